@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QString>
+
+// Billing figures for people, always in Belgian French whatever the user's locale.
+namespace Money {
+
+// 123456 → "1 234,56 €", −1 → "-0,01 €" (spaces as the locale writes them: U+202F in groups, U+00A0 before "€").
+QString format(qint64 cents);
+
+// 21 → "21 %", 5.5 → "5,5 %": at most one decimal, then an ordinary space and "%".
+QString rate(double percent);
+
+} // namespace Money

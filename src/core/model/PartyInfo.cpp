@@ -1,0 +1,64 @@
+#include "PartyInfo.h"
+
+#include "platform/JsonRead.h"
+#include "platform/Text.h"
+
+#include <array>
+
+namespace {
+
+struct Field {
+    const char16_t* key;
+    QString PartyInfo::*member;
+};
+
+const std::array<Field, 12> fields{{
+    {u"name", &PartyInfo::name},
+    {u"company", &PartyInfo::company},
+    {u"street", &PartyInfo::street},
+    {u"postalCode", &PartyInfo::postalCode},
+    {u"city", &PartyInfo::city},
+    {u"country", &PartyInfo::country},
+    {u"vatNumber", &PartyInfo::vatNumber},
+    {u"email", &PartyInfo::email},
+    {u"phone", &PartyInfo::phone},
+    {u"iban", &PartyInfo::iban},
+    {u"bic", &PartyInfo::bic},
+    {u"website", &PartyInfo::website},
+}};
+
+} // namespace
+
+QStringList PartyInfo::addressLines() const
+{
+    QStringList lines;
+    const QString locality = Text::trimSpaces(postalCode + u' ' + city);
+    for (const QString& line : {street, locality, country}) {
+        if (!line.isEmpty())
+            lines.append(line);
+    }
+    return lines;
+}
+
+QJsonObject PartyInfo::toJson() const
+{
+    QJsonObject object;
+    for (const Field& field : fields)
+        object.insert(QString::fromUtf16(field.key), this->*field.member);
+    return object;
+}
+
+std::optional<PartyInfo> PartyInfo::fromJson(const QJsonValue& value)
+{
+    if (!value.isObject())
+        return std::nullopt;
+    const QJsonObject object = value.toObject();
+    PartyInfo party;
+    for (const Field& field : fields) {
+        const auto text = JsonRead::string(object, QString::fromUtf16(field.key));
+        if (!text)
+            return std::nullopt;
+        party.*field.member = *text;
+    }
+    return party;
+}

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+// A snapshot of the seller or the buyer of a billing document.
+struct PartyInfo {
+    QString name;
+    QString company;
+    QString street;
+    QString postalCode;
+    QString city;
+    QString country = QStringLiteral("Belgique");
+    QString vatNumber;
+    QString email;
+    QString phone;
+    QString iban;
+    QString bic;
+    QString website;
+
+    // Street, "postal code city" and country, leaving out the empty ones.
+    QStringList addressLines() const;
+
+    QJsonObject toJson() const;
+    // Needs all twelve keys as texts; a missing one fails the whole party.
+    static std::optional<PartyInfo> fromJson(const QJsonValue& value);
+
+    friend bool operator==(const PartyInfo&, const PartyInfo&) = default;
+};

@@ -1,0 +1,73 @@
+#include "platform/Rounding.h"
+#include "platform/Text.h"
+#include "platform/UuidText.h"
+
+#include <QTest>
+
+#include <cmath>
+#include <limits>
+
+class TestText : public QObject {
+    Q_OBJECT
+
+private slots:
+    void graphemes_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<qsizetype>("count");
+        QTest::newRow("empty") << "" << qsizetype(0);
+        QTest::newRow("ascii") << "F2025" << qsizetype(5);
+        QTest::newRow("combining accent") << "e\u0301" << qsizetype(1);
+        QTest::newRow("flag") << "🇧🇪" << qsizetype(1);
+        QTest::newRow("family") << "👨‍👩‍👧" << qsizetype(1);
+    }
+
+    void graphemes()
+    {
+        QFETCH(QString, text);
+        QFETCH(qsizetype, count);
+        QCOMPARE(Text::graphemeCount(text), count);
+    }
+
+    void trimming()
+    {
+        QCOMPARE(Text::trimSpaces(" \t\u00A0a b\u3000 "), QStringLiteral("a b"));
+        QCOMPARE(Text::trimSpaces("\n a \n"), QStringLiteral("\n a \n"));
+        QCOMPARE(Text::trimSpacesAndNewlines("\n\t a \r\n"), QStringLiteral("a"));
+    }
+
+    void uuidTexts()
+    {
+        const QString text = UuidText::make();
+        QCOMPARE(text, text.toUpper());
+        QCOMPARE(text.size(), 36);
+        QVERIFY(UuidText::parseCanonical(text).has_value());
+        QVERIFY(UuidText::parseCanonical(text.toLower()).has_value());
+        for (const QString& bad : QStringList{"", "..", "depenses", "a/b", "{" + text + "}", text + "0", " " + text})
+            QVERIFY2(!UuidText::parseCanonical(bad).has_value(), qPrintable(bad));
+    }
+
+    void roundingHalvesAwayFromZero_data()
+    {
+        QTest::addColumn<double>("value");
+        QTest::addColumn<qint64>("rounded");
+        QTest::newRow("0.5") << 0.5 << qint64(1);
+        QTest::newRow("-0.5") << -0.5 << qint64(-1);
+        QTest::newRow("499.5") << 499.5 << qint64(500);
+        QTest::newRow("-262.5") << -262.5 << qint64(-263);
+        QTest::newRow("0.49") << 0.49 << qint64(0);
+        QTest::newRow("nan") << std::nan("") << qint64(0);
+        QTest::newRow("huge") << 1e300 << std::numeric_limits<qint64>::max();
+        QTest::newRow("-huge") << -1e300 << std::numeric_limits<qint64>::min();
+    }
+
+    void roundingHalvesAwayFromZero()
+    {
+        QFETCH(double, value);
+        QFETCH(qint64, rounded);
+        QCOMPARE(Rounding::halfAwayFromZero(value), rounded);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestText)
+#include "tst_Text.moc"
