@@ -29,8 +29,7 @@ struct FileError {
 };
 
 // The value of a file operation, or its error.
-template <typename T>
-class FileResult {
+template <typename T> class FileResult {
 public:
     FileResult(T value) : m_value(std::move(value)) { }
     FileResult(FileError error) : m_error(std::move(error)) { }
@@ -48,8 +47,7 @@ private:
     std::optional<FileError> m_error;
 };
 
-template <>
-class FileResult<void> {
+template <> class FileResult<void> {
 public:
     FileResult() = default;
     FileResult(FileError error) : m_error(std::move(error)) { }

@@ -111,8 +111,8 @@ FileResult<Digest> digestOf(const QString& path)
 
 FileResult<void> copyFolder(const QString& from, const QString& to)
 {
-    const QFileInfoList entries = QDir(from).entryInfoList(
-        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+    const QFileInfoList entries
+        = QDir(from).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
     for (const QFileInfo& entry : entries) {
         const QString target = QDir(to).filePath(entry.fileName());
         if (entry.isDir() && !entry.isSymLink()) {
@@ -198,12 +198,8 @@ void activate(const LibraryID& id)
 
 const QStringList& libraryItems()
 {
-    static const QStringList items{storeName,
-        storeName + QStringLiteral("-wal"),
-        storeName + QStringLiteral("-shm"),
-        filesName,
-        QStringLiteral("branding.json"),
-        QStringLiteral("logo.png")};
+    static const QStringList items{storeName, storeName + QStringLiteral("-wal"), storeName + QStringLiteral("-shm"),
+        filesName, QStringLiteral("branding.json"), QStringLiteral("logo.png")};
     return items;
 }
 
@@ -453,9 +449,7 @@ DiffResult scan(const uchar* a, const uchar* b, qint64 n)
         if (result.regions.size() >= maxRegions)
             return;
         const qint64 sampleEnd = std::min(start + sampleBytes, last + 1);
-        result.regions.append(DiffRegion{start,
-            last - start + 1,
-            count,
+        result.regions.append(DiffRegion{start, last - start + 1, count,
             QByteArray(reinterpret_cast<const char*>(a + start), sampleEnd - start),
             QByteArray(reinterpret_cast<const char*>(b + start), sampleEnd - start)});
     };

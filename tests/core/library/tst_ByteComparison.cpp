@@ -1,3 +1,4 @@
+#include "FileFixtures.h"
 #include "library/FileStore.h"
 
 #include <QProcess>
@@ -7,25 +8,12 @@
 #include <QTest>
 #include <QThread>
 
+using FileFixtures::randomBytes;
+using FileFixtures::writeFile;
 using FileStore::DiffRegion;
 using FileStore::DiffResult;
 
 namespace {
-
-bool writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
-
-QByteArray randomBytes(qsizetype size, quint32 seed)
-{
-    QRandomGenerator generator(seed);
-    QByteArray bytes(size, Qt::Uninitialized);
-    for (char& byte : bytes)
-        byte = char(generator.bounded(256));
-    return bytes;
-}
 
 // A copy of a with the bytes at the given positions changed.
 QByteArray changed(QByteArray a, const QList<qsizetype>& positions)
@@ -59,8 +47,8 @@ CmpReport runCmp(const QString& a, const QString& b)
         const QList<QByteArray> fields = line.simplified().split(' ');
         if (fields.size() != 3)
             continue;
-        report.differences.append({fields[0].toLongLong() - 1, uchar(fields[1].toUInt(nullptr, 8)),
-            uchar(fields[2].toUInt(nullptr, 8))});
+        report.differences.append(
+            {fields[0].toLongLong() - 1, uchar(fields[1].toUInt(nullptr, 8)), uchar(fields[2].toUInt(nullptr, 8))});
     }
     return report;
 }

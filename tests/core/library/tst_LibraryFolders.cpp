@@ -1,3 +1,4 @@
+#include "FileFixtures.h"
 #include "library/FileStore.h"
 
 #include <QDir>
@@ -24,13 +25,9 @@ void makeItems(const QString& folder, const QStringList& names, const QString& o
     QVERIFY(QDir().mkpath(folder));
     for (const QString& name : names) {
         QString path = QDir(folder).filePath(name);
-        if (name == files) {
-            QVERIFY(QDir().mkpath(path + QStringLiteral("/0F8FAD5B-D9CB-469F-A165-70867728950E")));
+        if (name == files)
             path += QStringLiteral("/0F8FAD5B-D9CB-469F-A165-70867728950E/ori.bin");
-        }
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write((origin + QLatin1Char(':') + name).toUtf8());
+        QVERIFY(FileFixtures::writeFile(path, (origin + QLatin1Char(':') + name).toUtf8()));
     }
 }
 
@@ -42,12 +39,6 @@ QStringList itemsIn(const QString& folder)
             found.append(name);
     }
     return found;
-}
-
-QByteArray contentOf(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 } // namespace
@@ -63,8 +54,8 @@ private slots:
     // Runs before any test moves the application folder.
     void initTestCase()
     {
-        const QString expected = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
-            + QStringLiteral("/Mervalon");
+        const QString expected
+            = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/Mervalon");
         QCOMPARE(FileStore::rootFolder(), expected);
         QVERIFY(QFileInfo(expected).isDir());
         QVERIFY(!FileStore::library().has_value());
@@ -115,11 +106,11 @@ private slots:
         QTest::addColumn<QStringList>("inTarget");
         QTest::addColumn<QStringList>("moved");
 
-        QTest::newRow("store, log and files") << QStringList{store, wal, files} << QStringList{}
-                                              << QStringList{store, wal, files};
+        QTest::newRow("store, log and files")
+            << QStringList{store, wal, files} << QStringList{} << QStringList{store, wal, files};
         QTest::newRow("everything") << FileStore::libraryItems() << QStringList{} << FileStore::libraryItems();
-        QTest::newRow("target has its store") << QStringList{store, wal, files, logo} << QStringList{store}
-                                              << QStringList{};
+        QTest::newRow("target has its store")
+            << QStringList{store, wal, files, logo} << QStringList{store} << QStringList{};
         QTest::newRow("no store at the root") << QStringList{wal, files, branding} << QStringList{} << QStringList{};
         // A log left in the target would be applied to the moved store: the store stays whole where it is.
         QTest::newRow("stray log in the target")
@@ -127,8 +118,8 @@ private slots:
         QTest::newRow("stray shared memory in the target")
             << QStringList{store, files} << QStringList{shm} << QStringList{};
         // Items already in the target stay; the root's copy stays where it was.
-        QTest::newRow("target has files") << QStringList{store, files, branding} << QStringList{files}
-                                          << QStringList{store, branding};
+        QTest::newRow("target has files")
+            << QStringList{store, files, branding} << QStringList{files} << QStringList{store, branding};
     }
 
     void oldLibraryMoves()
@@ -151,12 +142,13 @@ private slots:
             QCOMPARE(QFileInfo::exists(QDir(m_root).filePath(name)), wasAtRoot && !hasMoved);
             QCOMPARE(QFileInfo::exists(QDir(target).filePath(name)), wasInTarget || hasMoved);
             if (hasMoved && name != files)
-                QCOMPARE(contentOf(QDir(target).filePath(name)), ("root:" + name).toUtf8());
+                QCOMPARE(FileFixtures::readFile(QDir(target).filePath(name)), ("root:" + name).toUtf8());
             if (wasInTarget && name != files)
-                QCOMPARE(contentOf(QDir(target).filePath(name)), ("target:" + name).toUtf8());
+                QCOMPARE(FileFixtures::readFile(QDir(target).filePath(name)), ("target:" + name).toUtf8());
         }
         if (moved.contains(files))
-            QCOMPARE(contentOf(target + QStringLiteral("/Files/0F8FAD5B-D9CB-469F-A165-70867728950E/ori.bin")),
+            QCOMPARE(
+                FileFixtures::readFile(target + QStringLiteral("/Files/0F8FAD5B-D9CB-469F-A165-70867728950E/ori.bin")),
                 QByteArray("root:Files"));
         if (moved.isEmpty() && inTarget.isEmpty())
             QVERIFY(!QFileInfo::exists(target)); // activation alone creates no folder
@@ -198,7 +190,7 @@ private slots:
         QCOMPARE(FileStore::library(), LibraryID::local());
         QCOMPARE(itemsIn(deep), (QStringList{store, wal, branding}));
         QVERIFY(itemsIn(target).isEmpty());
-        QCOMPARE(contentOf(QDir(deep).filePath(store)), QByteArray("root:Mervalon.store"));
+        QCOMPARE(FileFixtures::readFile(QDir(deep).filePath(store)), QByteArray("root:Mervalon.store"));
     }
 };
 

@@ -104,10 +104,10 @@ private slots:
         const std::optional<int> none;
         QTest::newRow("no tuned figures") << std::optional(184) << std::optional(380) << none << none;
         QTest::newRow("no stock power") << none << std::optional(380) << std::optional(225) << std::optional(450);
-        QTest::newRow("zero tuned torque") << std::optional(184) << std::optional(380) << std::optional(225)
-                                           << std::optional(0);
-        QTest::newRow("negative stock torque") << std::optional(184) << std::optional(-380) << std::optional(225)
-                                               << std::optional(450);
+        QTest::newRow("zero tuned torque")
+            << std::optional(184) << std::optional(380) << std::optional(225) << std::optional(0);
+        QTest::newRow("negative stock torque")
+            << std::optional(184) << std::optional(-380) << std::optional(225) << std::optional(450);
     }
 
     void missingOrNonPositiveFigures()

@@ -1,9 +1,9 @@
+#include "FileFixtures.h"
 #include "library/FileStore.h"
 #include "platform/UuidText.h"
 
 #include <QDirIterator>
 #include <QProcess>
-#include <QRandomGenerator>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -11,31 +11,12 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+using FileFixtures::randomBytes;
+using FileFixtures::readFile;
+using FileFixtures::writeFile;
 using FileStore::LibraryID;
 
 namespace {
-
-QByteArray randomBytes(qint64 size, quint32 seed)
-{
-    QRandomGenerator generator(seed);
-    QByteArray bytes(size, Qt::Uninitialized);
-    for (char& byte : bytes)
-        byte = char(generator.bounded(256));
-    return bytes;
-}
-
-bool writeFile(const QString& path, const QByteArray& bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
-
-QByteArray readFile(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
-}
 
 QString sha256sum(const QString& path)
 {
@@ -87,10 +68,8 @@ private slots:
     {
         QTest::addColumn<QByteArray>("content");
         QTest::addColumn<QString>("digest");
-        QTest::newRow("empty") << QByteArray()
-                               << "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855";
-        QTest::newRow("abc") << QByteArray("abc")
-                             << "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad";
+        QTest::newRow("empty") << QByteArray() << "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855";
+        QTest::newRow("abc") << QByteArray("abc") << "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad";
         QTest::newRow("448 bits") << QByteArray("abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq")
                                   << "248d6a61d20638b8e5c026930c3e6039a33ce45964ff2167f6ecedd419db06c1";
         QTest::newRow("896 bits") << QByteArray("abcdefghbcdefghicdefghijdefghijkefghijklfghijklmghijklmn"
@@ -183,7 +162,8 @@ private slots:
         const FileResult<FileStore::StoredFile> stored = FileStore::copyIn(QDir(m_sources).filePath(source));
         QVERIFY(!stored.ok());
         QCOMPARE(stored.error().code, FileError::Code::cannotRead);
-        QCOMPARE(stored.error().message(), QStringLiteral("Impossible de lire le fichier «\u00A0%1\u00A0».").arg(source));
+        QCOMPARE(
+            stored.error().message(), QStringLiteral("Impossible de lire le fichier «\u00A0%1\u00A0».").arg(source));
         QVERIFY(QDir(FileStore::filesFolder()).isEmpty());
     }
 
@@ -307,8 +287,8 @@ private slots:
         QVERIFY(!replaced.ok());
         QCOMPARE(replaced.error().code, FileError::Code::cannotRead);
         QCOMPARE(tree(receipts), before);
-        QCOMPARE(QDir(receipts).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
-            QStringList{expense});
+        QCOMPARE(
+            QDir(receipts).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList{expense});
     }
 
     void exportWritesACopy()
@@ -361,8 +341,8 @@ private slots:
             QStringLiteral("Le fichier ne peut pas être exporté sur lui-même."));
         QCOMPARE(readFile(storedFile), QByteArray("stock read"));
 
-        const FileResult<void> missing = FileStore::exportCopy(UuidText::make() + QStringLiteral("/gone.bin"),
-            m_dir->filePath(QStringLiteral("copie.bin")));
+        const FileResult<void> missing = FileStore::exportCopy(
+            UuidText::make() + QStringLiteral("/gone.bin"), m_dir->filePath(QStringLiteral("copie.bin")));
         QVERIFY(!missing.ok());
         QCOMPARE(missing.error().code, FileError::Code::cannotRead);
         QVERIFY(!QFileInfo::exists(m_dir->filePath(QStringLiteral("copie.bin"))));
@@ -446,8 +426,8 @@ private slots:
         QVERIFY(QDir().mkpath(destination));
         const QDateTime now(QDate(2025, 3, 7), QTime(14, 5));
 
-        const FileResult<QString> notSaved
-            = FileStore::backup(destination, now, [] { return std::optional<QString>(QStringLiteral("disque plein")); });
+        const FileResult<QString> notSaved = FileStore::backup(
+            destination, now, [] { return std::optional<QString>(QStringLiteral("disque plein")); });
         QVERIFY(!notSaved.ok());
         QCOMPARE(notSaved.error().code, FileError::Code::notSaved);
         QCOMPARE(notSaved.error().message(),
@@ -461,14 +441,13 @@ private slots:
         QVERIFY(QDir(FileStore::filesFolder()).isEmpty());
         QCOMPARE(FileStore::backup(library, now, {}).error().code, FileError::Code::backupInsideLibrary);
 
-        const FileResult<QString> noFolder
-            = FileStore::backup(m_dir->filePath(QStringLiteral("missing")), now, {});
+        const FileResult<QString> noFolder = FileStore::backup(m_dir->filePath(QStringLiteral("missing")), now, {});
         QVERIFY(!noFolder.ok());
         QCOMPARE(noFolder.error().code, FileError::Code::cannotCreateFolder);
 
         // A file that cannot be read half-way through: what was copied is removed.
-        QVERIFY(QFile::link(m_dir->filePath(QStringLiteral("gone")),
-            FileStore::filesFolder() + QStringLiteral("/zz dangling")));
+        QVERIFY(QFile::link(
+            m_dir->filePath(QStringLiteral("gone")), FileStore::filesFolder() + QStringLiteral("/zz dangling")));
         const FileResult<QString> halfway = FileStore::backup(destination, now, {});
         QVERIFY(!halfway.ok());
         QCOMPARE(halfway.error().code, FileError::Code::cannotCopy);

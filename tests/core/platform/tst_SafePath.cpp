@@ -104,8 +104,8 @@ private slots:
         QCOMPARE(SafePath::receiptFile(m_files, uuid, "r.pdf"), QDir(m_files).filePath("depenses/" + uuid + "/r.pdf"));
         QCOMPARE(SafePath::fileFolder(m_files, uuid), QDir(m_files).filePath(uuid));
 
-        for (const QString& hostile : QStringList{"", "a.bin", "/etc/passwd", "../Mervalon.store", uuid,
-                 uuid + "/", uuid + "/a/b", uuid + "/..", "depenses/" + uuid, "../" + uuid + "/a.bin"})
+        for (const QString& hostile : QStringList{"", "a.bin", "/etc/passwd", "../Mervalon.store", uuid, uuid + "/",
+                 uuid + "/a/b", uuid + "/..", "depenses/" + uuid, "../" + uuid + "/a.bin"})
             QVERIFY2(!SafePath::storedFile(m_files, hostile).has_value(), qPrintable(hostile));
     }
 
@@ -147,14 +147,22 @@ private slots:
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("cleaned");
-        QTest::newRow("unchanged") << "F2025-0001 Garage Dupont.pdf" << "F2025-0001 Garage Dupont.pdf";
-        QTest::newRow("separators") << "a/b\\c:d.pdf" << "a-b-c-d.pdf";
-        QTest::newRow("windows") << "<a>\"b\"|c?*.pdf" << "-a--b--c--.pdf";
-        QTest::newRow("controls") << "a\tb\nc\x7f.pdf" << "a-b-c-.pdf";
-        QTest::newRow("parent") << "../x" << "..-x";
-        QTest::newRow("empty") << "" << "-";
-        QTest::newRow("dot") << "." << "-";
-        QTest::newRow("dot dot") << ".." << "--";
+        QTest::newRow("unchanged") << "F2025-0001 Garage Dupont.pdf"
+                                   << "F2025-0001 Garage Dupont.pdf";
+        QTest::newRow("separators") << "a/b\\c:d.pdf"
+                                    << "a-b-c-d.pdf";
+        QTest::newRow("windows") << "<a>\"b\"|c?*.pdf"
+                                 << "-a--b--c--.pdf";
+        QTest::newRow("controls") << "a\tb\nc\x7f.pdf"
+                                  << "a-b-c-.pdf";
+        QTest::newRow("parent") << "../x"
+                                << "..-x";
+        QTest::newRow("empty") << ""
+                               << "-";
+        QTest::newRow("dot") << "."
+                             << "-";
+        QTest::newRow("dot dot") << ".."
+                                 << "--";
     }
 
     void cleanNames()
