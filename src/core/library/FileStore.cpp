@@ -24,7 +24,6 @@ namespace {
 
 const QString storeName = QStringLiteral("Mervalon.store");
 const QString filesName = QStringLiteral("Files");
-const QString receiptsName = QStringLiteral("depenses");
 constexpr qint64 blockSize = 1 << 20;
 
 // The active library is one process-wide value, read and written on the GUI thread only.
