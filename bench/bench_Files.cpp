@@ -1,0 +1,141 @@
+// Speed of the library's file work against the system's own tools, on the same files:
+//   - comparison of two 8 MB files with 1 % of their bytes changed in scattered runs, against `cmp -l` (output
+//     discarded); goal: ratio <= 1;
+//   - copy-in of a 64 MB file (copy + SHA-256), against `cp` followed by `sha256sum`; goal: ratio <= 1.3.
+// Build in Release and run by hand: bench_Files [repetitions]
+
+#include "library/FileStore.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+
+namespace {
+
+QByteArray randomBytes(qsizetype size, quint32 seed)
+{
+    QRandomGenerator generator(seed);
+    QByteArray bytes(size, Qt::Uninitialized);
+    for (qsizetype i = 0; i + 4 <= size; i += 4) {
+        const quint32 word = generator.generate();
+        std::memcpy(bytes.data() + i, &word, 4);
+    }
+    return bytes;
+}
+
+// About one byte in a hundred changed, in runs of 1 to 16 bytes spread over the whole file.
+qint64 scatterChanges(QByteArray& bytes, quint32 seed)
+{
+    QRandomGenerator generator(seed);
+    qint64 changed = 0;
+    for (qsizetype i = generator.bounded(1000); i < bytes.size();) {
+        const int run = generator.bounded(1, 17);
+        for (int k = 0; k < run && i < bytes.size(); ++k, ++i, ++changed)
+            bytes[i] = char(bytes[i] ^ 0xA5);
+        i += generator.bounded(1, 1700);
+    }
+    return changed;
+}
+
+bool writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+bool run(const QString& program, const QStringList& arguments)
+{
+    QProcess process;
+    process.setStandardOutputFile(QProcess::nullDevice());
+    process.start(program, arguments);
+    return process.waitForFinished(-1) && process.exitStatus() == QProcess::NormalExit;
+}
+
+// The median of several timed runs, in milliseconds; after runs any untimed cleaning.
+double medianMs(int repetitions, const std::function<void()>& timed, const std::function<void()>& after = {})
+{
+    QList<double> times;
+    for (int i = 0; i < repetitions; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        timed();
+        times.append(double(timer.nsecsElapsed()) / 1e6);
+        if (after)
+            after();
+    }
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const int repetitions = argc > 1 ? std::max(1, atoi(argv[1])) : 9;
+    QTemporaryDir dir;
+    if (!dir.isValid())
+        return 1;
+
+    // Comparison.
+    const QString a = dir.filePath(QStringLiteral("a.bin"));
+    const QString b = dir.filePath(QStringLiteral("b.bin"));
+    QByteArray bytes = randomBytes(8 << 20, 1);
+    if (!writeFile(a, bytes))
+        return 1;
+    const qint64 changed = scatterChanges(bytes, 2);
+    if (!writeFile(b, bytes))
+        return 1;
+
+    std::optional<FileStore::DiffResult> result;
+    run(QStringLiteral("cmp"), {QStringLiteral("-l"), a, b}); // warm the cache
+    const double cmpMs = medianMs(repetitions, [&] { run(QStringLiteral("cmp"), {QStringLiteral("-l"), a, b}); });
+    const double scanMs = medianMs(repetitions, [&] { result = FileStore::compare(a, b); });
+    const double awaitedMs = medianMs(repetitions, [&] { result = QCoro::waitFor(FileStore::diff(a, b)); });
+    if (!result || result->changedBytes != changed)
+        return 1;
+    std::printf("comparison, 8 MiB, %lld bytes changed in %lld regions\n", static_cast<long long>(changed),
+        static_cast<long long>(result->regionCount));
+    std::printf("  cmp -l > /dev/null      %8.2f ms\n", cmpMs);
+    std::printf("  scan on this thread     %8.2f ms   ratio %.2f\n", scanMs, scanMs / cmpMs);
+    std::printf("  awaited on a worker     %8.2f ms   ratio %.2f   (goal <= 1)\n", awaitedMs, awaitedMs / cmpMs);
+
+    // Copy-in.
+    FileStore::setRootFolder(dir.filePath(QStringLiteral("Mervalon")));
+    FileStore::activate(FileStore::LibraryID::local());
+    const QString source = dir.filePath(QStringLiteral("source.bin"));
+    if (!writeFile(source, randomBytes(64 << 20, 3)))
+        return 1;
+    const QString copy = dir.filePath(QStringLiteral("copy.bin"));
+    const auto cpAndSum = [&] {
+        run(QStringLiteral("cp"), {source, copy});
+        run(QStringLiteral("sha256sum"), {copy});
+    };
+    const auto removeCopy = [&] { QFile::remove(copy); };
+    cpAndSum();
+    removeCopy();
+    const double toolsMs = medianMs(repetitions, cpAndSum, removeCopy);
+
+    QString storedPath;
+    const double copyInMs = medianMs(
+        repetitions,
+        [&] {
+            const FileResult<FileStore::StoredFile> stored = FileStore::copyIn(source);
+            storedPath = stored.ok() ? stored->storedPath : QString();
+        },
+        [&] { FileStore::removeStoredFolder(storedPath); });
+    if (storedPath.isEmpty())
+        return 1;
+    std::printf("copy-in, 64 MiB\n");
+    std::printf("  cp + sha256sum          %8.2f ms\n", toolsMs);
+    std::printf("  copy + SHA-256          %8.2f ms   ratio %.2f   (goal <= 1.3)\n", copyInMs, copyInMs / toolsMs);
+    return 0;
+}

@@ -1,0 +1,503 @@
+#include "FileStore.h"
+
+#include "platform/SafeName.h"
+#include "platform/SafePath.h"
+#include "platform/UuidText.h"
+
+#include <QCoroFuture>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+#include <QSaveFile>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <bit>
+#include <cstring>
+
+namespace FileStore {
+
+namespace {
+
+const QString storeName = QStringLiteral("Mervalon.store");
+const QString filesName = QStringLiteral("Files");
+constexpr qint64 blockSize = 1 << 20;
+
+// The active library is one process-wide value, read and written on the GUI thread only.
+struct State {
+    std::optional<QString> root;
+    std::optional<LibraryID> library;
+};
+
+State& state()
+{
+    static State s;
+    return s;
+}
+
+bool itemExists(const QString& path)
+{
+    const QFileInfo info(path);
+    return info.exists() || info.isSymLink();
+}
+
+// The store and its write-ahead log and shared memory belong together: moved apart, the log would be lost or
+// applied to the wrong store. None moves when the target holds any of them; a failed move puts back those moved.
+bool moveStoreGroup(const QString& from, const QString& to)
+{
+    const QStringList group = libraryItems().mid(0, 3);
+    for (const QString& name : group) {
+        if (itemExists(QDir(to).filePath(name)))
+            return false;
+    }
+    QStringList moved;
+    for (const QString& name : group) {
+        if (!itemExists(QDir(from).filePath(name)))
+            continue;
+        if (!QDir().rename(QDir(from).filePath(name), QDir(to).filePath(name))) {
+            for (auto it = moved.crbegin(); it != moved.crend(); ++it)
+                QDir().rename(QDir(to).filePath(*it), QDir(from).filePath(*it));
+            return false;
+        }
+        moved.append(name);
+    }
+    return true;
+}
+
+void moveOldLibrary(const QString& root, const QString& target)
+{
+    QDir().mkpath(target);
+    // The files, branding and logo follow the store only: left behind, the store stays whole where it was.
+    if (!moveStoreGroup(root, target))
+        return;
+    for (const QString& name : libraryItems().mid(3)) {
+        const QString from = QDir(root).filePath(name);
+        const QString to = QDir(target).filePath(name);
+        if (itemExists(from) && !itemExists(to))
+            QDir().rename(from, to);
+    }
+}
+
+// The digest and the number of bytes it covers, so that the size recorded is that of the bytes hashed.
+struct Digest {
+    QString sha256;
+    qint64 size = 0;
+};
+
+FileResult<Digest> digestOf(const QString& path)
+{
+    QFile file(path);
+    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
+        return FileError{FileError::Code::cannotRead, path};
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    QByteArray block(blockSize, Qt::Uninitialized);
+    Digest digest;
+    for (;;) {
+        const qint64 read = file.read(block.data(), block.size());
+        if (read < 0)
+            return FileError{FileError::Code::cannotRead, path};
+        if (read == 0)
+            break;
+        hash.addData(QByteArrayView(block.constData(), read));
+        digest.size += read;
+    }
+    digest.sha256 = QString::fromLatin1(hash.result().toHex());
+    return digest;
+}
+
+FileResult<void> copyFolder(const QString& from, const QString& to)
+{
+    const QFileInfoList entries
+        = QDir(from).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+    for (const QFileInfo& entry : entries) {
+        const QString target = QDir(to).filePath(entry.fileName());
+        if (entry.isDir() && !entry.isSymLink()) {
+            if (!QDir().mkdir(target))
+                return FileError{FileError::Code::cannotCreateFolder, target};
+            if (FileResult<void> copied = copyFolder(entry.filePath(), target); !copied)
+                return copied;
+        } else if (!QFile::copy(entry.filePath(), target)) {
+            return FileError{FileError::Code::cannotCopy, entry.filePath()};
+        }
+    }
+    return {};
+}
+
+} // namespace
+
+QString LibraryID::folderName() const
+{
+    if (!m_account)
+        return QStringLiteral("Local");
+    return QStringLiteral("Comptes/") + QString::number(*m_account);
+}
+
+// ---- Folders
+
+QString rootFolder()
+{
+    State& s = state();
+    if (!s.root) {
+        s.root = QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation))
+                     .filePath(QStringLiteral("Mervalon"));
+        QDir().mkpath(*s.root);
+    }
+    return *s.root;
+}
+
+void setRootFolder(const QString& path)
+{
+    state().root = QDir(path).absolutePath();
+    state().library.reset();
+    QDir().mkpath(*state().root);
+}
+
+std::optional<LibraryID> library()
+{
+    return state().library;
+}
+
+QString libraryFolder(const LibraryID& id)
+{
+    return QDir(rootFolder()).filePath(id.folderName());
+}
+
+QString appFolder()
+{
+    const std::optional<LibraryID> active = library();
+    if (!active)
+        return rootFolder();
+    const QString folder = libraryFolder(*active);
+    QDir().mkpath(folder);
+    return folder;
+}
+
+QString filesFolder()
+{
+    const QString folder = QDir(appFolder()).filePath(filesName);
+    QDir().mkpath(folder);
+    return folder;
+}
+
+bool libraryExists(const LibraryID& id)
+{
+    return QFileInfo::exists(QDir(libraryFolder(id)).filePath(storeName));
+}
+
+void activate(const LibraryID& id)
+{
+    const QString root = rootFolder();
+    if (QFileInfo::exists(QDir(root).filePath(storeName)) && !libraryExists(id))
+        moveOldLibrary(root, libraryFolder(id));
+    state().library = id;
+}
+
+const QStringList& libraryItems()
+{
+    static const QStringList items{storeName, storeName + QStringLiteral("-wal"), storeName + QStringLiteral("-shm"),
+        filesName, QStringLiteral("branding.json"), QStringLiteral("logo.png")};
+    return items;
+}
+
+// ---- Stored files
+
+FileResult<QString> sha256(const QString& path)
+{
+    FileResult<Digest> digest = digestOf(path);
+    if (!digest)
+        return digest.error();
+    return digest->sha256;
+}
+
+FileResult<StoredFile> copyIn(const QString& sourcePath)
+{
+    const QFileInfo source(sourcePath);
+    if (!source.isFile())
+        return FileError{FileError::Code::cannotRead, sourcePath};
+
+    StoredFile stored;
+    stored.uuid = UuidText::make();
+    stored.name = SafeName::clean(source.fileName());
+    stored.storedPath = stored.uuid + QLatin1Char('/') + stored.name;
+
+    const QString files = filesFolder();
+    const std::optional<QString> folder = SafePath::fileFolder(files, stored.uuid);
+    if (!folder || !QDir().mkpath(*folder))
+        return FileError{FileError::Code::cannotCreateFolder, folder.value_or(files)};
+
+    const QString target = QDir(*folder).filePath(stored.name);
+    if (!QFile::copy(sourcePath, target)) {
+        SafePath::remove(files, *folder);
+        return FileError{FileError::Code::cannotCopy, sourcePath};
+    }
+    FileResult<Digest> digest = digestOf(target);
+    if (!digest) {
+        SafePath::remove(files, *folder);
+        return digest.error();
+    }
+    stored.size = digest->size;
+    stored.sha256 = digest->sha256;
+    return stored;
+}
+
+std::optional<QString> storedFilePath(const QString& storedPath)
+{
+    return SafePath::storedFile(filesFolder(), storedPath);
+}
+
+std::optional<QString> storedFilePath(const QString& storedPath, const LibraryID& in)
+{
+    return SafePath::storedFile(QDir(libraryFolder(in)).filePath(filesName), storedPath);
+}
+
+void removeStoredFolder(const QString& storedPath)
+{
+    const qsizetype slash = storedPath.indexOf(QLatin1Char('/'));
+    if (slash < 0)
+        return;
+    const QString files = filesFolder();
+    if (const std::optional<QString> folder = SafePath::fileFolder(files, storedPath.left(slash)))
+        SafePath::remove(files, *folder);
+}
+
+FileResult<StoredReceipt> storeReceipt(const QString& sourcePath, const QString& expenseUuid)
+{
+    const QFileInfo source(sourcePath);
+    if (!source.isFile())
+        return FileError{FileError::Code::cannotRead, sourcePath};
+    const QString files = filesFolder();
+    const std::optional<QString> folder = SafePath::receiptFolder(files, expenseUuid);
+    if (!folder)
+        return FileError{FileError::Code::invalidIdentifier, expenseUuid};
+
+    StoredReceipt receipt;
+    receipt.name = SafeName::clean(source.fileName());
+    const QString receipts = QFileInfo(*folder).absolutePath();
+    if (!QDir().mkpath(receipts))
+        return FileError{FileError::Code::cannotCreateFolder, receipts};
+
+    // The new receipt is copied and hashed in a folder of its own beside the old one, then the two are swapped.
+    QTemporaryDir staging(QDir(receipts).filePath(QLatin1Char('.') + expenseUuid + QStringLiteral("-XXXXXX")));
+    if (!staging.isValid())
+        return FileError{FileError::Code::cannotCreateFolder, receipts};
+    const QString copy = QDir(staging.path()).filePath(receipt.name);
+    if (!QFile::copy(sourcePath, copy))
+        return FileError{FileError::Code::cannotCopy, sourcePath};
+    FileResult<Digest> digest = digestOf(copy);
+    if (!digest)
+        return digest.error();
+    receipt.sha256 = digest->sha256;
+    receipt.size = digest->size;
+
+    QString old;
+    if (itemExists(*folder)) {
+        old = QDir(receipts).filePath(QLatin1Char('.') + expenseUuid + QLatin1Char('-') + UuidText::make());
+        if (!QDir().rename(*folder, old))
+            return FileError{FileError::Code::cannotWrite, *folder};
+    }
+    if (!QDir().rename(staging.path(), *folder)) {
+        if (!old.isEmpty())
+            QDir().rename(old, *folder);
+        return FileError{FileError::Code::cannotWrite, *folder};
+    }
+    if (!old.isEmpty())
+        SafePath::remove(files, old);
+    return receipt;
+}
+
+void removeReceiptFolder(const QString& expenseUuid)
+{
+    const QString files = filesFolder();
+    if (const std::optional<QString> folder = SafePath::receiptFolder(files, expenseUuid))
+        SafePath::remove(files, *folder);
+}
+
+FileResult<void> exportCopy(const QString& storedPath, const QString& targetPath)
+{
+    const std::optional<QString> source = storedFilePath(storedPath);
+    if (!source)
+        return FileError{FileError::Code::invalidName, storedPath};
+    const QFileInfo sourceInfo(*source);
+    const QFileInfo targetInfo(targetPath);
+    if (targetInfo.exists() && targetInfo.canonicalFilePath() == sourceInfo.canonicalFilePath())
+        return FileError{FileError::Code::sameFile, targetPath};
+
+    QFile in(*source);
+    if (!sourceInfo.isFile() || !in.open(QIODevice::ReadOnly))
+        return FileError{FileError::Code::cannotRead, *source};
+    QSaveFile out(targetPath);
+    if (!out.open(QIODevice::WriteOnly))
+        return FileError{FileError::Code::cannotWrite, targetPath};
+    QByteArray block(blockSize, Qt::Uninitialized);
+    for (;;) {
+        const qint64 read = in.read(block.data(), block.size());
+        if (read < 0)
+            return FileError{FileError::Code::cannotRead, *source};
+        if (read == 0)
+            break;
+        if (out.write(block.constData(), read) != read)
+            return FileError{FileError::Code::cannotWrite, targetPath};
+    }
+    if (!out.commit())
+        return FileError{FileError::Code::cannotWrite, targetPath};
+    return {};
+}
+
+QString backupFolderName(const QDateTime& now)
+{
+    return QStringLiteral("MERVALON Sauvegarde ")
+        + QLocale::c().toString(now.toLocalTime(), QStringLiteral("yyyy-MM-dd HH'h'mm"));
+}
+
+FileResult<QString> backup(const QString& parentFolder, const QDateTime& now, const PrepareBackup& prepare)
+{
+    const QString target = QDir(parentFolder).filePath(backupFolderName(now));
+    if (!QFileInfo(parentFolder).isDir())
+        return FileError{FileError::Code::cannotCreateFolder, target};
+    const QString source = appFolder();
+    // A backup inside the folder it copies would copy itself until the disk is full.
+    if (SafePath::isStrictlyInside(source, target))
+        return FileError{FileError::Code::backupInsideLibrary, target};
+    if (itemExists(target))
+        return FileError{FileError::Code::backupExists, target};
+
+    if (prepare) {
+        if (const std::optional<QString> failure = prepare())
+            return FileError{FileError::Code::notSaved, *failure};
+    }
+    if (!QDir().mkdir(target))
+        return FileError{FileError::Code::cannotCreateFolder, target};
+    if (FileResult<void> copied = copyFolder(source, target); !copied) {
+        QDir(target).removeRecursively();
+        return copied.error();
+    }
+    return target;
+}
+
+// ---- Byte comparison
+
+namespace {
+
+// A file's bytes, mapped when the system allows it, else read whole.
+class FileBytes {
+public:
+    bool open(const QString& path)
+    {
+        m_file.setFileName(path);
+        if (!QFileInfo(path).isFile() || !m_file.open(QIODevice::ReadOnly))
+            return false;
+        m_size = m_file.size();
+        return true;
+    }
+
+    qint64 size() const { return m_size; }
+
+    const uchar* data()
+    {
+        if (m_size == 0)
+            return nullptr;
+        if (const uchar* mapped = m_file.map(0, m_size))
+            return mapped;
+        m_buffer = m_file.readAll();
+        if (m_buffer.size() != m_size)
+            return nullptr;
+        return reinterpret_cast<const uchar*>(m_buffer.constData());
+    }
+
+private:
+    QFile m_file;
+    qint64 m_size = 0;
+    QByteArray m_buffer;
+};
+
+// The first position from `from` where the two differ, or n. Compares a word at a time: most bytes are equal.
+qint64 nextDifference(const uchar* a, const uchar* b, qint64 from, qint64 n)
+{
+    qint64 i = from;
+    if constexpr (std::endian::native == std::endian::little) {
+        for (; i + 8 <= n; i += 8) {
+            quint64 wordA;
+            quint64 wordB;
+            std::memcpy(&wordA, a + i, 8);
+            std::memcpy(&wordB, b + i, 8);
+            if (const quint64 bits = wordA ^ wordB)
+                return i + std::countr_zero(bits) / 8;
+        }
+    }
+    for (; i < n; ++i) {
+        if (a[i] != b[i])
+            return i;
+    }
+    return n;
+}
+
+DiffResult scan(const uchar* a, const uchar* b, qint64 n)
+{
+    DiffResult result;
+    result.sizeA = result.sizeB = n;
+    bool open = false;
+    qint64 start = 0;
+    qint64 last = 0;
+    qint64 count = 0;
+
+    auto close = [&] {
+        ++result.regionCount;
+        if (result.regions.size() >= maxRegions)
+            return;
+        const qint64 sampleEnd = std::min(start + sampleBytes, last + 1);
+        result.regions.append(DiffRegion{start, last - start + 1, count,
+            QByteArray(reinterpret_cast<const char*>(a + start), sampleEnd - start),
+            QByteArray(reinterpret_cast<const char*>(b + start), sampleEnd - start)});
+    };
+
+    for (qint64 i = nextDifference(a, b, 0, n); i < n; i = nextDifference(a, b, i + 1, n)) {
+        ++result.changedBytes;
+        if (open && i - last <= mergeGap) {
+            last = i;
+            ++count;
+            continue;
+        }
+        if (open)
+            close();
+        open = true;
+        start = last = i;
+        count = 1;
+    }
+    if (open)
+        close();
+    return result;
+}
+
+} // namespace
+
+std::optional<DiffResult> compare(const QString& pathA, const QString& pathB)
+{
+    FileBytes fileA;
+    FileBytes fileB;
+    if (!fileA.open(pathA) || !fileB.open(pathB))
+        return std::nullopt;
+    if (fileA.size() != fileB.size()) {
+        DiffResult result;
+        result.sizeA = fileA.size();
+        result.sizeB = fileB.size();
+        return result;
+    }
+    const qint64 n = fileA.size();
+    if (n == 0)
+        return DiffResult{};
+    const uchar* a = fileA.data();
+    const uchar* b = fileB.data();
+    if (!a || !b)
+        return std::nullopt;
+    return scan(a, b, n);
+}
+
+QCoro::Task<std::optional<DiffResult>> diff(QString pathA, QString pathB)
+{
+    co_return co_await QtConcurrent::run(&compare, pathA, pathB);
+}
+
+} // namespace FileStore

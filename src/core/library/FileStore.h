@@ -1,0 +1,163 @@
+#pragma once
+
+#include "library/FileError.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <QCoroTask>
+
+#include <functional>
+#include <optional>
+
+// The application folder, the library folder of each scope and which one is active; the files stored in the active
+// library (copy-in with their SHA-256, receipts, export of a copy, the full backup); the byte comparison of two
+// files. Everything runs on the GUI thread except the comparison's scan.
+namespace FileStore {
+
+// The identity of a library folder: the local mode's, or that of one account.
+class LibraryID {
+public:
+    static LibraryID local() { return LibraryID(std::nullopt); }
+    static LibraryID account(qint64 number) { return LibraryID(number); }
+
+    bool isLocal() const { return !m_account.has_value(); }
+    std::optional<qint64> accountNumber() const { return m_account; }
+
+    // "Local", or "Comptes/" and the account number.
+    QString folderName() const;
+
+    friend bool operator==(const LibraryID&, const LibraryID&) = default;
+
+private:
+    explicit LibraryID(std::optional<qint64> account) : m_account(account) { }
+    std::optional<qint64> m_account;
+};
+
+// ---- Folders
+
+// The application folder: the user's data folder plus "Mervalon", created on first use (a failure is ignored).
+QString rootFolder();
+
+// Puts the application folder elsewhere, with no library active. The application never calls it; tests do, so that
+// each works in a folder of its own.
+void setRootFolder(const QString& path);
+
+// The active library; none until the first activation.
+std::optional<LibraryID> library();
+
+// The folder of a library under the application folder. Creates nothing.
+QString libraryFolder(const LibraryID& id);
+
+// The folder of the active library (the application folder while none is active), created on every read.
+QString appFolder();
+
+// The "Files" folder of the active library, created on every read.
+QString filesFolder();
+
+// True when the library's folder holds "Mervalon.store". Creates nothing.
+bool libraryExists(const LibraryID& id);
+
+// Makes id the active library. When the application folder itself still holds a store and id's folder holds none,
+// that old library is moved into id's folder first: the store with its "-wal" and "-shm" files together or not at
+// all, then "Files", "branding.json" and "logo.png" (a missing item is skipped, a failed move leaves it in place).
+void activate(const LibraryID& id);
+
+// The names that make up a library folder, in the order they are moved.
+const QStringList& libraryItems();
+
+// ---- Stored files
+
+// The SHA-256 of a file's bytes, read in blocks, as 64 lower-case hexadecimal characters.
+FileResult<QString> sha256(const QString& path);
+
+// A file copied into the active library: Files / uuid / name.
+struct StoredFile {
+    QString uuid; // new, also the name of its folder
+    QString name; // the source's file name, made safe
+    QString storedPath; // uuid "/" name
+    qint64 size = 0;
+    QString sha256; // of the stored copy
+    friend bool operator==(const StoredFile&, const StoredFile&) = default;
+};
+
+// Copies one file into a new folder of the active library and takes the digest of the copy. On failure nothing is
+// left behind.
+FileResult<StoredFile> copyIn(const QString& sourcePath);
+
+// The stored file of a stored path ("<uuid>/<name>") in the active library, or in another library; nothing when
+// the path is not a canonical uuid and one safe name. Creates nothing but the active library's "Files" folder.
+std::optional<QString> storedFilePath(const QString& storedPath);
+std::optional<QString> storedFilePath(const QString& storedPath, const LibraryID& in);
+
+// Removes the folder of one stored file (Files / uuid), ignoring failures; a stored path without a canonical uuid
+// folder removes nothing.
+void removeStoredFolder(const QString& storedPath);
+
+// A receipt stored for an expense: Files / "depenses" / expense uuid / name.
+struct StoredReceipt {
+    QString name;
+    qint64 size = 0;
+    QString sha256;
+    friend bool operator==(const StoredReceipt&, const StoredReceipt&) = default;
+};
+
+// Stores a receipt for an expense, replacing any earlier one. The new file is copied and hashed beside the old one
+// first and then swapped in, so a failure leaves the earlier receipt as it was.
+FileResult<StoredReceipt> storeReceipt(const QString& sourcePath, const QString& expenseUuid);
+
+// Removes the receipt folder of an expense, ignoring failures.
+void removeReceiptFolder(const QString& expenseUuid);
+
+// Writes a copy of a stored file to target through a temporary file beside it, renamed over it at the end. The
+// stored file itself is refused as target.
+FileResult<void> exportCopy(const QString& storedPath, const QString& targetPath);
+
+// "MERVALON Sauvegarde " and the local date and time as yyyy-MM-dd HH'h'mm.
+QString backupFolderName(const QDateTime& now);
+
+// Runs before the backup copies anything: saves the pending changes and checkpoints the store, so that the copy
+// holds everything the user sees. Gives the store's message when it fails, which stops the backup.
+using PrepareBackup = std::function<std::optional<QString>()>;
+
+// Copies the whole active library folder into a new folder backupFolderName(now) inside parentFolder and gives that
+// folder's path. A backup that fails half-way removes what it had copied.
+FileResult<QString> backup(const QString& parentFolder, const QDateTime& now, const PrepareBackup& prepare);
+
+// ---- Byte comparison
+
+// One region of nearby differences. Its identity in lists is its offset.
+struct DiffRegion {
+    qint64 offset = 0; // first differing byte
+    qint64 length = 0; // first to last differing byte, both included
+    qint64 changedBytes = 0;
+    QByteArray before; // the first file's bytes from offset, at most sampleBytes
+    QByteArray after; // the second file's bytes over the same positions
+    friend bool operator==(const DiffRegion&, const DiffRegion&) = default;
+};
+
+struct DiffResult {
+    qint64 sizeA = 0;
+    qint64 sizeB = 0;
+    qint64 changedBytes = 0; // all of them, also those of regions not kept
+    QList<DiffRegion> regions; // in increasing offset, at most maxRegions
+    qint64 regionCount = 0; // all regions found
+    friend bool operator==(const DiffResult&, const DiffResult&) = default;
+};
+
+// A difference joins the current region when it lies at most mergeGap positions after the region's last one.
+inline constexpr qint64 mergeGap = 16;
+inline constexpr qsizetype maxRegions = 5000;
+inline constexpr qsizetype sampleBytes = 64;
+
+// Compares two files byte by byte on the calling thread. Files of different sizes compare no byte. Nothing when
+// either file cannot be read.
+std::optional<DiffResult> compare(const QString& pathA, const QString& pathB);
+
+// The same comparison on a worker thread, awaited; the result comes back on the caller's thread.
+QCoro::Task<std::optional<DiffResult>> diff(QString pathA, QString pathB);
+
+} // namespace FileStore

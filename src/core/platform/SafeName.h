@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QSet>
+#include <QString>
+
+// Names that we turn into files or ZIP entries (document numbers, buyer names, receipt names, dropped files).
+namespace SafeName {
+
+// The longest name clean() gives, in UTF-8 bytes: room is left for a " (n)" suffix under the 255 bytes that
+// file systems take for one name.
+inline constexpr qsizetype maxBytes = 150;
+
+// The name with "/", "\", ":", the characters Windows forbids and control characters turned into "-", cut at a
+// character boundary to maxBytes (keeping a short extension). An empty name gives "-", and "." or ".." give dashes.
+QString clean(const QString& name);
+
+// The name itself when it is not taken yet, else the name with " (2)", " (3)"... before its extension. taken holds
+// the names given so far, case-folded: names that differ only by case clash, since ZIP files are unpacked on
+// systems that ignore case.
+QString unique(const QString& name, QSet<QString>& taken);
+
+} // namespace SafeName

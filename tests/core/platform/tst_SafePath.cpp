@@ -1,0 +1,206 @@
+#include "platform/SafeName.h"
+#include "platform/SafePath.h"
+#include "platform/UuidText.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextBoundaryFinder>
+
+namespace {
+
+const QString uuid = QStringLiteral("0F8FAD5B-D9CB-469F-A165-70867728950E");
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+} // namespace
+
+class TestSafePath : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+    QString m_files; // the library's "Files" folder
+    QString m_outside; // a file beside "Files" that nothing may touch
+
+private slots:
+    void init()
+    {
+        QVERIFY(m_dir.isValid());
+        m_files = m_dir.filePath(QStringLiteral("Library/Files"));
+        m_outside = m_dir.filePath(QStringLiteral("Library/Mervalon.store"));
+        QVERIFY(QDir().mkpath(m_files));
+        writeFile(m_outside, "store");
+    }
+
+    void cleanup()
+    {
+        QVERIFY2(QFile::exists(m_outside), "a file outside Files was removed");
+        QDir(m_dir.path()).removeRecursively();
+        QDir().mkpath(m_dir.path());
+    }
+
+    void identifiers_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("canonical");
+        QTest::newRow("upper") << uuid << true;
+        QTest::newRow("lower") << uuid.toLower() << true;
+        QTest::newRow("parent") << ".." << false;
+        QTest::newRow("receipts folder") << "depenses" << false;
+        QTest::newRow("two components") << "a/b" << false;
+        QTest::newRow("empty") << "" << false;
+        QTest::newRow("braces") << "{" + uuid + "}" << false;
+        QTest::newRow("uuid and more") << uuid + "/.." << false;
+    }
+
+    void identifiers()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, canonical);
+        QCOMPARE(SafePath::isCanonicalUuid(text), canonical);
+        QCOMPARE(SafePath::fileFolder(m_files, text).has_value(), canonical);
+        QCOMPARE(SafePath::receiptFolder(m_files, text).has_value(), canonical);
+    }
+
+    void names_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("safe");
+        QTest::newRow("plain") << "GolfGTD_EDC17C74_ori.bin" << true;
+        QTest::newRow("accents and spaces") << "Facture été 2025.pdf" << true;
+        QTest::newRow("three dots") << "..." << true;
+        QTest::newRow("hidden") << ".bashrc" << true;
+        QTest::newRow("empty") << "" << false;
+        QTest::newRow("dot") << "." << false;
+        QTest::newRow("dot dot") << ".." << false;
+        QTest::newRow("parent path") << "../x" << false;
+        QTest::newRow("slash") << "a/b" << false;
+        QTest::newRow("backslash") << "a\\b" << false;
+        QTest::newRow("colon") << "a:b" << false;
+        QTest::newRow("line feed") << "a\nb" << false;
+        QTest::newRow("nul") << QString(QChar(0)) + "x" << false;
+    }
+
+    void names()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, safe);
+        QCOMPARE(SafePath::isSafeComponent(name), safe);
+        QCOMPARE(SafePath::storedFile(m_files, uuid + "/" + name).has_value(), safe);
+        QCOMPARE(SafePath::receiptFile(m_files, uuid, name).has_value(), safe);
+    }
+
+    void resolvedPaths()
+    {
+        QCOMPARE(SafePath::storedFile(m_files, uuid + "/a.bin"), QDir(m_files).filePath(uuid + "/a.bin"));
+        QCOMPARE(SafePath::receiptFile(m_files, uuid, "r.pdf"), QDir(m_files).filePath("depenses/" + uuid + "/r.pdf"));
+        QCOMPARE(SafePath::fileFolder(m_files, uuid), QDir(m_files).filePath(uuid));
+
+        for (const QString& hostile : QStringList{"", "a.bin", "/etc/passwd", "../Mervalon.store", uuid, uuid + "/",
+                 uuid + "/a/b", uuid + "/..", "depenses/" + uuid, "../" + uuid + "/a.bin"})
+            QVERIFY2(!SafePath::storedFile(m_files, hostile).has_value(), qPrintable(hostile));
+    }
+
+    void symbolicLinksCannotLeadOutside()
+    {
+        const QString elsewhere = m_dir.filePath(QStringLiteral("Elsewhere"));
+        writeFile(QDir(elsewhere).filePath(QStringLiteral("a.bin")), "precious");
+        const QString link = QDir(m_files).filePath(uuid);
+        QVERIFY(QFile::link(elsewhere, link));
+
+        QVERIFY(!SafePath::storedFile(m_files, uuid + "/a.bin").has_value());
+        QVERIFY(!SafePath::isStrictlyInside(m_files, QDir(link).filePath(QStringLiteral("a.bin"))));
+
+        // Removing the link removes the link only.
+        QVERIFY(SafePath::remove(m_files, link));
+        QVERIFY(!QFileInfo(link).isSymLink());
+        QVERIFY(QFile::exists(QDir(elsewhere).filePath(QStringLiteral("a.bin"))));
+    }
+
+    void removalOnlyInsideFiles()
+    {
+        const QString folder = QDir(m_files).filePath(uuid);
+        writeFile(QDir(folder).filePath(QStringLiteral("sub/a.bin")), "x");
+
+        QVERIFY(!SafePath::remove(m_files, m_files));
+        QVERIFY(!SafePath::remove(m_files, m_files + QStringLiteral("/.")));
+        QVERIFY(!SafePath::remove(m_files, m_files + QStringLiteral("/..")));
+        QVERIFY(!SafePath::remove(m_files, folder + QStringLiteral("/../..")));
+        QVERIFY(!SafePath::remove(m_files, m_outside));
+        QVERIFY(!SafePath::remove(m_files, m_files + QStringLiteral("/../Mervalon.store")));
+        QVERIFY(QFileInfo(m_files).isDir());
+
+        QVERIFY(SafePath::remove(m_files, folder));
+        QVERIFY(!QFileInfo::exists(folder));
+        QVERIFY(SafePath::remove(m_files, folder)); // nothing left to remove
+    }
+
+    void cleanNames_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("cleaned");
+        QTest::newRow("unchanged") << "F2025-0001 Garage Dupont.pdf"
+                                   << "F2025-0001 Garage Dupont.pdf";
+        QTest::newRow("separators") << "a/b\\c:d.pdf"
+                                    << "a-b-c-d.pdf";
+        QTest::newRow("windows") << "<a>\"b\"|c?*.pdf"
+                                 << "-a--b--c--.pdf";
+        QTest::newRow("controls") << "a\tb\nc\x7f.pdf"
+                                  << "a-b-c-.pdf";
+        QTest::newRow("parent") << "../x"
+                                << "..-x";
+        QTest::newRow("empty") << ""
+                               << "-";
+        QTest::newRow("dot") << "."
+                             << "-";
+        QTest::newRow("dot dot") << ".."
+                                 << "--";
+    }
+
+    void cleanNames()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, cleaned);
+        QCOMPARE(SafeName::clean(name), cleaned);
+        QVERIFY(SafePath::isSafeComponent(SafeName::clean(name)));
+    }
+
+    void longNamesAreCutBetweenCharacters()
+    {
+        // "é" is two bytes and the flag eight: a cut must never split either.
+        const QString name = QString(40, QChar(0x00E9)) + QStringLiteral("🇧🇪").repeated(20) + QStringLiteral(".pdf");
+        const QString cleaned = SafeName::clean(name);
+        QVERIFY(cleaned.toUtf8().size() <= SafeName::maxBytes);
+        QVERIFY(cleaned.endsWith(QStringLiteral(".pdf")));
+        QVERIFY(name.startsWith(cleaned.chopped(4)));
+        QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, name);
+        finder.setPosition(cleaned.size() - 4);
+        QVERIFY(finder.isAtBoundary());
+        QVERIFY(cleaned.toUtf8().size() > SafeName::maxBytes - 8); // cut near the limit, not far below it
+
+        const QString longExtension = QString(200, QLatin1Char('a')) + QStringLiteral(".") + QString(40, 'b');
+        QCOMPARE(SafeName::clean(longExtension), longExtension.left(SafeName::maxBytes));
+    }
+
+    void clashesAreNumbered()
+    {
+        QSet<QString> taken;
+        QCOMPARE(SafeName::unique(QStringLiteral("Facture.pdf"), taken), QStringLiteral("Facture.pdf"));
+        QCOMPARE(SafeName::unique(QStringLiteral("Facture.pdf"), taken), QStringLiteral("Facture (2).pdf"));
+        QCOMPARE(SafeName::unique(QStringLiteral("FACTURE.pdf"), taken), QStringLiteral("FACTURE (3).pdf"));
+        QCOMPARE(SafeName::unique(QStringLiteral("Facture (2).pdf"), taken), QStringLiteral("Facture (2) (2).pdf"));
+        QCOMPARE(SafeName::unique(QStringLiteral("Achats"), taken), QStringLiteral("Achats"));
+        QCOMPARE(SafeName::unique(QStringLiteral("Achats"), taken), QStringLiteral("Achats (2)"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSafePath)
+#include "tst_SafePath.moc"
