@@ -62,13 +62,12 @@ QCoro::Task<void> AuthStore::restore()
 QCoro::Task<Result<void, LoginError>> AuthStore::login(QString email, QString password)
 {
     QPointer<AuthStore> self(this);
+    SecretStore* secrets = m_secrets;
     const APIResult<APIClient::LoginResponse> reply
         = co_await m_api.login(Text::trimSpaces(email), password, deviceName());
     if (!reply)
         co_return LoginError{reply.error()};
-    if (!self)
-        co_return Result<void, LoginError>();
-    const Result<void, SecretStoreError> saved = co_await m_secrets->save(reply->token, Keychain::tokenAccount);
+    const Result<void, SecretStoreError> saved = co_await secrets->save(reply->token, Keychain::tokenAccount);
     if (!saved)
         co_return LoginError{saved.error()};
     if (self)
@@ -80,6 +79,8 @@ QCoro::Task<void> AuthStore::signOut()
 {
     QPointer<AuthStore> self(this);
     const std::optional<QString> token = co_await m_secrets->read(Keychain::tokenAccount);
+    if (!self)
+        co_return;
     if (token)
         co_await m_api.logout(*token);
     if (self)
