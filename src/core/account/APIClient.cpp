@@ -1,0 +1,470 @@
+#include "APIClient.h"
+
+#include "platform/Settings.h"
+#include "platform/Text.h"
+
+#include <QCoroNetworkReply>
+#include <QHostAddress>
+#include <QJsonArray>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QUrl>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString defaultServerAddress = u"https://espace-pro.mervalon.be"_s;
+const QString jsonType = u"application/json"_s;
+
+struct DeleteLater {
+    void operator()(QObject* object) const { object->deleteLater(); }
+};
+
+bool isLoopbackHost(const QString& host)
+{
+    if (host.compare(QLatin1StringView("localhost"), Qt::CaseInsensitive) == 0)
+        return true;
+    const QHostAddress address(host);
+    return !address.isNull() && address.isLoopback();
+}
+
+// A base address and path that make an address the client may talk to: https, or http to this machine only.
+std::optional<QUrl> requestUrl(const QString& text)
+{
+    const QUrl url(text, QUrl::StrictMode);
+    if (!url.isValid() || url.host().isEmpty())
+        return std::nullopt;
+    const QString scheme = url.scheme().toLower();
+    if (scheme == u"https" || (scheme == u"http" && isLoopbackHost(url.host())))
+        return url;
+    return std::nullopt;
+}
+
+// The error body of a refusal: "error" required, "code" and "fields" optional, all of their type.
+struct ErrorResponse {
+    QString error;
+    std::optional<QString> code;
+    std::optional<QMap<QString, QString>> fields;
+
+    static std::optional<ErrorResponse> fromJson(const QJsonValue& value)
+    {
+        if (!value.isObject())
+            return std::nullopt;
+        const QJsonObject object = value.toObject();
+        ErrorResponse response;
+        if (!ServerJson::required(object, "error", response.error)
+            || !ServerJson::optional(object, "code", response.code)
+            || !ServerJson::optional(object, "fields", response.fields))
+            return std::nullopt;
+        return response;
+    }
+};
+
+APIError refusal(int status, const QByteArray& body)
+{
+    const auto object = ServerJson::object(body);
+    const std::optional<ErrorResponse> error = object ? ErrorResponse::fromJson(*object) : std::nullopt;
+    if (status == 401 || status == 403) {
+        if (!error)
+            return APIError::unauthorized(u"Session expirée, reconnectez-vous."_s);
+        if (error->code == u"email_not_verified")
+            return APIError::unverified(error->error);
+        return APIError::unauthorized(error->error);
+    }
+    if (status == 422) {
+        if (!error)
+            return APIError::validation(u"Formulaire invalide."_s, {});
+        return APIError::validation(error->error, error->fields.value_or(QMap<QString, QString>()));
+    }
+    if (error)
+        return APIError::server(error->error);
+    return APIError::server(u"Erreur du serveur (%1)."_s.arg(status));
+}
+
+// A transfer that broke off: the connection failed, was cut or timed out. A refused redirect is not one: the
+// server did answer, with a status that the mapping reports.
+bool isBrokenTransfer(QNetworkReply::NetworkError error)
+{
+    if (error == QNetworkReply::NoError || error == QNetworkReply::TooManyRedirectsError
+        || error == QNetworkReply::InsecureRedirectError)
+        return false;
+    return error < QNetworkReply::ContentAccessDenied;
+}
+
+template <typename T> APIResult<T> decodeRecord(const APIResult<QByteArray>& reply)
+{
+    if (!reply)
+        return reply.error();
+    return APIClient::decode<T>(reply.value());
+}
+
+template <typename T> bool readMember(const QJsonObject& object, const char* key, T& out)
+{
+    if constexpr (requires { T::fromJson(QJsonValue()); })
+        return ServerJson::requiredRecord(object, key, out);
+    else
+        return ServerJson::required(object, key, out);
+}
+
+// The one required member of a reply object that wraps what the call returns.
+template <typename T> APIResult<T> decodeMember(const APIResult<QByteArray>& reply, const char* key)
+{
+    if (!reply)
+        return reply.error();
+    const auto object = ServerJson::object(reply.value());
+    T value{};
+    if (!object || !readMember(*object, key, value))
+        return APIError::invalidResponse();
+    return value;
+}
+
+QJsonObject emptyObject()
+{
+    return QJsonObject();
+}
+
+} // namespace
+
+APIClient::APIClient(QNetworkAccessManager* network, Settings* settings, double timeScale)
+    : m_network(network), m_settings(settings), m_timeScale(timeScale)
+{
+}
+
+QString APIClient::defaultServer()
+{
+    return defaultServerAddress;
+}
+
+QString APIClient::server() const
+{
+    if (m_settings && m_settings->contains(serverKey))
+        return m_settings->string(serverKey);
+    return defaultServerAddress;
+}
+
+void APIClient::setServer(const QString& address) const
+{
+    if (!m_settings)
+        return;
+    QString text = Text::trimSpacesAndNewlines(address);
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && text.at(begin) == u'/')
+        ++begin;
+    while (end > begin && text.at(end - 1) == u'/')
+        --end;
+    text = text.mid(begin, end - begin);
+    if (text.isEmpty() || text == defaultServerAddress)
+        m_settings->remove(serverKey);
+    else
+        m_settings->setValue(serverKey, text);
+}
+
+QString APIClient::pathSegment(const QString& id)
+{
+    return QString::fromLatin1(QUrl::toPercentEncoding(id));
+}
+
+QByteArray APIClient::fileNameHeader(const QString& fileName)
+{
+    static const char hex[] = "0123456789ABCDEF";
+    QByteArray header;
+    for (qsizetype i = 0; i < fileName.size(); ++i) {
+        char32_t codePoint = fileName.at(i).unicode();
+        qsizetype units = 1;
+        if (QChar::isHighSurrogate(codePoint)) {
+            if (i + 1 >= fileName.size() || !fileName.at(i + 1).isLowSurrogate())
+                return QByteArrayLiteral("document");
+            codePoint = QChar::surrogateToUcs4(fileName.at(i), fileName.at(i + 1));
+            units = 2;
+        } else if (QChar::isLowSurrogate(codePoint)) {
+            return QByteArrayLiteral("document");
+        }
+        const QByteArray utf8 = fileName.mid(i, units).toUtf8();
+        if (QChar::isLetter(codePoint) || QChar::isMark(codePoint) || QChar::isNumber(codePoint)) {
+            header += utf8;
+        } else {
+            for (const char byte : utf8) {
+                const auto value = static_cast<unsigned char>(byte);
+                header += '%';
+                header += hex[value >> 4];
+                header += hex[value & 0x0F];
+            }
+        }
+        i += units - 1;
+    }
+    return header;
+}
+
+QCoro::Task<APIResult<QByteArray>> APIClient::raw(QString path, QString method, std::optional<QByteArray> body,
+    QString contentType, Headers headers, std::optional<QString> token, double timeoutSeconds) const
+{
+    const std::optional<QUrl> url = requestUrl(server() + path);
+    if (!url)
+        co_return APIError::server(u"Adresse du serveur invalide."_s);
+    if (!m_network)
+        co_return APIError::network();
+
+    QNetworkRequest request(*url);
+    request.setTransferTimeout(std::max(1, static_cast<int>(std::lround(timeoutSeconds * 1000.0 * m_timeScale))));
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
+    request.setRawHeader(QByteArrayLiteral("Accept"), QByteArrayLiteral("application/json"));
+    if (body)
+        request.setRawHeader(QByteArrayLiteral("Content-Type"), contentType.toUtf8());
+    if (token)
+        request.setRawHeader(QByteArrayLiteral("Authorization"), QByteArrayLiteral("Bearer ") + token->toUtf8());
+    for (const auto& [name, value] : headers)
+        request.setRawHeader(name, value);
+
+    // A request without a body goes out as a custom verb, so that no content type is made up for it.
+    const QByteArray verb = method.toLatin1();
+    std::unique_ptr<QNetworkReply, DeleteLater> reply;
+    if (body)
+        reply.reset(m_network->sendCustomRequest(request, verb, *body));
+    else if (verb == "GET")
+        reply.reset(m_network->get(request));
+    else if (verb == "DELETE")
+        reply.reset(m_network->deleteResource(request));
+    else
+        reply.reset(m_network->sendCustomRequest(request, verb));
+
+    co_await reply.get();
+
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (!status.isValid())
+        co_return reply->error() != QNetworkReply::NoError ? APIError::network() : APIError::invalidResponse();
+    if (isBrokenTransfer(reply->error()))
+        co_return APIError::network();
+    const QByteArray replyBody = reply->readAll();
+    const int code = status.toInt();
+    if (code >= 200 && code <= 299)
+        co_return replyBody;
+    co_return refusal(code, replyBody);
+}
+
+QCoro::Task<APIResult<QByteArray>> APIClient::postJson(
+    QString path, QString method, QJsonObject body, std::optional<QString> token, double timeoutSeconds) const
+{
+    return raw(
+        std::move(path), std::move(method), ServerJson::bytes(body), jsonType, {}, std::move(token), timeoutSeconds);
+}
+
+QCoro::Task<APIResult<APIClient::LoginResponse>> APIClient::login(QString email, QString password, QString device) const
+{
+    const QJsonObject body{{u"email"_s, email}, {u"password"_s, password}, {u"device"_s, device}};
+    const auto reply = co_await postJson(u"/api/app/login"_s, u"POST"_s, body, std::nullopt, accountTimeout);
+    if (!reply)
+        co_return reply.error();
+    const auto object = ServerJson::object(reply.value());
+    LoginResponse response;
+    if (!object || !ServerJson::required(*object, "token", response.token)
+        || !ServerJson::requiredRecord(*object, "user", response.user))
+        co_return APIError::invalidResponse();
+    co_return response;
+}
+
+QCoro::Task<APIResult<ProUser>> APIClient::me(QString token) const
+{
+    co_return decodeMember<ProUser>(
+        co_await raw(u"/api/app/me"_s, u"GET"_s, std::nullopt, jsonType, {}, std::move(token), accountTimeout), "user");
+}
+
+QCoro::Task<void> APIClient::logout(QString token) const
+{
+    const auto reply
+        = co_await raw(u"/api/app/logout"_s, u"POST"_s, std::nullopt, jsonType, {}, std::move(token), accountTimeout);
+    Q_UNUSED(reply);
+}
+
+QCoro::Task<APIResult<AccountMessage>> APIClient::registerAccount(Registration form) const
+{
+    co_return decodeRecord<AccountMessage>(
+        co_await postJson(u"/api/app/register"_s, u"POST"_s, form.toJson(), std::nullopt, accountTimeout));
+}
+
+QCoro::Task<APIResult<AccountMessage>> APIClient::forgotPassword(QString email) const
+{
+    const QJsonObject body{{u"email"_s, email}};
+    co_return decodeRecord<AccountMessage>(
+        co_await postJson(u"/api/app/forgot-password"_s, u"POST"_s, body, std::nullopt, accountTimeout));
+}
+
+QCoro::Task<APIResult<AccountMessage>> APIClient::resendVerification(QString email) const
+{
+    const QJsonObject body{{u"email"_s, email}};
+    co_return decodeRecord<AccountMessage>(
+        co_await postJson(u"/api/app/resend-verification"_s, u"POST"_s, body, std::nullopt, accountTimeout));
+}
+
+QCoro::Task<APIResult<IntakeInfo>> APIClient::intake(QString token) const
+{
+    return send<IntakeInfo>(u"/api/app/intake"_s, std::move(token));
+}
+
+QCoro::Task<APIResult<IntakeInfo>> APIClient::renewIntake(QString token) const
+{
+    co_return decodeRecord<IntakeInfo>(
+        co_await postJson(u"/api/app/intake/renew"_s, u"POST"_s, emptyObject(), std::move(token), accountTimeout));
+}
+
+QCoro::Task<APIResult<bool>> APIClient::setReminders(bool enabled, QString token) const
+{
+    const QJsonObject body{{u"enabled"_s, enabled}};
+    co_return decodeMember<bool>(
+        co_await postJson(u"/api/app/intake/reminders"_s, u"POST"_s, body, std::move(token), accountTimeout),
+        "reminders");
+}
+
+QCoro::Task<APIResult<QString>> APIClient::acceptRequest(qint64 id, QString token) const
+{
+    const QString path = u"/api/app/intake/%1/accept"_s.arg(pathSegment(QString::number(id)));
+    co_return decodeMember<QString>(
+        co_await postJson(path, u"POST"_s, emptyObject(), std::move(token), accountTimeout), "clientUuid");
+}
+
+QCoro::Task<APIResult<void>> APIClient::rejectRequest(qint64 id, QString token) const
+{
+    const QString path = u"/api/app/intake/%1"_s.arg(pathSegment(QString::number(id)));
+    const auto reply = co_await raw(path, u"DELETE"_s, std::nullopt, jsonType, {}, std::move(token), accountTimeout);
+    if (!reply)
+        co_return reply.error();
+    co_return APIResult<void>();
+}
+
+QCoro::Task<APIResult<LinkInfo>> APIClient::agendaLink(QString token) const
+{
+    return send<LinkInfo>(u"/api/app/agenda"_s, std::move(token));
+}
+
+QCoro::Task<APIResult<LinkInfo>> APIClient::renewAgendaLink(QString token) const
+{
+    co_return decodeRecord<LinkInfo>(
+        co_await postJson(u"/api/app/agenda/renew"_s, u"POST"_s, emptyObject(), std::move(token), accountTimeout));
+}
+
+QCoro::Task<APIResult<LinkInfo>> APIClient::quoteLink(QString documentUuid, QString token) const
+{
+    return send<LinkInfo>(u"/api/app/documents/%1/link"_s.arg(pathSegment(documentUuid)), std::move(token));
+}
+
+QCoro::Task<APIResult<InvoiceReading>> APIClient::readInvoice(QByteArray file, QString fileName, QString token) const
+{
+    const Headers headers{{QByteArrayLiteral("X-File-Name"), fileNameHeader(fileName)}};
+    co_return decodeRecord<InvoiceReading>(co_await raw(u"/api/app/expenses/read"_s, u"POST"_s, std::move(file),
+        u"application/octet-stream"_s, headers, std::move(token), receiptTimeout));
+}
+
+QCoro::Task<APIResult<QMap<QString, qint64>>> APIClient::numberingCounters(QString token) const
+{
+    const auto reply
+        = co_await raw(u"/api/app/numbering"_s, u"GET"_s, std::nullopt, jsonType, {}, std::move(token), accountTimeout);
+    if (!reply)
+        co_return reply.error();
+    const auto object = ServerJson::object(reply.value());
+    const QJsonValue counters = object ? object->value(QLatin1StringView("counters")) : QJsonValue();
+    if (!counters.isArray())
+        co_return APIError::invalidResponse();
+    QMap<QString, qint64> table;
+    for (const QJsonValue& element : counters.toArray()) {
+        QString series;
+        QString period;
+        qint64 last = 0;
+        const QJsonObject counter = element.toObject();
+        if (!element.isObject() || !ServerJson::required(counter, "series", series)
+            || !ServerJson::required(counter, "period", period) || !ServerJson::required(counter, "last", last))
+            co_return APIError::invalidResponse();
+        // A negative counter makes no number; it is left out like an unknown one.
+        if (last < 0)
+            continue;
+        const QString key = series + u'|' + period;
+        table.insert(key, std::max(table.value(key, last), last));
+    }
+    co_return table;
+}
+
+QCoro::Task<APIResult<qint64>> APIClient::numberingNext(
+    QString series, QString period, qint64 minimum, QString token) const
+{
+    const QJsonObject body{{u"series"_s, series}, {u"period"_s, period}, {u"minimum"_s, std::max<qint64>(minimum, 1)}};
+    const auto value = decodeMember<qint64>(
+        co_await postJson(u"/api/app/numbering/next"_s, u"POST"_s, body, std::move(token), accountTimeout), "value");
+    // A document number counts from 1; anything below cannot be used.
+    if (value && value.value() < 1)
+        co_return APIError::invalidResponse();
+    co_return value;
+}
+
+QCoro::Task<APIResult<qint64>> APIClient::numberingEnsure(
+    QString series, QString period, qint64 atLeast, QString token) const
+{
+    const QJsonObject body{{u"series"_s, series}, {u"period"_s, period}, {u"atLeast"_s, atLeast}};
+    const auto last = decodeMember<qint64>(
+        co_await postJson(u"/api/app/numbering/ensure"_s, u"POST"_s, body, std::move(token), accountTimeout), "last");
+    if (last && last.value() < 0)
+        co_return APIError::invalidResponse();
+    co_return last;
+}
+
+QCoro::Task<APIResult<bool>> APIClient::sendMail(QString to, std::optional<QString> cc, QString subject, QString body,
+    std::optional<QString> replyTo, std::optional<QString> senderName, QList<MailAttachment> attachments,
+    QString token) const
+{
+    QJsonArray files;
+    for (const MailAttachment& attachment : attachments)
+        files.append(attachment.toJson());
+    QJsonObject request{{u"to"_s, to}, {u"subject"_s, subject}, {u"body"_s, body}, {u"attachments"_s, files}};
+    ServerJson::insertOptional(request, "cc", cc);
+    ServerJson::insertOptional(request, "replyTo", replyTo);
+    ServerJson::insertOptional(request, "senderName", senderName);
+    co_return decodeMember<bool>(
+        co_await postJson(u"/api/app/mail"_s, u"POST"_s, request, std::move(token), accountTimeout), "sent");
+}
+
+QCoro::Task<APIResult<BrandingInfo>> APIClient::updateBranding(
+    std::optional<QString> accentColor, std::optional<QString> background, QString token) const
+{
+    QJsonObject body;
+    ServerJson::insertOptional(body, "accentColor", accentColor);
+    ServerJson::insertOptional(body, "background", background);
+    co_return decodeMember<BrandingInfo>(
+        co_await postJson(u"/api/app/branding"_s, u"PUT"_s, body, std::move(token), accountTimeout), "branding");
+}
+
+namespace {
+
+// The branding of a logo call's reply, or the reader's own error.
+APIResult<BrandingInfo> logoReply(const APIResult<QByteArray>& reply)
+{
+    if (!reply)
+        return reply.error();
+    const auto object = ServerJson::object(reply.value());
+    BrandingInfo info;
+    if (!object || !ServerJson::requiredRecord(*object, "branding", info))
+        return APIError::unreadableData();
+    return info;
+}
+
+} // namespace
+
+QCoro::Task<APIResult<BrandingInfo>> APIClient::uploadLogo(QByteArray png, QString token) const
+{
+    co_return logoReply(co_await raw(
+        u"/api/app/branding/logo"_s, u"PUT"_s, std::move(png), u"image/png"_s, {}, std::move(token), logoTimeout));
+}
+
+QCoro::Task<APIResult<BrandingInfo>> APIClient::deleteLogo(QString token) const
+{
+    co_return logoReply(co_await raw(
+        u"/api/app/branding/logo"_s, u"DELETE"_s, std::nullopt, jsonType, {}, std::move(token), accountTimeout));
+}
+
+QCoro::Task<APIResult<QByteArray>> APIClient::downloadLogo(QString token) const
+{
+    return raw(u"/api/app/branding/logo"_s, u"GET"_s, std::nullopt, jsonType, {}, std::move(token), logoTimeout);
+}

@@ -1,0 +1,141 @@
+#pragma once
+
+#include "APIError.h"
+#include "AccountMessage.h"
+#include "BrandingInfo.h"
+#include "IntakeInfo.h"
+#include "InvoiceReading.h"
+#include "LinkInfo.h"
+#include "MailAttachment.h"
+#include "ProUser.h"
+#include "Registration.h"
+#include "ServerJson.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QMap>
+#include <QPair>
+#include <QPointer>
+#include <QString>
+
+#include <QCoroTask>
+
+#include <optional>
+
+class QNetworkAccessManager;
+class Settings;
+
+// The client of the account server. Every request goes through raw(), which adds the common headers, applies the
+// request's own time-out and turns the reply into bytes or an APIError. The session token is an argument of each
+// call and is never kept here.
+//
+// Everything runs on the thread of the network manager. A call reads what it needs from the client when it starts,
+// so a client may be dropped while its calls are still waiting.
+class APIClient {
+public:
+    using IntakeInfo = ::IntakeInfo;
+    using LinkInfo = ::LinkInfo;
+    using InvoiceReading = ::InvoiceReading;
+    using InvoiceFields = ::InvoiceFields;
+    using MailAttachment = ::MailAttachment;
+    using Headers = QList<QPair<QByteArray, QByteArray>>;
+
+    struct LoginResponse {
+        QString token;
+        ProUser user;
+
+        friend bool operator==(const LoginResponse&, const LoginResponse&) = default;
+    };
+
+    // Time-outs in seconds.
+    static constexpr double accountTimeout = 20;
+    static constexpr double logoTimeout = 60;
+    static constexpr double receiptTimeout = 90;
+
+    static inline const QString serverKey = QStringLiteral("varudoZid.server");
+
+    // timeScale multiplies every time-out; tests shorten them with it.
+    APIClient(QNetworkAccessManager* network, Settings* settings, double timeScale = 1.0);
+
+    // The vendor's server, used when no address is stored.
+    static QString defaultServer();
+    // The stored base address, used unchanged, else the default one.
+    QString server() const;
+    // Stores the address without white space and "/" at both ends; empty or the default address removes the key.
+    void setServer(const QString& address) const;
+
+    // An id or uuid made safe to put between two "/" of a request path.
+    static QString pathSegment(const QString& id);
+    // The "X-File-Name" value: every character that is not a letter, a combining mark or a digit is
+    // percent-encoded as UTF-8; "document" when the name cannot be encoded.
+    static QByteArray fileNameHeader(const QString& fileName);
+
+    // Sends one request to the server followed by path and returns the body of a successful reply. A base address
+    // must be https, except a loopback host, which may be http; redirects stay on the same origin.
+    QCoro::Task<APIResult<QByteArray>> raw(QString path, QString method, std::optional<QByteArray> body,
+        QString contentType, Headers headers, std::optional<QString> token, double timeoutSeconds) const;
+
+    // Authenticated GET whose JSON reply is read as T.
+    template <typename T> QCoro::Task<APIResult<T>> send(QString path, QString token) const
+    {
+        const APIResult<QByteArray> reply = co_await raw(std::move(path), QString::fromLatin1("GET"), std::nullopt,
+            QString::fromLatin1("application/json"), {}, std::move(token), accountTimeout);
+        if (!reply)
+            co_return reply.error();
+        co_return decode<T>(reply.value());
+    }
+
+    // Account.
+    QCoro::Task<APIResult<LoginResponse>> login(QString email, QString password, QString device) const;
+    QCoro::Task<APIResult<ProUser>> me(QString token) const;
+    QCoro::Task<void> logout(QString token) const; // every failure is ignored
+    QCoro::Task<APIResult<AccountMessage>> registerAccount(Registration form) const;
+    QCoro::Task<APIResult<AccountMessage>> forgotPassword(QString email) const;
+    QCoro::Task<APIResult<AccountMessage>> resendVerification(QString email) const;
+
+    // Intake, agenda and quote links.
+    QCoro::Task<APIResult<IntakeInfo>> intake(QString token) const;
+    QCoro::Task<APIResult<IntakeInfo>> renewIntake(QString token) const;
+    QCoro::Task<APIResult<bool>> setReminders(bool enabled, QString token) const;
+    QCoro::Task<APIResult<QString>> acceptRequest(qint64 id, QString token) const; // the new client's uuid
+    QCoro::Task<APIResult<void>> rejectRequest(qint64 id, QString token) const;
+    QCoro::Task<APIResult<LinkInfo>> agendaLink(QString token) const;
+    QCoro::Task<APIResult<LinkInfo>> renewAgendaLink(QString token) const;
+    QCoro::Task<APIResult<LinkInfo>> quoteLink(QString documentUuid, QString token) const;
+
+    // Receipt reading, numbering, mail and branding.
+    QCoro::Task<APIResult<InvoiceReading>> readInvoice(QByteArray file, QString fileName, QString token) const;
+    // Series "|" period to the last number used; the greater number wins when a key repeats.
+    QCoro::Task<APIResult<QMap<QString, qint64>>> numberingCounters(QString token) const;
+    QCoro::Task<APIResult<qint64>> numberingNext(QString series, QString period, qint64 minimum, QString token) const;
+    QCoro::Task<APIResult<qint64>> numberingEnsure(QString series, QString period, qint64 atLeast, QString token) const;
+    QCoro::Task<APIResult<bool>> sendMail(QString to, std::optional<QString> cc, QString subject, QString body,
+        std::optional<QString> replyTo, std::optional<QString> senderName, QList<MailAttachment> attachments,
+        QString token) const;
+    QCoro::Task<APIResult<BrandingInfo>> updateBranding(
+        std::optional<QString> accentColor, std::optional<QString> background, QString token) const;
+    // These two pass the JSON reader's own error on (unreadableData) instead of invalidResponse.
+    QCoro::Task<APIResult<BrandingInfo>> uploadLogo(QByteArray png, QString token) const;
+    QCoro::Task<APIResult<BrandingInfo>> deleteLogo(QString token) const;
+    QCoro::Task<APIResult<QByteArray>> downloadLogo(QString token) const;
+
+    // A reply body read as the record T; invalidResponse when it is not one.
+    template <typename T> static APIResult<T> decode(const QByteArray& body)
+    {
+        const auto object = ServerJson::object(body);
+        if (!object)
+            return APIError::invalidResponse();
+        auto record = T::fromJson(*object);
+        if (!record)
+            return APIError::invalidResponse();
+        return std::move(*record);
+    }
+
+private:
+    QCoro::Task<APIResult<QByteArray>> postJson(
+        QString path, QString method, QJsonObject body, std::optional<QString> token, double timeoutSeconds) const;
+
+    QPointer<QNetworkAccessManager> m_network;
+    Settings* m_settings;
+    double m_timeScale;
+};

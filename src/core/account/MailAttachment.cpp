@@ -1,0 +1,10 @@
+#include "MailAttachment.h"
+
+QJsonObject MailAttachment::toJson() const
+{
+    return QJsonObject{
+        {QStringLiteral("filename"), filename},
+        {QStringLiteral("contentBase64"), contentBase64},
+        {QStringLiteral("contentType"), contentType},
+    };
+}

@@ -1,0 +1,312 @@
+#include "AccountFixture.h"
+#include "Await.h"
+
+#include <QCoroTask>
+#include <QTest>
+
+using Kind = APIError::Kind;
+
+namespace {
+
+APIResult<QByteArray> get(const APIClient& api, const QString& path, std::optional<QString> token = QStringLiteral("t"))
+{
+    return Await::result(
+        api.raw(path, QStringLiteral("GET"), std::nullopt, QStringLiteral("application/json"), {}, token, 20));
+}
+
+} // namespace
+
+class TestAPIClientTransport : public QObject {
+    Q_OBJECT
+
+private slots:
+    void serverAddressIsStoredTrimmed_data()
+    {
+        QTest::addColumn<QString>("written");
+        QTest::addColumn<QString>("stored"); // empty: the key is removed
+
+        const QString fallback = APIClient::defaultServer();
+        QTest::newRow("default with spaces and slash") << "  " + fallback + "/ \n"
+                                                       << "";
+        QTest::newRow("empty") << ""
+                               << "";
+        QTest::newRow("only slashes") << " // "
+                                      << "";
+        QTest::newRow("trailing slash") << "https://pro.example.be/"
+                                        << "https://pro.example.be";
+        QTest::newRow("slashes and line breaks") << "\n//https://pro.example.be/api//\t"
+                                                 << "https://pro.example.be/api";
+        QTest::newRow("kept as typed") << "HTTPS://Pro.Example.be"
+                                       << "HTTPS://Pro.Example.be";
+    }
+
+    void serverAddressIsStoredTrimmed()
+    {
+        QFETCH(QString, written);
+        QFETCH(QString, stored);
+        AccountFixture f;
+        const APIClient api = f.api();
+        api.setServer(written);
+        QCOMPARE(f.settings.contains(APIClient::serverKey), !stored.isEmpty());
+        QCOMPARE(api.server(), stored.isEmpty() ? APIClient::defaultServer() : stored);
+    }
+
+    void defaultServerIsHttpsWithoutTrailingSlash()
+    {
+        AccountFixture f;
+        f.settings.remove(APIClient::serverKey);
+        QCOMPARE(f.api().server(), APIClient::defaultServer());
+        QVERIFY(APIClient::defaultServer().startsWith(QLatin1String("https://")));
+        QVERIFY(!APIClient::defaultServer().endsWith(u'/'));
+    }
+
+    // Anything but https, or http to this machine, is refused before a request is made.
+    void baseAddressMustBeHttpsOrLoopback_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("not a url") << "not a url" << false;
+        QTest::newRow("plain http") << "http://pro.example.be" << false;
+        QTest::newRow("file") << "file:///tmp" << false;
+        QTest::newRow("ftp loopback") << "ftp://127.0.0.1" << false;
+        QTest::newRow("no host") << "https://" << false;
+        QTest::newRow("loopback look-alike") << "http://127.0.0.1.example.be" << false;
+        QTest::newRow("localhost look-alike") << "http://localhost.example.be" << false;
+        QTest::newRow("bad port") << "https://pro.example.be:99999" << false;
+        QTest::newRow("space in host") << "https://pro example.be" << false;
+        QTest::newRow("loopback 127.0.0.1") << "http://127.0.0.1:1" << true;
+        QTest::newRow("loopback 127.8.9.10") << "http://127.8.9.10:1" << true;
+        QTest::newRow("loopback ::1") << "http://[::1]:1" << true;
+        QTest::newRow("localhost") << "http://LocalHost:1" << true;
+    }
+
+    void baseAddressMustBeHttpsOrLoopback()
+    {
+        QFETCH(QString, address);
+        QFETCH(bool, accepted);
+        AccountFixture f;
+        f.settings.setValue(APIClient::serverKey, address);
+        const auto result = get(f.api(), QStringLiteral("/api/app/me"));
+        QVERIFY(!result);
+        QCOMPARE(f.network.sent().size(), accepted ? 1 : 0);
+        if (!accepted)
+            QCOMPARE(result.error(), APIError::server(QStringLiteral("Adresse du serveur invalide.")));
+    }
+
+    void pathIsAppendedAsText()
+    {
+        AccountFixture f;
+        f.settings.setValue(APIClient::serverKey, f.server.baseUrl() + QStringLiteral("/prefix"));
+        f.server.inject("GET", QStringLiteral("/prefix/api/app/x"), FakeServer::Fault::status(200, "{}"));
+        QVERIFY(get(f.api(), QStringLiteral("/api/app/x")));
+        QCOMPARE(f.server.lastRequest().path, QStringLiteral("/prefix/api/app/x"));
+    }
+
+    void statusMapping_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<bool>("success");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QStringList>("fields"); // name=message
+
+        const QString expired = QStringLiteral("Session expirée, reconnectez-vous.");
+        const QByteArray refused = R"({"error":"Refusé."})";
+        QTest::newRow("200") << 200 << QByteArray(R"({"a":1})") << true << 0 << "" << QStringList();
+        QTest::newRow("200 that looks like an error") << 200 << refused << true << 0 << "" << QStringList();
+        QTest::newRow("204 empty") << 204 << QByteArray() << true << 0 << "" << QStringList();
+        QTest::newRow("299") << 299 << QByteArray("x") << true << 0 << "" << QStringList();
+        QTest::newRow("401 unverified") << 401 << QByteArray(R"({"error":"Confirmez.","code":"email_not_verified"})")
+                                        << false << int(Kind::unverified) << "Confirmez." << QStringList();
+        QTest::newRow("403 unverified") << 403 << QByteArray(R"({"error":"Confirmez.","code":"email_not_verified"})")
+                                        << false << int(Kind::unverified) << "Confirmez." << QStringList();
+        QTest::newRow("401 other code") << 401 << QByteArray(R"({"error":"Non.","code":"EMAIL_NOT_VERIFIED"})") << false
+                                        << int(Kind::unauthorized) << "Non." << QStringList();
+        QTest::newRow("401 no code") << 401 << refused << false << int(Kind::unauthorized) << "Refusé."
+                                     << QStringList();
+        QTest::newRow("403 not JSON") << 403 << QByteArray("<html>") << false << int(Kind::unauthorized) << expired
+                                      << QStringList();
+        QTest::newRow("401 empty") << 401 << QByteArray() << false << int(Kind::unauthorized) << expired
+                                   << QStringList();
+        QTest::newRow("401 code without error") << 401 << QByteArray(R"({"code":"email_not_verified"})") << false
+                                                << int(Kind::unauthorized) << expired << QStringList();
+        QTest::newRow("401 error of wrong type")
+            << 401 << QByteArray(R"({"error":7})") << false << int(Kind::unauthorized) << expired << QStringList();
+        QTest::newRow("422 error and fields")
+            << 422 << QByteArray(R"({"error":"Vérifiez.","fields":{"email":"Déjà pris.","password":"Court."}})")
+            << false << int(Kind::validation) << "Vérifiez." << QStringList{"email=Déjà pris.", "password=Court."};
+        QTest::newRow("422 error only") << 422 << QByteArray(R"({"error":"Vérifiez."})") << false
+                                        << int(Kind::validation) << "Vérifiez." << QStringList();
+        QTest::newRow("422 empty") << 422 << QByteArray() << false << int(Kind::validation) << "Formulaire invalide."
+                                   << QStringList();
+        QTest::newRow("422 field holding a list")
+            << 422 << QByteArray(R"({"error":"Vérifiez.","fields":{"email":["a","b"]}})") << false
+            << int(Kind::validation) << "Formulaire invalide." << QStringList();
+        QTest::newRow("422 fields not an object") << 422 << QByteArray(R"({"error":"Vérifiez.","fields":"x"})") << false
+                                                  << int(Kind::validation) << "Formulaire invalide." << QStringList();
+        QTest::newRow("500 empty") << 500 << QByteArray() << false << int(Kind::server) << "Erreur du serveur (500)."
+                                   << QStringList();
+        QTest::newRow("500 error body") << 500 << QByteArray(R"({"error":"Maintenance en cours."})") << false
+                                        << int(Kind::server) << "Maintenance en cours." << QStringList();
+        QTest::newRow("404 empty") << 404 << QByteArray() << false << int(Kind::server) << "Erreur du serveur (404)."
+                                   << QStringList();
+        QTest::newRow("400 code of wrong type") << 400 << QByteArray(R"({"error":"Non.","code":5})") << false
+                                                << int(Kind::server) << "Erreur du serveur (400)." << QStringList();
+        QTest::newRow("503 not JSON") << 503 << QByteArray("Service Unavailable") << false << int(Kind::server)
+                                      << "Erreur du serveur (503)." << QStringList();
+    }
+
+    void statusMapping()
+    {
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        QFETCH(bool, success);
+        QFETCH(int, kind);
+        QFETCH(QString, message);
+        QFETCH(QStringList, fields);
+
+        AccountFixture f;
+        const QByteArray type = body.startsWith('{') ? "application/json" : "text/html";
+        f.server.inject("GET", QStringLiteral("/api/app/probe"), FakeServer::Fault::status(status, body, type));
+        const auto result = get(f.api(), QStringLiteral("/api/app/probe"));
+        QCOMPARE(result.ok(), success);
+        if (success) {
+            QCOMPARE(result.value(), body);
+            return;
+        }
+        QCOMPARE(int(result.error().kind), kind);
+        QCOMPARE(result.error().message, message);
+        QCOMPARE(result.error().description(), message);
+        QStringList actual;
+        for (auto it = result.error().fields.begin(); it != result.error().fields.end(); ++it)
+            actual << it.key() + u'=' + it.value();
+        QCOMPARE(actual, fields);
+    }
+
+    void transportFailuresAreNetwork_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("refused connection") << "refused";
+        QTest::newRow("time-out") << "delay";
+        QTest::newRow("dropped connection") << "drop";
+        QTest::newRow("connection cut inside the body") << "truncate";
+    }
+
+    void transportFailuresAreNetwork()
+    {
+        QFETCH(QString, how);
+        AccountFixture f;
+        const QString path = QStringLiteral("/api/app/me");
+        if (how == u"refused")
+            f.settings.setValue(APIClient::serverKey, refusedAddress());
+        else if (how == u"delay")
+            f.server.inject("GET", path, FakeServer::Fault::delay(2000), -1);
+        else if (how == u"drop")
+            f.server.inject("GET", path, FakeServer::Fault::drop(), -1);
+        else
+            f.server.inject("GET", path, FakeServer::Fault::truncate(), -1);
+
+        // 20 seconds scaled down to 100 ms.
+        const auto result = get(f.api(0.005), path, QStringLiteral("t"));
+        QVERIFY(!result);
+        QCOMPARE(result.error(), APIError::network());
+        QCOMPARE(
+            result.error().description(), QStringLiteral("Serveur injoignable. Vérifiez votre connexion internet."));
+    }
+
+    // The client stays usable after a time-out: the next call on the same manager goes through.
+    void timeOutLeavesTheClientUsable()
+    {
+        AccountFixture f;
+        const QString token = f.signedInAccount();
+        f.server.inject("GET", QStringLiteral("/api/app/me"), FakeServer::Fault::delay(1000));
+        const APIClient quick = f.api(0.005);
+        QCOMPARE(Await::result(quick.me(token)).error(), APIError::network());
+        const auto again = Await::result(f.api().me(token));
+        QVERIFY(again);
+        QCOMPARE(again->email, QStringLiteral("atelier@example.be"));
+    }
+
+    void commonHeaders()
+    {
+        AccountFixture f;
+        f.server.inject("POST", QStringLiteral("/api/app/x"), FakeServer::Fault::status(204), 2);
+        const APIClient api = f.api();
+        QVERIFY(Await::result(api.raw(QStringLiteral("/api/app/x"), QStringLiteral("POST"), QByteArray("abc"),
+            QStringLiteral("text/plain"), {{"X-Extra", "1"}, {"Accept", "text/csv"}}, QStringLiteral("jeton"), 20)));
+        const FakeServer::Request withAll = f.server.lastRequest();
+        QCOMPARE(withAll.header("Accept"), QByteArray("text/csv")); // extra headers win
+        QCOMPARE(withAll.header("Content-Type"), QByteArray("text/plain"));
+        QCOMPARE(withAll.header("Authorization"), QByteArray("Bearer jeton"));
+        QCOMPARE(withAll.header("X-Extra"), QByteArray("1"));
+        QCOMPARE(withAll.body, QByteArray("abc"));
+
+        QVERIFY(Await::result(api.raw(QStringLiteral("/api/app/x"), QStringLiteral("POST"), std::nullopt,
+            QStringLiteral("application/json"), {}, std::nullopt, 20)));
+        const FakeServer::Request bare = f.server.lastRequest();
+        QCOMPARE(bare.header("Accept"), QByteArray("application/json"));
+        QVERIFY(!bare.hasHeader("Content-Type"));
+        QVERIFY(!bare.hasHeader("Authorization"));
+        QVERIFY(bare.body.isEmpty());
+    }
+
+    void timeOutIsSetOnEveryRequest()
+    {
+        AccountFixture f;
+        QVERIFY(!Await::result(f.api().raw(
+            QStringLiteral("/api/app/x"), QStringLiteral("GET"), std::nullopt, QString(), {}, std::nullopt, 7.5)));
+        QCOMPARE(f.network.sent().size(), 1);
+        QCOMPARE(f.network.sent().first().transferTimeout(), 7500);
+    }
+
+    void redirectsStayOnTheOrigin()
+    {
+        AccountFixture f;
+        FakeServer elsewhere;
+        const QString token = f.signedInAccount();
+        FakeServer::Reply sameOrigin = FakeServer::Reply::empty(302);
+        sameOrigin.headers = {{"Location", (f.server.baseUrl() + QStringLiteral("/api/app/me")).toLatin1()}};
+        f.server.inject("GET", QStringLiteral("/api/app/old-me"), FakeServer::Fault::answer(sameOrigin));
+        const auto followed = get(f.api(), QStringLiteral("/api/app/old-me"), token);
+        QVERIFY(followed);
+        QVERIFY(followed.value().contains("atelier@example.be"));
+
+        FakeServer::Reply otherOrigin = FakeServer::Reply::empty(302);
+        otherOrigin.headers = {{"Location", (elsewhere.baseUrl() + QStringLiteral("/api/app/me")).toLatin1()}};
+        f.server.inject("GET", QStringLiteral("/api/app/me"), FakeServer::Fault::answer(otherOrigin));
+        const auto refused = get(f.api(), QStringLiteral("/api/app/me"), token);
+        QVERIFY(!refused);
+        QCOMPARE(refused.error(), APIError::server(QStringLiteral("Erreur du serveur (302).")));
+        QVERIFY(elsewhere.requests().isEmpty());
+    }
+
+    // The safety net of the other tests: in strict mode a request nobody expected fails the running test.
+    void strictServerFailsOnUnexpectedRequests()
+    {
+        AccountFixture f;
+        const QString token = f.signedInAccount();
+        f.server.setStrict(true);
+        f.server.expect("GET", QStringLiteral("/api/app/me"));
+        QVERIFY(Await::result(f.api().me(token)));
+        QEXPECT_FAIL("", "the second profile request is not expected", Continue);
+        QVERIFY(!Await::result(f.api().me(token)));
+        QCOMPARE(f.server.unexpectedRequests(), QStringList({"GET /api/app/me"}));
+        QVERIFY(f.server.unmetExpectations().isEmpty());
+    }
+
+    void idsArePercentEncodedInPaths()
+    {
+        QCOMPARE(APIClient::pathSegment(QStringLiteral("6F1C2B8E-0D4A-4C1B-9E55-3A2F1B0C9D7E")),
+            QStringLiteral("6F1C2B8E-0D4A-4C1B-9E55-3A2F1B0C9D7E"));
+        QCOMPARE(APIClient::pathSegment(QStringLiteral("a/b?c#d e")), QStringLiteral("a%2Fb%3Fc%23d%20e"));
+
+        AccountFixture f;
+        const QString token = f.signedInAccount();
+        QVERIFY(!Await::result(f.api().quoteLink(QStringLiteral("../me?x=1#y"), token)));
+        QCOMPARE(f.server.lastRequest().rawPath, QByteArray("/api/app/documents/..%2Fme%3Fx%3D1%23y/link"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestAPIClientTransport)
+#include "tst_APIClientTransport.moc"

@@ -1,0 +1,713 @@
+#include "FakeServer.h"
+
+#include <QCryptographicHash>
+#include <QHttpServerRequest>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QPointer>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTest>
+#include <QTimer>
+#include <QUuid>
+
+#include <algorithm>
+
+namespace {
+
+QByteArray methodName(QHttpServerRequest::Method method)
+{
+    switch (method) {
+    case QHttpServerRequest::Method::Get:
+        return "GET";
+    case QHttpServerRequest::Method::Put:
+        return "PUT";
+    case QHttpServerRequest::Method::Delete:
+        return "DELETE";
+    case QHttpServerRequest::Method::Post:
+        return "POST";
+    case QHttpServerRequest::Method::Head:
+        return "HEAD";
+    case QHttpServerRequest::Method::Options:
+        return "OPTIONS";
+    case QHttpServerRequest::Method::Patch:
+        return "PATCH";
+    default:
+        return "UNKNOWN";
+    }
+}
+
+QByteArray reasonPhrase(int status)
+{
+    switch (status) {
+    case 200:
+        return "OK";
+    case 204:
+        return "No Content";
+    case 401:
+        return "Unauthorized";
+    case 403:
+        return "Forbidden";
+    case 404:
+        return "Not Found";
+    case 422:
+        return "Unprocessable Entity";
+    case 500:
+        return "Internal Server Error";
+    default:
+        return "Status";
+    }
+}
+
+QString randomText()
+{
+    return QUuid::createUuid().toString(QUuid::Id128);
+}
+
+QString upperUuid()
+{
+    return QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+}
+
+// A required text member, else nothing.
+std::optional<QString> text(const QJsonObject& object, const char* key)
+{
+    const QJsonValue value = object.value(QLatin1StringView(key));
+    if (!value.isString())
+        return std::nullopt;
+    return value.toString();
+}
+
+// A required integer member, else nothing.
+std::optional<qint64> integer(const QJsonObject& object, const char* key)
+{
+    const QJsonValue value = object.value(QLatin1StringView(key));
+    if (!value.isDouble() || value.toDouble() != static_cast<double>(value.toInteger()))
+        return std::nullopt;
+    return value.toInteger();
+}
+
+FakeServer::Reply invalidForm()
+{
+    return FakeServer::Reply::error(422, QStringLiteral("Requête invalide."));
+}
+
+} // namespace
+
+// ---- Request and Reply ----
+
+bool FakeServer::Request::hasHeader(const QByteArray& name) const
+{
+    return std::any_of(headers.begin(), headers.end(),
+        [&](const auto& header) { return header.first.compare(name, Qt::CaseInsensitive) == 0; });
+}
+
+QByteArray FakeServer::Request::header(const QByteArray& name) const
+{
+    for (const auto& [key, value] : headers) {
+        if (key.compare(name, Qt::CaseInsensitive) == 0)
+            return value;
+    }
+    return {};
+}
+
+QJsonObject FakeServer::Request::json() const
+{
+    return QJsonDocument::fromJson(body).object();
+}
+
+QStringList FakeServer::Request::jsonKeys() const
+{
+    QStringList keys = json().keys();
+    keys.sort();
+    return keys;
+}
+
+FakeServer::Reply FakeServer::Reply::json(const QJsonObject& object, int status)
+{
+    return {status, QJsonDocument(object).toJson(QJsonDocument::Compact), "application/json", {}};
+}
+
+FakeServer::Reply FakeServer::Reply::error(
+    int status, const QString& message, const QString& code, const QMap<QString, QString>& fields)
+{
+    QJsonObject object{{QStringLiteral("error"), message}};
+    if (!code.isEmpty())
+        object.insert(QStringLiteral("code"), code);
+    if (!fields.isEmpty()) {
+        QJsonObject map;
+        for (auto it = fields.begin(); it != fields.end(); ++it)
+            map.insert(it.key(), it.value());
+        object.insert(QStringLiteral("fields"), map);
+    }
+    return json(object, status);
+}
+
+FakeServer::Reply FakeServer::Reply::empty(int status)
+{
+    return {status, {}, {}, {}};
+}
+
+FakeServer::Reply FakeServer::Reply::bytes(const QByteArray& body, const QByteArray& contentType, int status)
+{
+    return {status, body, contentType, {}};
+}
+
+// ---- Account ----
+
+std::optional<QString> FakeServer::Account::logoSha() const
+{
+    if (logo.isEmpty())
+        return std::nullopt;
+    return QString::fromLatin1(QCryptographicHash::hash(logo, QCryptographicHash::Sha256).toHex());
+}
+
+qint64 FakeServer::Account::putRecord(
+    const QString& kind, const QString& uuid, const QJsonObject& payload, bool deleted)
+{
+    StoredRecord& stored = records[{kind, uuid}];
+    stored.kind = kind;
+    stored.uuid = uuid;
+    stored.revision = ++revision;
+    stored.payload = payload;
+    stored.deleted = deleted;
+    return stored.revision;
+}
+
+const FakeServer::StoredRecord* FakeServer::Account::record(const QString& kind, const QString& uuid) const
+{
+    const auto it = records.find({kind, uuid});
+    return it == records.end() ? nullptr : &it->second;
+}
+
+QJsonObject FakeServer::Account::brandingJson() const
+{
+    QJsonObject branding;
+    if (accentColor)
+        branding.insert(QStringLiteral("accentColor"), *accentColor);
+    if (background)
+        branding.insert(QStringLiteral("background"), *background);
+    if (const auto sha = logoSha())
+        branding.insert(QStringLiteral("logoSha256"), *sha);
+    return branding;
+}
+
+QJsonObject FakeServer::Account::profileJson() const
+{
+    QJsonObject user{
+        {QStringLiteral("id"), id},
+        {QStringLiteral("email"), email},
+        {QStringLiteral("firstName"), firstName},
+        {QStringLiteral("lastName"), lastName},
+        {QStringLiteral("company"), company},
+        {QStringLiteral("country"), country},
+        {QStringLiteral("roles"), QJsonArray::fromStringList(roles)},
+    };
+    if (vatNumber)
+        user.insert(QStringLiteral("vatNumber"), *vatNumber);
+    if (phone)
+        user.insert(QStringLiteral("phone"), *phone);
+    if (city)
+        user.insert(QStringLiteral("city"), *city);
+    const QJsonObject branding = brandingJson();
+    if (!branding.isEmpty())
+        user.insert(QStringLiteral("branding"), branding);
+    return user;
+}
+
+// ---- Server ----
+
+FakeServer::FakeServer(QObject* parent) : QAbstractHttpServer(parent), m_tcp(new QTcpServer(this))
+{
+    if (!m_tcp->listen(QHostAddress::LocalHost, 0))
+        qFatal("FakeServer: cannot listen on 127.0.0.1");
+    bind(m_tcp);
+    addEndpoints();
+}
+
+FakeServer::~FakeServer() = default;
+
+quint16 FakeServer::port() const
+{
+    return m_tcp->serverPort();
+}
+
+QString FakeServer::baseUrl() const
+{
+    return QStringLiteral("http://127.0.0.1:%1").arg(port());
+}
+
+FakeServer::Account& FakeServer::addAccount(const QString& email, const QString& password, bool verified)
+{
+    const qint64 id = m_nextAccountId++;
+    Account& account = m_accounts[id];
+    account.id = id;
+    account.email = email;
+    account.password = password;
+    account.verified = verified;
+    account.intakeUrl = newLink(QStringLiteral("formulaire"));
+    account.agendaUrl = newLink(QStringLiteral("agenda"));
+    account.agendaPage = newLink(QStringLiteral("agenda-ajout"));
+    account.invoiceReading = QJsonObject{
+        {QStringLiteral("source"), QStringLiteral("pdf")},
+        {QStringLiteral("fields"),
+            QJsonObject{
+                {QStringLiteral("supplier"), QStringLiteral("Pièces Auto SA")},
+                {QStringLiteral("supplierVat"), QStringLiteral("BE0123456749")},
+                {QStringLiteral("reference"), QStringLiteral("F-2026-118")},
+                {QStringLiteral("date"), QStringLiteral("2026-03-02")},
+                {QStringLiteral("description"), QStringLiteral("Filtres et huile")},
+                {QStringLiteral("category"), QStringLiteral("goods")},
+                {QStringLiteral("isCredit"), false},
+                {QStringLiteral("netCents"), 10000},
+                {QStringLiteral("vatCents"), 2100},
+                {QStringLiteral("grossCents"), 12100},
+                {QStringLiteral("vatRate"), 21},
+            }},
+        {QStringLiteral("warnings"), QJsonArray()},
+        {QStringLiteral("uncertain"), QJsonArray()},
+    };
+    return account;
+}
+
+FakeServer::Account* FakeServer::account(qint64 id)
+{
+    const auto it = m_accounts.find(id);
+    return it == m_accounts.end() ? nullptr : &it->second;
+}
+
+FakeServer::Account* FakeServer::accountByEmail(const QString& email)
+{
+    for (auto& [id, account] : m_accounts) {
+        if (account.email.compare(email, Qt::CaseInsensitive) == 0)
+            return &account;
+    }
+    return nullptr;
+}
+
+QString FakeServer::issueToken(qint64 accountId)
+{
+    const QString token = QStringLiteral("tok-") + randomText();
+    m_tokens.insert(token, accountId);
+    return token;
+}
+
+void FakeServer::revokeToken(const QString& token)
+{
+    m_tokens.remove(token);
+}
+
+bool FakeServer::isValidToken(const QString& token) const
+{
+    return m_tokens.contains(token);
+}
+
+QString FakeServer::newLink(const QString& kind)
+{
+    return baseUrl() + u'/' + kind + u'/' + randomText();
+}
+
+void FakeServer::route(const QByteArray& method, const QString& pattern, Handler handler, bool needsSession)
+{
+    m_routes.prepend(Route{
+        method, QRegularExpression(QRegularExpression::anchoredPattern(pattern)), std::move(handler), needsSession});
+}
+
+QList<FakeServer::Request> FakeServer::requests(const QByteArray& method, const QString& path) const
+{
+    QList<Request> found;
+    for (const Request& request : m_log) {
+        if (request.method == method && request.path == path)
+            found.append(request);
+    }
+    return found;
+}
+
+void FakeServer::inject(const QByteArray& method, const QString& path, const Fault& fault, int times)
+{
+    m_faults.append(ScriptedFault{method, path, fault, times});
+}
+
+void FakeServer::injectEverywhere(const Fault& fault, int times)
+{
+    m_faults.append(ScriptedFault{{}, {}, fault, times});
+}
+
+void FakeServer::expect(const QByteArray& method, const QString& path, int times)
+{
+    m_expectations.append(Expectation{method, path, times});
+}
+
+QStringList FakeServer::unmetExpectations() const
+{
+    QStringList unmet;
+    for (const Expectation& expectation : m_expectations) {
+        if (expectation.remaining > 0)
+            unmet.append(QString::fromLatin1(expectation.method) + u' ' + expectation.path);
+    }
+    return unmet;
+}
+
+std::optional<FakeServer::Fault> FakeServer::takeFault(const Request& request)
+{
+    for (ScriptedFault& scripted : m_faults) {
+        if (scripted.remaining == 0)
+            continue;
+        if (!scripted.method.isEmpty() && scripted.method != request.method)
+            continue;
+        if (!scripted.path.isEmpty() && scripted.path != request.path)
+            continue;
+        if (scripted.remaining > 0)
+            --scripted.remaining;
+        return scripted.fault;
+    }
+    return std::nullopt;
+}
+
+bool FakeServer::takeExpectation(const Request& request)
+{
+    for (Expectation& expectation : m_expectations) {
+        if (expectation.remaining != 0 && expectation.method == request.method && expectation.path == request.path) {
+            if (expectation.remaining > 0)
+                --expectation.remaining;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool FakeServer::handleRequest(const QHttpServerRequest& incoming, QTcpSocket* socket)
+{
+    Request request;
+    request.method = methodName(incoming.method());
+    request.path = incoming.url().path();
+    request.rawPath = incoming.url().path(QUrl::FullyEncoded).toLatin1();
+    request.query = incoming.query();
+    request.headers = incoming.headers();
+    request.body = incoming.body();
+    m_log.append(request);
+
+    if (m_strict && !takeExpectation(request)) {
+        const QString what = QString::fromLatin1(request.method) + u' ' + request.path;
+        m_unexpected.append(what);
+        QTest::qFail(qPrintable(QStringLiteral("unexpected request: ") + what), __FILE__, __LINE__);
+        write(socket, Reply::error(500, QStringLiteral("Requête inattendue.")));
+        return true;
+    }
+
+    const std::optional<Fault> fault = takeFault(request);
+    if (!fault) {
+        write(socket, dispatch(request));
+        return true;
+    }
+    QPointer<QTcpSocket> guarded(socket);
+    switch (fault->kind) {
+    case Fault::Kind::reply:
+        write(socket, fault->reply);
+        break;
+    case Fault::Kind::delay:
+        QTimer::singleShot(fault->delayMs, this, [this, guarded, request] {
+            const Reply reply = dispatch(request);
+            if (guarded && guarded->state() == QAbstractSocket::ConnectedState)
+                write(guarded, reply);
+        });
+        break;
+    case Fault::Kind::drop:
+        QTimer::singleShot(0, this, [guarded] {
+            if (guarded)
+                guarded->abort();
+        });
+        break;
+    case Fault::Kind::truncate: {
+        const QByteArray body = "{\"token\": \"cut-off";
+        socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 200\r\n\r\n" + body);
+        socket->flush();
+        QTimer::singleShot(20, this, [guarded] {
+            if (guarded)
+                guarded->abort();
+        });
+        break;
+    }
+    }
+    return true;
+}
+
+void FakeServer::missingHandler(const QHttpServerRequest&, QTcpSocket* socket)
+{
+    write(socket, Reply::error(404, QStringLiteral("Introuvable.")));
+}
+
+void FakeServer::write(QTcpSocket* socket, const Reply& reply)
+{
+    QByteArray head = "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' + reasonPhrase(reply.status) + "\r\n";
+    if (!reply.contentType.isEmpty() && !reply.body.isEmpty())
+        head += "Content-Type: " + reply.contentType + "\r\n";
+    for (const auto& [name, value] : reply.headers)
+        head += name + ": " + value + "\r\n";
+    head += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\n\r\n";
+    socket->write(head + reply.body);
+}
+
+FakeServer::Reply FakeServer::dispatch(const Request& request)
+{
+    bool pathKnown = false;
+    for (const Route& route : m_routes) {
+        const QRegularExpressionMatch match = route.pattern.match(request.path);
+        if (!match.hasMatch())
+            continue;
+        pathKnown = true;
+        if (route.method != request.method)
+            continue;
+        Account* signedIn = nullptr;
+        if (route.needsSession) {
+            const QByteArray authorization = request.header("Authorization");
+            if (!authorization.startsWith("Bearer "))
+                return Reply::error(401, QStringLiteral("Session requise."));
+            const QString token = QString::fromUtf8(authorization.mid(7));
+            if (!m_tokens.contains(token))
+                return Reply::error(401, QStringLiteral("Session expirée, reconnectez-vous."));
+            signedIn = account(m_tokens.value(token));
+        }
+        return route.handler(request, match, signedIn);
+    }
+    if (pathKnown)
+        return Reply::error(405, QStringLiteral("Méthode non prise en charge."));
+    return Reply::error(404, QStringLiteral("Introuvable."));
+}
+
+void FakeServer::addEndpoints()
+{
+    using Match = QRegularExpressionMatch;
+
+    // Account.
+    route(
+        "POST", QStringLiteral("/api/app/login"),
+        [this](const Request& request, const Match&, Account*) {
+            const QJsonObject body = request.json();
+            const auto email = text(body, "email");
+            const auto password = text(body, "password");
+            const auto device = text(body, "device");
+            if (!email || !password || !device)
+                return invalidForm();
+            Account* found = accountByEmail(*email);
+            if (!found || found->password != *password)
+                return Reply::error(401, QStringLiteral("E-mail ou mot de passe incorrect."));
+            if (!found->verified)
+                return Reply::error(403, QStringLiteral("Confirmez votre adresse e-mail avant de vous connecter."),
+                    QStringLiteral("email_not_verified"));
+            return Reply::json(
+                {{QStringLiteral("token"), issueToken(found->id)}, {QStringLiteral("user"), found->profileJson()}});
+        },
+        false);
+    route("GET", QStringLiteral("/api/app/me"), [](const Request&, const Match&, Account* account) {
+        return Reply::json({{QStringLiteral("user"), account->profileJson()}});
+    });
+    route("POST", QStringLiteral("/api/app/logout"), [this](const Request& request, const Match&, Account*) {
+        revokeToken(QString::fromUtf8(request.header("Authorization").mid(7)));
+        return Reply::empty();
+    });
+    route(
+        "POST", QStringLiteral("/api/app/register"),
+        [this](const Request& request, const Match&, Account*) {
+            const QJsonObject body = request.json();
+            QMap<QString, QString> problems;
+            QMap<QString, QString> form;
+            for (const char* key :
+                {"firstName", "lastName", "company", "vatNumber", "phone", "city", "email", "password"}) {
+                const auto value = text(body, key);
+                if (!value)
+                    return invalidForm();
+                form.insert(QLatin1StringView(key), *value);
+            }
+            for (const char* key : {"firstName", "lastName", "company", "email"}) {
+                if (form.value(QLatin1StringView(key)).isEmpty())
+                    problems.insert(QLatin1StringView(key), QStringLiteral("Champ obligatoire."));
+            }
+            if (form.value(QStringLiteral("password")).size() < 8)
+                problems.insert(QStringLiteral("password"), QStringLiteral("8 caractères minimum."));
+            if (accountByEmail(form.value(QStringLiteral("email"))))
+                problems.insert(QStringLiteral("email"), QStringLiteral("Cette adresse est déjà utilisée."));
+            if (!problems.isEmpty())
+                return Reply::error(422, QStringLiteral("Vérifiez le formulaire."), {}, problems);
+            Account& created
+                = addAccount(form.value(QStringLiteral("email")), form.value(QStringLiteral("password")), false);
+            created.firstName = form.value(QStringLiteral("firstName"));
+            created.lastName = form.value(QStringLiteral("lastName"));
+            created.company = form.value(QStringLiteral("company"));
+            for (auto [key, member] : {std::pair{"vatNumber", &Account::vatNumber}, std::pair{"phone", &Account::phone},
+                     std::pair{"city", &Account::city}}) {
+                const QString value = form.value(QLatin1StringView(key));
+                if (!value.isEmpty())
+                    created.*member = value;
+            }
+            QJsonObject reply{{QStringLiteral("message"),
+                QStringLiteral("Compte créé. Confirmez votre adresse e-mail pour vous connecter.")}};
+            if (m_devLinks)
+                reply.insert(QStringLiteral("devLink"), newLink(QStringLiteral("confirmer")));
+            return Reply::json(reply);
+        },
+        false);
+    const auto mailMessage = [this](const QString& message, const QString& linkKind) {
+        return [this, message, linkKind](const Request& request, const Match&, Account*) {
+            if (!text(request.json(), "email"))
+                return invalidForm();
+            QJsonObject reply{{QStringLiteral("message"), message}};
+            if (m_devLinks)
+                reply.insert(QStringLiteral("devLink"), newLink(linkKind));
+            return Reply::json(reply);
+        };
+    };
+    route("POST", QStringLiteral("/api/app/forgot-password"),
+        mailMessage(QStringLiteral("Si un compte existe pour cette adresse, un e-mail vous a été envoyé."),
+            QStringLiteral("mot-de-passe")),
+        false);
+    route("POST", QStringLiteral("/api/app/resend-verification"),
+        mailMessage(QStringLiteral("Un nouveau lien de confirmation vous a été envoyé."), QStringLiteral("confirmer")),
+        false);
+
+    // Intake and agenda.
+    const auto intakeJson = [](const Account& account) {
+        QJsonArray requests;
+        for (const QJsonObject& request : account.intakeRequests)
+            requests.append(request);
+        QJsonObject info{{QStringLiteral("url"), account.intakeUrl}, {QStringLiteral("requests"), requests}};
+        if (account.reminders)
+            info.insert(QStringLiteral("reminders"), *account.reminders);
+        return info;
+    };
+    route("GET", QStringLiteral("/api/app/intake"),
+        [intakeJson](const Request&, const Match&, Account* account) { return Reply::json(intakeJson(*account)); });
+    route("POST", QStringLiteral("/api/app/intake/renew"),
+        [this, intakeJson](const Request&, const Match&, Account* account) {
+            account->intakeUrl = newLink(QStringLiteral("formulaire"));
+            return Reply::json(intakeJson(*account));
+        });
+    route("POST", QStringLiteral("/api/app/intake/reminders"),
+        [](const Request& request, const Match&, Account* account) {
+            const QJsonValue enabled = request.json().value(QStringLiteral("enabled"));
+            if (!enabled.isBool())
+                return invalidForm();
+            account->reminders = enabled.toBool();
+            return Reply::json({{QStringLiteral("reminders"), enabled.toBool()}});
+        });
+    const auto findRequest = [](Account* account, const QString& id) -> qsizetype {
+        for (qsizetype i = 0; i < account->intakeRequests.size(); ++i) {
+            if (QString::number(account->intakeRequests.at(i).value(QStringLiteral("id")).toInteger()) == id)
+                return i;
+        }
+        return -1;
+    };
+    route("POST", QStringLiteral("/api/app/intake/([^/]+)/accept"),
+        [findRequest](const Request&, const Match& match, Account* account) {
+            const qsizetype index = findRequest(account, match.captured(1));
+            if (index < 0)
+                return Reply::error(404, QStringLiteral("Demande introuvable."));
+            const QJsonObject form = account->intakeRequests.takeAt(index);
+            const QString clientUuid = upperUuid();
+            account->putRecord(QStringLiteral("client"), clientUuid, form.value(QStringLiteral("client")).toObject());
+            return Reply::json({{QStringLiteral("clientUuid"), clientUuid}});
+        });
+    route("DELETE", QStringLiteral("/api/app/intake/([^/]+)"),
+        [findRequest](const Request&, const Match& match, Account* account) {
+            const qsizetype index = findRequest(account, match.captured(1));
+            if (index < 0)
+                return Reply::error(404, QStringLiteral("Demande introuvable."));
+            account->intakeRequests.removeAt(index);
+            return Reply::empty();
+        });
+    const auto agendaJson = [](const Account& account) {
+        return QJsonObject{{QStringLiteral("url"), account.agendaUrl}, {QStringLiteral("page"), account.agendaPage}};
+    };
+    route("GET", QStringLiteral("/api/app/agenda"),
+        [agendaJson](const Request&, const Match&, Account* account) { return Reply::json(agendaJson(*account)); });
+    route("POST", QStringLiteral("/api/app/agenda/renew"),
+        [this, agendaJson](const Request&, const Match&, Account* account) {
+            account->agendaUrl = newLink(QStringLiteral("agenda"));
+            return Reply::json(agendaJson(*account));
+        });
+    route("GET", QStringLiteral("/api/app/documents/([^/]+)/link"),
+        [this](const Request&, const Match& match, Account* account) {
+            const QString uuid = match.captured(1);
+            const StoredRecord* stored = account->record(QStringLiteral("document"), uuid);
+            if (!account->quoteStates.contains(uuid) && (!stored || stored->deleted))
+                return Reply::error(404, QStringLiteral("Document inconnu du serveur."));
+            QJsonObject link{{QStringLiteral("url"), baseUrl() + QStringLiteral("/devis/") + uuid}};
+            const QString state = account->quoteStates.value(uuid);
+            if (!state.isEmpty())
+                link.insert(QStringLiteral("state"), state);
+            return Reply::json(link);
+        });
+
+    // Receipt reading, numbering, mail.
+    route("POST", QStringLiteral("/api/app/expenses/read"), [](const Request& request, const Match&, Account* account) {
+        account->receipts.append({request.header("X-File-Name"), request.body});
+        return Reply::json(account->invoiceReading);
+    });
+    route("GET", QStringLiteral("/api/app/numbering"), [](const Request&, const Match&, Account* account) {
+        QJsonArray counters;
+        for (auto it = account->counters.begin(); it != account->counters.end(); ++it) {
+            const QStringList parts = it.key().split(u'|');
+            counters.append(QJsonObject{{QStringLiteral("series"), parts.value(0)},
+                {QStringLiteral("period"), parts.value(1)}, {QStringLiteral("last"), it.value()}});
+        }
+        return Reply::json({{QStringLiteral("counters"), counters}});
+    });
+    route(
+        "POST", QStringLiteral("/api/app/numbering/next"), [](const Request& request, const Match&, Account* account) {
+            const QJsonObject body = request.json();
+            const auto series = text(body, "series");
+            const auto period = text(body, "period");
+            const auto minimum = integer(body, "minimum");
+            if (!series || !period || !minimum)
+                return invalidForm();
+            const QString key = *series + u'|' + *period;
+            const qint64 value = std::max(account->counters.value(key, 0) + 1, *minimum);
+            account->counters.insert(key, value);
+            return Reply::json({{QStringLiteral("value"), value}});
+        });
+    route("POST", QStringLiteral("/api/app/numbering/ensure"),
+        [](const Request& request, const Match&, Account* account) {
+            const QJsonObject body = request.json();
+            const auto series = text(body, "series");
+            const auto period = text(body, "period");
+            const auto atLeast = integer(body, "atLeast");
+            if (!series || !period || !atLeast)
+                return invalidForm();
+            const QString key = *series + u'|' + *period;
+            const qint64 last = std::max(account->counters.value(key, 0), *atLeast);
+            account->counters.insert(key, last);
+            return Reply::json({{QStringLiteral("last"), last}});
+        });
+    route("POST", QStringLiteral("/api/app/mail"), [](const Request& request, const Match&, Account* account) {
+        const QJsonObject body = request.json();
+        if (!text(body, "to") || !text(body, "subject") || !text(body, "body")
+            || !body.value(QStringLiteral("attachments")).isArray())
+            return invalidForm();
+        account->mails.append(body);
+        return Reply::json({{QStringLiteral("sent"), account->mailSent}});
+    });
+
+    // Branding.
+    route("PUT", QStringLiteral("/api/app/branding"), [](const Request& request, const Match&, Account* account) {
+        const QJsonObject body = request.json();
+        account->accentColor = text(body, "accentColor");
+        if (const auto background = text(body, "background"))
+            account->background = background;
+        return Reply::json({{QStringLiteral("branding"), account->brandingJson()}});
+    });
+    route("PUT", QStringLiteral("/api/app/branding/logo"), [](const Request& request, const Match&, Account* account) {
+        if (request.body.isEmpty())
+            return invalidForm();
+        account->logo = request.body;
+        return Reply::json({{QStringLiteral("branding"), account->brandingJson()}});
+    });
+    route("DELETE", QStringLiteral("/api/app/branding/logo"), [](const Request&, const Match&, Account* account) {
+        account->logo.clear();
+        return Reply::json({{QStringLiteral("branding"), account->brandingJson()}});
+    });
+    route("GET", QStringLiteral("/api/app/branding/logo"), [](const Request&, const Match&, Account* account) {
+        if (account->logo.isEmpty())
+            return Reply::error(404, QStringLiteral("Aucun logo."));
+        return Reply::bytes(account->logo, "image/png");
+    });
+}

@@ -1,0 +1,221 @@
+#pragma once
+
+#include <QAbstractHttpServer>
+#include <QByteArray>
+#include <QHash>
+#include <QJsonObject>
+#include <QList>
+#include <QMap>
+#include <QPair>
+#include <QRegularExpression>
+#include <QString>
+#include <QStringList>
+#include <QUrlQuery>
+
+#include <functional>
+#include <map>
+#include <optional>
+
+class QTcpServer;
+class QTcpSocket;
+
+// A stateful account server for tests, on 127.0.0.1 at a free port. It speaks the account, intake, agenda, quote
+// link, receipt reading, numbering, mail and branding endpoints from state held in memory, logs every request, can
+// make any request fail in a scripted way, and in strict mode fails the running test on a request nobody expected.
+// More endpoints (the synchronisation) are added with route() over the same state.
+class FakeServer : public QAbstractHttpServer {
+    Q_OBJECT
+
+public:
+    // One request as it arrived.
+    struct Request {
+        QByteArray method;
+        QString path; // decoded, without the query
+        QByteArray rawPath; // as sent on the request line, without the query
+        QUrlQuery query;
+        QList<QPair<QByteArray, QByteArray>> headers;
+        QByteArray body;
+
+        bool hasHeader(const QByteArray& name) const; // names compare case-insensitively
+        QByteArray header(const QByteArray& name) const; // empty when absent
+        QJsonObject json() const; // the body as an object; empty when it is none
+        QStringList jsonKeys() const; // the body's keys, sorted
+    };
+
+    // What the server answers.
+    struct Reply {
+        int status = 200;
+        QByteArray body;
+        QByteArray contentType = "application/json";
+        QList<QPair<QByteArray, QByteArray>> headers; // more header fields (Location, …)
+
+        static Reply json(const QJsonObject& object, int status = 200);
+        // The error body of a refusal: {"error": message, "code"?, "fields"?}.
+        static Reply error(
+            int status, const QString& message, const QString& code = {}, const QMap<QString, QString>& fields = {});
+        static Reply empty(int status = 204);
+        static Reply bytes(const QByteArray& body, const QByteArray& contentType, int status = 200);
+    };
+
+    // A scripted failure of a request.
+    struct Fault {
+        enum class Kind {
+            reply, // answers the given reply instead of the normal one
+            delay, // answers normally, but only after the delay (past the client's time-out, typically)
+            drop, // closes the connection without answering; Qt sends such a request again once, so script it for
+                  // every request (times < 0) when the client must see the failure
+            truncate, // sends the status line and part of the body, then closes the connection
+        };
+        Kind kind = Kind::reply;
+        Reply reply;
+        int delayMs = 0;
+
+        static Fault answer(const Reply& reply) { return {Kind::reply, reply, 0}; }
+        static Fault status(int status, const QByteArray& body = {}, const QByteArray& contentType = "application/json")
+        {
+            return {Kind::reply, Reply{status, body, contentType, {}}, 0};
+        }
+        static Fault delay(int ms) { return {Kind::delay, {}, ms}; }
+        static Fault drop() { return {Kind::drop, {}, 0}; }
+        static Fault truncate() { return {Kind::truncate, {}, 0}; }
+    };
+
+    // A record kept for the synchronisation: identified by kind and uuid, stamped with the revision that last
+    // changed it.
+    struct StoredRecord {
+        QString kind;
+        QString uuid;
+        qint64 revision = 0;
+        QJsonObject payload;
+        bool deleted = false;
+    };
+
+    struct Account {
+        qint64 id = 0;
+        QString email;
+        QString password;
+        bool verified = true;
+        QString firstName = QStringLiteral("Émile");
+        QString lastName = QStringLiteral("Durand");
+        QString company = QStringLiteral("Garage Durand");
+        std::optional<QString> vatNumber;
+        std::optional<QString> phone;
+        std::optional<QString> city;
+        QString country = QStringLiteral("Belgique");
+        QStringList roles{QStringLiteral("owner")};
+
+        std::optional<QString> accentColor;
+        std::optional<QString> background;
+        QByteArray logo; // PNG bytes; empty means no logo
+        std::optional<QString> logoSha() const;
+
+        QString intakeUrl;
+        QList<QJsonObject> intakeRequests; // each with its integer "id"
+        std::optional<bool> reminders;
+        QString agendaUrl;
+        QString agendaPage;
+        QMap<QString, QString> quoteStates; // document uuid to its state on the server ("" for none)
+
+        QMap<QString, qint64> counters; // series "|" period to the last number handed out
+
+        QList<QJsonObject> mails; // the bodies received
+        bool mailSent = true; // the "sent" flag of the mail replies
+        QJsonObject invoiceReading; // the reply of a receipt reading
+        QList<QPair<QByteArray, QByteArray>> receipts; // "X-File-Name" and the bytes received
+
+        std::map<QPair<QString, QString>, StoredRecord> records; // by kind and uuid
+        qint64 revision = 0; // the last revision handed out
+        QHash<QString, QByteArray> files; // by uuid
+
+        // Stores a record under the next revision and returns that revision.
+        qint64 putRecord(const QString& kind, const QString& uuid, const QJsonObject& payload, bool deleted = false);
+        const StoredRecord* record(const QString& kind, const QString& uuid) const;
+        QJsonObject profileJson() const;
+        QJsonObject brandingJson() const;
+    };
+
+    // A handler of an endpoint: the request, the captures of its path pattern, and the signed-in account (null on
+    // a route that needs no session).
+    using Handler = std::function<Reply(const Request&, const QRegularExpressionMatch&, Account*)>;
+
+    explicit FakeServer(QObject* parent = nullptr);
+    ~FakeServer() override;
+
+    // "http://127.0.0.1:<port>".
+    QString baseUrl() const;
+    quint16 port() const;
+
+    // Accounts and their sessions.
+    Account& addAccount(const QString& email, const QString& password, bool verified = true);
+    Account* account(qint64 id);
+    Account* accountByEmail(const QString& email);
+    QString issueToken(qint64 accountId); // a session token the server accepts
+    void revokeToken(const QString& token);
+    bool isValidToken(const QString& token) const;
+    // Whether account replies carry "devLink" (a server that sends no e-mail).
+    void setDevLinks(bool enabled) { m_devLinks = enabled; }
+
+    // Adds an endpoint; a later route wins over an earlier one with the same method and pattern. The pattern is a
+    // regular expression matched against the whole decoded path.
+    void route(const QByteArray& method, const QString& pattern, Handler handler, bool needsSession = true);
+
+    // The log.
+    const QList<Request>& requests() const { return m_log; }
+    QList<Request> requests(const QByteArray& method, const QString& path) const;
+    const Request& lastRequest() const { return m_log.constLast(); }
+    void clearLog() { m_log.clear(); }
+
+    // Fails the next `times` requests to method and path (exact, without query); times < 0: every one.
+    void inject(const QByteArray& method, const QString& path, const Fault& fault, int times = 1);
+    // Fails every request, whatever its method and path.
+    void injectEverywhere(const Fault& fault, int times = -1);
+    void clearFaults() { m_faults.clear(); }
+
+    // Strict mode: a request that no expectation covers fails the running test and is answered 500.
+    void setStrict(bool strict) { m_strict = strict; }
+    void expect(const QByteArray& method, const QString& path, int times = 1);
+    QStringList unexpectedRequests() const { return m_unexpected; }
+    QStringList unmetExpectations() const;
+
+protected:
+    bool handleRequest(const QHttpServerRequest& request, QTcpSocket* socket) override;
+    void missingHandler(const QHttpServerRequest& request, QTcpSocket* socket) override;
+
+private:
+    struct Route {
+        QByteArray method;
+        QRegularExpression pattern;
+        Handler handler;
+        bool needsSession = true;
+    };
+    struct ScriptedFault {
+        QByteArray method; // empty: any
+        QString path; // empty: any
+        Fault fault;
+        int remaining = 1;
+    };
+    struct Expectation {
+        QByteArray method;
+        QString path;
+        int remaining = 1;
+    };
+
+    Reply dispatch(const Request& request);
+    std::optional<Fault> takeFault(const Request& request);
+    bool takeExpectation(const Request& request);
+    void write(QTcpSocket* socket, const Reply& reply);
+    void addEndpoints();
+    QString newLink(const QString& kind);
+
+    QTcpServer* m_tcp = nullptr;
+    std::map<qint64, Account> m_accounts;
+    qint64 m_nextAccountId = 1001;
+    QHash<QString, qint64> m_tokens;
+    bool m_devLinks = true;
+    QList<Route> m_routes;
+    QList<Request> m_log;
+    QList<ScriptedFault> m_faults;
+    bool m_strict = false;
+    QList<Expectation> m_expectations;
+    QStringList m_unexpected;
+};
