@@ -2,7 +2,7 @@
 
 #include "RawEnum.h"
 
-// What a stored file is: the stock read, the tuned file, any other file, or a photo of the vehicle.
+// What a stored file is: the stock read of the control unit, the tuned file, any other file, or a photo.
 enum class FileKind { original, modified, other, photo };
 
 template <> struct RawEnumTable<FileKind> {
