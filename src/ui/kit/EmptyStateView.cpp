@@ -28,6 +28,9 @@ EmptyStateView::EmptyStateView(
     messageLabel->setObjectName(QStringLiteral("message"));
     messageLabel->setAlignment(Qt::AlignHCenter);
     messageLabel->setWordWrap(true);
+    // Centred lines at most 320 wide: a short message keeps its own width, a long one wraps at 320.
+    const int natural = messageLabel->fontMetrics().horizontalAdvance(message) + 1;
+    messageLabel->setMinimumWidth(qMin(320, natural));
     messageLabel->setMaximumWidth(320);
     layout->addWidget(messageLabel, 0, Qt::AlignHCenter);
     layout->addStretch();

@@ -28,7 +28,9 @@ QFont FittedText::fittedFont() const
     if (natural <= width() || natural <= 0)
         return m_font;
     QFont font = m_font;
-    font.setPixelSize(qMax(1, qFloor(qMax(full * m_minimumScale, full * width() / natural))));
+    // Pixel sizes are whole: the smallest size allowed is the first one at or above the share.
+    const int smallest = qCeil(full * m_minimumScale - 1e-9);
+    font.setPixelSize(qMax(1, qMax(smallest, qFloor(full * width() / natural))));
     return font;
 }
 
