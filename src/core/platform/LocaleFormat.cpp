@@ -23,9 +23,18 @@ QString toQString(const icu::UnicodeString& text)
     return QString(reinterpret_cast<const QChar*>(text.getBuffer()), text.length());
 }
 
-UNumberGroupingStrategy groupingStrategy(Grouping grouping)
+icu::number::LocalizedNumberFormatter plainNumbers(icu::number::Precision precision, Grouping grouping)
 {
-    return grouping == Grouping::none ? UNUM_GROUPING_OFF : UNUM_GROUPING_AUTO;
+    return icu::number::NumberFormatter::withLocale(belgianFrench())
+        .precision(precision)
+        .grouping(grouping == Grouping::none ? UNUM_GROUPING_OFF : UNUM_GROUPING_AUTO);
+}
+
+// The formatted text, or the empty text when ICU reported a failure along the way.
+QString finished(const icu::number::FormattedNumber& formatted, UErrorCode& status)
+{
+    const icu::UnicodeString text = formatted.toString(status);
+    return U_FAILURE(status) ? QString() : toQString(text);
 }
 
 } // namespace
@@ -41,35 +50,20 @@ QString euroFromDecimalText(const QString& decimalText)
     }();
     UErrorCode status = U_ZERO_ERROR;
     const QByteArray ascii = decimalText.toLatin1();
-    const auto formatted = formatter.formatDecimal(icu::StringPiece(ascii.constData(), ascii.size()), status);
-    const icu::UnicodeString text = formatted.toString(status);
-    if (U_FAILURE(status))
-        return QString();
-    return toQString(text);
+    return finished(formatter.formatDecimal(icu::StringPiece(ascii.constData(), ascii.size()), status), status);
 }
 
 QString decimal(double value, int minFraction, int maxFraction, Grouping grouping)
 {
     UErrorCode status = U_ZERO_ERROR;
-    const auto formatter = icu::number::NumberFormatter::withLocale(belgianFrench())
-                               .precision(icu::number::Precision::minMaxFraction(minFraction, maxFraction))
-                               .grouping(groupingStrategy(grouping));
-    const icu::UnicodeString text = formatter.formatDouble(value, status).toString(status);
-    if (U_FAILURE(status))
-        return QString();
-    return toQString(text);
+    const auto formatter = plainNumbers(icu::number::Precision::minMaxFraction(minFraction, maxFraction), grouping);
+    return finished(formatter.formatDouble(value, status), status);
 }
 
 QString wholeNumber(qint64 value, Grouping grouping)
 {
     UErrorCode status = U_ZERO_ERROR;
-    const auto formatter = icu::number::NumberFormatter::withLocale(belgianFrench())
-                               .precision(icu::number::Precision::integer())
-                               .grouping(groupingStrategy(grouping));
-    const icu::UnicodeString text = formatter.formatInt(value, status).toString(status);
-    if (U_FAILURE(status))
-        return QString();
-    return toQString(text);
+    return finished(plainNumbers(icu::number::Precision::integer(), grouping).formatInt(value, status), status);
 }
 
 QString mediumDate(qint64 msecsSinceEpoch, bool withTime)
