@@ -66,4 +66,11 @@ double luminance(const QString& text)
         + 0.0722 * linear(int(*number & 0xFF));
 }
 
+QColor inkOn(const QString& text)
+{
+    const double l = luminance(text);
+    const bool black = (l + 0.05) / 0.05 > 1.7 * 1.05 / (l + 0.05);
+    return black ? Qt::black : Qt::white;
+}
+
 } // namespace HexColor

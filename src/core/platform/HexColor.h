@@ -17,4 +17,8 @@ QColor color(const QString& text);
 // Relative luminance (0 to 1) of the colour a text names, with the 0.03928 threshold; an unreadable text is black.
 double luminance(const QString& text);
 
+// The ink for text and glyphs drawn on the colour a text names: black only when its contrast beats white's by more
+// than 1.7 (the switch lies at a luminance of about 0.2487), so mid tones keep white ink.
+QColor inkOn(const QString& text);
+
 } // namespace HexColor

@@ -74,10 +74,7 @@ QColor onAccent()
     const std::optional<QString>& accentHex = source().accentHex();
     if (!accentHex)
         return Qt::white;
-    // Black only when its contrast beats white's by more than 1.7, which keeps white on mid tones.
-    const double luminance = HexColor::luminance(*accentHex);
-    const bool black = (luminance + 0.05) / 0.05 > 1.7 * 1.05 / (luminance + 0.05);
-    return black ? Qt::black : Qt::white;
+    return HexColor::inkOn(*accentHex);
 }
 
 Tones tones(const QString& mood)
