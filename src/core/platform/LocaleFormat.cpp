@@ -1,8 +1,12 @@
 #include "LocaleFormat.h"
 
+#include <unicode/datefmt.h>
 #include <unicode/locid.h>
 #include <unicode/numberformatter.h>
+#include <unicode/timezone.h>
 #include <unicode/unistr.h>
+
+#include <memory>
 
 namespace LocaleFormat {
 
@@ -19,6 +23,20 @@ QString toQString(const icu::UnicodeString& text)
     return QString(reinterpret_cast<const QChar*>(text.getBuffer()), text.length());
 }
 
+icu::number::LocalizedNumberFormatter plainNumbers(icu::number::Precision precision, Grouping grouping)
+{
+    return icu::number::NumberFormatter::withLocale(belgianFrench())
+        .precision(precision)
+        .grouping(grouping == Grouping::none ? UNUM_GROUPING_OFF : UNUM_GROUPING_AUTO);
+}
+
+// The formatted text, or the empty text when ICU reported a failure along the way.
+QString finished(const icu::number::FormattedNumber& formatted, UErrorCode& status)
+{
+    const icu::UnicodeString text = formatted.toString(status);
+    return U_FAILURE(status) ? QString() : toQString(text);
+}
+
 } // namespace
 
 QString euroFromDecimalText(const QString& decimalText)
@@ -32,21 +50,38 @@ QString euroFromDecimalText(const QString& decimalText)
     }();
     UErrorCode status = U_ZERO_ERROR;
     const QByteArray ascii = decimalText.toLatin1();
-    const auto formatted = formatter.formatDecimal(icu::StringPiece(ascii.constData(), ascii.size()), status);
-    const icu::UnicodeString text = formatted.toString(status);
-    if (U_FAILURE(status))
-        return QString();
-    return toQString(text);
+    return finished(formatter.formatDecimal(icu::StringPiece(ascii.constData(), ascii.size()), status), status);
 }
 
-QString decimal(double value, int minFraction, int maxFraction)
+QString decimal(double value, int minFraction, int maxFraction, Grouping grouping)
 {
     UErrorCode status = U_ZERO_ERROR;
-    const auto formatter = icu::number::NumberFormatter::withLocale(belgianFrench())
-                               .precision(icu::number::Precision::minMaxFraction(minFraction, maxFraction));
-    const icu::UnicodeString text = formatter.formatDouble(value, status).toString(status);
-    if (U_FAILURE(status))
+    const auto formatter = plainNumbers(icu::number::Precision::minMaxFraction(minFraction, maxFraction), grouping);
+    return finished(formatter.formatDouble(value, status), status);
+}
+
+QString wholeNumber(qint64 value, Grouping grouping)
+{
+    UErrorCode status = U_ZERO_ERROR;
+    return finished(plainNumbers(icu::number::Precision::integer(), grouping).formatInt(value, status), status);
+}
+
+QString mediumDate(qint64 msecsSinceEpoch, bool withTime)
+{
+    // One formatter per style and thread; the time zone is looked up at each call so that a change of the
+    // system's zone shows at once.
+    thread_local std::unique_ptr<icu::DateFormat> dateOnly(
+        icu::DateFormat::createDateInstance(icu::DateFormat::kMedium, belgianFrench()));
+    thread_local std::unique_ptr<icu::DateFormat> dateAndTime(
+        icu::DateFormat::createDateTimeInstance(icu::DateFormat::kMedium, icu::DateFormat::kShort, belgianFrench()));
+    icu::DateFormat* formatter = withTime ? dateAndTime.get() : dateOnly.get();
+    if (!formatter)
         return QString();
+    std::unique_ptr<icu::TimeZone> zone(icu::TimeZone::detectHostTimeZone());
+    if (zone && *zone != formatter->getTimeZone())
+        formatter->adoptTimeZone(zone.release());
+    icu::UnicodeString text;
+    formatter->format(static_cast<UDate>(msecsSinceEpoch), text);
     return toQString(text);
 }
 

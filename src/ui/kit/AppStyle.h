@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QPalette>
+#include <QString>
+
+class QAbstractButton;
+class QApplication;
+class QFont;
+
+// The dark look of the whole application: the Fusion style, a palette and one style sheet, all generated from the
+// theme and generated again whenever the accent or the mood changes.
+namespace AppStyle {
+
+// Applies the look to the application and keeps it following the theme. Call once, after Fonts::load().
+void install(QApplication& application);
+
+QPalette palette();
+QString styleSheet();
+
+enum class ButtonLook { primary, ghost };
+
+// Gives a button one of the looks of the style sheet, its font and, when a symbol is named, an icon drawn in the
+// colour that look's label takes (kept following the theme).
+void styleButton(QAbstractButton* button, ButtonLook look, const QFont& font, const QString& systemImage);
+
+} // namespace AppStyle

@@ -1,0 +1,17 @@
+#include "FieldCard.h"
+
+#include "kit/Fonts.h"
+#include "kit/KitLabel.h"
+#include "kit/Theme.h"
+
+#include <QLabel>
+#include <QVBoxLayout>
+
+FieldCard::FieldCard(const QString& label, QWidget* content, QWidget* parent) : CardModifier(12, parent)
+{
+    contentLayout()->setSpacing(6);
+    contentLayout()->addWidget(
+        KitLabel::make(label.toUpper(), Fonts::font(10, Fonts::semibold), Theme::textMuted(), this));
+    contentLayout()->addWidget(content);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+}

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QFont>
+
+// The interface font (Inter) and the symbol font, loaded once at start. Sizes are device-independent pixels, which
+// is what a point means on screen.
+namespace Fonts {
+
+// Registers Inter in all its weights and italics and the Material Icons font. True when both were found.
+bool load();
+
+inline constexpr QFont::Weight semibold = QFont::DemiBold;
+inline constexpr QFont::Weight heavy = QFont::ExtraBold;
+
+// Inter at that size and weight.
+QFont font(double size, QFont::Weight weight = QFont::Normal, bool italic = false);
+
+// The size of the platform's third-level title, used by the empty-list placeholder.
+inline constexpr double title3Size = 15;
+
+} // namespace Fonts

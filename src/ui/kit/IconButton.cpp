@@ -1,0 +1,37 @@
+#include "IconButton.h"
+
+#include "kit/Icons.h"
+#include "kit/Theme.h"
+
+#include <QPainter>
+
+IconButton::IconButton(const QString& systemImage, const QString& help, std::optional<Role> role, QWidget* parent)
+    : QAbstractButton(parent), m_systemImage(systemImage), m_role(role)
+{
+    setToolTip(help);
+    setFocusPolicy(Qt::NoFocus);
+    setFixedSize(sizeHint());
+}
+
+QColor IconButton::glyphColor() const
+{
+    // The platform's red for destructive actions on a dark background.
+    if (m_role == Role::destructive)
+        return Theme::withOpacity(QColor(255, 69, 58), 0.85);
+    return Theme::textSecondary();
+}
+
+QSize IconButton::sizeHint() const
+{
+    return QSize(26, 26);
+}
+
+void IconButton::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(Theme::withOpacity(Qt::white, 0.05));
+    painter.drawRoundedRect(QRectF(rect()), 6, 6);
+    Icons::paint(painter, rect(), m_systemImage, glyphColor(), 14);
+}

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QAbstractButton>
+
+#include <optional>
+
+// A small square button with a symbol and a tooltip: the glyph red for a destructive action, the secondary text
+// colour otherwise, in a 26 × 26 box on white at 0.05, radius 6.
+class IconButton : public QAbstractButton {
+    Q_OBJECT
+
+public:
+    enum class Role { destructive, cancel };
+
+    IconButton(const QString& systemImage, const QString& help, std::optional<Role> role = std::nullopt,
+        QWidget* parent = nullptr);
+
+    const QString& systemImage() const { return m_systemImage; }
+    std::optional<Role> role() const { return m_role; }
+    QColor glyphColor() const;
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QString m_systemImage;
+    std::optional<Role> m_role;
+};

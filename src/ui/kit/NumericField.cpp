@@ -1,0 +1,47 @@
+#include "NumericField.h"
+
+#include <QFocusEvent>
+#include <QLineEdit>
+
+NumericField::NumericField(const QString& title, QWidget* parent) : QWidget(parent), m_line(new QLineEdit(this))
+{
+    m_line->setObjectName(QStringLiteral("text"));
+    m_line->setPlaceholderText(title);
+    m_line->installEventFilter(this);
+    connect(m_line, &QLineEdit::textChanged, this, [this](const QString& text) {
+        // A text the field writes itself is read back only when it reads as what it shows: a value that typing
+        // could not give (a negative number, an integer of more than nine digits) is shown without being changed.
+        if (m_rewriting && reformatted(text) != text)
+            return;
+        read(text);
+    });
+}
+
+void NumericField::rewriteText()
+{
+    m_rewriting = true;
+    m_line->setText(formattedValue());
+    m_rewriting = false;
+}
+
+bool NumericField::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_line && event->type() == QEvent::FocusIn) {
+        m_focused = true;
+    } else if (watched == m_line && event->type() == QEvent::FocusOut) {
+        // Switching to another window or opening the line's own menu does not end the editing.
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
+            m_focused = false;
+            rewriteText();
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void NumericField::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (!event->spontaneous())
+        rewriteText();
+}

@@ -1,0 +1,375 @@
+#include "kit/EuroField.h"
+#include "kit/IntField.h"
+#include "kit/QuantityField.h"
+
+#include <QLineEdit>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include <memory>
+#include <optional>
+
+namespace {
+
+// A window holding one field and another line to move the focus to.
+struct Form {
+    explicit Form(QWidget* field)
+    {
+        auto* layout = new QVBoxLayout(&window);
+        layout->addWidget(field);
+        other = new QLineEdit(&window);
+        layout->addWidget(other);
+    }
+
+    QWidget window;
+    QLineEdit* other = nullptr;
+};
+
+template <typename T> struct Stored {
+    T value{};
+    int writes = 0;
+    Binding<T> binding()
+    {
+        return {[this] { return value; },
+            [this](const T& v) {
+                value = v;
+                ++writes;
+            }};
+    }
+};
+
+} // namespace
+
+class TestNumericFields : public QObject {
+    Q_OBJECT
+
+    bool show(Form& form)
+    {
+        form.window.show();
+        form.window.activateWindow();
+        return QTest::qWaitForWindowActive(&form.window);
+    }
+
+    bool focus(QLineEdit* line)
+    {
+        line->setFocus(Qt::TabFocusReason);
+        return line->hasFocus();
+    }
+
+    // Replaces the field's text by typing, as a person would after selecting everything.
+    void retype(QLineEdit* line, const QString& typed)
+    {
+        line->selectAll();
+        QTest::keyClick(line, Qt::Key_Backspace);
+        QTest::keyClicks(line, typed);
+    }
+
+private slots:
+    void euroTyping_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<std::optional<double>>("whileTyping");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<std::optional<double>>("afterwards");
+        using V = std::optional<double>;
+        QTest::newRow("cleared") << "" << V() << "" << V();
+        QTest::newRow("comma") << "12,50" << V(12.5) << "12,5" << V(12.5);
+        QTest::newRow("point") << "12.50" << V(12.5) << "12,5" << V(12.5);
+        QTest::newRow("space in thousands") << "1 234,56" << V(1234.56) << "1234,56" << V(1234.56);
+        QTest::newRow("point as thousands") << "1.234,56" << V(1.234) << "1,23" << V(1.23);
+        QTest::newRow("three decimals") << "1,234" << V(1.234) << "1,23" << V(1.23);
+        QTest::newRow("letters") << "abc" << V() << "" << V();
+        QTest::newRow("trailing letters") << "12abc" << V(12) << "12" << V(12);
+        QTest::newRow("minus dropped") << "-5" << V(5) << "5" << V(5);
+        QTest::newRow("whole") << "12" << V(12) << "12" << V(12);
+    }
+
+    void euroTyping()
+    {
+        QFETCH(QString, typed);
+        QFETCH(std::optional<double>, whileTyping);
+        QFETCH(QString, shown);
+        QFETCH(std::optional<double>, afterwards);
+        Stored<std::optional<double>> stored{7.0};
+        auto* field = new EuroField(QStringLiteral("Prix"), stored.binding());
+        Form form(field);
+        QVERIFY(show(form));
+        QCOMPARE(field->lineEdit()->text(), QStringLiteral("7"));
+        QVERIFY(focus(field->lineEdit()));
+        retype(field->lineEdit(), typed);
+        QCOMPARE(stored.value, whileTyping);
+        QCOMPARE(field->lineEdit()->text(), typed);
+        QVERIFY(focus(form.other));
+        QCOMPARE(field->lineEdit()->text(), shown);
+        QCOMPARE(stored.value, afterwards);
+    }
+
+    void intTyping_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("grouping");
+        QTest::addColumn<std::optional<qint64>>("value");
+        QTest::addColumn<QString>("shown");
+        using V = std::optional<qint64>;
+        QTest::newRow("cleared") << "" << false << V() << "";
+        QTest::newRow("letters") << "abc" << false << V() << "";
+        QTest::newRow("comma dropped") << "5,5" << false << V(55) << "55";
+        QTest::newRow("space dropped, grouped") << "12 345" << true << V(12345) << "12\u202F345";
+        QTest::newRow("space dropped, plain") << "12 345" << false << V(12345) << "12345";
+        QTest::newRow("ten digits, grouped") << "1234567890" << true << V(123456789) << "123\u202F456\u202F789";
+        QTest::newRow("ten digits, plain") << "1234567890" << false << V(123456789) << "123456789";
+        QTest::newRow("minus dropped") << "-42" << false << V(42) << "42";
+    }
+
+    void intTyping()
+    {
+        QFETCH(QString, typed);
+        QFETCH(bool, grouping);
+        QFETCH(std::optional<qint64>, value);
+        QFETCH(QString, shown);
+        Stored<std::optional<qint64>> stored{7};
+        auto* field = new IntField(QStringLiteral("Kilométrage"), stored.binding(), grouping);
+        Form form(field);
+        QVERIFY(show(form));
+        QVERIFY(focus(field->lineEdit()));
+        retype(field->lineEdit(), typed);
+        QCOMPARE(stored.value, value);
+        QCOMPARE(field->lineEdit()->text(), typed);
+        QVERIFY(focus(form.other));
+        QCOMPARE(field->lineEdit()->text(), shown);
+        QCOMPARE(stored.value, value);
+    }
+
+    void quantityTyping_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<double>("value");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("cleared is zero") << "" << 0.0 << "0";
+        QTest::newRow("letters are zero") << "abc" << 0.0 << "0";
+        QTest::newRow("half") << "1,5" << 1.5 << "1,5";
+        QTest::newRow("two separators keep the value") << "2.5.1" << 2.5 << "2,5";
+        QTest::newRow("three decimals") << "0,333" << 0.33 << "0,33";
+    }
+
+    void quantityTyping()
+    {
+        QFETCH(QString, typed);
+        QFETCH(double, value);
+        QFETCH(QString, shown);
+        Stored<double> stored{1.0};
+        auto* field = new QuantityField(QStringLiteral("Qté"), stored.binding());
+        Form form(field);
+        QVERIFY(show(form));
+        QCOMPARE(field->lineEdit()->text(), QStringLiteral("1"));
+        QCOMPARE(field->lineEdit()->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignRight);
+        QVERIFY(focus(field->lineEdit()));
+        retype(field->lineEdit(), typed);
+        QVERIFY(focus(form.other));
+        QCOMPARE(field->lineEdit()->text(), shown);
+        QCOMPARE(stored.value, value);
+    }
+
+    void quantityFormat_data()
+    {
+        QTest::addColumn<double>("value");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("one") << 1.0 << "1";
+        QTest::newRow("one and a half") << 1.5 << "1,5";
+        QTest::newRow("one third") << 1.0 / 3 << "0,33";
+        QTest::newRow("thousands not grouped") << 1234.5 << "1234,5";
+    }
+
+    void quantityFormat()
+    {
+        QFETCH(double, value);
+        QFETCH(QString, text);
+        QCOMPARE(QuantityField::format(value), text);
+    }
+
+    void formatsOfTheOtherFields()
+    {
+        QCOMPARE(EuroField::format(std::nullopt), QString());
+        QCOMPARE(EuroField::format(12.5), QStringLiteral("12,5"));
+        QCOMPARE(EuroField::format(1234.5), QStringLiteral("1234,5"));
+        QCOMPARE(IntField::format(std::nullopt, true), QString());
+        QCOMPARE(IntField::format(12345, true), QStringLiteral("12\u202F345"));
+        QCOMPARE(IntField::format(-12345, false), QStringLiteral("-12345"));
+    }
+
+    void lettersTypedStayUntilTheFocusLeaves()
+    {
+        Stored<std::optional<double>> stored{12.0};
+        auto* field = new EuroField(QStringLiteral("Prix"), stored.binding());
+        Form form(field);
+        QVERIFY(show(form));
+        QVERIFY(focus(field->lineEdit()));
+        field->lineEdit()->end(false);
+        QTest::keyClicks(field->lineEdit(), QStringLiteral("xyz"));
+        QCOMPARE(field->lineEdit()->text(), QStringLiteral("12xyz"));
+        QCOMPARE(stored.value, std::optional<double>(12));
+        QCOMPARE(stored.writes, 0);
+        QVERIFY(focus(form.other));
+        QCOMPARE(field->lineEdit()->text(), QStringLiteral("12"));
+        QCOMPARE(stored.writes, 0);
+    }
+
+    void valueChangedElsewhereReachesTheTextOnlyWhenNotEditing()
+    {
+        Stored<std::optional<double>> euro{1.0};
+        auto* euroField = new EuroField(QStringLiteral("Prix"), euro.binding());
+        Form form(euroField);
+        QVERIFY(show(form));
+
+        QVERIFY(focus(euroField->lineEdit()));
+        euro.value = 2.0;
+        euroField->boundValueChanged();
+        QCOMPARE(euroField->lineEdit()->text(), QStringLiteral("1"));
+        QVERIFY(focus(form.other));
+        QCOMPARE(euroField->lineEdit()->text(), QStringLiteral("2"));
+
+        euro.value = 3.5;
+        euroField->boundValueChanged();
+        QCOMPARE(euroField->lineEdit()->text(), QStringLiteral("3,5"));
+    }
+
+    void intFieldFollowsItsValueWhenNotEditing()
+    {
+        Stored<std::optional<qint64>> stored{1};
+        auto* field = new IntField(QStringLiteral("Année"), stored.binding(), false);
+        Form form(field);
+        QVERIFY(show(form));
+        QVERIFY(focus(form.other));
+        stored.value = 2026;
+        field->boundValueChanged();
+        QCOMPARE(field->lineEdit()->text(), QStringLiteral("2026"));
+        stored.value = std::nullopt;
+        field->boundValueChanged();
+        QCOMPARE(field->lineEdit()->text(), QString());
+    }
+
+    void quantityTextWaitsForTheFocusOrTheNextShowing()
+    {
+        Stored<double> stored{1.0};
+        auto* field = new QuantityField(QStringLiteral("Qté"), stored.binding());
+        Form form(field);
+        QVERIFY(show(form));
+        stored.value = 4.0;
+        QCOMPARE(field->lineEdit()->text(), QStringLiteral("1"));
+        field->hide();
+        field->show();
+        QCOMPARE(field->lineEdit()->text(), QStringLiteral("4"));
+        stored.value = 5.0;
+        QVERIFY(focus(field->lineEdit()));
+        QCOMPARE(field->lineEdit()->text(), QStringLiteral("4"));
+        QVERIFY(focus(form.other));
+        QCOMPARE(field->lineEdit()->text(), QStringLiteral("5"));
+    }
+
+    void showingRoundsTheValueToWhatIsShown()
+    {
+        Stored<std::optional<double>> stored{1.234};
+        auto* field = new EuroField(QStringLiteral("Prix"), stored.binding());
+        Form form(field);
+        QVERIFY(show(form));
+        QCOMPARE(field->lineEdit()->text(), QStringLiteral("1,23"));
+        QCOMPARE(stored.value, std::optional<double>(1.23));
+    }
+
+    void valuesTypingCannotGiveAreShownUnchanged()
+    {
+        Stored<std::optional<double>> negative{-5.0};
+        Stored<std::optional<qint64>> large{1234567890};
+        Stored<std::optional<qint64>> largeGrouped{1234567890};
+        Stored<double> negativeQuantity{-1.5};
+        auto* euroField = new EuroField(QStringLiteral("Prix"), negative.binding());
+        auto* intField = new IntField(QStringLiteral("Nombre"), large.binding(), false);
+        auto* groupedField = new IntField(QStringLiteral("Nombre"), largeGrouped.binding(), true);
+        auto* quantityField = new QuantityField(QStringLiteral("Qté"), negativeQuantity.binding());
+        auto* fields = new QWidget;
+        auto* layout = new QVBoxLayout(fields);
+        for (QWidget* field : std::initializer_list<QWidget*>{euroField, intField, groupedField, quantityField})
+            layout->addWidget(field);
+        Form form(fields);
+        QVERIFY(show(form));
+        QCOMPARE(euroField->lineEdit()->text(), QStringLiteral("-5"));
+        QCOMPARE(intField->lineEdit()->text(), QStringLiteral("1234567890"));
+        QCOMPARE(groupedField->lineEdit()->text(), QStringLiteral("1\u202F234\u202F567\u202F890"));
+        QCOMPARE(quantityField->lineEdit()->text(), QStringLiteral("-1,5"));
+        for (NumericField* field :
+            std::initializer_list<NumericField*>{euroField, intField, groupedField, quantityField}) {
+            QVERIFY(focus(field->lineEdit()));
+            QVERIFY(focus(form.other));
+        }
+        QCOMPARE(negative.writes + large.writes + largeGrouped.writes + negativeQuantity.writes, 0);
+        QCOMPARE(negative.value, std::optional<double>(-5));
+        QCOMPARE(large.value, std::optional<qint64>(1234567890));
+    }
+
+    void eurosBridge()
+    {
+        Stored<qint64> cents{999};
+        auto* field = new EuroField(QStringLiteral("Prix"), euros(cents.binding()));
+        Form form(field);
+        QVERIFY(show(form));
+        QCOMPARE(field->lineEdit()->text(), QStringLiteral("9,99"));
+        QCOMPARE(cents.writes, 0);
+
+        QVERIFY(focus(field->lineEdit()));
+        retype(field->lineEdit(), QStringLiteral("0,125"));
+        QCOMPARE(cents.value, qint64(13)); // 12.5 cents, half away from zero
+        QCOMPARE(field->lineEdit()->text(), QStringLiteral("0,125"));
+        QVERIFY(focus(form.other));
+        QCOMPARE(field->lineEdit()->text(), QStringLiteral("0,13"));
+        QCOMPARE(cents.value, qint64(13));
+
+        QVERIFY(focus(field->lineEdit()));
+        retype(field->lineEdit(), QString());
+        QCOMPARE(cents.value, qint64(0));
+        QVERIFY(focus(form.other));
+        QCOMPARE(field->lineEdit()->text(), QStringLiteral("0"));
+    }
+
+    void eurosBridgeRounding_data()
+    {
+        QTest::addColumn<std::optional<double>>("amount");
+        QTest::addColumn<qint64>("cents");
+        QTest::newRow("absent") << std::optional<double>() << qint64(0);
+        QTest::newRow("half cent up") << std::optional<double>(0.125) << qint64(13);
+        QTest::newRow("negative half cent away from zero") << std::optional<double>(-0.125) << qint64(-13);
+        QTest::newRow("whole") << std::optional<double>(1234.56) << qint64(123456);
+        QTest::newRow("largest that fits") << std::optional<double>(9.2e16) << qint64(9200000000000000000);
+    }
+
+    void eurosBridgeRounding()
+    {
+        QFETCH(std::optional<double>, amount);
+        QFETCH(qint64, cents);
+        Stored<qint64> stored{5};
+        euros(stored.binding()).set(amount);
+        QCOMPARE(stored.value, cents);
+    }
+
+    void eurosBridgeIgnoresAmountsBeyondTheCentsRange()
+    {
+        Stored<qint64> cents{500};
+        const Binding<std::optional<double>> amount = euros(cents.binding());
+        amount.set(1e17);
+        amount.set(-1e17);
+        QCOMPARE(cents.writes, 0);
+        QCOMPARE(amount.get(), std::optional<double>(5));
+
+        auto* field = new EuroField(QStringLiteral("Prix"), euros(cents.binding()));
+        Form form(field);
+        QVERIFY(show(form));
+        QVERIFY(focus(field->lineEdit()));
+        field->lineEdit()->selectAll();
+        field->lineEdit()->insert(QString(25, u'9'));
+        QCOMPARE(cents.value, qint64(500));
+        QVERIFY(focus(form.other));
+        QCOMPARE(field->lineEdit()->text(), QStringLiteral("5"));
+    }
+};
+
+QTEST_MAIN(TestNumericFields)
+#include "tst_NumericFields.moc"
