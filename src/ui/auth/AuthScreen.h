@@ -1,5 +1,7 @@
 #pragma once
 
+#include "account/AccountMessage.h"
+
 #include <QString>
 
 #include <optional>
@@ -20,6 +22,11 @@ struct AuthScreen {
     static AuthScreen done(const QString& title, const QString& message, const std::optional<QString>& devLink)
     {
         return {Case::done, title, message, devLink};
+    }
+    // The confirmation card for the server's answer to a request that sends an e-mail.
+    static AuthScreen done(const QString& title, const AccountMessage& reply)
+    {
+        return done(title, reply.message, reply.devLink);
     }
 
     friend bool operator==(const AuthScreen&, const AuthScreen&) = default;

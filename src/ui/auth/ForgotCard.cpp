@@ -1,10 +1,10 @@
 #include "ForgotCard.h"
 
+#include "auth/AuthCard.h"
 #include "auth/AuthField.h"
 #include "auth/AuthLineEdit.h"
 #include "auth/AuthView.h"
 #include "auth/AuthViewState.h"
-#include "auth/CardHeader.h"
 #include "auth/ErrorBanner.h"
 #include "auth/LinkButton.h"
 #include "auth/SubmitButton.h"
@@ -18,15 +18,9 @@ ForgotCard::ForgotCard(const AppEnvironment& environment, AuthViewState* state, 
     : QWidget(parent), m_environment(environment), m_state(state)
 {
     setObjectName(QStringLiteral("forgotCard"));
-    setFixedWidth(420);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(18);
-
-    layout->addWidget(new CardHeader(QStringLiteral("Mot de passe oublié"),
+    QVBoxLayout* layout = AuthCard::begin(this, 420, 18, QStringLiteral("Mot de passe oublié"),
         QStringLiteral("Indiquez l’e-mail de votre compte : nous vous envoyons un lien (valable 1 heure) pour choisir "
-                       "un nouveau mot de passe."),
-        this));
+                       "un nouveau mot de passe."));
 
     m_banner = new ErrorBanner(this);
     layout->addWidget(m_banner);
@@ -34,7 +28,6 @@ ForgotCard::ForgotCard(const AppEnvironment& environment, AuthViewState* state, 
     m_email = new AuthLineEdit(this);
     m_email->setObjectName(QStringLiteral("email"));
     m_email->setPlaceholderText(AuthView::emailPlaceholder());
-    m_email->setText(m_state->email());
     m_email->setReturnAction([this] { submit(); });
     layout->addWidget(new AuthField(QStringLiteral("E-mail"), m_email, this));
 
@@ -51,15 +44,7 @@ ForgotCard::ForgotCard(const AppEnvironment& environment, AuthViewState* state, 
     });
     layout->addWidget(back);
 
-    connect(m_email, &QLineEdit::textEdited, this, [this](const QString& text) {
-        if (m_state)
-            m_state->setEmail(text);
-    });
-    connect(m_state, &AuthViewState::emailChanged, this, [this] {
-        if (m_email->text() != m_state->email())
-            m_email->setText(m_state->email());
-        refresh();
-    });
+    m_state->bindEmail(m_email);
     connect(m_email, &QLineEdit::textChanged, this, &ForgotCard::refresh);
     refresh();
 }
@@ -89,18 +74,12 @@ QCoro::Task<void> ForgotCard::runSubmit(QString email)
     QPointer<AuthViewState> state = m_state;
     const APIClient api = m_environment.auth->api();
     const APIResult<AccountMessage> reply = co_await api.forgotPassword(email);
-    if (reply) {
-        if (state)
-            state->setScreen(AuthScreen::done(QStringLiteral("Vérifiez vos e-mails"), reply->message, reply->devLink));
-        if (self) {
-            m_loading = false;
-            refresh();
-        }
-        co_return;
-    }
+    if (reply && state)
+        state->setScreen(AuthScreen::done(QStringLiteral("Vérifiez vos e-mails"), *reply));
     if (!self)
         co_return;
-    m_errorMessage = reply.error().description();
+    if (!reply)
+        m_errorMessage = reply.error().description();
     m_loading = false;
     refresh();
 }

@@ -1,10 +1,10 @@
 #include "LoginCard.h"
 
+#include "auth/AuthCard.h"
 #include "auth/AuthField.h"
 #include "auth/AuthLineEdit.h"
 #include "auth/AuthView.h"
 #include "auth/AuthViewState.h"
-#include "auth/CardHeader.h"
 #include "auth/ErrorBanner.h"
 #include "auth/LinkButton.h"
 #include "auth/SubmitButton.h"
@@ -27,13 +27,8 @@ LoginCard::LoginCard(const AppEnvironment& environment, AuthViewState* state, QW
     : QWidget(parent), m_environment(environment), m_state(state)
 {
     setObjectName(QStringLiteral("loginCard"));
-    setFixedWidth(420);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(18);
-
-    layout->addWidget(new CardHeader(QStringLiteral("Connexion"),
-        QStringLiteral("Connectez-vous avec le compte de votre espace pro MERVALON."), this));
+    QVBoxLayout* layout = AuthCard::begin(this, 420, 18, QStringLiteral("Connexion"),
+        QStringLiteral("Connectez-vous avec le compte de votre espace pro MERVALON."));
 
     auto* errorBlock = new QVBoxLayout;
     errorBlock->setSpacing(10);
@@ -49,7 +44,6 @@ LoginCard::LoginCard(const AppEnvironment& environment, AuthViewState* state, QW
     m_email = new AuthLineEdit(this);
     m_email->setObjectName(QStringLiteral("email"));
     m_email->setPlaceholderText(AuthView::emailPlaceholder());
-    m_email->setText(m_state->email());
     m_email->setReturnAction([this] { setFocusTo(Field::password); });
     layout->addWidget(new AuthField(QStringLiteral("E-mail"), m_email, this));
 
@@ -119,15 +113,8 @@ LoginCard::LoginCard(const AppEnvironment& environment, AuthViewState* state, QW
     });
     layout->addLayout(serverSection);
 
-    connect(m_email, &QLineEdit::textEdited, this, [this](const QString& text) {
-        if (m_state)
-            m_state->setEmail(text);
-    });
-    connect(m_state, &AuthViewState::emailChanged, this, [this] {
-        if (m_email->text() != m_state->email())
-            m_email->setText(m_state->email());
-        refresh();
-    });
+    m_state->bindEmail(m_email);
+    connect(m_email, &QLineEdit::textChanged, this, &LoginCard::refresh);
     connect(m_password, &QLineEdit::textChanged, this, &LoginCard::refresh);
     refresh();
 }
@@ -180,24 +167,19 @@ QCoro::Task<void> LoginCard::runSignIn(QString email, QString password)
     QPointer<LoginCard> self(this);
     Settings* settings = m_environment.settings;
     const Result<void, LoginError> result = co_await m_environment.auth->login(email, password);
-    if (result) {
-        // Signed in: the sign-in screen is on its way out, and the address is kept whether or not the card still
-        // exists.
+    // Signed in, the sign-in screen is on its way out: the address is kept whether or not the card still exists.
+    if (result)
         settings->setValue(AuthView::lastEmailKey, email);
-        if (self) {
-            m_loading = false;
-            refresh();
-        }
-        co_return;
-    }
     if (!self)
         co_return;
-    m_errorMessage = result.error().description();
-    const APIError* apiError = result.error().apiError();
-    if (apiError && apiError->kind == APIError::Kind::unverified)
-        m_unverified = true;
-    m_password->clear();
-    setFocusTo(Field::password);
+    if (!result) {
+        m_errorMessage = result.error().description();
+        const APIError* apiError = result.error().apiError();
+        if (apiError && apiError->kind == APIError::Kind::unverified)
+            m_unverified = true;
+        m_password->clear();
+        setFocusTo(Field::password);
+    }
     m_loading = false;
     refresh();
 }
@@ -213,12 +195,9 @@ QCoro::Task<void> LoginCard::runResend(QString email)
     QPointer<AuthViewState> state = m_state;
     const APIClient api = m_environment.auth->api();
     const APIResult<AccountMessage> reply = co_await api.resendVerification(email);
-    if (reply) {
-        if (state)
-            state->setScreen(AuthScreen::done(QStringLiteral("Lien renvoyé"), reply->message, reply->devLink));
-        co_return;
-    }
-    if (!self)
+    if (reply && state)
+        state->setScreen(AuthScreen::done(QStringLiteral("Lien renvoyé"), *reply));
+    if (reply || !self)
         co_return;
     m_errorMessage = reply.error().description();
     refresh();

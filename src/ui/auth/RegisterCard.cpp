@@ -1,10 +1,10 @@
 #include "RegisterCard.h"
 
+#include "auth/AuthCard.h"
 #include "auth/AuthField.h"
 #include "auth/AuthLineEdit.h"
 #include "auth/AuthView.h"
 #include "auth/AuthViewState.h"
-#include "auth/CardHeader.h"
 #include "auth/ErrorBanner.h"
 #include "auth/LinkButton.h"
 #include "auth/SubmitButton.h"
@@ -28,6 +28,7 @@ namespace {
 struct FieldSpec {
     const char16_t* key;
     const char16_t* label;
+    QString Registration::*member; // none: the confirmation, which the form does not hold
     const char16_t* placeholder; // empty: none
     const char16_t* hint; // empty: none
     bool secret;
@@ -37,15 +38,15 @@ struct FieldSpec {
 };
 
 const FieldSpec fieldSpecs[] = {
-    {u"firstName", u"Prénom", u"", u"", false, 0, 0, 1},
-    {u"lastName", u"Nom", u"", u"", false, 0, 1, 1},
-    {u"company", u"Société", u"", u"", false, 1, 0, 1},
-    {u"vatNumber", u"N° TVA (facultatif)", u"BE0123456789", u"", false, 1, 1, 1},
-    {u"phone", u"Téléphone (facultatif)", u"", u"", false, 2, 0, 1},
-    {u"city", u"Ville (facultatif)", u"", u"", false, 2, 1, 1},
-    {u"email", u"E-mail professionnel", u"", u"", false, 3, 0, 2},
-    {u"password", u"Mot de passe", u"", u"10 caractères minimum.", true, 4, 0, 1},
-    {u"confirmation", u"Confirmation", u"", u"", true, 4, 1, 1},
+    {u"firstName", u"Prénom", &Registration::firstName, u"", u"", false, 0, 0, 1},
+    {u"lastName", u"Nom", &Registration::lastName, u"", u"", false, 0, 1, 1},
+    {u"company", u"Société", &Registration::company, u"", u"", false, 1, 0, 1},
+    {u"vatNumber", u"N° TVA (facultatif)", &Registration::vatNumber, u"BE0123456789", u"", false, 1, 1, 1},
+    {u"phone", u"Téléphone (facultatif)", &Registration::phone, u"", u"", false, 2, 0, 1},
+    {u"city", u"Ville (facultatif)", &Registration::city, u"", u"", false, 2, 1, 1},
+    {u"email", u"E-mail professionnel", &Registration::email, u"", u"", false, 3, 0, 2},
+    {u"password", u"Mot de passe", &Registration::password, u"", u"10 caractères minimum.", true, 4, 0, 1},
+    {u"confirmation", u"Confirmation", nullptr, u"", u"", true, 4, 1, 1},
 };
 
 const QString mismatch = QStringLiteral("Les deux mots de passe ne correspondent pas.");
@@ -67,13 +68,8 @@ RegisterCard::RegisterCard(const AppEnvironment& environment, AuthViewState* sta
     : QWidget(parent), m_environment(environment), m_state(state)
 {
     setObjectName(QStringLiteral("registerCard"));
-    setFixedWidth(560);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(16);
-
-    layout->addWidget(new CardHeader(QStringLiteral("Créer un compte pro"),
-        QStringLiteral("Pour les préparateurs et garages qui veulent gérer leurs clients au même endroit."), this));
+    QVBoxLayout* layout = AuthCard::begin(this, 560, 16, QStringLiteral("Créer un compte pro"),
+        QStringLiteral("Pour les préparateurs et garages qui veulent gérer leurs clients au même endroit."));
 
     m_banner = new ErrorBanner(this);
     layout->addWidget(m_banner);
@@ -95,8 +91,8 @@ RegisterCard::RegisterCard(const AppEnvironment& environment, AuthViewState* sta
             field->setHint(QString::fromUtf16(spec.hint));
         m_fields.insert(key, field);
         grid->addWidget(field, spec.row, spec.column, 1, spec.columnSpan, Qt::AlignTop);
-        connect(input, &QLineEdit::textChanged, this, [this, key](const QString& text) {
-            *formText(key) = text;
+        connect(input, &QLineEdit::textChanged, this, [this, member = spec.member](const QString& text) {
+            (member ? m_form.*member : m_confirmation) = text;
             refresh();
         });
     }
@@ -136,27 +132,6 @@ RegisterCard::RegisterCard(const AppEnvironment& environment, AuthViewState* sta
     signIn->addStretch(1);
     layout->addLayout(signIn);
     refresh();
-}
-
-QString* RegisterCard::formText(const QString& key)
-{
-    if (key == u"firstName")
-        return &m_form.firstName;
-    if (key == u"lastName")
-        return &m_form.lastName;
-    if (key == u"company")
-        return &m_form.company;
-    if (key == u"vatNumber")
-        return &m_form.vatNumber;
-    if (key == u"phone")
-        return &m_form.phone;
-    if (key == u"city")
-        return &m_form.city;
-    if (key == u"email")
-        return &m_form.email;
-    if (key == u"password")
-        return &m_form.password;
-    return &m_confirmation;
 }
 
 void RegisterCard::showEvent(QShowEvent* event)
@@ -215,21 +190,15 @@ QCoro::Task<void> RegisterCard::runSubmit(Registration form)
             state->setEmail(email);
         settings->setValue(AuthView::lastEmailKey, email);
         if (state)
-            state->setScreen(AuthScreen::done(QStringLiteral("Vérifiez vos e-mails"), reply->message, reply->devLink));
-        if (self) {
-            m_loading = false;
-            refresh();
-        }
-        co_return;
+            state->setScreen(AuthScreen::done(QStringLiteral("Vérifiez vos e-mails"), *reply));
     }
     if (!self)
         co_return;
-    const APIError& error = reply.error();
-    if (error.kind == APIError::Kind::validation) {
-        m_errorMessage = error.message;
-        m_fieldErrors = error.fields;
-    } else {
-        m_errorMessage = error.description();
+    if (!reply && reply.error().kind == APIError::Kind::validation) {
+        m_errorMessage = reply.error().message;
+        m_fieldErrors = reply.error().fields;
+    } else if (!reply) {
+        m_errorMessage = reply.error().description();
     }
     m_loading = false;
     refresh();

@@ -46,7 +46,6 @@ protected:
 
 private:
     QCoro::Task<void> runSubmit(Registration form);
-    QString* formText(const QString& key);
     void refresh();
 
     AppEnvironment m_environment;

@@ -70,11 +70,35 @@ struct AuthHarness {
         f.settings.setValue(AuthStore::userKey, QJsonDocument(account.profileJson()).toJson(QJsonDocument::Compact));
     }
 
+    // The sign-in screen on screen, its first card faded in, starting with the last address stored, if any.
+    std::unique_ptr<AuthView> showSignIn(
+        const std::optional<QString>& lastEmail = std::nullopt, const QSize& size = QSize(1100, 800));
+
     int requestCount(const QByteArray& method, const QString& path) const
     {
         return int(f.server.requests(method, path).size());
     }
 };
+
+// Lets the card that just arrived fade in to full opacity.
+inline void waitForCard(const AuthView& view)
+{
+    QTRY_VERIFY(view.card());
+    QTRY_VERIFY(!view.card()->graphicsEffect()
+        || qobject_cast<QGraphicsOpacityEffect*>(view.card()->graphicsEffect())->opacity() >= 1.0);
+}
+
+inline std::unique_ptr<AuthView> AuthHarness::showSignIn(const std::optional<QString>& lastEmail, const QSize& size)
+{
+    if (lastEmail)
+        f.settings.setValue(AuthView::lastEmailKey, *lastEmail);
+    auto view = std::make_unique<AuthView>(environment());
+    view->resize(size);
+    view->show();
+    view->activateWindow();
+    waitForCard(*view);
+    return view;
+}
 
 // The named child of the card shown now (the card that left may still wait for its deletion).
 template <typename T> T* inCard(const AuthView& view, const QString& name)
@@ -110,12 +134,4 @@ inline void type(QLineEdit* field, const QString& text)
         QTest::keyClick(field, Qt::Key_Backspace);
     else
         QTest::keyClicks(field, text);
-}
-
-// Lets the card that just arrived fade in to full opacity.
-inline void waitForCard(const AuthView& view)
-{
-    QTRY_VERIFY(view.card());
-    QTRY_VERIFY(!view.card()->graphicsEffect()
-        || qobject_cast<QGraphicsOpacityEffect*>(view.card()->graphicsEffect())->opacity() >= 1.0);
 }

@@ -27,13 +27,8 @@ struct Screen {
     std::unique_ptr<AuthView> view;
 
     explicit Screen(const std::optional<QString>& lastEmail = std::nullopt)
+        : view(h.showSignIn(lastEmail, QSize(1400, 880)))
     {
-        if (lastEmail)
-            h.f.settings.setValue(AuthView::lastEmailKey, *lastEmail);
-        view = std::make_unique<AuthView>(h.environment());
-        view->resize(1400, 880);
-        view->show();
-        waitForCard(*view);
     }
 
     void go(const QString& link)

@@ -19,11 +19,8 @@ struct Screen {
     AuthHarness h;
     std::unique_ptr<AuthView> view;
 
-    Screen()
+    Screen() : view(h.showSignIn())
     {
-        view = std::make_unique<AuthView>(h.environment());
-        view->resize(1100, 800);
-        view->show();
         QTest::mouseClick(inCard<LinkButton>(*view, QStringLiteral("forgotLink")), Qt::LeftButton);
         waitForCard(*view);
     }

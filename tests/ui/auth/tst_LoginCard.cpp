@@ -22,16 +22,7 @@ struct Screen {
     AuthHarness h;
     std::unique_ptr<AuthView> view;
 
-    explicit Screen(const std::optional<QString>& lastEmail = std::nullopt)
-    {
-        if (lastEmail)
-            h.f.settings.setValue(AuthView::lastEmailKey, *lastEmail);
-        view = std::make_unique<AuthView>(h.environment());
-        view->resize(1100, 800);
-        view->show();
-        view->activateWindow();
-        waitForCard(*view);
-    }
+    explicit Screen(const std::optional<QString>& lastEmail = std::nullopt) : view(h.showSignIn(lastEmail)) { }
 
     LoginCard* card() const { return qobject_cast<LoginCard*>(view->card()); }
     QLineEdit* email() const { return inCard<QLineEdit>(*view, QStringLiteral("email")); }

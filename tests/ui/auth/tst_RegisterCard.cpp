@@ -21,12 +21,8 @@ struct Screen {
     AuthHarness h;
     std::unique_ptr<AuthView> view;
 
-    explicit Screen(const QString& sharedEmail = QString())
+    explicit Screen(const QString& sharedEmail = QString()) : view(h.showSignIn(sharedEmail, QSize(1100, 900)))
     {
-        h.f.settings.setValue(AuthView::lastEmailKey, sharedEmail);
-        view = std::make_unique<AuthView>(h.environment());
-        view->resize(1100, 900);
-        view->show();
         QTest::mouseClick(inCard<LinkButton>(*view, QStringLiteral("registerLink")), Qt::LeftButton);
         waitForCard(*view);
     }

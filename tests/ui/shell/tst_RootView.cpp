@@ -76,7 +76,6 @@ private slots:
             r.h.keepSession(account);
         if (kept == u"refused")
             r.h.f.server.revokeToken(r.h.f.secrets.values().value(Keychain::tokenAccount));
-        r.h.f.server.inject("GET", "/api/app/me", FakeServer::Fault::delay(300));
 
         r.view = std::make_unique<RootView>(r.h.environment());
         QCOMPARE(r.view->identity(), QStringLiteral("restoring"));
@@ -86,8 +85,9 @@ private slots:
         QCOMPARE(r.h.requestCount("GET", "/api/app/me"), 0);
 
         r.view->show();
-        if (kept == u"session") {
-            QTRY_COMPARE(r.h.requestCount("GET", "/api/app/me"), 1);
+        if (kept == u"session" || kept == u"refused") {
+            // The profile request is under way: the phase and the screen wait for its answer.
+            QCOMPARE(r.h.auth.phase(), Phase::restoring);
             QCOMPARE(r.view->content()->objectName(), QStringLiteral("waitingScreen"));
         }
         QTRY_COMPARE(r.h.auth.phase(), phase);
