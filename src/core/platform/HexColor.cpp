@@ -1,5 +1,6 @@
 #include "HexColor.h"
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 
@@ -49,7 +50,26 @@ double linear(int channel)
     return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
 }
 
+int component(double c)
+{
+    if (!(c > 0))
+        return 0;
+    return int(std::round(std::min(c, 1.0) * 255.0));
+}
+
 } // namespace
+
+QString hexString(const QColor& color)
+{
+    if (!color.isValid())
+        return QStringLiteral("#%1").arg(productAccent, 6, 16, QLatin1Char('0')).toUpper();
+    const QColor rgb = color.spec() == QColor::ExtendedRgb ? color : color.toRgb();
+    return QStringLiteral("#%1%2%3")
+        .arg(component(rgb.redF()), 2, 16, QLatin1Char('0'))
+        .arg(component(rgb.greenF()), 2, 16, QLatin1Char('0'))
+        .arg(component(rgb.blueF()), 2, 16, QLatin1Char('0'))
+        .toUpper();
+}
 
 QColor color(const QString& text)
 {

@@ -14,6 +14,10 @@ inline constexpr quint32 productAccent = 0xEE5A0E;
 // product accent.
 QColor color(const QString& text);
 
+// The text of a colour: "#" and six upper-case hexadecimal digits; opacity is dropped, components outside 0…1 are
+// held at the ends, and a colour with no sRGB form gives the product accent.
+QString hexString(const QColor& color);
+
 // Relative luminance (0 to 1) of the colour a text names, with the 0.03928 threshold; an unreadable text is black.
 double luminance(const QString& text);
 

@@ -1,44 +1,13 @@
 #include "Theme.h"
 
+#include "account/BackgroundMood.h"
+#include "account/Branding.h"
 #include "kit/ThemeSource.h"
 #include "platform/HexColor.h"
 
 #include <QWidget>
 
-#include <array>
-
 namespace Theme {
-
-namespace {
-
-struct MoodTones {
-    const char16_t* mood;
-    std::array<std::array<int, 3>, 3> tones;
-};
-
-constexpr std::array moodTable{
-    MoodTones{u"noir", {{{10, 10, 10}, {22, 23, 25}, {32, 33, 36}}}},
-    MoodTones{u"anthracite", {{{24, 26, 30}, {36, 39, 44}, {48, 51, 57}}}},
-    MoodTones{u"nuit", {{{9, 13, 24}, {18, 25, 42}, {28, 37, 58}}}},
-    MoodTones{u"foret", {{{9, 17, 13}, {18, 30, 24}, {28, 42, 34}}}},
-    MoodTones{u"bordeaux", {{{20, 9, 12}, {34, 18, 22}, {47, 27, 32}}}},
-};
-
-QColor rgb(const std::array<int, 3>& components)
-{
-    return QColor(components[0], components[1], components[2]);
-}
-
-const MoodTones& moodTones(const QString& mood)
-{
-    for (const MoodTones& entry : moodTable) {
-        if (QStringView(entry.mood) == mood)
-            return entry;
-    }
-    return moodTable.front();
-}
-
-} // namespace
 
 QColor border()
 {
@@ -79,15 +48,15 @@ QColor onAccent()
 
 Tones tones(const QString& mood)
 {
-    const MoodTones& entry = moodTones(mood);
-    return {rgb(entry.tones[0]), rgb(entry.tones[1]), rgb(entry.tones[2])};
+    const MoodPalette palette = backgroundMoodPalette(fromRawText(mood, BackgroundMood::noir));
+    return {palette.screen, palette.card, palette.row};
 }
 
 QStringList moods()
 {
     QStringList names;
-    for (const MoodTones& entry : moodTable)
-        names.append(QString::fromUtf16(entry.mood));
+    for (const BackgroundMood mood : allCases<BackgroundMood>())
+        names.append(rawText(mood));
     return names;
 }
 
@@ -131,6 +100,16 @@ ThemeSource& source()
 {
     static ThemeSource* const instance = new ThemeSource;
     return *instance;
+}
+
+void follow(const Branding& branding)
+{
+    const auto takeAccent = [&branding] { source().setAccentHex(branding.accentHex()); };
+    const auto takeMood = [&branding] { source().setMood(rawText(branding.background())); };
+    takeAccent();
+    takeMood();
+    QObject::connect(&branding, &Branding::accentHexChanged, &source(), takeAccent);
+    QObject::connect(&branding, &Branding::backgroundChanged, &source(), takeMood);
 }
 
 void repaintOnChange(QWidget* widget)

@@ -5,6 +5,7 @@
 #include <QColor>
 #include <QStringList>
 
+class Branding;
 class QWidget;
 class ThemeSource;
 
@@ -40,6 +41,10 @@ QStringList moods(); // the raw texts of the five moods, in their order
 
 // The process-wide inputs of the theme, which the branding drives.
 ThemeSource& source();
+
+// Makes the theme take the branding's accent and mood now and whenever they change, for as long as the branding
+// lives.
+void follow(const Branding& branding);
 
 // Repaints the widget whenever the accent or the mood changes.
 void repaintOnChange(QWidget* widget);

@@ -39,6 +39,24 @@ private slots:
         QCOMPARE(HexColor::color(text), color);
     }
 
+    void hexString_data()
+    {
+        QTest::addColumn<QColor>("color");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("read back upper case") << HexColor::color("##1a2b3c") << "#1A2B3C";
+        QTest::newRow("components held at the ends") << QColor::fromRgbF(1.5f, -0.25f, 0.5f) << "#FF0080";
+        QTest::newRow("opacity dropped") << QColor::fromRgbF(0.0f, 1.0f, 0.0f, 0.3f) << "#00FF00";
+        QTest::newRow("other colour model") << QColor::fromHsv(0, 255, 255) << "#FF0000";
+        QTest::newRow("no colour") << QColor() << "#EE5A0E";
+    }
+
+    void hexString()
+    {
+        QFETCH(QColor, color);
+        QFETCH(QString, text);
+        QCOMPARE(HexColor::hexString(color), text);
+    }
+
     void luminance_data()
     {
         QTest::addColumn<QString>("text");

@@ -1,3 +1,4 @@
+#include "account/Branding.h"
 #include "kit/AppStyle.h"
 #include "kit/Fonts.h"
 #include "kit/Theme.h"
@@ -117,6 +118,29 @@ private slots:
         QCOMPARE(mood.count(), 1);
         Theme::source().setAccentHex(std::nullopt);
         QCOMPARE(accent.count(), 2);
+    }
+
+    void followsTheBranding()
+    {
+        Branding branding;
+        branding.setAccentHex(QStringLiteral("#0A84FF"));
+        branding.setBackground(BackgroundMood::nuit);
+        Theme::follow(branding);
+        QCOMPARE(Theme::accent(), QColor(10, 132, 255));
+        QCOMPARE(Theme::background(), QColor(9, 13, 24));
+
+        QSignalSpy accent(&Theme::source(), &ThemeSource::accentChanged);
+        QSignalSpy mood(&Theme::source(), &ThemeSource::moodChanged);
+        branding.setBackground(BackgroundMood::bordeaux);
+        QCOMPARE(mood.count(), 1);
+        QCOMPARE(Theme::card(), QColor(34, 18, 22));
+        branding.setCompanyName(QStringLiteral("Garage Durand"));
+        QCOMPARE(accent.count() + mood.count(), 1);
+        branding.reset();
+        QCOMPARE(accent.count(), 1);
+        QCOMPARE(Theme::accent(), QColor(238, 90, 14));
+        QCOMPARE(Theme::onAccent(), QColor(Qt::white));
+        QCOMPARE(Theme::background(), QColor(10, 10, 10));
     }
 
     void applicationLookFollowsTheTheme()
