@@ -4,6 +4,7 @@
 
 #include <functional>
 
+class AppUpdater;
 class AuthStore;
 class Settings;
 
@@ -12,6 +13,8 @@ class Settings;
 struct AppEnvironment {
     AuthStore* auth = nullptr;
     Settings* settings = nullptr;
+    // The user's check for a newer version; none where no update check is assembled.
+    AppUpdater* updater = nullptr;
     // Hands an address to the desktop, which opens a web address in the browser.
     std::function<void(const QUrl&)> openUrl;
 };

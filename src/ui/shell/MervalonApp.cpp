@@ -2,9 +2,13 @@
 
 #include "kit/AppStyle.h"
 #include "kit/Fonts.h"
+#include "kit/Theme.h"
+#include "shell/DialogResult.h"
 #include "shell/MenuCommands.h"
 #include "shell/RootView.h"
 
+#include "account/AppUpdater.h"
+#include "account/Branding.h"
 #include "library/FileStore.h"
 
 #include <QApplication>
@@ -14,6 +18,9 @@
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPushButton>
+
+#include <memory>
 
 MervalonApp::MervalonApp(QApplication& application, const AppEnvironment& environment) : m_environment(environment)
 {
@@ -21,6 +28,7 @@ MervalonApp::MervalonApp(QApplication& application, const AppEnvironment& enviro
     application.setApplicationDisplayName(QStringLiteral("Mervalon"));
     application.setApplicationVersion(QStringLiteral(MERVALON_VERSION));
     Fonts::load();
+    Theme::follow(Branding::shared());
     AppStyle::install(application);
     if (!m_environment.openUrl)
         m_environment.openUrl = [](const QUrl& url) { QDesktopServices::openUrl(url); };
@@ -34,6 +42,8 @@ MervalonApp::MervalonApp(QApplication& application, const AppEnvironment& enviro
     MenuCommands::Actions actions;
     actions.backup = [this] { backup(); };
     actions.revealLibrary = [this] { revealLibrary(); };
+    if (m_environment.updater)
+        actions.checkForUpdates = [this] { checkForUpdates(); };
     m_menu = new MenuCommands(m_window->menuBar(), m_environment.auth, actions, m_window);
 
     // The sizes are those of the content; the menu bar sits above it inside the window.
@@ -50,18 +60,57 @@ void MervalonApp::show()
     m_window->show();
 }
 
-void MervalonApp::backup()
+QCoro::Task<void> MervalonApp::backup()
 {
-    const QString parent = QFileDialog::getExistingDirectory(m_window, QStringLiteral("Sauvegarde complète"));
-    if (parent.isEmpty())
-        return;
+    QPointer<QMainWindow> window = m_window;
+    const auto openUrl = m_environment.openUrl;
+    auto* panel = new QFileDialog(m_window, QStringLiteral("Sauvegarde complète"));
+    panel->setFileMode(QFileDialog::Directory);
+    panel->setOption(QFileDialog::ShowDirsOnly);
+    panel->setWindowModality(Qt::WindowModal);
+    panel->open();
+    const std::optional<int> answer = co_await DialogResult(panel);
+    if (!answer)
+        co_return;
+    const QStringList chosen = panel->selectedFiles();
+    panel->deleteLater();
+    if (*answer != QDialog::Accepted || chosen.isEmpty())
+        co_return;
+
     // Nothing is pending while no record store is open; the store's save and checkpoint go here once it exists.
-    const FileResult<QString> copy = FileStore::backup(parent, QDateTime::currentDateTime(), {});
-    if (!copy) {
-        QMessageBox::warning(m_window, QStringLiteral("Opération impossible"), copy.error().message());
-        return;
+    const FileResult<QString> copy = FileStore::backup(chosen.first(), QDateTime::currentDateTime(), {});
+    if (copy) {
+        openUrl(QUrl::fromLocalFile(copy.value()));
+    } else if (window) {
+        auto* alert = new QMessageBox(QMessageBox::Warning, QStringLiteral("Opération impossible"),
+            copy.error().message(), QMessageBox::Ok, window);
+        alert->setAttribute(Qt::WA_DeleteOnClose);
+        alert->setWindowModality(Qt::WindowModal);
+        alert->open();
     }
-    m_environment.openUrl(QUrl::fromLocalFile(copy.value()));
+}
+
+QCoro::Task<void> MervalonApp::checkForUpdates()
+{
+    QPointer<QMainWindow> window = m_window;
+    const auto offer = [window](UpdateCheck::Available available) -> QCoro::Task<bool> {
+        if (!window)
+            co_return false;
+        auto* box = new QMessageBox(QMessageBox::Information, QStringLiteral("Mise à jour disponible"),
+            QStringLiteral("MERVALON %1 est disponible.").arg(available.version), QMessageBox::NoButton, window);
+        box->setWindowModality(Qt::WindowModal);
+        box->setInformativeText(QStringLiteral("Ouvrir la page de téléchargement ?"));
+        QPushButton* open = box->addButton(QStringLiteral("Ouvrir"), QMessageBox::AcceptRole);
+        box->addButton(QStringLiteral("Plus tard"), QMessageBox::RejectRole);
+        box->setDefaultButton(open);
+        box->open();
+        if (!co_await DialogResult(box))
+            co_return false;
+        const bool accepted = box->clickedButton() == open;
+        box->deleteLater();
+        co_return accepted;
+    };
+    co_await m_environment.updater->checkForUpdates(offer);
 }
 
 void MervalonApp::revealLibrary()

@@ -6,6 +6,8 @@
 #include <QPointer>
 #include <QSize>
 
+#include <QCoroTask>
+
 class MenuCommands;
 class QApplication;
 class RootView;
@@ -26,8 +28,9 @@ public:
     void show();
 
 private:
-    void backup();
+    QCoro::Task<void> backup();
     void revealLibrary();
+    QCoro::Task<void> checkForUpdates();
 
     AppEnvironment m_environment;
     QPointer<QMainWindow> m_window;

@@ -1,9 +1,12 @@
 #pragma once
 
 #include "AccountFixture.h"
+#include "FixedClock.h"
 
+#include "account/AppUpdater.h"
 #include "account/AuthStore.h"
 #include "account/Keychain.h"
+#include "account/UpdateCheck.h"
 #include "auth/AuthView.h"
 #include "auth/AuthViewState.h"
 #include "auth/SubmitButton.h"
@@ -44,6 +47,11 @@ struct AuthHarness {
     AccountFixture f;
     AuthStore auth{f.api(), &f.secrets, &f.settings};
     QList<QUrl> opened;
+    // The download site's manifest is served by the test server too.
+    FixedClock clock;
+    UpdateCheck updateCheck{&f.network, clock, QUrl(f.server.baseUrl() + QStringLiteral("/downloads/mac-version.json")),
+        QStringLiteral("1")};
+    AppUpdater updater{updateCheck, [this](const QUrl& url) { opened.append(url); }};
 
     AuthHarness()
     {
@@ -55,7 +63,7 @@ struct AuthHarness {
 
     AppEnvironment environment()
     {
-        return {&auth, &f.settings, [this](const QUrl& url) { opened.append(url); }};
+        return {&auth, &f.settings, &updater, [this](const QUrl& url) { opened.append(url); }};
     }
 
     FakeServer::Account& addAccount(const QString& email = QStringLiteral("atelier@example.be"), bool verified = true)

@@ -10,8 +10,12 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QSignalSpy>
 
 using Phase = AuthStore::Phase;
@@ -133,7 +137,8 @@ private slots:
         QCOMPARE(menu.search()->isEnabled(), search);
         QCOMPARE(menu.customize()->isEnabled(), search);
         QCOMPARE(menu.signOut()->isEnabled(), signOut);
-        for (QAction* always : {menu.newClient(), menu.backup(), menu.revealLibrary(), menu.sampleData()})
+        for (QAction* always :
+            {menu.newClient(), menu.backup(), menu.revealLibrary(), menu.checkForUpdates(), menu.sampleData()})
             QVERIFY2(always->isEnabled(), qPrintable(always->text()));
     }
 
@@ -159,6 +164,124 @@ private slots:
         App a;
         a.menu().revealLibrary()->trigger();
         QCOMPARE(a.h.opened, QList<QUrl>{QUrl::fromLocalFile(FileStore::appFolder())});
+    }
+
+    // The full backup copies the library into a folder the user picks and shows the copy; a failure is told in an
+    // alert; a cancelled panel does nothing.
+    void theFullBackup_data()
+    {
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<QString>("alert"); // empty: none
+        QTest::newRow("another folder") << "Sauvegardes"
+                                        << "";
+        QTest::newRow("inside the library")
+            << "Mervalon"
+            << "La sauvegarde ne peut pas être enregistrée dans le dossier de la bibliothèque.";
+        QTest::newRow("cancelled") << ""
+                                   << "";
+    }
+    void theFullBackup()
+    {
+        QFETCH(QString, target);
+        QFETCH(QString, alert);
+        App a;
+        a.h.auth.startLocal();
+        a.app.show();
+        QTRY_VERIFY(qobject_cast<AccountScope*>(a.app.rootView()->content()));
+        QTRY_COMPARE(FileStore::library(), std::optional(FileStore::LibraryID::local()));
+        QVERIFY(QDir().mkpath(a.h.f.dir.filePath(QStringLiteral("Sauvegardes"))));
+        QFile note(QDir(FileStore::appFolder()).filePath(QStringLiteral("note.txt")));
+        QVERIFY(note.open(QIODevice::WriteOnly));
+        note.write("bibliothèque");
+        note.close();
+
+        a.menu().backup()->trigger();
+        QFileDialog* panel = nullptr;
+        QTRY_VERIFY((panel = a.app.window()->findChild<QFileDialog*>()));
+        if (target.isEmpty()) {
+            panel->reject();
+        } else {
+            panel->setDirectory(target == u"Mervalon" ? FileStore::appFolder() : a.h.f.dir.filePath(target));
+            QMetaObject::invokeMethod(panel, "accept");
+        }
+        QTRY_VERIFY(!a.app.window()->findChild<QFileDialog*>() || !panel->isVisible());
+
+        const QDir saved(a.h.f.dir.filePath(QStringLiteral("Sauvegardes")));
+        const QStringList copies = saved.entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+        if (target == u"Sauvegardes") {
+            QCOMPARE(copies.size(), 1);
+            QVERIFY(copies.first().startsWith(QStringLiteral("MERVALON Sauvegarde ")));
+            QVERIFY(QFile::exists(saved.filePath(copies.first() + QStringLiteral("/note.txt"))));
+            QCOMPARE(a.h.opened, QList<QUrl>{QUrl::fromLocalFile(saved.filePath(copies.first()))});
+        } else {
+            QVERIFY(copies.isEmpty());
+            QVERIFY(a.h.opened.isEmpty());
+        }
+        QMessageBox* shown = nullptr;
+        if (alert.isEmpty()) {
+            QVERIFY(!a.app.window()->findChild<QMessageBox*>());
+        } else {
+            QTRY_VERIFY((shown = a.app.window()->findChild<QMessageBox*>()));
+            QCOMPARE(shown->windowTitle(), QStringLiteral("Opération impossible"));
+            QCOMPARE(shown->text(), alert);
+        }
+    }
+
+    // The user's check for updates offers the download page of a newer build and opens it only when accepted.
+    void checkingForUpdates_data()
+    {
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<bool>("opens");
+        QTest::newRow("accepted") << "Ouvrir" << true;
+        QTest::newRow("declined") << "Plus tard" << false;
+    }
+    void checkingForUpdates()
+    {
+        QFETCH(QString, answer);
+        QFETCH(bool, opens);
+        App a;
+        const QUrl page(QStringLiteral("https://telechargement.example.be/mervalon"));
+        a.h.f.server.route(
+            "GET", QStringLiteral("/downloads/mac-version\\.json"),
+            [page](const FakeServer::Request&, const QRegularExpressionMatch&, FakeServer::Account*) {
+                return FakeServer::Reply::json(
+                    {{"build", 2}, {"version", QStringLiteral("1.1.0")}, {"url", page.toString()}});
+            },
+            false);
+        a.app.show();
+        a.menu().checkForUpdates()->trigger();
+        QMessageBox* offer = nullptr;
+        QTRY_VERIFY((offer = a.app.window()->findChild<QMessageBox*>()));
+        QCOMPARE(offer->text(), QStringLiteral("MERVALON 1.1.0 est disponible."));
+        QAbstractButton* chosen = nullptr;
+        for (QAbstractButton* button : offer->buttons()) {
+            if (button->text() == answer)
+                chosen = button;
+        }
+        QVERIFY(chosen);
+        chosen->click();
+        QTRY_VERIFY(!a.app.window()->findChild<QMessageBox*>());
+        QCOMPARE(a.h.opened, opens ? QList<QUrl>{page} : QList<QUrl>{});
+    }
+
+    // Closing the application while the offer is open answers it "no", so the waiting check ends.
+    void quittingWhileTheOfferIsOpen()
+    {
+        QPointer<QMessageBox> offer;
+        {
+            App a;
+            a.h.f.server.route(
+                "GET", QStringLiteral("/downloads/mac-version\\.json"),
+                [](const FakeServer::Request&, const QRegularExpressionMatch&, FakeServer::Account*) {
+                    return FakeServer::Reply::json({{"build", 2}, {"version", QStringLiteral("1.1.0")},
+                        {"url", QStringLiteral("https://telechargement.example.be")}});
+                },
+                false);
+            a.app.show();
+            a.menu().checkForUpdates()->trigger();
+            QTRY_VERIFY((offer = a.app.window()->findChild<QMessageBox*>()));
+        }
+        QVERIFY(!offer);
     }
 
     // Signing out tells the server when a token is kept, and ends the session whatever the server says.
