@@ -20,8 +20,6 @@
 #include <QMessageBox>
 #include <QPushButton>
 
-#include <memory>
-
 MervalonApp::MervalonApp(QApplication& application, const AppEnvironment& environment) : m_environment(environment)
 {
     application.setApplicationName(QStringLiteral("Mervalon"));

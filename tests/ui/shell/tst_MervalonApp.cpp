@@ -28,6 +28,18 @@ struct App {
 
     MenuCommands& menu() const { return *app.menu(); }
 
+    // The download site announces version 1.1.0, build 2, newer than the running build 1.
+    void serveNewerBuild(const QUrl& page)
+    {
+        h.f.server.route(
+            "GET", QStringLiteral("/downloads/mac-version\\.json"),
+            [page](const FakeServer::Request&, const QRegularExpressionMatch&, FakeServer::Account*) {
+                return FakeServer::Reply::json(
+                    {{"build", 2}, {"version", QStringLiteral("1.1.0")}, {"url", page.toString()}});
+            },
+            false);
+    }
+
     void signIn()
     {
         h.addAccount();
@@ -241,13 +253,7 @@ private slots:
         QFETCH(bool, opens);
         App a;
         const QUrl page(QStringLiteral("https://telechargement.example.be/mervalon"));
-        a.h.f.server.route(
-            "GET", QStringLiteral("/downloads/mac-version\\.json"),
-            [page](const FakeServer::Request&, const QRegularExpressionMatch&, FakeServer::Account*) {
-                return FakeServer::Reply::json(
-                    {{"build", 2}, {"version", QStringLiteral("1.1.0")}, {"url", page.toString()}});
-            },
-            false);
+        a.serveNewerBuild(page);
         a.app.show();
         a.menu().checkForUpdates()->trigger();
         QMessageBox* offer = nullptr;
@@ -270,13 +276,7 @@ private slots:
         QPointer<QMessageBox> offer;
         {
             App a;
-            a.h.f.server.route(
-                "GET", QStringLiteral("/downloads/mac-version\\.json"),
-                [](const FakeServer::Request&, const QRegularExpressionMatch&, FakeServer::Account*) {
-                    return FakeServer::Reply::json({{"build", 2}, {"version", QStringLiteral("1.1.0")},
-                        {"url", QStringLiteral("https://telechargement.example.be")}});
-                },
-                false);
+            a.serveNewerBuild(QUrl(QStringLiteral("https://telechargement.example.be")));
             a.app.show();
             a.menu().checkForUpdates()->trigger();
             QTRY_VERIFY((offer = a.app.window()->findChild<QMessageBox*>()));
