@@ -26,7 +26,7 @@ int main(int argc, char* argv[])
     UpdateCheck updateCheck(&network, clock);
     AppUpdater updater(updateCheck, openUrl);
 
-    MervalonApp app(application, AppEnvironment{&auth, &settings, &updater, openUrl});
+    MervalonApp app(application, AppEnvironment{&auth, &settings, &updater, openUrl, &keychain, &updateCheck, {}});
     app.show();
     return application.exec();
 }

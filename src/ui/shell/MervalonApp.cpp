@@ -3,22 +3,21 @@
 #include "kit/AppStyle.h"
 #include "kit/Fonts.h"
 #include "kit/Theme.h"
-#include "shell/DialogResult.h"
+#include "shell/ContentView.h"
+#include "shell/LibraryBackup.h"
 #include "shell/MenuCommands.h"
 #include "shell/RootView.h"
+#include "shell/UpdateOffer.h"
 
 #include "account/AppUpdater.h"
 #include "account/Branding.h"
 #include "library/FileStore.h"
 
 #include <QApplication>
-#include <QDateTime>
 #include <QDesktopServices>
-#include <QFileDialog>
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QMessageBox>
-#include <QPushButton>
 
 MervalonApp::MervalonApp(QApplication& application, const AppEnvironment& environment) : m_environment(environment)
 {
@@ -60,28 +59,17 @@ void MervalonApp::show()
 
 QCoro::Task<void> MervalonApp::backup()
 {
+    // With a library open, the main window runs the backup: it saves the store first and shows a failure in its own
+    // alert.
+    if (auto* content = m_rootView->findChild<ContentView*>()) {
+        content->backup();
+        co_return;
+    }
     QPointer<QMainWindow> window = m_window;
-    const auto openUrl = m_environment.openUrl;
-    auto* panel = new QFileDialog(m_window, QStringLiteral("Sauvegarde complète"));
-    panel->setFileMode(QFileDialog::Directory);
-    panel->setOption(QFileDialog::ShowDirsOnly);
-    panel->setWindowModality(Qt::WindowModal);
-    panel->open();
-    const std::optional<int> answer = co_await DialogResult(panel);
-    if (!answer)
-        co_return;
-    const QStringList chosen = panel->selectedFiles();
-    panel->deleteLater();
-    if (*answer != QDialog::Accepted || chosen.isEmpty())
-        co_return;
-
-    // Nothing is pending while no record store is open; the store's save and checkpoint go here once it exists.
-    const FileResult<QString> copy = FileStore::backup(chosen.first(), QDateTime::currentDateTime(), {});
-    if (copy) {
-        openUrl(QUrl::fromLocalFile(copy.value()));
-    } else if (window) {
-        auto* alert = new QMessageBox(QMessageBox::Warning, QStringLiteral("Opération impossible"),
-            copy.error().message(), QMessageBox::Ok, window);
+    const std::optional<QString> failure = co_await LibraryBackup::run(m_window, nullptr, m_environment.openUrl);
+    if (failure && window) {
+        auto* alert = new QMessageBox(
+            QMessageBox::Warning, QStringLiteral("Opération impossible"), *failure, QMessageBox::Ok, window);
         alert->setAttribute(Qt::WA_DeleteOnClose);
         alert->setWindowModality(Qt::WindowModal);
         alert->open();
@@ -90,25 +78,7 @@ QCoro::Task<void> MervalonApp::backup()
 
 QCoro::Task<void> MervalonApp::checkForUpdates()
 {
-    QPointer<QMainWindow> window = m_window;
-    const auto offer = [window](UpdateCheck::Available available) -> QCoro::Task<bool> {
-        if (!window)
-            co_return false;
-        auto* box = new QMessageBox(QMessageBox::Information, QStringLiteral("Mise à jour disponible"),
-            QStringLiteral("MERVALON %1 est disponible.").arg(available.version), QMessageBox::NoButton, window);
-        box->setWindowModality(Qt::WindowModal);
-        box->setInformativeText(QStringLiteral("Ouvrir la page de téléchargement ?"));
-        QPushButton* open = box->addButton(QStringLiteral("Ouvrir"), QMessageBox::AcceptRole);
-        box->addButton(QStringLiteral("Plus tard"), QMessageBox::RejectRole);
-        box->setDefaultButton(open);
-        box->open();
-        if (!co_await DialogResult(box))
-            co_return false;
-        const bool accepted = box->clickedButton() == open;
-        box->deleteLater();
-        co_return accepted;
-    };
-    co_await m_environment.updater->checkForUpdates(offer);
+    co_await UpdateOffer::run(*m_environment.updater, m_window);
 }
 
 void MervalonApp::revealLibrary()
