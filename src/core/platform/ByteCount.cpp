@@ -12,7 +12,8 @@ QString fileSize(qint64 bytes)
     const QLocale locale(QLocale::French, QLocale::Belgium);
     if (bytes < 1000) {
         const qint64 count = qMax<qint64>(bytes, 0);
-        return QStringLiteral("%1 %2").arg(count).arg(count < 2 ? QStringLiteral("octet") : QStringLiteral("octets"));
+        return QString::number(count) + QChar(0x00A0)
+            + (count < 2 ? QStringLiteral("octet") : QStringLiteral("octets"));
     }
     struct Unit {
         const char16_t* name;

@@ -99,8 +99,11 @@ Sidebar::Sidebar(QWidget* footer, QWidget* parent) : QWidget(parent)
     m_list->setStyleSheet(QStringLiteral("QListWidget { background: transparent; } QListWidget::item { padding: "
                                          "3px 6px; }"));
     for (const AppSection section : allCases<AppSection>()) {
-        auto* item = new QListWidgetItem(
-            Icons::icon(sectionSystemImage(section), Theme::accent(), 16), sectionTitle(section), m_list);
+        // On the highlighted row the symbol takes the accent's ink, as the title does.
+        QIcon icon = Icons::icon(sectionSystemImage(section), Theme::accent(), 16);
+        icon.addPixmap(
+            Icons::pixmap(sectionSystemImage(section), Theme::onAccent(), 16, devicePixelRatioF()), QIcon::Selected);
+        auto* item = new QListWidgetItem(icon, sectionTitle(section), m_list);
         item->setData(Qt::UserRole, rawText(section));
     }
     connect(m_list, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
