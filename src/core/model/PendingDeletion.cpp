@@ -1,0 +1,19 @@
+#include "PendingDeletion.h"
+
+#include "FieldVisitor.h"
+
+PendingDeletion::PendingDeletion(const QString& kind, const QString& uuid)
+    : m_kind(kind), m_uuid(uuid), m_createdAt(QDateTime::currentDateTime())
+{
+}
+
+PendingDeletion::PendingDeletion(StoredRow)
+{
+}
+
+void PendingDeletion::visitFields(FieldVisitor& visitor)
+{
+    visitor.field("kind", m_kind);
+    visitor.field("uuid", m_uuid);
+    visitor.field("createdAt", m_createdAt);
+}

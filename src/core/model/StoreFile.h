@@ -1,0 +1,49 @@
+#pragma once
+
+#include "Record.h"
+#include "StoreError.h"
+
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+
+#include <array>
+#include <map>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class QSqlQuery;
+
+// The SQLite file of a store, on a connection of its own so that several stores can be open at once.
+//
+// One table per record type, named after it, with the row id as "id" and one column per stored field in schema
+// order; a link to a parent is the parent's row id. Texts, whole numbers, numbers and flags are plain columns;
+// dates are milliseconds since the epoch; lines, parties and counters are kept whole as small binary values. The
+// file carries its own application id and the schema version (1.0.0 as 10000 in user_version), so that a file of
+// another program or version is recognised before anything is written to it.
+class StoreFile {
+public:
+    using Tables = std::array<std::map<qint64, std::shared_ptr<Record>>, recordTypeCount>;
+
+    // Opens or creates the file and reads every record into tables.
+    static StoreResult<std::unique_ptr<StoreFile>> open(const QString& path, Tables& tables);
+    ~StoreFile();
+
+    // Deletes and writes the given rows in one transaction; on failure nothing of it stays in the file.
+    StoreResult<void> write(
+        const std::vector<std::pair<RecordType, qint64>>& deletions, const std::vector<Record*>& rows);
+
+private:
+    StoreFile(QString connectionName, const QString& path);
+
+    static std::shared_ptr<Record> makeRow(RecordType type);
+    static const QStringList& columnNames(RecordType type);
+
+    QSqlDatabase database() const;
+    std::optional<StoreError> create();
+    std::optional<StoreError> load(Tables& tables);
+    std::optional<StoreError> useJournal(QSqlQuery& query);
+
+    QString m_connectionName;
+};
