@@ -18,9 +18,9 @@ StoreResult<std::unique_ptr<ModelContext>> ModelContext::open(const QString& fol
         return file.error();
     std::unique_ptr<ModelContext> context(new ModelContext(folder, std::move(file.value())));
     for (int i = 0; i < recordTypeCount; ++i) {
-        for (const auto& entry : tables[i])
-            entry.second->m_context = context.get();
-        context->m_nextRowId[i] = tables[i].empty() ? 1 : tables[i].rbegin()->first + 1;
+        for (const auto& record : tables[i])
+            record->m_context = context.get();
+        context->m_nextRowId[i] = tables[i].empty() ? 1 : tables[i].back()->m_rowId + 1;
         context->m_records[i] = std::move(tables[i]);
     }
     return context;
@@ -41,9 +41,9 @@ ModelContext::~ModelContext()
     if (hasChanges())
         m_file->write(m_deletedRows, {m_pending.begin(), m_pending.end()});
     for (auto& table : m_records) {
-        for (const auto& entry : table) {
-            entry.second->m_context = nullptr;
-            entry.second->m_pending = false;
+        for (const auto& record : table) {
+            record->m_context = nullptr;
+            record->m_pending = false;
         }
     }
 }
@@ -74,7 +74,7 @@ void ModelContext::adopt(const std::shared_ptr<Record>& record)
     record->m_rowId = m_nextRowId[i]++;
     record->m_stored = false;
     record->m_pending = true;
-    m_records[i].emplace_hint(m_records[i].end(), record->m_rowId, record);
+    m_records[i].push_back(record);
     m_pending.insert(record.get());
     emit recordInserted(record.get());
     typeChanged(record->type());
@@ -91,7 +91,11 @@ void ModelContext::remove(const std::shared_ptr<Record>& record)
         remove(dependent);
     record->detachLinks();
 
-    m_records[index(record->type())].erase(record->m_rowId);
+    auto& table = m_records[index(record->type())];
+    const auto position = std::lower_bound(table.begin(), table.end(), record->m_rowId,
+        [](const std::shared_ptr<Record>& stored, qint64 rowId) { return stored->m_rowId < rowId; });
+    if (position != table.end() && *position == record)
+        table.erase(position);
     if (record->m_stored)
         m_deletedRows.emplace_back(record->type(), record->m_rowId);
     m_pending.erase(record.get());

@@ -11,7 +11,6 @@
 
 #include <array>
 #include <chrono>
-#include <map>
 #include <memory>
 #include <unordered_set>
 #include <vector>
@@ -55,10 +54,9 @@ public:
     template <class T> QList<std::shared_ptr<T>> fetch(const FetchDescriptor<T>& descriptor = {}) const
     {
         QList<std::shared_ptr<T>> result;
-        for (const auto& entry : m_records[index(T::staticType)]) {
-            auto record = std::static_pointer_cast<T>(entry.second);
-            if (descriptor.accepts(*record))
-                result.append(std::move(record));
+        for (const auto& record : m_records[index(T::staticType)]) {
+            if (descriptor.accepts(static_cast<const T&>(*record)))
+                result.append(std::static_pointer_cast<T>(record));
         }
         descriptor.sort(result);
         return result;
@@ -67,8 +65,8 @@ public:
     template <class T> qsizetype fetchCount(const FetchDescriptor<T>& descriptor = {}) const
     {
         qsizetype count = 0;
-        for (const auto& entry : m_records[index(T::staticType)]) {
-            if (descriptor.accepts(static_cast<const T&>(*entry.second)))
+        for (const auto& record : m_records[index(T::staticType)]) {
+            if (descriptor.accepts(static_cast<const T&>(*record)))
                 ++count;
         }
         return count;
@@ -108,8 +106,8 @@ private:
 
     QString m_folder;
     std::unique_ptr<StoreFile> m_file;
-    // Each type's live records by row id, which is also the order of insertion.
-    std::array<std::map<qint64, std::shared_ptr<Record>>, recordTypeCount> m_records;
+    // Each type's live records in the order of their row ids, which is also the order of insertion.
+    std::array<std::vector<std::shared_ptr<Record>>, recordTypeCount> m_records;
     std::array<qint64, recordTypeCount> m_nextRowId{};
     std::unordered_set<Record*> m_pending; // inserted or changed, to write
     std::vector<std::pair<RecordType, qint64>> m_deletedRows; // stored rows to delete

@@ -7,18 +7,23 @@
 #include "FieldVisitor.h"
 #include "Job.h"
 #include "PendingDeletion.h"
+#include "StoreBlob.h"
+#include "TextPool.h"
 #include "TuneFile.h"
 #include "Vehicle.h"
 
-#include <QDataStream>
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlDatabase>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStringList>
 #include <QtEndian>
 
+#include <sqlite3.h>
+
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <limits>
@@ -28,7 +33,6 @@ namespace {
 
 constexpr quint32 applicationId = 0x4D52564C; // "MRVL"
 constexpr quint32 schemaUserVersion = 10000; // 1.0.0 as major × 10000 + minor × 100 + patch
-constexpr auto streamVersion = QDataStream::Qt_6_4;
 
 const char* tableName(RecordType type)
 {
@@ -56,91 +60,6 @@ const char* tableName(RecordType type)
 QString quoted(const char* name)
 {
     return u'"' + QString::fromLatin1(name) + u'"';
-}
-
-// Structured values, kept whole in one binary column each.
-
-QByteArray encodeLines(const QList<DocumentLine>& lines)
-{
-    QByteArray bytes;
-    QDataStream out(&bytes, QIODevice::WriteOnly);
-    out.setVersion(streamVersion);
-    out << quint32(lines.size());
-    for (const DocumentLine& line : lines) {
-        out << line.id << line.description << line.quantity << qint64(line.unitCents) << line.vatRate
-            << line.discountPercent;
-    }
-    return bytes;
-}
-
-std::optional<QList<DocumentLine>> decodeLines(const QByteArray& bytes)
-{
-    QDataStream in(bytes);
-    in.setVersion(streamVersion);
-    quint32 count = 0;
-    in >> count;
-    QList<DocumentLine> lines;
-    for (quint32 i = 0; i < count && in.status() == QDataStream::Ok; ++i) {
-        DocumentLine line;
-        qint64 unitCents = 0;
-        in >> line.id >> line.description >> line.quantity >> unitCents >> line.vatRate >> line.discountPercent;
-        line.unitCents = unitCents;
-        lines.append(line);
-    }
-    if (in.status() != QDataStream::Ok || !in.atEnd())
-        return std::nullopt;
-    return lines;
-}
-
-QByteArray encodeParty(const PartyInfo& party)
-{
-    QByteArray bytes;
-    QDataStream out(&bytes, QIODevice::WriteOnly);
-    out.setVersion(streamVersion);
-    out << party.name << party.company << party.street << party.postalCode << party.city << party.country
-        << party.vatNumber << party.email << party.phone << party.iban << party.bic << party.website;
-    return bytes;
-}
-
-std::optional<PartyInfo> decodeParty(const QByteArray& bytes)
-{
-    QDataStream in(bytes);
-    in.setVersion(streamVersion);
-    PartyInfo party;
-    in >> party.name >> party.company >> party.street >> party.postalCode >> party.city >> party.country
-        >> party.vatNumber >> party.email >> party.phone >> party.iban >> party.bic >> party.website;
-    if (in.status() != QDataStream::Ok || !in.atEnd())
-        return std::nullopt;
-    return party;
-}
-
-QByteArray encodeCounters(const QMap<QString, qint64>& counters)
-{
-    QByteArray bytes;
-    QDataStream out(&bytes, QIODevice::WriteOnly);
-    out.setVersion(streamVersion);
-    out << quint32(counters.size());
-    for (auto it = counters.begin(); it != counters.end(); ++it)
-        out << it.key() << it.value();
-    return bytes;
-}
-
-std::optional<QMap<QString, qint64>> decodeCounters(const QByteArray& bytes)
-{
-    QDataStream in(bytes);
-    in.setVersion(streamVersion);
-    quint32 count = 0;
-    in >> count;
-    QMap<QString, qint64> counters;
-    for (quint32 i = 0; i < count && in.status() == QDataStream::Ok; ++i) {
-        QString key;
-        qint64 value = 0;
-        in >> key >> value;
-        counters.insert(key, value);
-    }
-    if (in.status() != QDataStream::Ok || !in.atEnd())
-        return std::nullopt;
-    return counters;
 }
 
 // A present text is never written as NULL, which stands for an absent one.
@@ -198,13 +117,13 @@ public:
     void field(const char*, bool& value) override { bind(qint64(value ? 1 : 0)); }
     void field(const char*, QDateTime& value) override { bind(date(value)); }
     void field(const char*, std::optional<QDateTime>& value) override { bind(value ? date(*value) : QVariant()); }
-    void field(const char*, QList<DocumentLine>& value) override { bind(encodeLines(value)); }
-    void field(const char*, PartyInfo& value) override { bind(encodeParty(value)); }
+    void field(const char*, QList<DocumentLine>& value) override { bind(StoreBlob::fromLines(value)); }
+    void field(const char*, PartyInfo& value) override { bind(StoreBlob::fromParty(value)); }
     void field(const char*, std::optional<PartyInfo>& value) override
     {
-        bind(value ? QVariant(encodeParty(*value)) : QVariant());
+        bind(value ? QVariant(StoreBlob::fromParty(*value)) : QVariant());
     }
-    void field(const char*, QMap<QString, qint64>& value) override { bind(encodeCounters(value)); }
+    void field(const char*, QMap<QString, qint64>& value) override { bind(StoreBlob::fromCounters(value)); }
     void link(const char*, RecordType, qint64 targetRowId, const std::function<void(Record&)>&) override
     {
         bind(targetRowId > 0 ? QVariant(targetRowId) : QVariant());
@@ -221,88 +140,137 @@ private:
     int m_index = 1;
 };
 
-// Reads a record's columns from a row whose first column is the row id.
+// Reads a record's columns from a row whose first column is the row id. It works on the statement of the
+// database itself rather than through Qt's driver, which would wrap every cell in a variant: reading a large store
+// at open is the one place where that shows.
 class RowReader final : public FieldVisitor {
 public:
-    RowReader(QSqlQuery& query, const StoreFile::Tables& tables) : m_query(query), m_tables(tables) { }
+    RowReader(sqlite3_stmt* statement, int table, const StoreFile::Tables& tables, TextPool& pool)
+        : m_statement(statement), m_table(table), m_tables(tables), m_pool(pool)
+    {
+    }
 
     // The first column that could not be read, empty when all could.
     QString problem;
 
-    void field(const char*, QString& value) override { value = next().toString(); }
+    void startRow()
+    {
+        m_column = 0;
+        m_rowTexts.clear();
+    }
+
+    void field(const char*, QString& value) override { value = text(); }
     void field(const char*, std::optional<QString>& value) override
     {
-        const QVariant cell = next();
-        value = isNull() ? std::nullopt : std::optional(presentText(cell.toString()));
+        QString cell = text();
+        value = isNull() ? std::nullopt : std::optional(presentText(cell));
     }
-    void field(const char*, qint64& value) override { value = next().toLongLong(); }
+    void field(const char*, qint64& value) override { value = integer(); }
     void field(const char*, std::optional<qint64>& value) override
     {
-        const QVariant cell = next();
-        value = isNull() ? std::nullopt : std::optional(cell.toLongLong());
+        const qint64 cell = integer();
+        value = isNull() ? std::nullopt : std::optional(cell);
     }
     void field(const char*, double& value) override
     {
-        const QVariant cell = next();
-        value = isNull() ? std::numeric_limits<double>::quiet_NaN() : cell.toDouble();
+        const double cell = real();
+        value = isNull() ? std::numeric_limits<double>::quiet_NaN() : cell;
     }
     void field(const char*, std::optional<double>& value) override
     {
-        const QVariant cell = next();
-        value = isNull() ? std::nullopt : std::optional(cell.toDouble());
+        const double cell = real();
+        value = isNull() ? std::nullopt : std::optional(cell);
     }
-    void field(const char*, bool& value) override { value = next().toLongLong() != 0; }
+    void field(const char*, bool& value) override { value = integer() != 0; }
     void field(const char*, QDateTime& value) override
     {
-        const QVariant cell = next();
-        value = isNull() ? QDateTime() : QDateTime::fromMSecsSinceEpoch(cell.toLongLong());
+        const qint64 cell = integer();
+        value = isNull() ? QDateTime() : QDateTime::fromMSecsSinceEpoch(cell);
     }
     void field(const char*, std::optional<QDateTime>& value) override
     {
-        const QVariant cell = next();
-        value = isNull() ? std::nullopt : std::optional(QDateTime::fromMSecsSinceEpoch(cell.toLongLong()));
+        const qint64 cell = integer();
+        value = isNull() ? std::nullopt : std::optional(QDateTime::fromMSecsSinceEpoch(cell));
     }
-    void field(const char* name, QList<DocumentLine>& value) override { decode(name, value, decodeLines); }
-    void field(const char* name, PartyInfo& value) override { decode(name, value, decodeParty); }
+    void field(const char* name, QList<DocumentLine>& value) override
+    {
+        decode(name, value, StoreBlob::toLines(blob(), m_pool));
+    }
+    void field(const char* name, PartyInfo& value) override { decode(name, value, StoreBlob::toParty(blob(), m_pool)); }
     void field(const char* name, std::optional<PartyInfo>& value) override
     {
-        const QVariant cell = next();
+        const QByteArrayView cell = blob();
         if (isNull()) {
             value.reset();
             return;
         }
-        value = decodeParty(cell.toByteArray());
+        value = StoreBlob::toParty(cell, m_pool);
         if (!value)
             problem = QString::fromLatin1(name);
     }
-    void field(const char* name, QMap<QString, qint64>& value) override { decode(name, value, decodeCounters); }
+    void field(const char* name, QMap<QString, qint64>& value) override
+    {
+        decode(name, value, StoreBlob::toCounters(blob(), m_pool));
+    }
     void link(const char*, RecordType targetType, qint64, const std::function<void(Record&)>& attach) override
     {
-        const qint64 id = next().toLongLong();
-        if (id <= 0)
-            return;
-        const auto& table = m_tables[static_cast<int>(targetType)];
         // A row id that names no record is read as no link; the next write of the record clears it.
-        if (const auto found = table.find(id); found != table.end())
-            attach(*found->second);
+        if (Record* target = find(m_tables[static_cast<int>(targetType)], integer()))
+            attach(*target);
     }
 
 private:
-    QVariant next() { return m_query.value(++m_index); }
-    bool isNull() const { return m_query.isNull(m_index); }
-
-    template <class V, class Decoder> void decode(const char* name, V& value, Decoder decoder)
+    static Record* find(const std::vector<std::shared_ptr<Record>>& table, qint64 rowId)
     {
-        auto decoded = decoder(next().toByteArray());
+        // Row ids are mostly dense, so the row is usually found at once.
+        if (rowId > 0 && rowId <= qint64(table.size()) && table[size_t(rowId - 1)]->rowId() == rowId)
+            return table[size_t(rowId - 1)].get();
+        const auto found = std::lower_bound(table.begin(), table.end(), rowId,
+            [](const std::shared_ptr<Record>& record, qint64 id) { return record->rowId() < id; });
+        return found != table.end() && (*found)->rowId() == rowId ? found->get() : nullptr;
+    }
+
+    bool isNull() const { return sqlite3_column_type(m_statement, m_column) == SQLITE_NULL; }
+    qint64 integer() { return sqlite3_column_int64(m_statement, ++m_column); }
+    double real() { return sqlite3_column_double(m_statement, ++m_column); }
+    QByteArrayView blob()
+    {
+        ++m_column;
+        const auto* bytes = static_cast<const char*>(sqlite3_column_blob(m_statement, m_column));
+        return QByteArrayView(bytes, sqlite3_column_bytes(m_statement, m_column));
+    }
+    QString text()
+    {
+        ++m_column;
+        if (isNull())
+            return QString();
+        const auto* utf8 = reinterpret_cast<const char*>(sqlite3_column_text(m_statement, m_column));
+        const std::string_view view(utf8, size_t(sqlite3_column_bytes(m_statement, m_column)));
+        // A digest often comes twice in one row (a file and the copy the server holds): one string is enough.
+        for (const auto& [earlier, made] : m_rowTexts) {
+            if (earlier == view)
+                return made;
+        }
+        QString made = m_pool.text(m_table * 100 + m_column, view);
+        if (view.size() >= 32 && m_rowTexts.size() < 4)
+            m_rowTexts.emplace_back(view, made);
+        return made;
+    }
+
+    template <class V> void decode(const char* name, V& value, std::optional<V> decoded)
+    {
         if (decoded)
             value = std::move(*decoded);
         else
             problem = QString::fromLatin1(name);
     }
 
-    QSqlQuery& m_query;
+    sqlite3_stmt* m_statement;
+    int m_table;
     const StoreFile::Tables& m_tables;
-    int m_index = 0;
+    TextPool& m_pool;
+    int m_column = 0;
+    std::vector<std::pair<std::string_view, QString>> m_rowTexts;
 };
 
 std::optional<StoreError> checkHeader(const QString& path)
@@ -469,20 +437,31 @@ std::optional<StoreError> StoreFile::create()
 std::optional<StoreError> StoreFile::load(Tables& tables)
 {
     QSqlDatabase db = database();
-    QSqlQuery query(db);
-    query.setForwardOnly(true);
+    const QVariant driverHandle = db.driver()->handle();
+    if (qstrcmp(driverHandle.typeName(), "sqlite3*") != 0)
+        return StoreError(StoreError::Code::cannotOpen);
+    sqlite3* handle = *static_cast<sqlite3* const*>(driverHandle.constData());
+    const auto failure
+        = [handle] { return StoreError(StoreError::Code::damaged, QString::fromUtf8(sqlite3_errmsg(handle))); };
+
+    TextPool pool;
     for (int i = 0; i < recordTypeCount; ++i) {
         const auto type = RecordType(i);
-        const QString statement = QStringLiteral("SELECT \"id\", %1 FROM %2 ORDER BY \"id\"")
-                                      .arg(columnNames(type).join(QStringLiteral(", ")), quoted(tableName(type)));
-        if (!query.exec(statement))
-            return StoreError(StoreError::Code::damaged, errorText(query.lastError()));
+        const QByteArray statement = QStringLiteral("SELECT \"id\", %1 FROM %2 ORDER BY \"id\"")
+                                         .arg(columnNames(type).join(QStringLiteral(", ")), quoted(tableName(type)))
+                                         .toUtf8();
+        sqlite3_stmt* rows = nullptr;
+        if (sqlite3_prepare_v2(handle, statement.constData(), int(statement.size()), &rows, nullptr) != SQLITE_OK)
+            return failure();
+        const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> finalizer(rows, sqlite3_finalize);
         auto& table = tables[i];
-        while (query.next()) {
+        RowReader reader(rows, i, tables, pool);
+        int step = SQLITE_ROW;
+        while ((step = sqlite3_step(rows)) == SQLITE_ROW) {
             auto record = makeRow(type);
-            record->m_rowId = query.value(0).toLongLong();
+            record->m_rowId = sqlite3_column_int64(rows, 0);
             record->m_stored = true;
-            RowReader reader(query, tables);
+            reader.startRow();
             record->visitFields(reader);
             if (!reader.problem.isEmpty()) {
                 return StoreError(StoreError::Code::damaged,
@@ -491,11 +470,12 @@ std::optional<StoreError> StoreFile::load(Tables& tables)
                         .arg(record->m_rowId)
                         .arg(reader.problem));
             }
-            table.emplace_hint(table.end(), record->m_rowId, std::move(record));
+            table.push_back(std::move(record));
         }
-        if (query.lastError().isValid())
-            return StoreError(StoreError::Code::damaged, errorText(query.lastError()));
+        if (step != SQLITE_DONE)
+            return failure();
     }
+    QSqlQuery query(db);
     return useJournal(query);
 }
 

@@ -8,7 +8,6 @@
 #include <QStringList>
 
 #include <array>
-#include <map>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -24,7 +23,8 @@ class QSqlQuery;
 // another program or version is recognised before anything is written to it.
 class StoreFile {
 public:
-    using Tables = std::array<std::map<qint64, std::shared_ptr<Record>>, recordTypeCount>;
+    // Each type's records in the order of their row ids.
+    using Tables = std::array<std::vector<std::shared_ptr<Record>>, recordTypeCount>;
 
     // Opens or creates the file and reads every record into tables.
     static StoreResult<std::unique_ptr<StoreFile>> open(const QString& path, Tables& tables);

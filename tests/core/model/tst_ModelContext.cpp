@@ -1,4 +1,4 @@
-#include "StoreCheck.h"
+#include "TestStore.h"
 #include "model/BillingDocument.h"
 #include "model/Client.h"
 #include "model/Expense.h"
@@ -14,18 +14,6 @@
 #include <QTest>
 
 namespace {
-
-std::unique_ptr<ModelContext> openStore(const QString& folder)
-{
-    auto opened = ModelContext::open(folder);
-    if (!opened) {
-        qWarning() << opened.error().message();
-        return nullptr;
-    }
-    auto context = std::move(opened.value());
-    context->setAutosaveDelay(std::chrono::milliseconds(0));
-    return context;
-}
 
 std::shared_ptr<TuneFile> makeFile(const QString& name, FileKind kind = FileKind::original)
 {
@@ -87,7 +75,7 @@ private slots:
     {
         QTemporaryDir dir;
         {
-            auto context = openStore(dir.path());
+            auto context = TestStore::open(dir.path());
             QVERIFY(context);
             Workshop doomed(*context, QStringLiteral("Doomed"));
             Workshop kept(*context, QStringLiteral("Kept"));
@@ -115,7 +103,7 @@ private slots:
             QCOMPARE(kept.client->vehicles().size(), 2);
             QVERIFY(context->save());
         }
-        auto reopened = openStore(dir.path());
+        auto reopened = TestStore::open(dir.path());
         QVERIFY(reopened);
         QCOMPARE(reopened->fetchCount<Client>(), 1);
         QCOMPARE(reopened->fetchCount<Vehicle>(), 2);
@@ -125,13 +113,13 @@ private slots:
         for (const auto& document : reopened->fetch<BillingDocument>())
             orphans += document->client() ? 0 : 1;
         QCOMPARE(orphans, 2);
-        QCOMPARE(StoreCheck::integrity(reopened->filePath()), QStringLiteral("ok"));
+        QCOMPARE(TestStore::integrity(reopened->filePath()), QStringLiteral("ok"));
     }
 
     void deletingAJobLeavesItsVehicleAndTheVehicleFiles()
     {
         QTemporaryDir dir;
-        auto context = openStore(dir.path());
+        auto context = TestStore::open(dir.path());
         Workshop workshop(*context, QStringLiteral("W"));
         const auto vehicle = workshop.vehicles.first();
         const auto job = workshop.jobs.first();
@@ -196,7 +184,7 @@ private slots:
         QTemporaryDir dir;
         QString jobUuid;
         {
-            auto context = openStore(dir.path());
+            auto context = TestStore::open(dir.path());
             auto vehicle = std::make_shared<Vehicle>();
             context->insert(vehicle);
             QVERIFY(context->save());
@@ -221,7 +209,7 @@ private slots:
             QVERIFY(context->save());
         }
 
-        auto reopened = openStore(dir.path());
+        auto reopened = TestStore::open(dir.path());
         const auto jobs = reopened->fetch(FetchDescriptor<Job>::where(&Job::uuid, jobUuid));
         QCOMPARE(jobs.size(), 1);
         QVERIFY(jobs.first()->vehicle());
@@ -235,8 +223,8 @@ private slots:
     {
         QTemporaryDir first;
         QTemporaryDir second;
-        auto account = openStore(first.path());
-        auto local = openStore(second.path());
+        auto account = TestStore::open(first.path());
+        auto local = TestStore::open(second.path());
         QVERIFY(account && local);
 
         // The import copies records with their uuid: the same uuid in both stores, and twice in one of them.
@@ -258,8 +246,8 @@ private slots:
         account.reset();
         local.reset();
 
-        account = openStore(first.path());
-        local = openStore(second.path());
+        account = TestStore::open(first.path());
+        local = TestStore::open(second.path());
         const auto copies = account->fetch(FetchDescriptor<Client>::where(&Client::uuid, original->uuid()));
         QCOMPARE(copies.size(), 2);
         QVERIFY(copies.at(0) != copies.at(1));
@@ -271,7 +259,7 @@ private slots:
     void fetchFiltersAndSorts()
     {
         QTemporaryDir dir;
-        auto context = openStore(dir.path());
+        auto context = TestStore::open(dir.path());
         const QList<std::pair<QString, QString>> names{
             {QStringLiteral("Zoé"), QStringLiteral("Martin")},
             {QStringLiteral("émile"), QStringLiteral("Martin")},
@@ -332,7 +320,7 @@ private slots:
     void changesAreTrackedUntilSaved()
     {
         QTemporaryDir dir;
-        auto context = openStore(dir.path());
+        auto context = TestStore::open(dir.path());
         QVERIFY(!context->hasChanges());
         auto expense = std::make_shared<Expense>();
         QVERIFY(!context->hasChanges());
@@ -366,7 +354,7 @@ private slots:
         QTemporaryDir dir;
         QString uuid;
         {
-            auto context = openStore(dir.path());
+            auto context = TestStore::open(dir.path());
             auto job = std::make_shared<Job>();
             context->insert(job);
             QVERIFY(context->save());
@@ -386,7 +374,7 @@ private slots:
             // Nothing more to write: no further save comes.
             QVERIFY(!didSave.wait(200));
         }
-        auto reopened = openStore(dir.path());
+        auto reopened = TestStore::open(dir.path());
         QCOMPARE(reopened->fetch(FetchDescriptor<Job>::where(&Job::uuid, uuid)).first()->notes(),
             QStringLiteral("Client pressé, rappeler"));
     }
@@ -395,12 +383,12 @@ private slots:
     {
         QTemporaryDir dir;
         {
-            auto context = openStore(dir.path());
+            auto context = TestStore::open(dir.path());
             auto client = std::make_shared<Client>();
             client->setCompany(QStringLiteral("Garage du Nord"));
             context->insert(client);
         }
-        auto reopened = openStore(dir.path());
+        auto reopened = TestStore::open(dir.path());
         QCOMPARE(reopened->fetchCount<Client>(), 1);
         QCOMPARE(reopened->fetch<Client>().first()->company(), QStringLiteral("Garage du Nord"));
     }
@@ -408,7 +396,7 @@ private slots:
     void observersHearAboutEveryChange()
     {
         QTemporaryDir dir;
-        auto context = openStore(dir.path());
+        auto context = TestStore::open(dir.path());
         QSignalSpy changed(context.get(), &ModelContext::recordChanged);
         QSignalSpy inserted(context.get(), &ModelContext::recordInserted);
         QSignalSpy removed(context.get(), &ModelContext::recordRemoved);

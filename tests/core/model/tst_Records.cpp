@@ -1,3 +1,4 @@
+#include "TestStore.h"
 #include "model/BillingDocument.h"
 #include "model/BillingSettings.h"
 #include "model/Client.h"
@@ -578,9 +579,9 @@ private slots:
     void currentSettingsOfAStore()
     {
         QTemporaryDir dir;
-        auto opened = ModelContext::open(dir.path());
+        auto opened = TestStore::open(dir.path());
         QVERIFY(opened);
-        auto& context = *opened.value();
+        auto& context = *opened;
 
         const auto made = BillingSettings::current(context, 42);
         QCOMPARE(made->uuid(), QStringLiteral("B111111A-0000-4000-8000-00000000002A"));
@@ -603,10 +604,11 @@ private slots:
     {
         QTemporaryDir first;
         QTemporaryDir second;
-        auto one = ModelContext::open(first.path());
-        auto two = ModelContext::open(second.path());
-        const QString a = BillingSettings::current(*one.value(), std::nullopt)->uuid();
-        const QString b = BillingSettings::current(*two.value(), std::nullopt)->uuid();
+        auto one = TestStore::open(first.path());
+        auto two = TestStore::open(second.path());
+        QVERIFY(one && two);
+        const QString a = BillingSettings::current(*one, std::nullopt)->uuid();
+        const QString b = BillingSettings::current(*two, std::nullopt)->uuid();
         QVERIFY(a != b);
         QVERIFY(UuidText::parseCanonical(a) && UuidText::parseCanonical(b));
         QCOMPARE(a, a.toUpper());

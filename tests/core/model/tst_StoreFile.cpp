@@ -1,5 +1,5 @@
 #include "FaultyDisk.h"
-#include "StoreCheck.h"
+#include "TestStore.h"
 #include "model/BillingDocument.h"
 #include "model/BillingSettings.h"
 #include "model/Client.h"
@@ -14,33 +14,12 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <limits>
 
 namespace {
-
-std::unique_ptr<ModelContext> openStore(const QString& folder)
-{
-    auto opened = ModelContext::open(folder);
-    if (!opened) {
-        qWarning() << opened.error().message();
-        return nullptr;
-    }
-    auto context = std::move(opened.value());
-    context->setAutosaveDelay(std::chrono::milliseconds(0));
-    return context;
-}
-
-QString sqlite(const QString& path, const QString& statement)
-{
-    QProcess process;
-    process.start(QStringLiteral("sqlite3"), {path, statement});
-    process.waitForFinished(30000);
-    return QString::fromUtf8(process.readAllStandardOutput() + process.readAllStandardError()).trimmed();
-}
 
 // Every stored field of a record, each in a form that compares exactly: texts as they are, dates as instants with
 // their time zone kind, absent optionals as invalid variants.
@@ -418,7 +397,7 @@ QMap<QString, QByteArray> folderContent(const QString& folder)
 // A store with a little of everything, closed.
 void makeStore(const QString& folder)
 {
-    auto context = openStore(folder);
+    auto context = TestStore::open(folder);
     fillStore(*context);
     QVERIFY(context->save());
 }
@@ -435,7 +414,7 @@ private slots:
     void aNewStoreRecordsItsSchema()
     {
         QTemporaryDir dir;
-        auto context = openStore(dir.path());
+        auto context = TestStore::open(dir.path());
         QVERIFY(context);
         const QString path = dir.filePath(QStringLiteral("Mervalon.store"));
         QCOMPARE(context->filePath(), path);
@@ -443,19 +422,52 @@ private slots:
         QVERIFY(context->save());
         QVERIFY(QFile::exists(path + QStringLiteral("-wal")));
         QVERIFY(QFile::exists(path + QStringLiteral("-shm")));
-        QCOMPARE(sqlite(path, QStringLiteral("PRAGMA journal_mode")), QStringLiteral("wal"));
-        QCOMPARE(sqlite(path, QStringLiteral("PRAGMA user_version")), QStringLiteral("10000"));
-        QCOMPARE(sqlite(path, QStringLiteral("SELECT group_concat(name, ' ') FROM sqlite_schema WHERE type = 'table'")),
+        QCOMPARE(TestStore::sqlite(path, QStringLiteral("PRAGMA journal_mode")), QStringLiteral("wal"));
+        QCOMPARE(TestStore::sqlite(path, QStringLiteral("PRAGMA user_version")), QStringLiteral("10000"));
+        QCOMPARE(TestStore::sqlite(
+                     path, QStringLiteral("SELECT group_concat(name, ' ') FROM sqlite_schema WHERE type = 'table'")),
             QStringLiteral("Client Vehicle Job TuneFile PendingDeletion BillingDocument BillingSettings Expense"));
-        QCOMPARE(sqlite(path, QStringLiteral("SELECT group_concat(name, ' ') FROM pragma_table_info('TuneFile')")),
-            QStringLiteral(
-                "id kindRaw originalName storedPath size sha256 addedAt note uuid syncedHash uploadedSha job "
-                "vehicle"));
-        QCOMPARE(sqlite(path, QStringLiteral("SELECT count(*) FROM sqlite_schema WHERE type = 'index'")),
+        QCOMPARE(TestStore::sqlite(path, QStringLiteral("SELECT count(*) FROM sqlite_schema WHERE type = 'index'")),
             QStringLiteral("0"));
         context.reset();
         // Closed, the store is one file again.
         QCOMPARE(folderContent(dir.path()).keys(), QStringList{QStringLiteral("Mervalon.store")});
+    }
+
+    void storedColumnsFollowTheSchema_data()
+    {
+        QTest::addColumn<QString>("columns");
+        QTest::newRow("Client") << "firstName lastName company vatNumber email phone street postalCode city country "
+                                   "notes createdAt uuid syncedHash";
+        QTest::newRow("Vehicle") << "brand model engine year vin plate fuel gearbox ecu tcu mileage stockHP stockNm "
+                                    "notes createdAt uuid syncedHash client";
+        QTest::newRow("Job") << "date service stage status tool readMethod mileage price paid tunedHP tunedNm notes "
+                                "uuid syncedHash vehicle";
+        QTest::newRow("TuneFile") << "kindRaw originalName storedPath size sha256 addedAt note uuid syncedHash "
+                                     "uploadedSha job vehicle";
+        QTest::newRow("PendingDeletion") << "kind uuid createdAt";
+        QTest::newRow("BillingDocument")
+            << "uuid syncedHash kindRaw statusRaw number counter period createdAt issueDate dueDate validUntil "
+               "serviceDate lines vatModeRaw paymentTermsDays notes internalNote paidCents paidDate sentAt "
+               "creditedCents reminderCount lastReminderAt buyer seller vehicleLabel structuredReference relatedUUID "
+               "relatedNumber relatedDate client";
+        QTest::newRow("BillingSettings") << "uuid syncedHash seller vatModeRaw defaultVatRate paymentTermsDays "
+                                            "quoteValidityDays quotePattern invoicePattern creditPattern quoteStart "
+                                            "invoiceStart creditStart footer quoteFooter localCounters";
+        QTest::newRow("Expense") << "uuid syncedHash date supplier supplierVat reference details categoryRaw isCredit "
+                                    "netCents vatRate vatCents deductiblePercent paid paidDate receiptName "
+                                    "receiptSha256 receiptSize uploadedSha createdAt";
+    }
+
+    void storedColumnsFollowTheSchema()
+    {
+        QFETCH(QString, columns);
+        QTemporaryDir dir;
+        TestStore::open(dir.path());
+        const QString statement = QStringLiteral("SELECT group_concat(name, ' ') FROM pragma_table_info('%1')")
+                                      .arg(QTest::currentDataTag());
+        QCOMPARE(TestStore::sqlite(dir.filePath(QStringLiteral("Mervalon.store")), statement),
+            QStringLiteral("id ") + columns);
     }
 
     void everyFieldSurvivesSaveCloseAndReopen()
@@ -463,13 +475,13 @@ private slots:
         QTemporaryDir dir;
         QList<Fields> before;
         {
-            auto context = openStore(dir.path());
+            auto context = TestStore::open(dir.path());
             fillStore(*context);
             QVERIFY(context->save());
             before = contentOf(*context);
         }
-        QCOMPARE(StoreCheck::integrity(dir.filePath(QStringLiteral("Mervalon.store"))), QStringLiteral("ok"));
-        auto reopened = openStore(dir.path());
+        QCOMPARE(TestStore::integrity(dir.filePath(QStringLiteral("Mervalon.store"))), QStringLiteral("ok"));
+        auto reopened = TestStore::open(dir.path());
         QVERIFY(reopened);
         const QList<Fields> after = contentOf(*reopened);
         QString difference;
@@ -484,7 +496,7 @@ private slots:
         QVERIFY(reopened->save());
         const QList<Fields> edited = contentOf(*reopened);
         reopened.reset();
-        auto again = openStore(dir.path());
+        auto again = TestStore::open(dir.path());
         QVERIFY2(sameContent(edited, contentOf(*again), difference), qPrintable(difference));
     }
 
@@ -492,14 +504,14 @@ private slots:
     {
         QTemporaryDir dir;
         {
-            auto context = openStore(dir.path());
+            auto context = TestStore::open(dir.path());
             auto expense = std::make_shared<Expense>();
             expense->setVatRate(std::numeric_limits<double>::quiet_NaN());
             expense->setDeductiblePercent(-std::numeric_limits<double>::infinity());
             context->insert(expense);
             QVERIFY(context->save());
         }
-        auto reopened = openStore(dir.path());
+        auto reopened = TestStore::open(dir.path());
         const auto expense = reopened->fetch<Expense>().first();
         QVERIFY(std::isnan(expense->vatRate()));
         QCOMPARE(expense->deductiblePercent(), -std::numeric_limits<double>::infinity());
@@ -515,7 +527,7 @@ private slots:
         QString difference;
         for (int n = 1;; ++n) {
             QVERIFY2(n < 500, "the save never succeeded");
-            auto context = openStore(dir.path());
+            auto context = TestStore::open(dir.path());
             QVERIFY(context);
             const QList<Fields> stored = contentOf(*context);
 
@@ -547,7 +559,7 @@ private slots:
 
             {
                 // What another reader finds meanwhile is the store as it was.
-                auto reader = openStore(dir.path());
+                auto reader = TestStore::open(dir.path());
                 QVERIFY(reader);
                 QVERIFY2(sameContent(stored, contentOf(*reader), difference), qPrintable(difference));
             }
@@ -556,13 +568,13 @@ private slots:
             QVERIFY(context->save());
             QVERIFY(!context->hasChanges());
             context.reset();
-            auto reopened = openStore(dir.path());
+            auto reopened = TestStore::open(dir.path());
             QVERIFY2(sameContent(wanted, contentOf(*reopened), difference),
                 qPrintable(QStringLiteral("after failing at write %1: %2").arg(n).arg(difference)));
             reopened.reset();
-            QCOMPARE(StoreCheck::integrity(path), QStringLiteral("ok"));
+            QCOMPARE(TestStore::integrity(path), QStringLiteral("ok"));
         }
-        QCOMPARE(StoreCheck::integrity(path), QStringLiteral("ok"));
+        QCOMPARE(TestStore::integrity(path), QStringLiteral("ok"));
     }
 
     // A row the database refuses in the middle of a save: what was already written is undone.
@@ -571,14 +583,14 @@ private slots:
         QTemporaryDir dir;
         makeStore(dir.path());
         const QString path = dir.filePath(QStringLiteral("Mervalon.store"));
-        auto context = openStore(dir.path());
+        auto context = TestStore::open(dir.path());
         const QList<Fields> stored = contentOf(*context);
         context->fetch<Client>().first()->setCompany(QStringLiteral("Nouveau nom"));
         context->remove(context->fetch<Expense>().first());
         context->fetch<Client>().first()->appendVehicle(std::make_shared<Vehicle>());
         context->insert(std::make_shared<Expense>());
         const QList<Fields> wanted = contentOf(*context);
-        QCOMPARE(sqlite(path,
+        QCOMPARE(TestStore::sqlite(path,
                      QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON Vehicle BEGIN SELECT RAISE(ABORT, "
                                     "'refusé'); END;")),
             QString());
@@ -589,24 +601,24 @@ private slots:
         QVERIFY(context->hasChanges());
         QString difference;
         {
-            auto reader = openStore(dir.path());
+            auto reader = TestStore::open(dir.path());
             QVERIFY2(sameContent(stored, contentOf(*reader), difference), qPrintable(difference));
         }
 
-        QCOMPARE(sqlite(path, QStringLiteral("DROP TRIGGER refuse")), QString());
+        QCOMPARE(TestStore::sqlite(path, QStringLiteral("DROP TRIGGER refuse")), QString());
         QVERIFY(context->save());
         context.reset();
-        auto reopened = openStore(dir.path());
+        auto reopened = TestStore::open(dir.path());
         QVERIFY2(sameContent(wanted, contentOf(*reopened), difference), qPrintable(difference));
         reopened.reset();
-        QCOMPARE(StoreCheck::integrity(path), QStringLiteral("ok"));
+        QCOMPARE(TestStore::integrity(path), QStringLiteral("ok"));
     }
 
     void aSaveWritesWhatChangedNotTheStore()
     {
         const auto writesForOneEdit = [](int clients) {
             QTemporaryDir dir;
-            auto context = openStore(dir.path());
+            auto context = TestStore::open(dir.path());
             for (int i = 0; i < clients; ++i) {
                 auto client = std::make_shared<Client>();
                 client->setNotes(QString(200, u'n'));
@@ -656,13 +668,14 @@ private slots:
             }
             file.write(bytes);
         } else if (damage == u"foreign") {
-            QCOMPARE(sqlite(path, QStringLiteral("CREATE TABLE notes(x); INSERT INTO notes VALUES (1);")), QString());
+            QCOMPARE(TestStore::sqlite(path, QStringLiteral("CREATE TABLE notes(x); INSERT INTO notes VALUES (1);")),
+                QString());
         } else if (damage == u"folder") {
             QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("Mervalon.store")));
         } else {
             makeStore(dir.path());
             if (damage == u"version") {
-                QCOMPARE(sqlite(path, QStringLiteral("PRAGMA user_version = 20000")), QString());
+                QCOMPARE(TestStore::sqlite(path, QStringLiteral("PRAGMA user_version = 20000")), QString());
             } else {
                 QFile file(path);
                 QVERIFY(file.open(QIODevice::ReadWrite));
