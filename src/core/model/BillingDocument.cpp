@@ -22,9 +22,10 @@ qint64 saturatingSubtract(qint64 a, qint64 b)
 } // namespace
 
 BillingDocument::BillingDocument(DocumentKind kind)
-    : m_uuid(UuidText::make()), m_kindRaw(rawText(kind)), m_statusRaw(rawText(DocumentStatus::draft)),
-      m_createdAt(QDateTime::currentDateTime()), m_vatModeRaw(rawText(VatMode::standard))
+    : m_kindRaw(rawText(kind)), m_statusRaw(rawText(DocumentStatus::draft)), m_createdAt(QDateTime::currentDateTime()),
+      m_vatModeRaw(rawText(VatMode::standard))
 {
+    m_uuid = UuidText::make();
 }
 
 BillingDocument::BillingDocument(StoredRow)

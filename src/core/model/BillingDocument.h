@@ -16,7 +16,7 @@
 class Client;
 
 // A quote, invoice or credit note. Number, counter and period stay absent until the document is validated.
-class BillingDocument final : public Record {
+class BillingDocument final : public SyncedRecord {
 public:
     static constexpr RecordType staticType = RecordType::billingDocument;
 
@@ -24,10 +24,6 @@ public:
     explicit BillingDocument(StoredRow);
     RecordType type() const override { return staticType; }
 
-    const QString& uuid() const { return m_uuid; }
-    void setUuid(const QString& value) { assign(m_uuid, value); }
-    const QString& syncedHash() const { return m_syncedHash; }
-    void setSyncedHash(const QString& value) { assign(m_syncedHash, value); }
     const QString& kindRaw() const { return m_kindRaw; }
     void setKindRaw(const QString& value) { assign(m_kindRaw, value); }
     const QString& statusRaw() const { return m_statusRaw; }
@@ -112,8 +108,6 @@ private:
     void collectCascade(std::vector<std::shared_ptr<Record>>&) override { }
     void detachLinks() override;
 
-    QString m_uuid;
-    QString m_syncedHash;
     QString m_kindRaw;
     QString m_statusRaw;
     std::optional<QString> m_number;

@@ -5,14 +5,14 @@
 #include "platform/UuidText.h"
 
 BillingSettings::BillingSettings()
-    : m_uuid(UuidText::make()), m_vatModeRaw(rawText(VatMode::standard)),
-      m_quotePattern(QStringLiteral("D{AAAA}-{N:4}")), m_invoicePattern(QStringLiteral("F{AAAA}-{N:4}")),
-      m_creditPattern(QStringLiteral("NC{AAAA}-{N:4}")),
+    : m_vatModeRaw(rawText(VatMode::standard)), m_quotePattern(QStringLiteral("D{AAAA}-{N:4}")),
+      m_invoicePattern(QStringLiteral("F{AAAA}-{N:4}")), m_creditPattern(QStringLiteral("NC{AAAA}-{N:4}")),
       m_footer(QStringLiteral("Paiement à l’échéance indiquée. En cas de retard, des intérêts de retard au taux légal "
                               "pourront être appliqués de plein droit.")),
       m_quoteFooter(QStringLiteral("Devis gratuit et sans engagement. Prix établis sur la base des informations "
                                    "fournies ; tout travail supplémentaire fera l’objet d’un accord préalable."))
 {
+    m_uuid = UuidText::make();
 }
 
 BillingSettings::BillingSettings(StoredRow)

@@ -16,7 +16,7 @@ class ModelContext;
 
 // The single settings record of a library: the seller, the defaults of new documents, the numbering of each kind,
 // the footers and the counters of the local mode.
-class BillingSettings final : public Record {
+class BillingSettings final : public SyncedRecord {
 public:
     static constexpr RecordType staticType = RecordType::billingSettings;
 
@@ -33,10 +33,6 @@ public:
     // addresses the same record; a random one for the local library.
     static QString profileUUID(std::optional<qint64> accountNumber);
 
-    const QString& uuid() const { return m_uuid; }
-    void setUuid(const QString& value) { assign(m_uuid, value); }
-    const QString& syncedHash() const { return m_syncedHash; }
-    void setSyncedHash(const QString& value) { assign(m_syncedHash, value); }
     const PartyInfo& seller() const { return m_seller; }
     void setSeller(const PartyInfo& value) { assign(m_seller, value); }
     const QString& vatModeRaw() const { return m_vatModeRaw; }
@@ -80,8 +76,6 @@ private:
     void collectCascade(std::vector<std::shared_ptr<Record>>&) override { }
     void detachLinks() override { }
 
-    QString m_uuid;
-    QString m_syncedHash;
     PartyInfo m_seller;
     QString m_vatModeRaw;
     double m_defaultVatRate = 21;

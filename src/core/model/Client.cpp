@@ -35,9 +35,9 @@ QString folded(const QString& text)
 
 } // namespace
 
-Client::Client()
-    : m_country(QStringLiteral("Belgique")), m_createdAt(QDateTime::currentDateTime()), m_uuid(UuidText::make())
+Client::Client() : m_country(QStringLiteral("Belgique")), m_createdAt(QDateTime::currentDateTime())
 {
+    m_uuid = UuidText::make();
 }
 
 Client::Client(StoredRow)

@@ -13,7 +13,7 @@ class Vehicle;
 
 // A client of the workshop: a person or a company. It owns its vehicles (deleted with it) and is the addressee of
 // billing documents (which stay, without client, when it is deleted).
-class Client final : public Record {
+class Client final : public SyncedRecord {
 public:
     static constexpr RecordType staticType = RecordType::client;
 
@@ -45,10 +45,6 @@ public:
     void setNotes(const QString& value) { assign(m_notes, value); }
     const QDateTime& createdAt() const { return m_createdAt; }
     void setCreatedAt(const QDateTime& value) { assign(m_createdAt, value); }
-    const QString& uuid() const { return m_uuid; }
-    void setUuid(const QString& value) { assign(m_uuid, value); }
-    const QString& syncedHash() const { return m_syncedHash; }
-    void setSyncedHash(const QString& value) { assign(m_syncedHash, value); }
 
     // In no particular order; readers that need one sort.
     QList<std::shared_ptr<Vehicle>> vehicles() const { return m_vehicles; }
@@ -95,8 +91,6 @@ private:
     QString m_country;
     QString m_notes;
     QDateTime m_createdAt;
-    QString m_uuid;
-    QString m_syncedHash;
     QList<std::shared_ptr<Vehicle>> m_vehicles;
     QList<std::shared_ptr<BillingDocument>> m_documents;
 };

@@ -5,9 +5,10 @@
 #include "platform/UuidText.h"
 
 Expense::Expense()
-    : m_uuid(UuidText::make()), m_date(QDate::currentDate().startOfDay()),
-      m_categoryRaw(rawText(ExpenseCategory::services)), m_createdAt(QDateTime::currentDateTime())
+    : m_date(QDate::currentDate().startOfDay()), m_categoryRaw(rawText(ExpenseCategory::services)),
+      m_createdAt(QDateTime::currentDateTime())
 {
+    m_uuid = UuidText::make();
 }
 
 Expense::Expense(StoredRow)

@@ -9,7 +9,7 @@
 
 // A purchase of the workshop: a supplier's invoice or a credit note received from a supplier, with its optional
 // receipt kept under "Files/depenses/<uuid>/".
-class Expense final : public Record {
+class Expense final : public SyncedRecord {
 public:
     static constexpr RecordType staticType = RecordType::expense;
 
@@ -17,10 +17,6 @@ public:
     explicit Expense(StoredRow);
     RecordType type() const override { return staticType; }
 
-    const QString& uuid() const { return m_uuid; }
-    void setUuid(const QString& value) { assign(m_uuid, value); }
-    const QString& syncedHash() const { return m_syncedHash; }
-    void setSyncedHash(const QString& value) { assign(m_syncedHash, value); }
     const QDateTime& date() const { return m_date; }
     void setDate(const QDateTime& value) { assign(m_date, value); }
     const QString& supplier() const { return m_supplier; }
@@ -74,8 +70,6 @@ private:
     void collectCascade(std::vector<std::shared_ptr<Record>>&) override { }
     void detachLinks() override { }
 
-    QString m_uuid;
-    QString m_syncedHash;
     QDateTime m_date;
     QString m_supplier;
     QString m_supplierVat;

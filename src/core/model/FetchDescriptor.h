@@ -19,8 +19,9 @@ template <class T> class SortKey {
 public:
     enum class Order { ascending, descending };
 
-    template <class R>
-    SortKey(R (T::*getter)() const, Order order = Order::ascending)
+    // The getter may be one of a base class, such as uuid.
+    template <class R, class Owner>
+    requires std::is_base_of_v<Owner, T> SortKey(R (Owner::*getter)() const, Order order = Order::ascending)
         : m_compare([getter](const T& a, const T& b) { return compareValues((a.*getter)(), (b.*getter)()); }),
           m_order(order)
     {
@@ -85,8 +86,9 @@ public:
         m_order.append(std::move(key));
         return *this;
     }
-    template <class R>
-    FetchDescriptor& sortBy(R (T::*getter)() const, typename SortKey<T>::Order order = SortKey<T>::Order::ascending)
+    template <class R, class Owner>
+    requires std::is_base_of_v<Owner, T> FetchDescriptor& sortBy(
+        R (Owner::*getter)() const, typename SortKey<T>::Order order = SortKey<T>::Order::ascending)
     {
         return sortBy(SortKey<T>(getter, order));
     }

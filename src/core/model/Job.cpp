@@ -11,8 +11,9 @@
 Job::Job()
     : m_date(QDateTime::currentDateTime()), m_service(QStringLiteral("Reprogrammation moteur")),
       m_stage(QStringLiteral("Stage 1")), m_status(rawText(JobStatus::planned)), m_tool(QStringLiteral("—")),
-      m_readMethod(QStringLiteral("OBD")), m_uuid(UuidText::make())
+      m_readMethod(QStringLiteral("OBD"))
 {
+    m_uuid = UuidText::make();
 }
 
 Job::Job(StoredRow)

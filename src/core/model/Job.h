@@ -14,7 +14,7 @@ class TuneFile;
 class Vehicle;
 
 // One intervention of the workshop on a vehicle. It owns the files of the intervention, deleted with it.
-class Job final : public Record {
+class Job final : public SyncedRecord {
 public:
     static constexpr RecordType staticType = RecordType::job;
 
@@ -49,10 +49,6 @@ public:
     void setTunedNm(const std::optional<qint64>& value) { assign(m_tunedNm, value); }
     const QString& notes() const { return m_notes; }
     void setNotes(const QString& value) { assign(m_notes, value); }
-    const QString& uuid() const { return m_uuid; }
-    void setUuid(const QString& value) { assign(m_uuid, value); }
-    const QString& syncedHash() const { return m_syncedHash; }
-    void setSyncedHash(const QString& value) { assign(m_syncedHash, value); }
 
     std::shared_ptr<Vehicle> vehicle() const;
     void setVehicle(const std::shared_ptr<Vehicle>& vehicle);
@@ -91,8 +87,6 @@ private:
     std::optional<qint64> m_tunedHP;
     std::optional<qint64> m_tunedNm;
     QString m_notes;
-    QString m_uuid;
-    QString m_syncedHash;
     std::weak_ptr<Vehicle> m_vehicle;
     QList<std::shared_ptr<TuneFile>> m_files;
 };

@@ -3,8 +3,9 @@
 #include "FieldVisitor.h"
 
 PendingDeletion::PendingDeletion(const QString& kind, const QString& uuid)
-    : m_kind(kind), m_uuid(uuid), m_createdAt(QDateTime::currentDateTime())
+    : m_kind(kind), m_createdAt(QDateTime::currentDateTime())
 {
+    m_uuid = uuid;
 }
 
 PendingDeletion::PendingDeletion(StoredRow)

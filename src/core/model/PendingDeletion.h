@@ -16,8 +16,6 @@ public:
 
     const QString& kind() const { return m_kind; }
     void setKind(const QString& value) { assign(m_kind, value); }
-    const QString& uuid() const { return m_uuid; }
-    void setUuid(const QString& value) { assign(m_uuid, value); }
     const QDateTime& createdAt() const { return m_createdAt; }
     void setCreatedAt(const QDateTime& value) { assign(m_createdAt, value); }
 
@@ -28,6 +26,5 @@ private:
     void detachLinks() override { }
 
     QString m_kind;
-    QString m_uuid;
     QDateTime m_createdAt;
 };

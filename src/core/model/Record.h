@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDateTime>
+#include <QString>
 #include <QtGlobal>
 
 #include <functional>
@@ -23,7 +24,7 @@ class StoredRow {
     friend class StoreFile;
 };
 
-// What the eight record classes share: their place in a context and their change tracking.
+// What the eight record classes share: their place in a context, their uuid and their change tracking.
 //
 // Records are always held by std::shared_ptr (make them with std::make_shared). A record that leaves its context,
 // by deletion or because the context closed, stays valid for whoever still holds it; isDeleted() then tells a
@@ -42,6 +43,10 @@ public:
     bool isDeleted() const { return m_deleted; }
     // The record's identity in its store, fixed from its insertion on; 0 before insertion.
     qint64 rowId() const { return m_rowId; }
+
+    // The identity towards the server and across stores. Plain data: two records may share it.
+    const QString& uuid() const { return m_uuid; }
+    void setUuid(const QString& value) { assign(m_uuid, value); }
 
     template <class T> std::shared_ptr<T> as() { return std::dynamic_pointer_cast<T>(shared_from_this()); }
 
@@ -72,6 +77,8 @@ protected:
     virtual void collectCascade(std::vector<std::shared_ptr<Record>>& into) = 0;
     virtual void detachLinks() = 0;
 
+    QString m_uuid;
+
 private:
     friend class ModelContext;
     friend class StoreFile;
@@ -82,4 +89,17 @@ private:
     bool m_deleted = false;
     bool m_stored = false; // its row exists in the file
     bool m_pending = false; // its row must be written at the next save
+};
+
+// A record that is exchanged with the server: every type but the tombstones.
+class SyncedRecord : public Record {
+public:
+    // The hash of the state last exchanged with the server; empty until the first exchange.
+    const QString& syncedHash() const { return m_syncedHash; }
+    void setSyncedHash(const QString& value) { assign(m_syncedHash, value); }
+
+protected:
+    SyncedRecord() = default;
+
+    QString m_syncedHash;
 };

@@ -11,8 +11,9 @@
 TuneFile::TuneFile(
     FileKind kind, const QString& originalName, const QString& storedPath, qint64 size, const QString& sha256)
     : m_kindRaw(rawText(kind)), m_originalName(originalName), m_storedPath(storedPath), m_size(size), m_sha256(sha256),
-      m_addedAt(QDateTime::currentDateTime()), m_uuid(UuidText::make())
+      m_addedAt(QDateTime::currentDateTime())
 {
+    m_uuid = UuidText::make();
 }
 
 TuneFile::TuneFile(StoredRow)

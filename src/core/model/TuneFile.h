@@ -13,7 +13,7 @@ class Vehicle;
 
 // The record of one file kept in the library for a job or a vehicle; the bytes are a copy under the library's
 // "Files" folder.
-class TuneFile final : public Record {
+class TuneFile final : public SyncedRecord {
 public:
     static constexpr RecordType staticType = RecordType::tuneFile;
 
@@ -37,10 +37,6 @@ public:
     void setAddedAt(const QDateTime& value) { assign(m_addedAt, value); }
     const QString& note() const { return m_note; }
     void setNote(const QString& value) { assign(m_note, value); }
-    const QString& uuid() const { return m_uuid; }
-    void setUuid(const QString& value) { assign(m_uuid, value); }
-    const QString& syncedHash() const { return m_syncedHash; }
-    void setSyncedHash(const QString& value) { assign(m_syncedHash, value); }
     const QString& uploadedSha() const { return m_uploadedSha; }
     void setUploadedSha(const QString& value) { assign(m_uploadedSha, value); }
 
@@ -76,8 +72,6 @@ private:
     QString m_sha256;
     QDateTime m_addedAt;
     QString m_note;
-    QString m_uuid;
-    QString m_syncedHash;
     QString m_uploadedSha;
     std::weak_ptr<Job> m_job;
     std::weak_ptr<Vehicle> m_vehicle;

@@ -11,9 +11,9 @@
 #include <algorithm>
 
 Vehicle::Vehicle()
-    : m_fuel(QStringLiteral("Diesel")), m_gearbox(QStringLiteral("Manuelle")),
-      m_createdAt(QDateTime::currentDateTime()), m_uuid(UuidText::make())
+    : m_fuel(QStringLiteral("Diesel")), m_gearbox(QStringLiteral("Manuelle")), m_createdAt(QDateTime::currentDateTime())
 {
+    m_uuid = UuidText::make();
 }
 
 Vehicle::Vehicle(StoredRow)

@@ -15,7 +15,7 @@ class TuneFile;
 
 // A car of a client. It owns its jobs and its own stored files (photos and other files of the vehicle itself),
 // all deleted with it.
-class Vehicle final : public Record {
+class Vehicle final : public SyncedRecord {
 public:
     static constexpr RecordType staticType = RecordType::vehicle;
 
@@ -53,10 +53,6 @@ public:
     void setNotes(const QString& value) { assign(m_notes, value); }
     const QDateTime& createdAt() const { return m_createdAt; }
     void setCreatedAt(const QDateTime& value) { assign(m_createdAt, value); }
-    const QString& uuid() const { return m_uuid; }
-    void setUuid(const QString& value) { assign(m_uuid, value); }
-    const QString& syncedHash() const { return m_syncedHash; }
-    void setSyncedHash(const QString& value) { assign(m_syncedHash, value); }
 
     std::shared_ptr<Client> client() const;
     void setClient(const std::shared_ptr<Client>& client);
@@ -102,8 +98,6 @@ private:
     std::optional<qint64> m_stockNm;
     QString m_notes;
     QDateTime m_createdAt;
-    QString m_uuid;
-    QString m_syncedHash;
     std::weak_ptr<Client> m_client;
     QList<std::shared_ptr<Job>> m_jobs;
     QList<std::shared_ptr<TuneFile>> m_files;
