@@ -20,11 +20,6 @@
 // The list holds its records, the to-one side only refers to its owner, so that records never hold each other
 // alive in a cycle.
 struct Links {
-    template <class Pair> static std::shared_ptr<typename Pair::Parent> parent(typename Pair::Child& child)
-    {
-        return Pair::inverse(child).lock();
-    }
-
     // Sets the child's owner (none clears it): the child leaves its former owner's list and joins the new one's.
     // A record that is not yet in a store joins the store of the other side.
     template <class Pair>

@@ -77,7 +77,7 @@ void ModelContext::adopt(const std::shared_ptr<Record>& record)
     m_records[i].push_back(record);
     m_pending.insert(record.get());
     emit recordInserted(record.get());
-    typeChanged(record->type());
+    postContentChange(record->type());
     scheduleAutosave();
 }
 
@@ -103,7 +103,7 @@ void ModelContext::remove(const std::shared_ptr<Record>& record)
     record->m_deleted = true;
     record->m_context = nullptr;
     emit recordRemoved(record.get());
-    typeChanged(record->type());
+    postContentChange(record->type());
     scheduleAutosave();
 }
 
@@ -164,12 +164,12 @@ void ModelContext::recordDidChange(Record& record, bool needsWrite)
         m_pending.insert(&record);
     }
     emit recordChanged(&record);
-    typeChanged(record.type());
+    postContentChange(record.type());
     if (needsWrite)
         scheduleAutosave();
 }
 
-void ModelContext::typeChanged(RecordType type)
+void ModelContext::postContentChange(RecordType type)
 {
     m_changedTypes[index(type)] = true;
     if (m_changePosted)
@@ -182,7 +182,7 @@ void ModelContext::typeChanged(RecordType type)
             const auto changed = std::exchange(m_changedTypes, {});
             for (int i = 0; i < recordTypeCount; ++i) {
                 if (changed[i])
-                    emit recordsChanged(RecordType(i));
+                    emit contentChanged(RecordType(i));
             }
         },
         Qt::QueuedConnection);

@@ -34,7 +34,6 @@ class ModelContext final : public QObject {
 
 public:
     static inline const QString storeFileName = QStringLiteral("Mervalon.store");
-    static inline const QString schemaVersion = QStringLiteral("1.0.0");
 
     // Opens the store of a library folder, creating it when the folder holds none. A file that cannot be used
     // (another program's file, a damaged one, another schema version) gives an error and is left as it was.
@@ -86,7 +85,7 @@ signals:
     void recordRemoved(Record* record);
     // Posted once per turn of the event loop for each type whose records were inserted, changed or deleted:
     // what list models follow.
-    void recordsChanged(RecordType type);
+    void contentChanged(RecordType type);
     // A save of this context wrote its changes; StoreNotifier::didSave follows every save of any context.
     void saved();
     // The automatic save failed; the changes stay pending and the next change or save tries again.
@@ -100,7 +99,7 @@ private:
     static constexpr int index(RecordType type) { return static_cast<int>(type); }
     void adopt(const std::shared_ptr<Record>& record);
     void recordDidChange(Record& record, bool needsWrite);
-    void typeChanged(RecordType type);
+    void postContentChange(RecordType type);
     void scheduleAutosave();
     void autosave();
 

@@ -15,21 +15,12 @@ QDateTime localForm(const QDateTime& value)
 
 void Record::assign(QDateTime& member, const QDateTime& value)
 {
-    const QDateTime local = localForm(value);
-    if (member == local && member.isValid() == local.isValid())
-        return;
-    member = local;
-    markChanged();
+    assign<QDateTime>(member, localForm(value));
 }
 
 void Record::assign(std::optional<QDateTime>& member, const std::optional<QDateTime>& value)
 {
-    const std::optional<QDateTime> local = value ? std::optional(localForm(*value)) : std::nullopt;
-    if (member.has_value() == local.has_value()
-        && (!member || (*member == *local && member->isValid() == local->isValid())))
-        return;
-    member = local;
-    markChanged();
+    assign<std::optional<QDateTime>>(member, value ? std::optional(localForm(*value)) : std::nullopt);
 }
 
 void Record::markChanged()

@@ -400,7 +400,7 @@ private slots:
         QSignalSpy changed(context.get(), &ModelContext::recordChanged);
         QSignalSpy inserted(context.get(), &ModelContext::recordInserted);
         QSignalSpy removed(context.get(), &ModelContext::recordRemoved);
-        QSignalSpy listsChanged(context.get(), &ModelContext::recordsChanged);
+        QSignalSpy contentChanged(context.get(), &ModelContext::contentChanged);
 
         auto client = std::make_shared<Client>();
         context->insert(client);
@@ -427,10 +427,10 @@ private slots:
         QCOMPARE(removed.first().first().value<Record*>(), vehicle.get());
 
         // List models hear once per type, after the burst.
-        QCOMPARE(listsChanged.size(), 0);
-        QTRY_COMPARE(listsChanged.size(), 2);
+        QCOMPARE(contentChanged.size(), 0);
+        QTRY_COMPARE(contentChanged.size(), 2);
         QList<RecordType> types{
-            listsChanged.at(0).at(0).value<RecordType>(), listsChanged.at(1).at(0).value<RecordType>()};
+            contentChanged.at(0).at(0).value<RecordType>(), contentChanged.at(1).at(0).value<RecordType>()};
         QCOMPARE(types, QList({RecordType::client, RecordType::vehicle}));
     }
 };

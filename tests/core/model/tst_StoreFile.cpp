@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -575,6 +576,35 @@ private slots:
             QCOMPARE(TestStore::integrity(path), QStringLiteral("ok"));
         }
         QCOMPARE(TestStore::integrity(path), QStringLiteral("ok"));
+    }
+
+    void aFailedAutomaticSaveIsReportedAndTriedAgain()
+    {
+        QTemporaryDir dir;
+        auto context = TestStore::open(dir.path());
+        auto client = std::make_shared<Client>();
+        context->insert(client);
+        QVERIFY(context->save());
+        QSignalSpy failed(context.get(), &ModelContext::autosaveFailed);
+        std::optional<StoreError> reported;
+        connect(context.get(), &ModelContext::autosaveFailed, this,
+            [&reported](const StoreError& error) { reported = error; });
+        QSignalSpy saved(context.get(), &ModelContext::saved);
+        context->setAutosaveDelay(std::chrono::milliseconds(20));
+
+        FaultyDisk::failFromWrite(1);
+        client->setNotes(QStringLiteral("première"));
+        QVERIFY(failed.wait(5000));
+        FaultyDisk::disarm();
+        QVERIFY(reported);
+        QCOMPARE(reported->code(), StoreError::Code::saveFailed);
+        QVERIFY(context->hasChanges());
+
+        client->setNotes(QStringLiteral("seconde"));
+        QVERIFY(saved.wait(5000));
+        QVERIFY(!context->hasChanges());
+        context.reset();
+        QCOMPARE(TestStore::open(dir.path())->fetch<Client>().first()->notes(), QStringLiteral("seconde"));
     }
 
     // A row the database refuses in the middle of a save: what was already written is undone.
