@@ -47,10 +47,10 @@ public:
     void setCreatedAt(const QDateTime& value) { assign(m_createdAt, value); }
 
     // In no particular order; readers that need one sort.
-    QList<std::shared_ptr<Vehicle>> vehicles() const { return m_vehicles; }
+    const QList<std::shared_ptr<Vehicle>> vehicles() const { return m_vehicles; }
     void appendVehicle(const std::shared_ptr<Vehicle>& vehicle);
     void removeVehicle(const std::shared_ptr<Vehicle>& vehicle);
-    QList<std::shared_ptr<BillingDocument>> documents() const { return m_documents; }
+    const QList<std::shared_ptr<BillingDocument>> documents() const { return m_documents; }
     void appendDocument(const std::shared_ptr<BillingDocument>& document);
     void removeDocument(const std::shared_ptr<BillingDocument>& document);
 

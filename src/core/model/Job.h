@@ -53,7 +53,7 @@ public:
     std::shared_ptr<Vehicle> vehicle() const;
     void setVehicle(const std::shared_ptr<Vehicle>& vehicle);
     // In no particular order; readers that need one sort.
-    QList<std::shared_ptr<TuneFile>> files() const { return m_files; }
+    const QList<std::shared_ptr<TuneFile>> files() const { return m_files; }
     void appendFile(const std::shared_ptr<TuneFile>& file);
     void removeFile(const std::shared_ptr<TuneFile>& file);
 

@@ -91,17 +91,18 @@ void ModelContext::remove(const std::shared_ptr<Record>& record)
         remove(dependent);
     record->detachLinks();
 
-    auto& table = m_records[index(record->type())];
-    const auto position = std::lower_bound(table.begin(), table.end(), record->m_rowId,
-        [](const std::shared_ptr<Record>& stored, qint64 rowId) { return stored->m_rowId < rowId; });
-    if (position != table.end() && *position == record)
-        table.erase(position);
     if (record->m_stored)
         m_deletedRows.emplace_back(record->type(), record->m_rowId);
     m_pending.erase(record.get());
     record->m_pending = false;
     record->m_deleted = true;
     record->m_context = nullptr;
+    auto& table = m_records[index(record->type())];
+    auto& deletedInPlace = m_deletedInPlace[index(record->type())];
+    if (++deletedInPlace * 2 > table.size()) {
+        std::erase_if(table, [](const auto& stored) { return stored->m_deleted; });
+        deletedInPlace = 0;
+    }
     emit recordRemoved(record.get());
     postContentChange(record->type());
     scheduleAutosave();

@@ -54,7 +54,7 @@ public:
     {
         QList<std::shared_ptr<T>> result;
         for (const auto& record : m_records[index(T::staticType)]) {
-            if (descriptor.accepts(static_cast<const T&>(*record)))
+            if (!record->m_deleted && descriptor.accepts(static_cast<const T&>(*record)))
                 result.append(std::static_pointer_cast<T>(record));
         }
         descriptor.sort(result);
@@ -65,7 +65,7 @@ public:
     {
         qsizetype count = 0;
         for (const auto& record : m_records[index(T::staticType)]) {
-            if (descriptor.accepts(static_cast<const T&>(*record)))
+            if (!record->m_deleted && descriptor.accepts(static_cast<const T&>(*record)))
                 ++count;
         }
         return count;
@@ -105,8 +105,10 @@ private:
 
     QString m_folder;
     std::unique_ptr<StoreFile> m_file;
-    // Each type's live records in the order of their row ids, which is also the order of insertion.
+    // Each type's records in the order of their row ids, which is also the order of insertion. Deleted ones stay
+    // in place until they make up half of their table, so that deleting many records costs no more than a few.
     std::array<std::vector<std::shared_ptr<Record>>, recordTypeCount> m_records;
+    std::array<size_t, recordTypeCount> m_deletedInPlace{};
     std::array<qint64, recordTypeCount> m_nextRowId{};
     std::unordered_set<Record*> m_pending; // inserted or changed, to write
     std::vector<std::pair<RecordType, qint64>> m_deletedRows; // stored rows to delete

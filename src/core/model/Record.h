@@ -21,7 +21,7 @@ inline constexpr int recordTypeCount = 8;
 // its fields are about to be read from the file.
 class StoredRow {
     StoredRow() = default;
-    friend class StoreFile;
+    friend class StoreSchema;
 };
 
 // What the eight record classes share: their place in a context, their uuid and their change tracking.
@@ -30,6 +30,9 @@ class StoredRow {
 // by deletion or because the context closed, stays valid for whoever still holds it; isDeleted() then tells a
 // deleted one apart. Two references denote the same record when they point to the same object: within one
 // context there is exactly one object per stored row, and uuid plays no part in identity.
+//
+// A record's lists of linked records come as const copies: they cost nothing, a loop over one never copies it, and
+// the loop sees the whole list even when links change meanwhile (deleting the records it visits, for instance).
 class Record : public std::enable_shared_from_this<Record> {
 public:
     virtual ~Record() = default;
@@ -82,6 +85,8 @@ protected:
 private:
     friend class ModelContext;
     friend class StoreFile;
+    friend class StoreLoader;
+    friend class StoreSchema;
     friend struct Links;
 
     ModelContext* m_context = nullptr;

@@ -2,6 +2,7 @@
 
 #include "Record.h"
 #include "StoreError.h"
+#include "StoreSchema.h"
 
 #include <QSqlDatabase>
 #include <QString>
@@ -14,17 +15,12 @@
 
 class QSqlQuery;
 
-// The SQLite file of a store, on a connection of its own so that several stores can be open at once.
-//
-// One table per record type, named after it, with the row id as "id" and one column per stored field in schema
-// order; a link to a parent is the parent's row id. Texts, whole numbers, numbers and flags are plain columns;
-// dates are milliseconds since the epoch; lines, parties and counters are kept whole as small binary values. The
-// file carries its own application id and the schema version (1.0.0 as 10000 in user_version), so that a file of
-// another program or version is recognised before anything is written to it.
+// The SQLite file of a store (its tables are in StoreSchema), on a connection of its own so that several stores
+// can be open at once. The file carries its own application id and the schema version (1.0.0 as 10000 in
+// user_version), so that a file of another program or version is recognised before anything is written to it.
 class StoreFile {
 public:
-    // Each type's records in the order of their row ids.
-    using Tables = std::array<std::vector<std::shared_ptr<Record>>, recordTypeCount>;
+    using Tables = StoreSchema::Tables;
 
     // Opens or creates the file and reads every record into tables.
     static StoreResult<std::unique_ptr<StoreFile>> open(const QString& path, Tables& tables);
@@ -36,9 +32,6 @@ public:
 
 private:
     StoreFile(QString connectionName, const QString& path);
-
-    static std::shared_ptr<Record> makeRow(RecordType type);
-    static const QStringList& columnNames(RecordType type);
 
     QSqlDatabase database() const;
     std::optional<StoreError> create();

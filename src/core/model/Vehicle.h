@@ -57,10 +57,10 @@ public:
     std::shared_ptr<Client> client() const;
     void setClient(const std::shared_ptr<Client>& client);
     // In no particular order; readers that need one sort.
-    QList<std::shared_ptr<Job>> jobs() const { return m_jobs; }
+    const QList<std::shared_ptr<Job>> jobs() const { return m_jobs; }
     void appendJob(const std::shared_ptr<Job>& job);
     void removeJob(const std::shared_ptr<Job>& job);
-    QList<std::shared_ptr<TuneFile>> files() const { return m_files; }
+    const QList<std::shared_ptr<TuneFile>> files() const { return m_files; }
     void appendFile(const std::shared_ptr<TuneFile>& file);
     void removeFile(const std::shared_ptr<TuneFile>& file);
 

@@ -501,6 +501,56 @@ private slots:
         QVERIFY2(sameContent(edited, contentOf(*again), difference), qPrintable(difference));
     }
 
+    // Large tables are read in slices: every link must come back, whatever slice its records were read in, and
+    // lists keep the order of the rows.
+    void aLargeStoreComesBackWithEveryLink()
+    {
+        QTemporaryDir dir;
+        const int files = 41000;
+        {
+            auto context = TestStore::open(dir.path());
+            auto vehicle = std::make_shared<Vehicle>();
+            context->insert(vehicle);
+            QList<std::shared_ptr<Job>> jobs;
+            for (int j = 0; j < 3; ++j) {
+                jobs << std::make_shared<Job>();
+                vehicle->appendJob(jobs.last());
+            }
+            for (int i = 0; i < files; ++i) {
+                auto file = std::make_shared<TuneFile>(FileKind::original, QString::number(i), QString(), i, QString());
+                jobs.at(i % 3)->appendFile(file);
+                if (i % 1000 == 0)
+                    vehicle->appendFile(file);
+            }
+            QVERIFY(context->save());
+            // Gaps in the row ids, across the slices.
+            const auto all = context->fetch<TuneFile>();
+            for (int i = 0; i < files; i += 97)
+                context->remove(all.at(i));
+            QVERIFY(context->save());
+        }
+        auto reopened = TestStore::open(dir.path());
+        const auto stored = reopened->fetch<TuneFile>();
+        QCOMPARE(stored.size(), files - (files + 96) / 97);
+        for (const auto& job : reopened->fetch<Job>()) {
+            qint64 previous = -1;
+            for (const auto& file : job->files()) {
+                QCOMPARE(file->job(), job);
+                QCOMPARE(file->size() % 3, job->files().first()->size() % 3);
+                QVERIFY(file->size() > previous);
+                previous = file->size();
+            }
+        }
+        qsizetype linked = 0;
+        for (const auto& job : reopened->fetch<Job>())
+            linked += job->files().size();
+        QCOMPARE(linked, stored.size());
+        const auto vehicle = reopened->fetch<Vehicle>().first();
+        for (const auto& file : vehicle->files())
+            QCOMPARE(file->size() % 1000, 0);
+        QCOMPARE(vehicle->jobs().size(), 3);
+    }
+
     void numbersThatSqliteCannotHoldComeBack()
     {
         QTemporaryDir dir;
