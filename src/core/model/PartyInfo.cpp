@@ -1,5 +1,6 @@
 #include "PartyInfo.h"
 
+#include "Client.h"
 #include "platform/JsonRead.h"
 #include "platform/Text.h"
 
@@ -38,6 +39,21 @@ QStringList PartyInfo::addressLines() const
             lines.append(line);
     }
     return lines;
+}
+
+PartyInfo PartyInfo::fromClient(const Client& client)
+{
+    PartyInfo party;
+    party.name = client.fullName();
+    party.company = client.company();
+    party.street = client.street();
+    party.postalCode = client.postalCode();
+    party.city = client.city();
+    party.country = client.country();
+    party.vatNumber = client.vatNumber();
+    party.email = client.email();
+    party.phone = client.phone();
+    return party;
 }
 
 QJsonObject PartyInfo::toJson() const

@@ -6,6 +6,8 @@
 
 #include <optional>
 
+class Client;
+
 // A snapshot of the seller or the buyer of a billing document.
 struct PartyInfo {
     QString name;
@@ -23,6 +25,9 @@ struct PartyInfo {
 
     // Street, "postal code city" and country, leaving out the empty ones.
     QStringList addressLines() const;
+
+    // The client's name and contact data as they are now; no bank data or website.
+    static PartyInfo fromClient(const Client& client);
 
     QJsonObject toJson() const;
     // Needs all twelve keys as texts; a missing one fails the whole party.

@@ -1,0 +1,138 @@
+#include "BillingDocument.h"
+
+#include "Client.h"
+#include "DocumentTotals.h"
+#include "FieldVisitor.h"
+#include "LinkPairs.h"
+#include "platform/Rounding.h"
+#include "platform/UuidText.h"
+
+#include <limits>
+
+namespace {
+
+qint64 saturatingSubtract(qint64 a, qint64 b)
+{
+    qint64 result = 0;
+    if (__builtin_sub_overflow(a, b, &result))
+        return b < 0 ? std::numeric_limits<qint64>::max() : std::numeric_limits<qint64>::min();
+    return result;
+}
+
+} // namespace
+
+BillingDocument::BillingDocument(DocumentKind kind)
+    : m_kindRaw(rawText(kind)), m_statusRaw(rawText(DocumentStatus::draft)), m_createdAt(QDateTime::currentDateTime()),
+      m_vatModeRaw(rawText(VatMode::standard))
+{
+    m_uuid = UuidText::make();
+}
+
+BillingDocument::BillingDocument(StoredRow)
+{
+}
+
+void BillingDocument::visitFields(FieldVisitor& visitor)
+{
+    visitor.field("uuid", m_uuid);
+    visitor.field("syncedHash", m_syncedHash);
+    visitor.field("kindRaw", m_kindRaw);
+    visitor.field("statusRaw", m_statusRaw);
+    visitor.field("number", m_number);
+    visitor.field("counter", m_counter);
+    visitor.field("period", m_period);
+    visitor.field("createdAt", m_createdAt);
+    visitor.field("issueDate", m_issueDate);
+    visitor.field("dueDate", m_dueDate);
+    visitor.field("validUntil", m_validUntil);
+    visitor.field("serviceDate", m_serviceDate);
+    visitor.field("lines", m_lines);
+    visitor.field("vatModeRaw", m_vatModeRaw);
+    visitor.field("paymentTermsDays", m_paymentTermsDays);
+    visitor.field("notes", m_notes);
+    visitor.field("internalNote", m_internalNote);
+    visitor.field("paidCents", m_paidCents);
+    visitor.field("paidDate", m_paidDate);
+    visitor.field("sentAt", m_sentAt);
+    visitor.field("creditedCents", m_creditedCents);
+    visitor.field("reminderCount", m_reminderCount);
+    visitor.field("lastReminderAt", m_lastReminderAt);
+    visitor.field("buyer", m_buyer);
+    visitor.field("seller", m_seller);
+    visitor.field("vehicleLabel", m_vehicleLabel);
+    visitor.field("structuredReference", m_structuredReference);
+    visitor.field("relatedUUID", m_relatedUUID);
+    visitor.field("relatedNumber", m_relatedNumber);
+    visitor.field("relatedDate", m_relatedDate);
+    visitLink<ClientDocuments>(visitor, "client", *this);
+}
+
+void BillingDocument::forEachLinked(const std::function<void(Record&)>& action)
+{
+    if (const auto owner = client())
+        action(*owner);
+}
+
+void BillingDocument::detachLinks()
+{
+    Links::set<ClientDocuments>(*this, nullptr);
+}
+
+std::shared_ptr<Client> BillingDocument::client() const
+{
+    return m_client.lock();
+}
+
+void BillingDocument::setClient(const std::shared_ptr<Client>& client)
+{
+    Links::set<ClientDocuments>(*this, client);
+}
+
+DocumentKind BillingDocument::kind() const
+{
+    return fromRawText(m_kindRaw, DocumentKind::invoice);
+}
+
+DocumentStatus BillingDocument::status() const
+{
+    return fromRawText(m_statusRaw, DocumentStatus::draft);
+}
+
+void BillingDocument::setStatus(DocumentStatus status)
+{
+    setStatusRaw(rawText(status));
+}
+
+VatMode BillingDocument::vatMode() const
+{
+    return fromRawText(m_vatModeRaw, VatMode::standard);
+}
+
+void BillingDocument::setVatMode(VatMode mode)
+{
+    setVatModeRaw(rawText(mode));
+}
+
+qint64 BillingDocument::dueCents() const
+{
+    const DocumentTotals totals(m_lines, vatMode());
+    const qint64 gross = Rounding::saturatingAdd(totals.netCents, totals.vatCents());
+    const qint64 due = saturatingSubtract(saturatingSubtract(gross, m_creditedCents), m_paidCents);
+    return due >= 1 ? due : 0;
+}
+
+PartyInfo BillingDocument::buyerInfo() const
+{
+    if (m_buyer)
+        return *m_buyer;
+    if (const auto owner = client())
+        return PartyInfo::fromClient(*owner);
+    return PartyInfo();
+}
+
+bool BillingDocument::isOverdue(const QDateTime& now) const
+{
+    if (kind() != DocumentKind::invoice || status() != DocumentStatus::issued || !m_dueDate)
+        return false;
+    return *m_dueDate < now.toLocalTime().date().startOfDay();
+}

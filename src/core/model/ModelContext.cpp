@@ -1,0 +1,190 @@
+#include "ModelContext.h"
+
+#include "StoreFile.h"
+#include "StoreNotifier.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <algorithm>
+
+StoreResult<std::unique_ptr<ModelContext>> ModelContext::open(const QString& folder)
+{
+    if (!QFileInfo(folder).isDir())
+        return StoreError(StoreError::Code::folderMissing);
+    StoreFile::Tables tables;
+    auto file = StoreFile::open(QDir(folder).filePath(storeFileName), tables);
+    if (!file)
+        return file.error();
+    std::unique_ptr<ModelContext> context(new ModelContext(folder, std::move(file.value())));
+    for (int i = 0; i < recordTypeCount; ++i) {
+        for (const auto& record : tables[i])
+            record->m_context = context.get();
+        context->m_nextRowId[i] = tables[i].empty() ? 1 : tables[i].back()->m_rowId + 1;
+        context->m_records[i] = std::move(tables[i]);
+    }
+    return context;
+}
+
+ModelContext::ModelContext(const QString& folder, std::unique_ptr<StoreFile> file)
+    : m_folder(folder), m_file(std::move(file))
+{
+    m_autosaveTimer.setSingleShot(true);
+    m_autosaveTimer.setInterval(std::chrono::seconds(1));
+    connect(&m_autosaveTimer, &QTimer::timeout, this, &ModelContext::autosave);
+}
+
+ModelContext::~ModelContext()
+{
+    m_autosaveTimer.stop();
+    // Nobody is left to hear about this last save, so it announces nothing.
+    if (hasChanges())
+        m_file->write(m_deletedRows, {m_pending.begin(), m_pending.end()});
+    for (auto& table : m_records) {
+        for (const auto& record : table) {
+            record->m_context = nullptr;
+            record->m_pending = false;
+        }
+    }
+}
+
+QString ModelContext::filePath() const
+{
+    return QDir(m_folder).filePath(storeFileName);
+}
+
+void ModelContext::insert(const std::shared_ptr<Record>& record)
+{
+    if (!record || record->m_context == this || record->m_deleted)
+        return;
+    Q_ASSERT_X(!record->m_context, "ModelContext::insert", "the record belongs to another store");
+    if (record->m_context)
+        return;
+    adopt(record);
+    record->forEachLinked([this](Record& linked) {
+        if (!linked.m_context)
+            insert(linked.shared_from_this());
+    });
+}
+
+void ModelContext::adopt(const std::shared_ptr<Record>& record)
+{
+    const int i = index(record->type());
+    record->m_context = this;
+    record->m_rowId = m_nextRowId[i]++;
+    record->m_stored = false;
+    record->m_pending = true;
+    m_records[i].push_back(record);
+    m_pending.insert(record.get());
+    emit recordInserted(record.get());
+    postContentChange(record->type());
+    scheduleAutosave();
+}
+
+void ModelContext::remove(const std::shared_ptr<Record>& record)
+{
+    if (!record || record->m_context != this)
+        return;
+    std::vector<std::shared_ptr<Record>> cascade;
+    record->collectCascade(cascade);
+    for (const auto& dependent : cascade)
+        remove(dependent);
+    record->detachLinks();
+
+    if (record->m_stored)
+        m_deletedRows.emplace_back(record->type(), record->m_rowId);
+    m_pending.erase(record.get());
+    record->m_pending = false;
+    record->m_deleted = true;
+    record->m_context = nullptr;
+    auto& table = m_records[index(record->type())];
+    auto& deletedInPlace = m_deletedInPlace[index(record->type())];
+    if (++deletedInPlace * 2 > table.size()) {
+        std::erase_if(table, [](const auto& stored) { return stored->m_deleted; });
+        deletedInPlace = 0;
+    }
+    emit recordRemoved(record.get());
+    postContentChange(record->type());
+    scheduleAutosave();
+}
+
+bool ModelContext::hasChanges() const
+{
+    return !m_pending.empty() || !m_deletedRows.empty();
+}
+
+StoreResult<void> ModelContext::save()
+{
+    if (!hasChanges())
+        return {};
+    std::vector<Record*> rows(m_pending.begin(), m_pending.end());
+    std::sort(rows.begin(), rows.end(), [](const Record* a, const Record* b) {
+        return std::pair(a->type(), a->m_rowId) < std::pair(b->type(), b->m_rowId);
+    });
+    auto written = m_file->write(m_deletedRows, rows);
+    if (!written)
+        return written;
+    for (Record* record : rows) {
+        record->m_pending = false;
+        record->m_stored = true;
+    }
+    m_pending.clear();
+    m_deletedRows.clear();
+    m_autosaveTimer.stop();
+    emit saved();
+    emit StoreNotifier::instance().didSave(this);
+    return {};
+}
+
+void ModelContext::setAutosaveDelay(std::chrono::milliseconds delay)
+{
+    m_autosaveTimer.stop();
+    m_autosaveTimer.setInterval(std::max(delay, std::chrono::milliseconds(0)));
+    if (hasChanges())
+        scheduleAutosave();
+}
+
+// The first change starts the wait and later ones join it, so a burst of edits is written by one save.
+void ModelContext::scheduleAutosave()
+{
+    if (m_autosaveTimer.interval() > 0 && !m_autosaveTimer.isActive())
+        m_autosaveTimer.start();
+}
+
+void ModelContext::autosave()
+{
+    const auto result = save();
+    if (!result)
+        emit autosaveFailed(result.error());
+}
+
+void ModelContext::recordDidChange(Record& record, bool needsWrite)
+{
+    if (needsWrite && !record.m_pending) {
+        record.m_pending = true;
+        m_pending.insert(&record);
+    }
+    emit recordChanged(&record);
+    postContentChange(record.type());
+    if (needsWrite)
+        scheduleAutosave();
+}
+
+void ModelContext::postContentChange(RecordType type)
+{
+    m_changedTypes[index(type)] = true;
+    if (m_changePosted)
+        return;
+    m_changePosted = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_changePosted = false;
+            const auto changed = std::exchange(m_changedTypes, {});
+            for (int i = 0; i < recordTypeCount; ++i) {
+                if (changed[i])
+                    emit contentChanged(RecordType(i));
+            }
+        },
+        Qt::QueuedConnection);
+}

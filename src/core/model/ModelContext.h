@@ -1,0 +1,118 @@
+#pragma once
+
+#include "FetchDescriptor.h"
+#include "Record.h"
+#include "StoreError.h"
+
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QTimer>
+
+#include <array>
+#include <chrono>
+#include <memory>
+#include <unordered_set>
+#include <vector>
+
+class StoreFile;
+
+// The records of one open store ("Mervalon.store" in a library folder) and the only way to read and write them.
+//
+// The whole store is read when it opens; a fetch filters and sorts in memory and cannot fail. Changes are tracked
+// per record: save() writes the inserted, changed and deleted rows, and only those, in one transaction. A failed
+// save leaves everything pending and the next save tries again. A change also starts the automatic save, which
+// runs shortly afterwards unless an explicit save came first.
+//
+// Links are kept consistent on both sides. Deleting a record applies the delete rules at once: a client takes its
+// vehicles with it, a vehicle its jobs and files, a job its files; a client's documents stay and lose their
+// client. A record linked to a record of the context joins the context without an explicit insert.
+//
+// Everything runs on the thread that owns the context.
+class ModelContext final : public QObject {
+    Q_OBJECT
+
+public:
+    static inline const QString storeFileName = QStringLiteral("Mervalon.store");
+
+    // Opens the store of a library folder, creating it when the folder holds none. A file that cannot be used
+    // (another program's file, a damaged one, another schema version) gives an error and is left as it was.
+    static StoreResult<std::unique_ptr<ModelContext>> open(const QString& folder);
+
+    // A context closed with unsaved changes writes them first.
+    ~ModelContext() override;
+
+    QString folder() const { return m_folder; }
+    QString filePath() const;
+
+    // Makes the record, and every record linked to it that is in no store yet, part of this context.
+    void insert(const std::shared_ptr<Record>& record);
+    // Deletes the record with its cascade; holders keep a valid object that says isDeleted().
+    void remove(const std::shared_ptr<Record>& record);
+
+    template <class T> QList<std::shared_ptr<T>> fetch(const FetchDescriptor<T>& descriptor = {}) const
+    {
+        QList<std::shared_ptr<T>> result;
+        for (const auto& record : m_records[index(T::staticType)]) {
+            if (!record->m_deleted && descriptor.accepts(static_cast<const T&>(*record)))
+                result.append(std::static_pointer_cast<T>(record));
+        }
+        descriptor.sort(result);
+        return result;
+    }
+
+    template <class T> qsizetype fetchCount(const FetchDescriptor<T>& descriptor = {}) const
+    {
+        qsizetype count = 0;
+        for (const auto& record : m_records[index(T::staticType)]) {
+            if (!record->m_deleted && descriptor.accepts(static_cast<const T&>(*record)))
+                ++count;
+        }
+        return count;
+    }
+
+    bool hasChanges() const;
+    StoreResult<void> save();
+
+    // How long after a change the automatic save runs (a second unless set); zero or less turns it off.
+    void setAutosaveDelay(std::chrono::milliseconds delay);
+
+signals:
+    // Emitted at once, while the record can be examined. A field or link of a record changed; a record was
+    // inserted; a record was deleted (it already says isDeleted()).
+    void recordChanged(Record* record);
+    void recordInserted(Record* record);
+    void recordRemoved(Record* record);
+    // Posted once per turn of the event loop for each type whose records were inserted, changed or deleted:
+    // what list models follow.
+    void contentChanged(RecordType type);
+    // A save of this context wrote its changes; StoreNotifier::didSave follows every save of any context.
+    void saved();
+    // The automatic save failed; the changes stay pending and the next change or save tries again.
+    void autosaveFailed(const StoreError& error);
+
+private:
+    friend class Record;
+
+    ModelContext(const QString& folder, std::unique_ptr<StoreFile> file);
+
+    static constexpr int index(RecordType type) { return static_cast<int>(type); }
+    void adopt(const std::shared_ptr<Record>& record);
+    void recordDidChange(Record& record, bool needsWrite);
+    void postContentChange(RecordType type);
+    void scheduleAutosave();
+    void autosave();
+
+    QString m_folder;
+    std::unique_ptr<StoreFile> m_file;
+    // Each type's records in the order of their row ids, which is also the order of insertion. Deleted ones stay
+    // in place until they make up half of their table, so that deleting many records costs no more than a few.
+    std::array<std::vector<std::shared_ptr<Record>>, recordTypeCount> m_records;
+    std::array<size_t, recordTypeCount> m_deletedInPlace{};
+    std::array<qint64, recordTypeCount> m_nextRowId{};
+    std::unordered_set<Record*> m_pending; // inserted or changed, to write
+    std::vector<std::pair<RecordType, qint64>> m_deletedRows; // stored rows to delete
+    QTimer m_autosaveTimer;
+    std::array<bool, recordTypeCount> m_changedTypes{};
+    bool m_changePosted = false;
+};

@@ -1,0 +1,20 @@
+#include "PendingDeletion.h"
+
+#include "FieldVisitor.h"
+
+PendingDeletion::PendingDeletion(const QString& kind, const QString& uuid)
+    : m_kind(kind), m_createdAt(QDateTime::currentDateTime())
+{
+    m_uuid = uuid;
+}
+
+PendingDeletion::PendingDeletion(StoredRow)
+{
+}
+
+void PendingDeletion::visitFields(FieldVisitor& visitor)
+{
+    visitor.field("kind", m_kind);
+    visitor.field("uuid", m_uuid);
+    visitor.field("createdAt", m_createdAt);
+}

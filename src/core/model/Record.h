@@ -1,0 +1,110 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+#include <QtGlobal>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class FieldVisitor;
+class ModelContext;
+
+// The eight kinds of stored records, in schema order.
+enum class RecordType { client, vehicle, job, tuneFile, pendingDeletion, billingDocument, billingSettings, expense };
+
+inline constexpr int recordTypeCount = 8;
+
+// Only the store makes this tag: a record built with it skips the defaults (no fresh uuid, no clock read) because
+// its fields are about to be read from the file.
+class StoredRow {
+    StoredRow() = default;
+    friend class StoreSchema;
+};
+
+// What the eight record classes share: their place in a context, their uuid and their change tracking.
+//
+// Records are always held by std::shared_ptr (make them with std::make_shared). A record that leaves its context,
+// by deletion or because the context closed, stays valid for whoever still holds it; isDeleted() then tells a
+// deleted one apart. Two references denote the same record when they point to the same object: within one
+// context there is exactly one object per stored row, and uuid plays no part in identity.
+//
+// A record's lists of linked records come as const copies: they cost nothing, a loop over one never copies it, and
+// the loop sees the whole list even when links change meanwhile (deleting the records it visits, for instance).
+class Record : public std::enable_shared_from_this<Record> {
+public:
+    virtual ~Record() = default;
+    Record(const Record&) = delete;
+    Record& operator=(const Record&) = delete;
+
+    virtual RecordType type() const = 0;
+
+    // The context the record lives in; none before insertion, after deletion and once the context is closed.
+    ModelContext* modelContext() const { return m_context; }
+    bool isDeleted() const { return m_deleted; }
+    // The record's identity in its store, fixed from its insertion on; 0 before insertion.
+    qint64 rowId() const { return m_rowId; }
+
+    // The identity towards the server and across stores. Plain data: two records may share it.
+    const QString& uuid() const { return m_uuid; }
+    void setUuid(const QString& value) { assign(m_uuid, value); }
+
+    template <class T> std::shared_ptr<T> as() { return std::dynamic_pointer_cast<T>(shared_from_this()); }
+
+protected:
+    Record() = default;
+
+    // Every setter goes through here: a real change marks the record as changed and tells the context.
+    template <class V> void assign(V& member, const V& value)
+    {
+        if (member == value)
+            return;
+        member = value;
+        markChanged();
+    }
+    void assign(QDateTime& member, const QDateTime& value);
+    void assign(std::optional<QDateTime>& member, const std::optional<QDateTime>& value);
+
+    void markChanged(); // a stored column changed: written at the next save
+    void notifyChanged(); // only a list of linked records changed: nothing to write, but observers refresh
+
+    template <class T> std::shared_ptr<T> self() { return std::static_pointer_cast<T>(shared_from_this()); }
+
+    // The stored columns in schema order, links to a parent included.
+    virtual void visitFields(FieldVisitor& visitor) = 0;
+    // Every record linked to this one, in either direction.
+    virtual void forEachLinked(const std::function<void(Record&)>& action) = 0;
+    // Records deleted with this one (the cascade), then the links it leaves (its owners' lists, the nullify).
+    virtual void collectCascade(std::vector<std::shared_ptr<Record>>& into) = 0;
+    virtual void detachLinks() = 0;
+
+    QString m_uuid;
+
+private:
+    friend class ModelContext;
+    friend class StoreFile;
+    friend class StoreLoader;
+    friend class StoreSchema;
+    friend struct Links;
+
+    ModelContext* m_context = nullptr;
+    qint64 m_rowId = 0;
+    bool m_deleted = false;
+    bool m_stored = false; // its row exists in the file
+    bool m_pending = false; // its row must be written at the next save
+};
+
+// A record that is exchanged with the server: every type but the tombstones.
+class SyncedRecord : public Record {
+public:
+    // The hash of the state last exchanged with the server; empty until the first exchange.
+    const QString& syncedHash() const { return m_syncedHash; }
+    void setSyncedHash(const QString& value) { assign(m_syncedHash, value); }
+
+protected:
+    SyncedRecord() = default;
+
+    QString m_syncedHash;
+};

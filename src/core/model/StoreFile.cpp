@@ -1,0 +1,265 @@
+#include "StoreFile.h"
+
+#include "FieldVisitor.h"
+#include "StoreBlob.h"
+#include "StoreLoader.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlDatabase>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QStringList>
+#include <QtEndian>
+
+#include <sqlite3.h>
+
+#include <atomic>
+#include <optional>
+
+namespace {
+
+constexpr quint32 applicationId = 0x4D52564C; // "MRVL"
+constexpr quint32 schemaUserVersion = 10000; // 1.0.0 as major × 10000 + minor × 100 + patch
+
+// Binds a record's columns to an insert statement whose first parameter is the row id.
+class RowWriter final : public FieldVisitor {
+public:
+    explicit RowWriter(QSqlQuery& query) : m_query(query) { }
+
+    void field(const char*, QString& value) override { bind(value); }
+    void field(const char*, std::optional<QString>& value) override
+    {
+        bind(value ? QVariant(StoreSchema::presentText(*value)) : QVariant());
+    }
+    void field(const char*, qint64& value) override { bind(value); }
+    void field(const char*, std::optional<qint64>& value) override { bind(value ? QVariant(*value) : QVariant()); }
+    // SQLite keeps no NaN: it becomes NULL, which reads back as NaN.
+    void field(const char*, double& value) override { bind(value); }
+    void field(const char*, std::optional<double>& value) override { bind(value ? QVariant(*value) : QVariant()); }
+    void field(const char*, bool& value) override { bind(qint64(value ? 1 : 0)); }
+    void field(const char*, QDateTime& value) override { bind(date(value)); }
+    void field(const char*, std::optional<QDateTime>& value) override { bind(value ? date(*value) : QVariant()); }
+    void field(const char*, QList<DocumentLine>& value) override { bind(StoreBlob::fromLines(value)); }
+    void field(const char*, PartyInfo& value) override { bind(StoreBlob::fromParty(value)); }
+    void field(const char*, std::optional<PartyInfo>& value) override
+    {
+        bind(value ? QVariant(StoreBlob::fromParty(*value)) : QVariant());
+    }
+    void field(const char*, QMap<QString, qint64>& value) override { bind(StoreBlob::fromCounters(value)); }
+    void link(const char*, RecordType, qint64 targetRowId, const std::function<void(Record&)>&) override
+    {
+        bind(targetRowId > 0 ? QVariant(targetRowId) : QVariant());
+    }
+
+private:
+    static QVariant date(const QDateTime& value)
+    {
+        return value.isValid() ? QVariant(value.toMSecsSinceEpoch()) : QVariant();
+    }
+    void bind(const QVariant& value) { m_query.bindValue(m_index++, value); }
+
+    QSqlQuery& m_query;
+    int m_index = 1;
+};
+
+std::optional<StoreError> checkHeader(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return StoreError(StoreError::Code::cannotOpen, file.errorString());
+    const QByteArray header = file.read(100);
+    if (!header.startsWith(QByteArray("SQLite format 3\0", 16)))
+        return StoreError(StoreError::Code::notAStore);
+    if (header.size() < 100)
+        return StoreError(StoreError::Code::damaged);
+    if (qFromBigEndian<quint32>(header.constData() + 68) != applicationId)
+        return StoreError(StoreError::Code::notAStore);
+    if (qFromBigEndian<quint32>(header.constData() + 60) != schemaUserVersion)
+        return StoreError(StoreError::Code::unsupportedVersion);
+    return std::nullopt;
+}
+
+QString nextConnectionName()
+{
+    static std::atomic<int> counter{0};
+    return QStringLiteral("mervalon-store-%1").arg(++counter);
+}
+
+QString errorText(const QSqlError& error)
+{
+    return error.text().trimmed();
+}
+
+// Files that a failed creation leaves behind are removed; an empty file that was there stays empty.
+void discardCreated(const QString& path, bool existed)
+{
+    for (const char* suffix : {"-wal", "-shm", "-journal"})
+        QFile::remove(path + QLatin1String(suffix));
+    if (existed)
+        QFile::resize(path, 0);
+    else
+        QFile::remove(path);
+}
+
+} // namespace
+
+StoreFile::StoreFile(QString connectionName, const QString& path) : m_connectionName(std::move(connectionName))
+{
+    QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connectionName).setDatabaseName(path);
+}
+
+StoreFile::~StoreFile()
+{
+    database().close();
+    QSqlDatabase::removeDatabase(m_connectionName);
+}
+
+QSqlDatabase StoreFile::database() const
+{
+    return QSqlDatabase::database(m_connectionName, false);
+}
+
+StoreResult<std::unique_ptr<StoreFile>> StoreFile::open(const QString& path, Tables& tables)
+{
+    const QFileInfo info(path);
+    const bool existed = info.exists();
+    if (existed && !info.isFile())
+        return StoreError(StoreError::Code::cannotOpen);
+    // An empty file holds nothing yet; SQLite makes a new database in it.
+    const bool fresh = !existed || (info.size() == 0 && !QFileInfo::exists(path + QStringLiteral("-wal")));
+    if (!fresh) {
+        if (auto problem = checkHeader(path))
+            return *problem;
+    }
+
+    auto file = std::unique_ptr<StoreFile>(new StoreFile(nextConnectionName(), path));
+    if (!file->database().open()) {
+        const QString detail = errorText(file->database().lastError());
+        file.reset();
+        if (fresh)
+            discardCreated(path, existed);
+        return StoreError(StoreError::Code::cannotOpen, detail);
+    }
+    const std::optional<StoreError> problem = fresh ? file->create() : file->load(tables);
+    if (problem) {
+        file.reset();
+        tables = {};
+        if (fresh)
+            discardCreated(path, existed);
+        return *problem;
+    }
+    return file;
+}
+
+std::optional<StoreError> StoreFile::create()
+{
+    QSqlDatabase db = database();
+    QStringList statements{
+        QStringLiteral("PRAGMA application_id = %1").arg(applicationId),
+        QStringLiteral("PRAGMA user_version = %1").arg(schemaUserVersion),
+    };
+    for (int i = 0; i < recordTypeCount; ++i) {
+        QStringList definitions{QStringLiteral("\"id\" INTEGER PRIMARY KEY")};
+        for (const StoreSchema::Column& column : StoreSchema::columns(RecordType(i)))
+            definitions.append(column.name + u' ' + column.sqlType);
+        statements.append(QStringLiteral("CREATE TABLE %1 (%2)")
+                              .arg(StoreSchema::tableName(RecordType(i)), definitions.join(QStringLiteral(", "))));
+    }
+    if (!db.transaction())
+        return StoreError(StoreError::Code::cannotOpen, errorText(db.lastError()));
+    QSqlQuery query(db);
+    for (const QString& statement : statements) {
+        if (!query.exec(statement)) {
+            const QString detail = errorText(query.lastError());
+            db.rollback();
+            return StoreError(StoreError::Code::cannotOpen, detail);
+        }
+    }
+    if (!db.commit()) {
+        const QString detail = errorText(db.lastError());
+        db.rollback();
+        return StoreError(StoreError::Code::cannotOpen, detail);
+    }
+    return useJournal(query);
+}
+
+std::optional<StoreError> StoreFile::load(Tables& tables)
+{
+    QSqlDatabase db = database();
+    const QVariant driverHandle = db.driver()->handle();
+    if (qstrcmp(driverHandle.typeName(), "sqlite3*") != 0)
+        return StoreError(StoreError::Code::cannotOpen);
+    if (auto problem = StoreLoader::load(*static_cast<sqlite3* const*>(driverHandle.constData()), tables))
+        return problem;
+    QSqlQuery query(db);
+    return useJournal(query);
+}
+
+// WAL lets a save append what changed instead of rewriting pages in place; every commit reaches the disk.
+std::optional<StoreError> StoreFile::useJournal(QSqlQuery& query)
+{
+    query.setForwardOnly(true);
+    if (!query.exec(QStringLiteral("PRAGMA journal_mode = WAL"))
+        || !query.exec(QStringLiteral("PRAGMA synchronous = FULL")))
+        return StoreError(StoreError::Code::cannotOpen, errorText(query.lastError()));
+    query.finish();
+    return std::nullopt;
+}
+
+StoreResult<void> StoreFile::write(
+    const std::vector<std::pair<RecordType, qint64>>& deletions, const std::vector<Record*>& rows)
+{
+    QSqlDatabase db = database();
+    if (!db.transaction())
+        return StoreError(StoreError::Code::saveFailed, errorText(db.lastError()));
+    const auto fail = [&db](const QSqlError& error) {
+        const QString detail = errorText(error);
+        db.rollback();
+        return StoreError(StoreError::Code::saveFailed, detail);
+    };
+
+    std::array<std::optional<QSqlQuery>, recordTypeCount> deletes;
+    for (const auto& [type, rowId] : deletions) {
+        auto& query = deletes[static_cast<int>(type)];
+        if (!query) {
+            query.emplace(db);
+            query->prepare(QStringLiteral("DELETE FROM %1 WHERE \"id\" = ?").arg(StoreSchema::tableName(type)));
+        }
+        query->bindValue(0, rowId);
+        if (!query->exec())
+            return fail(query->lastError());
+    }
+
+    // Insert-or-replace makes a retry harmless when a failed commit did reach the disk after all.
+    std::array<std::optional<QSqlQuery>, recordTypeCount> upserts;
+    for (Record* record : rows) {
+        const RecordType type = record->type();
+        auto& query = upserts[static_cast<int>(type)];
+        if (!query) {
+            const QStringList placeholders(StoreSchema::columns(type).size() + 1, QStringLiteral("?"));
+            query.emplace(db);
+            query->prepare(QStringLiteral("INSERT OR REPLACE INTO %1 (\"id\", %2) VALUES (%3)")
+                               .arg(StoreSchema::tableName(type), StoreSchema::columnList(type),
+                                   placeholders.join(QStringLiteral(", "))));
+        }
+        query->bindValue(0, record->m_rowId);
+        RowWriter writer(*query);
+        record->visitFields(writer);
+        if (!query->exec())
+            return fail(query->lastError());
+    }
+
+    for (auto& query : deletes) {
+        if (query)
+            query->finish();
+    }
+    for (auto& query : upserts) {
+        if (query)
+            query->finish();
+    }
+    if (!db.commit())
+        return fail(db.lastError());
+    return {};
+}

@@ -1,0 +1,317 @@
+#include "StoreLoader.h"
+
+#include "FieldVisitor.h"
+#include "StoreBlob.h"
+#include "TextPool.h"
+
+#include <QtConcurrent>
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <limits>
+
+// The rows of one table whose ids lie between first and last.
+struct StoreLoader::Slice {
+    RecordType type;
+    qint64 first;
+    qint64 last;
+};
+
+struct StoreLoader::SliceContent {
+    std::vector<std::shared_ptr<Record>> records;
+    std::vector<qint64> linkIds; // the link columns of each record in turn
+    std::optional<StoreError> error;
+};
+
+namespace {
+
+constexpr qint64 rowsPerSlice = 20000;
+
+using Statement = std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)>;
+using Connection = std::unique_ptr<sqlite3, int (*)(sqlite3*)>;
+
+StoreError damaged(sqlite3* connection)
+{
+    return StoreError(StoreError::Code::damaged, QString::fromUtf8(sqlite3_errmsg(connection)));
+}
+
+Statement prepare(sqlite3* connection, const QString& sql)
+{
+    const QByteArray utf8 = sql.toUtf8();
+    sqlite3_stmt* statement = nullptr;
+    sqlite3_prepare_v2(connection, utf8.constData(), int(utf8.size()), &statement, nullptr);
+    return Statement(statement, sqlite3_finalize);
+}
+
+// Reads a record's columns from a row whose first column is the row id; link columns are only noted.
+class RowReader final : public FieldVisitor {
+public:
+    RowReader(sqlite3_stmt* statement, int table, TextPool& pool, std::vector<qint64>& linkIds)
+        : m_statement(statement), m_table(table), m_pool(pool), m_linkIds(linkIds)
+    {
+    }
+
+    // The first column that could not be read, empty when all could.
+    QString problem;
+
+    void startRow()
+    {
+        m_column = 0;
+        m_rowTexts.clear();
+    }
+
+    void field(const char*, QString& value) override { value = text(); }
+    void field(const char*, std::optional<QString>& value) override
+    {
+        const QString cell = text();
+        value = isNull() ? std::nullopt : std::optional(StoreSchema::presentText(cell));
+    }
+    void field(const char*, qint64& value) override { value = integer(); }
+    void field(const char*, std::optional<qint64>& value) override
+    {
+        const qint64 cell = integer();
+        value = isNull() ? std::nullopt : std::optional(cell);
+    }
+    // SQLite keeps no NaN: it was written as NULL.
+    void field(const char*, double& value) override
+    {
+        const double cell = real();
+        value = isNull() ? std::numeric_limits<double>::quiet_NaN() : cell;
+    }
+    void field(const char*, std::optional<double>& value) override
+    {
+        const double cell = real();
+        value = isNull() ? std::nullopt : std::optional(cell);
+    }
+    void field(const char*, bool& value) override { value = integer() != 0; }
+    void field(const char*, QDateTime& value) override
+    {
+        const qint64 cell = integer();
+        value = isNull() ? QDateTime() : QDateTime::fromMSecsSinceEpoch(cell);
+    }
+    void field(const char*, std::optional<QDateTime>& value) override
+    {
+        const qint64 cell = integer();
+        value = isNull() ? std::nullopt : std::optional(QDateTime::fromMSecsSinceEpoch(cell));
+    }
+    void field(const char* name, QList<DocumentLine>& value) override
+    {
+        decode(name, value, StoreBlob::toLines(blob(), m_pool));
+    }
+    void field(const char* name, PartyInfo& value) override { decode(name, value, StoreBlob::toParty(blob(), m_pool)); }
+    void field(const char* name, std::optional<PartyInfo>& value) override
+    {
+        const QByteArrayView cell = blob();
+        if (isNull()) {
+            value.reset();
+            return;
+        }
+        value = StoreBlob::toParty(cell, m_pool);
+        if (!value)
+            problem = QString::fromLatin1(name);
+    }
+    void field(const char* name, QMap<QString, qint64>& value) override
+    {
+        decode(name, value, StoreBlob::toCounters(blob(), m_pool));
+    }
+    void link(const char*, RecordType, qint64, const std::function<void(Record&)>&) override
+    {
+        m_linkIds.push_back(integer());
+    }
+
+private:
+    bool isNull() const { return sqlite3_column_type(m_statement, m_column) == SQLITE_NULL; }
+    qint64 integer() { return sqlite3_column_int64(m_statement, ++m_column); }
+    double real() { return sqlite3_column_double(m_statement, ++m_column); }
+    QByteArrayView blob()
+    {
+        ++m_column;
+        const auto* bytes = static_cast<const char*>(sqlite3_column_blob(m_statement, m_column));
+        return QByteArrayView(bytes, sqlite3_column_bytes(m_statement, m_column));
+    }
+    QString text()
+    {
+        ++m_column;
+        if (isNull())
+            return QString();
+        const auto* utf8 = reinterpret_cast<const char*>(sqlite3_column_text(m_statement, m_column));
+        const std::string_view view(utf8, size_t(sqlite3_column_bytes(m_statement, m_column)));
+        // A digest often comes twice in one row (a file and the copy the server holds): one string is enough.
+        for (const auto& [earlier, made] : m_rowTexts) {
+            if (earlier == view)
+                return made;
+        }
+        QString made = m_pool.text(m_table * 100 + m_column, view);
+        if (view.size() >= 32 && m_rowTexts.size() < 4)
+            m_rowTexts.emplace_back(view, made);
+        return made;
+    }
+
+    template <class V> void decode(const char* name, V& value, std::optional<V> decoded)
+    {
+        if (decoded)
+            value = std::move(*decoded);
+        else
+            problem = QString::fromLatin1(name);
+    }
+
+    sqlite3_stmt* m_statement;
+    int m_table;
+    TextPool& m_pool;
+    std::vector<qint64>& m_linkIds;
+    int m_column = 0;
+    std::vector<std::pair<std::string_view, QString>> m_rowTexts;
+};
+
+// Makes the links noted while reading, once every table is there.
+class LinkAttacher final : public FieldVisitor {
+public:
+    LinkAttacher(const StoreSchema::Tables& tables, const std::vector<qint64>& linkIds)
+        : m_tables(tables), m_linkIds(linkIds)
+    {
+    }
+
+    void field(const char*, QString&) override { }
+    void field(const char*, std::optional<QString>&) override { }
+    void field(const char*, qint64&) override { }
+    void field(const char*, std::optional<qint64>&) override { }
+    void field(const char*, double&) override { }
+    void field(const char*, std::optional<double>&) override { }
+    void field(const char*, bool&) override { }
+    void field(const char*, QDateTime&) override { }
+    void field(const char*, std::optional<QDateTime>&) override { }
+    void field(const char*, QList<DocumentLine>&) override { }
+    void field(const char*, PartyInfo&) override { }
+    void field(const char*, std::optional<PartyInfo>&) override { }
+    void field(const char*, QMap<QString, qint64>&) override { }
+    void link(const char*, RecordType targetType, qint64, const std::function<void(Record&)>& attach) override
+    {
+        // A row id that names no record is read as no link; the next write of the record clears it.
+        if (Record* target = find(m_tables[static_cast<int>(targetType)], m_linkIds.at(m_next++)))
+            attach(*target);
+    }
+
+private:
+    static Record* find(const std::vector<std::shared_ptr<Record>>& table, qint64 rowId)
+    {
+        // Row ids are mostly dense, so the row is usually found at once.
+        if (rowId > 0 && rowId <= qint64(table.size()) && table[size_t(rowId - 1)]->rowId() == rowId)
+            return table[size_t(rowId - 1)].get();
+        const auto found = std::lower_bound(table.begin(), table.end(), rowId,
+            [](const std::shared_ptr<Record>& record, qint64 id) { return record->rowId() < id; });
+        return found != table.end() && (*found)->rowId() == rowId ? found->get() : nullptr;
+    }
+
+    const StoreSchema::Tables& m_tables;
+    const std::vector<qint64>& m_linkIds;
+    size_t m_next = 0;
+};
+
+// Cuts each table into slices of about rowsPerSlice rows, in table and row id order.
+template <class Slice> std::optional<StoreError> plan(sqlite3* connection, std::vector<Slice>& slices)
+{
+    for (int i = 0; i < recordTypeCount; ++i) {
+        const auto type = RecordType(i);
+        const Statement bounds = prepare(connection,
+            QStringLiteral("SELECT count(*), min(\"id\"), max(\"id\") FROM %1").arg(StoreSchema::tableName(type)));
+        if (!bounds || sqlite3_step(bounds.get()) != SQLITE_ROW)
+            return damaged(connection);
+        const qint64 count = sqlite3_column_int64(bounds.get(), 0);
+        if (count == 0)
+            continue;
+        const qint64 first = sqlite3_column_int64(bounds.get(), 1);
+        const qint64 last = sqlite3_column_int64(bounds.get(), 2);
+        const qint64 parts = (count + rowsPerSlice - 1) / rowsPerSlice;
+        const qint64 width = (last - first) / parts + 1;
+        for (qint64 start = first; start <= last; start += width)
+            slices.push_back({type, start, std::min(last, start + width - 1)});
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+StoreLoader::SliceContent StoreLoader::readSlice(const QByteArray& path, Slice slice)
+{
+    SliceContent content;
+    sqlite3* opened = nullptr;
+    const int status = sqlite3_open_v2(path.constData(), &opened, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
+    const Connection connection(opened, sqlite3_close_v2);
+    if (status != SQLITE_OK) {
+        content.error = StoreError(StoreError::Code::cannotOpen, QString::fromUtf8(sqlite3_errstr(status)));
+        return content;
+    }
+    const Statement rows = prepare(connection.get(),
+        QStringLiteral("SELECT \"id\", %1 FROM %2 WHERE \"id\" BETWEEN ?1 AND ?2 ORDER BY \"id\"")
+            .arg(StoreSchema::columnList(slice.type), StoreSchema::tableName(slice.type)));
+    if (!rows) {
+        content.error = damaged(connection.get());
+        return content;
+    }
+    sqlite3_bind_int64(rows.get(), 1, slice.first);
+    sqlite3_bind_int64(rows.get(), 2, slice.last);
+
+    TextPool pool;
+    RowReader reader(rows.get(), static_cast<int>(slice.type), pool, content.linkIds);
+    int step = SQLITE_ROW;
+    while ((step = sqlite3_step(rows.get())) == SQLITE_ROW) {
+        auto record = StoreSchema::makeRow(slice.type);
+        record->m_rowId = sqlite3_column_int64(rows.get(), 0);
+        record->m_stored = true;
+        reader.startRow();
+        record->visitFields(reader);
+        if (!reader.problem.isEmpty()) {
+            content.error = StoreError(StoreError::Code::damaged,
+                QStringLiteral("%1 %2, %3")
+                    .arg(StoreSchema::tableName(slice.type))
+                    .arg(record->m_rowId)
+                    .arg(reader.problem));
+            return content;
+        }
+        content.records.push_back(std::move(record));
+    }
+    if (step != SQLITE_DONE)
+        content.error = damaged(connection.get());
+    return content;
+}
+
+std::optional<StoreError> StoreLoader::load(sqlite3* handle, StoreSchema::Tables& tables)
+{
+    std::vector<Slice> slices;
+    if (auto problem = plan(handle, slices))
+        return problem;
+
+    // A pool of its own, so that the open never waits behind long work of the shared pool.
+    QThreadPool workers;
+    const QByteArray path(sqlite3_db_filename(handle, "main"));
+    QList<QFuture<SliceContent>> reading;
+    for (const Slice& slice : slices)
+        reading.append(QtConcurrent::run(&workers, readSlice, path, slice));
+    std::vector<SliceContent> contents;
+    std::array<size_t, recordTypeCount> counts{};
+    for (size_t i = 0; i < slices.size(); ++i) {
+        contents.push_back(reading[qsizetype(i)].takeResult());
+        counts[static_cast<int>(slices[i].type)] += contents.back().records.size();
+    }
+    for (int i = 0; i < recordTypeCount; ++i)
+        tables[i].reserve(counts[i]);
+
+    std::vector<size_t> starts; // where each slice begins in its table
+    for (size_t i = 0; i < slices.size(); ++i) {
+        if (contents[i].error)
+            return contents[i].error;
+        auto& table = tables[static_cast<int>(slices[i].type)];
+        starts.push_back(table.size());
+        table.insert(table.end(), std::make_move_iterator(contents[i].records.begin()),
+            std::make_move_iterator(contents[i].records.end()));
+    }
+    for (size_t i = 0; i < slices.size(); ++i) {
+        const auto& table = tables[static_cast<int>(slices[i].type)];
+        const size_t end = i + 1 < slices.size() && slices[i + 1].type == slices[i].type ? starts[i + 1] : table.size();
+        LinkAttacher attacher(tables, contents[i].linkIds);
+        for (size_t k = starts[i]; k < end; ++k)
+            table[k]->visitFields(attacher);
+    }
+    return std::nullopt;
+}

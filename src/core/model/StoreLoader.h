@@ -1,0 +1,28 @@
+#pragma once
+
+#include "StoreError.h"
+#include "StoreSchema.h"
+
+#include <QByteArray>
+
+#include <optional>
+
+struct sqlite3;
+
+// Reads every record of a store when it opens.
+//
+// This is the one place where the size of a library shows, so it works on SQLite itself rather than through Qt's
+// driver (which would wrap every cell in a variant), and in parallel: the tables are cut into slices of rows that
+// worker threads read on read-only connections of their own, each slice into records of its own. The links
+// between records are then made on the calling thread, children in the order of their row ids.
+class StoreLoader {
+public:
+    // handle is the open connection of the store.
+    static std::optional<StoreError> load(sqlite3* handle, StoreSchema::Tables& tables);
+
+private:
+    struct Slice;
+    struct SliceContent;
+
+    static SliceContent readSlice(const QByteArray& path, Slice slice);
+};

@@ -1,0 +1,7 @@
+#include "StoreNotifier.h"
+
+StoreNotifier& StoreNotifier::instance()
+{
+    static StoreNotifier notifier;
+    return notifier;
+}

@@ -1,0 +1,110 @@
+#include "TuneFile.h"
+
+#include "FieldVisitor.h"
+#include "Job.h"
+#include "LinkPairs.h"
+#include "Vehicle.h"
+#include "platform/UuidText.h"
+
+#include <algorithm>
+
+TuneFile::TuneFile(
+    FileKind kind, const QString& originalName, const QString& storedPath, qint64 size, const QString& sha256)
+    : m_kindRaw(rawText(kind)), m_originalName(originalName), m_storedPath(storedPath), m_size(size), m_sha256(sha256),
+      m_addedAt(QDateTime::currentDateTime())
+{
+    m_uuid = UuidText::make();
+}
+
+TuneFile::TuneFile(StoredRow)
+{
+}
+
+void TuneFile::visitFields(FieldVisitor& visitor)
+{
+    visitor.field("kindRaw", m_kindRaw);
+    visitor.field("originalName", m_originalName);
+    visitor.field("storedPath", m_storedPath);
+    visitor.field("size", m_size);
+    visitor.field("sha256", m_sha256);
+    visitor.field("addedAt", m_addedAt);
+    visitor.field("note", m_note);
+    visitor.field("uuid", m_uuid);
+    visitor.field("syncedHash", m_syncedHash);
+    visitor.field("uploadedSha", m_uploadedSha);
+    visitLink<JobFiles>(visitor, "job", *this);
+    visitLink<VehicleFiles>(visitor, "vehicle", *this);
+}
+
+void TuneFile::forEachLinked(const std::function<void(Record&)>& action)
+{
+    if (const auto owner = job())
+        action(*owner);
+    if (const auto owner = vehicle())
+        action(*owner);
+}
+
+void TuneFile::collectCascade(std::vector<std::shared_ptr<Record>>&)
+{
+}
+
+void TuneFile::detachLinks()
+{
+    Links::set<JobFiles>(*this, nullptr);
+    Links::set<VehicleFiles>(*this, nullptr);
+}
+
+std::shared_ptr<Job> TuneFile::job() const
+{
+    return m_job.lock();
+}
+
+void TuneFile::setJob(const std::shared_ptr<Job>& job)
+{
+    Links::set<JobFiles>(*this, job);
+}
+
+std::shared_ptr<Vehicle> TuneFile::vehicle() const
+{
+    return m_vehicle.lock();
+}
+
+void TuneFile::setVehicle(const std::shared_ptr<Vehicle>& vehicle)
+{
+    Links::set<VehicleFiles>(*this, vehicle);
+}
+
+FileKind TuneFile::kind() const
+{
+    return fromRawText(m_kindRaw, FileKind::other);
+}
+
+std::shared_ptr<Vehicle> TuneFile::ownerVehicle() const
+{
+    if (auto owner = vehicle())
+        return owner;
+    if (const auto owner = job())
+        return owner->vehicle();
+    return nullptr;
+}
+
+QList<std::shared_ptr<TuneFile>> TuneFile::siblings() const
+{
+    if (const auto owner = vehicle())
+        return owner->files();
+    if (const auto owner = job())
+        return owner->files();
+    return {};
+}
+
+QList<std::shared_ptr<TuneFile>> TuneFile::ofKind(const QList<std::shared_ptr<TuneFile>>& files, FileKind kind)
+{
+    QList<std::shared_ptr<TuneFile>> result;
+    for (const auto& file : files) {
+        if (file->kind() == kind)
+            result.append(file);
+    }
+    std::stable_sort(
+        result.begin(), result.end(), [](const auto& a, const auto& b) { return a->addedAt() < b->addedAt(); });
+    return result;
+}
