@@ -1,8 +1,15 @@
 #include "FileStore.h"
 
+#include "model/Expense.h"
+#include "model/FileOwner.h"
+#include "model/ModelContext.h"
+#include "model/TuneFile.h"
+#include "platform/Clock.h"
+#include "platform/Panels.h"
 #include "platform/SafeName.h"
 #include "platform/SafePath.h"
 #include "platform/UuidText.h"
+#include "platform/Workspace.h"
 
 #include <QCoroFuture>
 #include <QCryptographicHash>
@@ -10,10 +17,13 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
+#include <QPointer>
 #include <QSaveFile>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtConcurrent/QtConcurrentRun>
+
+#include <sqlite3.h>
 
 #include <bit>
 #include <cstring>
@@ -375,6 +385,141 @@ FileResult<QString> backup(const QString& parentFolder, const QDateTime& now, co
         return copied.error();
     }
     return target;
+}
+
+namespace {
+
+// Folds the write-ahead log into the store file, from a connection of our own: the context's connection holds no
+// transaction between saves, so nothing stands in the way.
+std::optional<QString> checkpoint(const QString& storePath)
+{
+    sqlite3* connection = nullptr;
+    const int opened
+        = sqlite3_open_v2(QFile::encodeName(storePath).constData(), &connection, SQLITE_OPEN_READWRITE, nullptr);
+    std::optional<QString> failure;
+    // A connection learns that the file is in WAL mode only once it has read it; until then a checkpoint does
+    // nothing and says it succeeded.
+    if (opened != SQLITE_OK
+        || sqlite3_exec(connection, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr) != SQLITE_OK
+        || sqlite3_wal_checkpoint_v2(connection, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr) != SQLITE_OK)
+        failure = QString::fromUtf8(connection ? sqlite3_errmsg(connection) : sqlite3_errstr(opened));
+    sqlite3_close(connection);
+    return failure;
+}
+
+} // namespace
+
+PrepareBackup prepareBackup(ModelContext& context)
+{
+    return [guarded = QPointer<ModelContext>(&context)]() -> std::optional<QString> {
+        if (!guarded)
+            return std::nullopt;
+        if (const StoreResult<void> saved = guarded->save(); !saved)
+            return saved.error().detail().isEmpty() ? saved.error().message() : saved.error().detail();
+        return checkpoint(guarded->filePath());
+    };
+}
+
+// ---- Stored files of records
+
+std::optional<QString> url(const TuneFile& file)
+{
+    return storedFilePath(file.storedPath());
+}
+
+std::optional<QString> url(const TuneFile& file, const LibraryID& in)
+{
+    return storedFilePath(file.storedPath(), in);
+}
+
+FileResult<std::shared_ptr<TuneFile>> add(const QString& path, FileKind kind, const FileOwner& owner)
+{
+    FileResult<StoredFile> stored = copyIn(path);
+    if (!stored)
+        return stored.error();
+    auto file = std::make_shared<TuneFile>(kind, stored->name, stored->storedPath, stored->size, stored->sha256);
+    file->setUuid(stored->uuid);
+    owner.append(file);
+    return file;
+}
+
+FileResult<QList<std::shared_ptr<TuneFile>>> add(const QStringList& paths, FileKind kind, const FileOwner& owner)
+{
+    QList<std::shared_ptr<TuneFile>> files;
+    for (const QString& path : paths) {
+        FileResult<std::shared_ptr<TuneFile>> file = add(path, kind, owner);
+        if (!file)
+            return file.error();
+        files.append(*file);
+    }
+    return files;
+}
+
+FileResult<void> attachReceipt(const QString& path, Expense& expense)
+{
+    FileResult<StoredReceipt> stored = storeReceipt(path, expense.uuid());
+    if (!stored)
+        return stored.error();
+    expense.setReceiptName(stored->name);
+    expense.setReceiptSha256(stored->sha256);
+    expense.setReceiptSize(stored->size);
+    expense.setUploadedSha(QString());
+    return {};
+}
+
+void removeReceipt(Expense& expense)
+{
+    if (expense.receiptName().isEmpty() && expense.receiptSha256().isEmpty())
+        return;
+    removeReceiptFolder(expense.uuid());
+    expense.setReceiptName(QString());
+    expense.setReceiptSha256(QString());
+    expense.setUploadedSha(QString());
+    expense.setReceiptSize(0);
+}
+
+void removeStoredFile(const TuneFile& file)
+{
+    removeStoredFolder(file.storedPath());
+}
+
+// ---- Panels
+
+QCoro::Task<FileResult<void>> exportFile(Panels& panels, std::shared_ptr<TuneFile> file)
+{
+    // A named request: GCC 12 destroys a braced temporary passed to a coroutine twice.
+    const Panels::SaveRequest request{file->originalName(), QStringLiteral("Exporter")};
+    const std::optional<QString> target = co_await panels.save(request);
+    if (!target || target->isEmpty())
+        co_return FileResult<void>();
+    // Read after the wait: the synchronisation may have moved the stored file meanwhile.
+    co_return exportCopy(file->storedPath(), *target);
+}
+
+QCoro::Task<FileResult<std::optional<QString>>> backup(
+    Panels& panels, Workspace& workspace, const Clock& clock, PrepareBackup prepare)
+{
+    Panels::OpenRequest request;
+    request.confirmLabel = QStringLiteral("Sauvegarder ici");
+    request.message = QStringLiteral("Choisissez où enregistrer la sauvegarde complète MERVALON (clients + fichiers).");
+    request.chooseFolders = true;
+    request.canCreateFolders = true;
+    const QStringList chosen = co_await panels.open(request);
+    if (chosen.isEmpty() || chosen.first().isEmpty())
+        co_return std::optional<QString>();
+    FileResult<QString> made = backup(chosen.first(), clock.now(), prepare);
+    if (!made)
+        co_return made.error();
+    workspace.reveal(*made);
+    co_return std::optional<QString>(*made);
+}
+
+QCoro::Task<QStringList> pickFiles(Panels& panels)
+{
+    Panels::OpenRequest request;
+    request.confirmLabel = QStringLiteral("Ajouter");
+    request.allowsMultiple = true;
+    co_return co_await panels.open(request);
 }
 
 // ---- Byte comparison
