@@ -9,8 +9,14 @@ class AppNotifications : public QObject {
     Q_OBJECT
 
 public:
+    // Asks the main window to create a new client and open its editor.
+    static inline const QString mervNewClient = QStringLiteral("mervNewClient");
     // Asks the main window to open the global search.
     static inline const QString mervSearch = QStringLiteral("mervSearch");
+    // Asks the main window to open the branding settings.
+    static inline const QString mervCustomize = QStringLiteral("mervCustomize");
+    // Asks the main window to create the sample client.
+    static inline const QString mervSampleData = QStringLiteral("mervSampleData");
 
     static AppNotifications& shared();
 
