@@ -3,7 +3,6 @@
 #include "library/FileError.h"
 
 #include <QByteArray>
-#include <QList>
 
 #include <array>
 #include <memory>
