@@ -23,8 +23,6 @@
 #include <QTemporaryDir>
 #include <QtConcurrent/QtConcurrentRun>
 
-#include <sqlite3.h>
-
 #include <bit>
 #include <cstring>
 
@@ -387,36 +385,14 @@ FileResult<QString> backup(const QString& parentFolder, const QDateTime& now, co
     return target;
 }
 
-namespace {
-
-// Folds the write-ahead log into the store file, from a connection of our own: the context's connection holds no
-// transaction between saves, so nothing stands in the way.
-std::optional<QString> checkpoint(const QString& storePath)
-{
-    sqlite3* connection = nullptr;
-    const int opened
-        = sqlite3_open_v2(QFile::encodeName(storePath).constData(), &connection, SQLITE_OPEN_READWRITE, nullptr);
-    std::optional<QString> failure;
-    // A connection learns that the file is in WAL mode only once it has read it; until then a checkpoint does
-    // nothing and says it succeeded.
-    if (opened != SQLITE_OK
-        || sqlite3_exec(connection, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr) != SQLITE_OK
-        || sqlite3_wal_checkpoint_v2(connection, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr) != SQLITE_OK)
-        failure = QString::fromUtf8(connection ? sqlite3_errmsg(connection) : sqlite3_errstr(opened));
-    sqlite3_close(connection);
-    return failure;
-}
-
-} // namespace
-
 PrepareBackup prepareBackup(ModelContext& context)
 {
     return [guarded = QPointer<ModelContext>(&context)]() -> std::optional<QString> {
         if (!guarded)
             return std::nullopt;
-        if (const StoreResult<void> saved = guarded->save(); !saved)
+        if (const StoreResult<void> saved = guarded->saveAndCheckpoint(); !saved)
             return saved.error().detail().isEmpty() ? saved.error().message() : saved.error().detail();
-        return checkpoint(guarded->filePath());
+        return std::nullopt;
     };
 }
 

@@ -136,6 +136,13 @@ StoreResult<void> ModelContext::save()
     return {};
 }
 
+StoreResult<void> ModelContext::saveAndCheckpoint()
+{
+    if (auto saved = save(); !saved)
+        return saved;
+    return m_file->checkpoint();
+}
+
 void ModelContext::setAutosaveDelay(std::chrono::milliseconds delay)
 {
     m_autosaveTimer.stop();

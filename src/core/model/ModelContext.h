@@ -73,6 +73,9 @@ public:
 
     bool hasChanges() const;
     StoreResult<void> save();
+    // Saves, then moves everything the journal ("-wal") holds into "Mervalon.store" itself, so that a copy of the
+    // library taken right after holds all the user sees (the full backup does this first).
+    StoreResult<void> saveAndCheckpoint();
 
     // How long after a change the automatic save runs (a second unless set); zero or less turns it off.
     void setAutosaveDelay(std::chrono::milliseconds delay);

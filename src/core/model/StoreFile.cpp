@@ -263,3 +263,14 @@ StoreResult<void> StoreFile::write(
         return fail(db.lastError());
     return {};
 }
+
+StoreResult<void> StoreFile::checkpoint()
+{
+    QSqlQuery query(database());
+    if (!query.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)")) || !query.next())
+        return StoreError(StoreError::Code::saveFailed, errorText(query.lastError()));
+    // The first column tells whether a reader kept the checkpoint from finishing.
+    if (query.value(0).toInt() != 0)
+        return StoreError(StoreError::Code::saveFailed, QStringLiteral("checkpoint incomplete"));
+    return {};
+}

@@ -30,6 +30,9 @@ public:
     StoreResult<void> write(
         const std::vector<std::pair<RecordType, qint64>>& deletions, const std::vector<Record*>& rows);
 
+    // Copies the journal's pages into the file and empties the journal.
+    StoreResult<void> checkpoint();
+
 private:
     StoreFile(QString connectionName, const QString& path);
 

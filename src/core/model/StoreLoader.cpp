@@ -208,8 +208,10 @@ private:
     size_t m_next = 0;
 };
 
+} // namespace
+
 // Cuts each table into slices of about rowsPerSlice rows, in table and row id order.
-template <class Slice> std::optional<StoreError> plan(sqlite3* connection, std::vector<Slice>& slices)
+std::optional<StoreError> StoreLoader::plan(sqlite3* connection, std::vector<Slice>& slices)
 {
     for (int i = 0; i < recordTypeCount; ++i) {
         const auto type = RecordType(i);
@@ -224,13 +226,15 @@ template <class Slice> std::optional<StoreError> plan(sqlite3* connection, std::
         const qint64 last = sqlite3_column_int64(bounds.get(), 2);
         const qint64 parts = (count + rowsPerSlice - 1) / rowsPerSlice;
         const qint64 width = (last - first) / parts + 1;
-        for (qint64 start = first; start <= last; start += width)
-            slices.push_back({type, start, std::min(last, start + width - 1)});
+        for (qint64 start = first;; start += width) {
+            const qint64 end = last - start < width ? last : start + width - 1;
+            slices.push_back({type, start, end});
+            if (end == last)
+                break;
+        }
     }
     return std::nullopt;
 }
-
-} // namespace
 
 StoreLoader::SliceContent StoreLoader::readSlice(const QByteArray& path, Slice slice)
 {

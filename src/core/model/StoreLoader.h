@@ -6,6 +6,7 @@
 #include <QByteArray>
 
 #include <optional>
+#include <vector>
 
 struct sqlite3;
 
@@ -24,5 +25,7 @@ private:
     struct Slice;
     struct SliceContent;
 
+    // Cuts each table into slices of a bounded number of rows, in table and row id order.
+    static std::optional<StoreError> plan(sqlite3* connection, std::vector<Slice>& slices);
     static SliceContent readSlice(const QByteArray& path, Slice slice);
 };

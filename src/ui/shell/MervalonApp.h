@@ -1,19 +1,39 @@
 #pragma once
 
+#include "shell/AppEnvironment.h"
+
+#include <QMainWindow>
 #include <QPointer>
-#include <QWidget>
+#include <QSize>
 
+#include <QCoroTask>
+
+class MenuCommands;
 class QApplication;
+class RootView;
 
-// The application: its look and its one window.
+// The application: its dark look, its one window showing the root view, and the menu commands. The session store
+// and the settings are made by the caller and outlive the window.
 class MervalonApp {
 public:
-    explicit MervalonApp(QApplication& application);
+    static constexpr QSize minimumContentSize{1100, 700};
+    static constexpr QSize defaultContentSize{1400, 880};
+
+    MervalonApp(QApplication& application, const AppEnvironment& environment);
     ~MervalonApp();
 
-    QWidget* window() const { return m_window; }
+    QMainWindow* window() const { return m_window; }
+    RootView* rootView() const { return m_rootView; }
+    MenuCommands* menu() const { return m_menu; }
     void show();
 
 private:
-    QPointer<QWidget> m_window;
+    QCoro::Task<void> backup();
+    void revealLibrary();
+    QCoro::Task<void> checkForUpdates();
+
+    AppEnvironment m_environment;
+    QPointer<QMainWindow> m_window;
+    RootView* m_rootView;
+    MenuCommands* m_menu;
 };

@@ -435,6 +435,26 @@ private slots:
         QCOMPARE(folderContent(dir.path()).keys(), QStringList{QStringLiteral("Mervalon.store")});
     }
 
+    void aCheckpointLeavesEverythingInTheStoreFile()
+    {
+        QTemporaryDir dir;
+        QTemporaryDir copy;
+        const QString path = dir.filePath(QStringLiteral("Mervalon.store"));
+        auto context = TestStore::open(dir.path());
+        auto client = std::make_shared<Client>();
+        client->setLastName(QStringLiteral("Dans la copie"));
+        context->insert(client);
+        QVERIFY(context->saveAndCheckpoint());
+        QVERIFY(!context->hasChanges());
+        QCOMPARE(QFileInfo(path + QStringLiteral("-wal")).size(), 0);
+
+        // The store file alone, copied while the store is open, holds the client.
+        QVERIFY(QFile::copy(path, copy.filePath(QStringLiteral("Mervalon.store"))));
+        auto copied = TestStore::open(copy.path());
+        QVERIFY(copied);
+        QCOMPARE(copied->fetch<Client>().first()->lastName(), QStringLiteral("Dans la copie"));
+    }
+
     void storedColumnsFollowTheSchema_data()
     {
         QTest::addColumn<QString>("columns");

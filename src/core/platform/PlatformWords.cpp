@@ -1,0 +1,38 @@
+#include "PlatformWords.h"
+
+#include <QtGlobal>
+
+namespace PlatformWords {
+
+namespace {
+
+struct Entry {
+    Word word;
+    const char16_t* macOS;
+    const char16_t* linuxDesktop;
+};
+
+constexpr Entry table[] = {
+    {Word::fileManager, u"Finder", u"gestionnaire de fichiers"},
+    {Word::thisComputer, u"ce Mac", u"cet ordinateur"},
+    {Word::keychain, u"Trousseau", u"trousseau de clés"},
+    {Word::primaryModifier, u"⌘", u"Ctrl"},
+};
+
+} // namespace
+
+QString text(Word word)
+{
+    for (const Entry& entry : table) {
+        if (entry.word == word) {
+#ifdef Q_OS_MACOS
+            return QString::fromUtf16(entry.macOS);
+#else
+            return QString::fromUtf16(entry.linuxDesktop);
+#endif
+        }
+    }
+    return QString();
+}
+
+} // namespace PlatformWords

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QString>
+
+// The few words of the interface texts that name a facility of one desktop: the Linux build says its own
+// equivalent, the macOS build keeps the original word. Every such word is in this one table.
+namespace PlatformWords {
+
+enum class Word {
+    fileManager, // "Finder"
+    thisComputer, // "ce Mac"
+    keychain, // "Trousseau"
+    primaryModifier, // "⌘"
+};
+
+QString text(Word word);
+
+} // namespace PlatformWords
