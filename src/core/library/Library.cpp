@@ -1,5 +1,6 @@
 #include "Library.h"
 
+#include "billing/BillingService.h"
 #include "library/FileStore.h"
 #include "model/BillingDocument.h"
 #include "model/Client.h"
@@ -9,6 +10,8 @@
 #include "model/PendingDeletion.h"
 #include "model/TuneFile.h"
 #include "model/Vehicle.h"
+
+#include <algorithm>
 
 namespace Library {
 
@@ -88,9 +91,15 @@ void remove(const std::shared_ptr<Expense>& expense, ModelContext& context)
     context.remove(expense);
 }
 
+// A document waiting for its number is left alone: the validation finds it again after the wait.
+bool isUntouchable(const BillingDocument& document)
+{
+    return document.number().has_value() || BillingService::isValidating(document);
+}
+
 void remove(const std::shared_ptr<BillingDocument>& document, ModelContext& context)
 {
-    if (!belongsTo(document, context) || document->number().has_value())
+    if (!belongsTo(document, context) || isUntouchable(*document))
         return;
     tombstone(QStringLiteral("document"), document->uuid(), context);
     context.remove(document);
@@ -100,7 +109,11 @@ void remove(const std::shared_ptr<Client>& client, ModelContext& context)
 {
     if (!belongsTo(client, context) || client->hasIssuedDocuments())
         return;
-    for (const auto& document : client->documents()) {
+    const auto documents = client->documents();
+    if (std::any_of(documents.begin(), documents.end(),
+            [](const auto& document) { return BillingService::isValidating(*document); }))
+        return;
+    for (const auto& document : documents) {
         if (document->number().has_value())
             continue;
         tombstone(QStringLiteral("document"), document->uuid(), context);

@@ -2,6 +2,7 @@
 #include "ValidationFixture.h"
 
 #include "billing/PendingNumbering.h"
+#include "library/Library.h"
 
 #include <QJsonObject>
 #include <QTest>
@@ -186,6 +187,26 @@ private slots:
         QCOMPARE(invoice->counter(), 1);
         // Another document of the store is not held up by it.
         QVERIFY(!BillingService::isValidating(*o.f.readyDraft()));
+    }
+
+    // Neither the document nor its client can be deleted while the number is on its way.
+    void noDeletionDuringTheWait()
+    {
+        Online o;
+        const auto invoice = o.f.readyDraft();
+        const auto client = invoice->client();
+        QVERIFY(client);
+        o.account.server.inject("POST", next, Fault::delay(200));
+        auto validation = o.start(invoice);
+        Library::remove(invoice, *o.f.context);
+        Library::remove(client, *o.f.context);
+        QVERIFY(!invoice->isDeleted());
+        QVERIFY(!client->isDeleted());
+
+        QVERIFY(Await::result(std::move(validation)).ok());
+        QVERIFY(invoice->number());
+        Library::remove(client, *o.f.context);
+        QVERIFY(!client->isDeleted()); // it now has a numbered document
     }
 
     // What changed while the number was on its way is checked again before the number is given.
