@@ -1,8 +1,15 @@
 #include "FileStore.h"
 
+#include "model/Expense.h"
+#include "model/FileOwner.h"
+#include "model/ModelContext.h"
+#include "model/TuneFile.h"
+#include "platform/Clock.h"
+#include "platform/Panels.h"
 #include "platform/SafeName.h"
 #include "platform/SafePath.h"
 #include "platform/UuidText.h"
+#include "platform/Workspace.h"
 
 #include <QCoroFuture>
 #include <QCryptographicHash>
@@ -10,6 +17,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
+#include <QPointer>
 #include <QSaveFile>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -375,6 +383,119 @@ FileResult<QString> backup(const QString& parentFolder, const QDateTime& now, co
         return copied.error();
     }
     return target;
+}
+
+PrepareBackup prepareBackup(ModelContext& context)
+{
+    return [guarded = QPointer<ModelContext>(&context)]() -> std::optional<QString> {
+        if (!guarded)
+            return std::nullopt;
+        if (const StoreResult<void> saved = guarded->saveAndCheckpoint(); !saved)
+            return saved.error().detail().isEmpty() ? saved.error().message() : saved.error().detail();
+        return std::nullopt;
+    };
+}
+
+// ---- Stored files of records
+
+std::optional<QString> url(const TuneFile& file)
+{
+    return storedFilePath(file.storedPath());
+}
+
+std::optional<QString> url(const TuneFile& file, const LibraryID& in)
+{
+    return storedFilePath(file.storedPath(), in);
+}
+
+FileResult<std::shared_ptr<TuneFile>> add(const QString& path, FileKind kind, const FileOwner& owner)
+{
+    FileResult<StoredFile> stored = copyIn(path);
+    if (!stored)
+        return stored.error();
+    auto file = std::make_shared<TuneFile>(kind, stored->name, stored->storedPath, stored->size, stored->sha256);
+    file->setUuid(stored->uuid);
+    owner.append(file);
+    return file;
+}
+
+FileResult<QList<std::shared_ptr<TuneFile>>> add(const QStringList& paths, FileKind kind, const FileOwner& owner)
+{
+    QList<std::shared_ptr<TuneFile>> files;
+    for (const QString& path : paths) {
+        FileResult<std::shared_ptr<TuneFile>> file = add(path, kind, owner);
+        if (!file)
+            return file.error();
+        files.append(*file);
+    }
+    return files;
+}
+
+FileResult<void> attachReceipt(const QString& path, Expense& expense)
+{
+    FileResult<StoredReceipt> stored = storeReceipt(path, expense.uuid());
+    if (!stored)
+        return stored.error();
+    expense.setReceiptName(stored->name);
+    expense.setReceiptSha256(stored->sha256);
+    expense.setReceiptSize(stored->size);
+    expense.setUploadedSha(QString());
+    return {};
+}
+
+void removeReceipt(Expense& expense)
+{
+    if (expense.receiptName().isEmpty() && expense.receiptSha256().isEmpty())
+        return;
+    removeReceiptFolder(expense.uuid());
+    expense.setReceiptName(QString());
+    expense.setReceiptSha256(QString());
+    expense.setUploadedSha(QString());
+    expense.setReceiptSize(0);
+}
+
+void removeStoredFile(const TuneFile& file)
+{
+    removeStoredFolder(file.storedPath());
+}
+
+// ---- Panels
+
+QCoro::Task<FileResult<void>> exportFile(Panels& panels, std::shared_ptr<TuneFile> file)
+{
+    // A named request: GCC 12 destroys a braced temporary passed to a coroutine twice.
+    const Panels::SaveRequest request{file->originalName(), QStringLiteral("Exporter")};
+    const std::optional<QString> target = co_await panels.save(request);
+    if (!target || target->isEmpty())
+        co_return FileResult<void>();
+    // Read after the wait: the synchronisation may have moved the stored file meanwhile.
+    co_return exportCopy(file->storedPath(), *target);
+}
+
+QCoro::Task<FileResult<std::optional<QString>>> backup(
+    Panels& panels, Workspace& workspace, const Clock& clock, PrepareBackup prepare)
+{
+    Panels::OpenRequest request;
+    request.confirmLabel = QStringLiteral("Sauvegarder ici");
+    request.message = QStringLiteral("Choisissez où enregistrer la sauvegarde complète MERVALON (clients + fichiers).");
+    request.chooseFolders = true;
+    request.canCreateFolders = true;
+    const QStringList chosen = co_await panels.open(request);
+    if (chosen.isEmpty() || chosen.first().isEmpty())
+        co_return std::optional<QString>();
+    FileResult<QString> made = backup(chosen.first(), clock.now(), prepare);
+    if (!made)
+        co_return made.error();
+    workspace.reveal(*made);
+    co_return std::optional<QString>(*made);
+}
+
+QCoro::Task<QStringList> pickFiles(Panels& panels)
+{
+    Panels::OpenRequest request;
+    request.confirmLabel = QStringLiteral("Ajouter");
+    request.allowsMultiple = true;
+    co_return co_await panels.open(request);
 }
 
 // ---- Byte comparison

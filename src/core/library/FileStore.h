@@ -1,6 +1,7 @@
 #pragma once
 
 #include "library/FileError.h"
+#include "model/FileKind.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -11,7 +12,16 @@
 #include <QCoroTask>
 
 #include <functional>
+#include <memory>
 #include <optional>
+
+class Clock;
+class Expense;
+class FileOwner;
+class ModelContext;
+class Panels;
+class TuneFile;
+class Workspace;
 
 // The application folder, the library folder of each scope and which one is active; the files stored in the active
 // library (copy-in with their SHA-256, receipts, export of a copy, the full backup); the byte comparison of two
@@ -126,6 +136,46 @@ using PrepareBackup = std::function<std::optional<QString>()>;
 // Copies the whole active library folder into a new folder backupFolderName(now) inside parentFolder and gives that
 // folder's path. A backup that fails half-way removes what it had copied.
 FileResult<QString> backup(const QString& parentFolder, const QDateTime& now, const PrepareBackup& prepare);
+
+// Saves the context's pending changes, then checkpoints its store so that "Mervalon.store" alone holds every
+// record. A context closed in the meantime has written everything already and needs nothing more.
+PrepareBackup prepareBackup(ModelContext& context);
+
+// ---- Stored files of records
+
+// The stored file of a tune file in the active library, or in another library (creating nothing there); nothing
+// when its stored path is not a canonical uuid and one safe name.
+std::optional<QString> url(const TuneFile& file);
+std::optional<QString> url(const TuneFile& file, const LibraryID& in);
+
+// Copies a file into the active library as a new tune file of that kind, hung on the owner; the record's uuid is
+// the name of its folder. On failure no record is made and nothing is left on disk.
+FileResult<std::shared_ptr<TuneFile>> add(const QString& path, FileKind kind, const FileOwner& owner);
+// Adds the files in order; the first failure stops there and is given, and the files added before it stay added.
+FileResult<QList<std::shared_ptr<TuneFile>>> add(const QStringList& paths, FileKind kind, const FileOwner& owner);
+
+// Stores a receipt for the expense, replacing any earlier one, and records its name, digest and size; the server
+// does not hold this content yet. On failure the expense and its earlier receipt stay as they were.
+FileResult<void> attachReceipt(const QString& path, Expense& expense);
+
+// Removes the expense's receipt folder and clears its receipt fields, when it has a receipt name or digest.
+void removeReceipt(Expense& expense);
+
+// Removes the folder of the file's stored copy; the record is not touched.
+void removeStoredFile(const TuneFile& file);
+
+// ---- Panels
+
+// Asks where to save a copy of one stored file and writes it there. A cancelled panel does nothing.
+QCoro::Task<FileResult<void>> exportFile(Panels& panels, std::shared_ptr<TuneFile> file);
+
+// Asks for a folder, makes the full backup of the active library in it and shows it in the file manager. Gives the
+// backup folder, or nothing when the panel was cancelled.
+QCoro::Task<FileResult<std::optional<QString>>> backup(
+    Panels& panels, Workspace& workspace, const Clock& clock, PrepareBackup prepare);
+
+// Asks for files to add; empty when the panel was cancelled.
+QCoro::Task<QStringList> pickFiles(Panels& panels);
 
 // ---- Byte comparison
 

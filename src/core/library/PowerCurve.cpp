@@ -1,5 +1,8 @@
 #include "PowerCurve.h"
 
+#include "model/Job.h"
+#include "model/Vehicle.h"
+
 #include <cmath>
 #include <limits>
 
@@ -19,7 +22,8 @@ double shapeAt(const PowerCurve::Shape& shape, double r)
     return fade * (fall * rise);
 }
 
-QList<CurvePoint> points(const PowerCurve::Profile& profile, const PowerCurve::Shape& shape, int peakHP, int peakNm)
+QList<CurvePoint> points(
+    const PowerCurve::Profile& profile, const PowerCurve::Shape& shape, qint64 peakHP, qint64 peakNm)
 {
     QList<int> speeds;
     for (int r = profile.minRPM; r <= profile.maxRPM; r += rpmStep)
@@ -49,7 +53,7 @@ QList<CurvePoint> points(const PowerCurve::Profile& profile, const PowerCurve::S
     QList<CurvePoint> result;
     result.reserve(speeds.size());
     for (qsizetype i = 0; i < speeds.size(); ++i)
-        result.append(CurvePoint{speeds[i], (power[i] * peakHP) / largestPower, torque[i] * peakNm});
+        result.append(CurvePoint{speeds[i], (power[i] * double(peakHP)) / largestPower, torque[i] * double(peakNm)});
     return result;
 }
 
@@ -68,7 +72,7 @@ PowerCurve::Profile PowerCurve::Profile::forFuel(const QString& fuel)
 
 std::optional<PowerCurve> PowerCurve::make(const Figures& figures)
 {
-    const auto positive = [](const std::optional<int>& value) { return value.has_value() && *value > 0; };
+    const auto positive = [](const std::optional<qint64>& value) { return value.has_value() && *value > 0; };
     if (!positive(figures.stockHP) || !positive(figures.stockNm) || !positive(figures.tunedHP)
         || !positive(figures.tunedNm))
         return std::nullopt;
@@ -84,6 +88,14 @@ std::optional<PowerCurve> PowerCurve::make(const Figures& figures)
     curve.maxRPM = profile.maxRPM;
     curve.minRPM = profile.minRPM;
     return curve;
+}
+
+std::optional<PowerCurve> PowerCurve::make(const Job& job)
+{
+    const std::shared_ptr<Vehicle> vehicle = job.vehicle();
+    if (!vehicle)
+        return std::nullopt;
+    return make(Figures{vehicle->fuel(), vehicle->stockHP(), vehicle->stockNm(), job.tunedHP(), job.tunedNm()});
 }
 
 PowerCurve::Peaks PowerCurve::peaks(const QList<CurvePoint>& points)

@@ -5,6 +5,8 @@
 
 #include <optional>
 
+class Job;
+
 // One point of a power curve. Its identity in lists and charts is its engine speed.
 struct CurvePoint {
     int rpm = 0;
@@ -47,23 +49,25 @@ struct PowerCurve {
     // The vehicle's fuel and stock figures and the job's tuned figures.
     struct Figures {
         QString fuel;
-        std::optional<int> stockHP;
-        std::optional<int> stockNm;
-        std::optional<int> tunedHP;
-        std::optional<int> tunedNm;
+        std::optional<qint64> stockHP;
+        std::optional<qint64> stockNm;
+        std::optional<qint64> tunedHP;
+        std::optional<qint64> tunedNm;
     };
 
     QList<CurvePoint> stock; // in increasing engine speed
     QList<CurvePoint> tuned; // over the same engine speeds
-    int stockHP = 0;
-    int stockNm = 0;
-    int tunedHP = 0;
-    int tunedNm = 0;
+    qint64 stockHP = 0;
+    qint64 stockNm = 0;
+    qint64 tunedHP = 0;
+    qint64 tunedNm = 0;
     int maxRPM = 0;
     int minRPM = 0;
 
     // The curves, or nothing unless all four figures are there and greater than 0.
     static std::optional<PowerCurve> make(const Figures& figures);
+    // The curves of a job: its vehicle's fuel and stock figures, its own tuned figures. Nothing without a vehicle.
+    static std::optional<PowerCurve> make(const Job& job);
 
     // The maxima of a series; on a tie the lower engine speed wins. An empty series gives zeros.
     static Peaks peaks(const QList<CurvePoint>& points);

@@ -1,4 +1,6 @@
 #include "library/PowerCurve.h"
+#include "model/Job.h"
+#include "model/Vehicle.h"
 
 #include <QTest>
 
@@ -119,6 +121,61 @@ private slots:
         QVERIFY(!PowerCurve::make(figures(QStringLiteral("Diesel"), stockHP, stockNm, tunedHP, tunedNm)).has_value());
     }
 
+    // The job's own figures and its vehicle's, whatever else the job holds; nothing without a vehicle.
+    void curvesOfAJob_data()
+    {
+        QTest::addColumn<bool>("hasVehicle");
+        QTest::addColumn<QString>("fuel");
+        QTest::addColumn<std::optional<qint64>>("stockHP");
+        QTest::addColumn<std::optional<qint64>>("tunedNm");
+        QTest::addColumn<bool>("expected");
+        const std::optional<qint64> none;
+        QTest::newRow("diesel") << true << "Diesel" << std::optional<qint64>(184) << std::optional<qint64>(450) << true;
+        QTest::newRow("electric") << true << "Électrique" << std::optional<qint64>(150) << std::optional<qint64>(310)
+                                  << true;
+        QTest::newRow("beyond 32 bits") << true << "Essence" << std::optional<qint64>(5000000000)
+                                        << std::optional<qint64>(450) << true;
+        QTest::newRow("no vehicle") << false << "Diesel" << std::optional<qint64>(184) << std::optional<qint64>(450)
+                                    << false;
+        QTest::newRow("no stock power") << true << "Diesel" << none << std::optional<qint64>(450) << false;
+        QTest::newRow("no tuned torque") << true << "Diesel" << std::optional<qint64>(184) << none << false;
+        QTest::newRow("zero tuned torque")
+            << true << "Diesel" << std::optional<qint64>(184) << std::optional<qint64>(0) << false;
+    }
+
+    void curvesOfAJob()
+    {
+        QFETCH(bool, hasVehicle);
+        QFETCH(QString, fuel);
+        QFETCH(std::optional<qint64>, stockHP);
+        QFETCH(std::optional<qint64>, tunedNm);
+        QFETCH(bool, expected);
+        auto vehicle = std::make_shared<Vehicle>();
+        vehicle->setFuel(fuel);
+        vehicle->setStockHP(stockHP);
+        vehicle->setStockNm(380);
+        auto job = std::make_shared<Job>();
+        job->setTunedHP(225);
+        job->setTunedNm(tunedNm);
+        if (hasVehicle)
+            vehicle->appendJob(job);
+
+        const std::optional<PowerCurve> curve = PowerCurve::make(*job);
+        QCOMPARE(curve.has_value(), expected);
+        if (!expected)
+            return;
+        const std::optional<PowerCurve> same
+            = PowerCurve::make(PowerCurve::Figures{fuel, stockHP, qint64(380), qint64(225), tunedNm});
+        QVERIFY(same.has_value());
+        QCOMPARE(curve->stock, same->stock);
+        QCOMPARE(curve->tuned, same->tuned);
+        QCOMPARE(curve->stockHP, *stockHP);
+        QCOMPARE(curve->tunedNm, *tunedNm);
+        QCOMPARE(curve->minRPM, PowerCurve::Profile::forFuel(fuel).minRPM);
+        const PowerCurve::Peaks stock = PowerCurve::peaks(curve->stock);
+        QVERIFY(std::abs(stock.peakPowerHP - double(*stockHP)) < 1e-6 * double(*stockHP));
+    }
+
     void peaksOfShortLists()
     {
         QCOMPARE(PowerCurve::peaks({}), PowerCurve::Peaks{});
@@ -131,6 +188,7 @@ private slots:
 };
 
 Q_DECLARE_METATYPE(std::optional<int>)
+Q_DECLARE_METATYPE(std::optional<qint64>)
 
 QTEST_GUILESS_MAIN(TestPowerCurve)
 #include "tst_PowerCurve.moc"

@@ -2,8 +2,6 @@
 #include "library/FileStore.h"
 #include "platform/UuidText.h"
 
-#include <QDirIterator>
-#include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -13,33 +11,10 @@
 
 using FileFixtures::randomBytes;
 using FileFixtures::readFile;
+using FileFixtures::sha256sum;
+using FileFixtures::tree;
 using FileFixtures::writeFile;
 using FileStore::LibraryID;
-
-namespace {
-
-QString sha256sum(const QString& path)
-{
-    QProcess process;
-    process.start(QStringLiteral("sha256sum"), {path});
-    if (!process.waitForFinished() || process.exitCode() != 0)
-        return QStringLiteral("<sha256sum failed>");
-    return QString::fromLatin1(process.readAllStandardOutput().left(64));
-}
-
-// Every file under a folder with its bytes, by path relative to the folder.
-QMap<QString, QByteArray> tree(const QString& folder)
-{
-    QMap<QString, QByteArray> files;
-    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        files.insert(QDir(folder).relativeFilePath(path), readFile(path));
-    }
-    return files;
-}
-
-} // namespace
 
 class TestStoredFiles : public QObject {
     Q_OBJECT

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <QCoroTask>
+
+#include <optional>
+
+// The system's file panels, behind an interface so that services ask the user for paths the same way in the
+// application (file dialogs of the window) and in tests (answers given in advance). A panel is awaited: the window
+// keeps running while it is open.
+class Panels {
+public:
+    // A save panel.
+    struct SaveRequest {
+        QString suggestedName; // what the name field holds at first
+        QString confirmLabel;
+        friend bool operator==(const SaveRequest&, const SaveRequest&) = default;
+    };
+
+    // An open panel, for files or for folders.
+    struct OpenRequest {
+        QString confirmLabel;
+        QString message; // shown above the list; empty for none
+        bool chooseFolders = false; // folders only, no files; else files only
+        bool allowsMultiple = false;
+        bool canCreateFolders = false;
+        friend bool operator==(const OpenRequest&, const OpenRequest&) = default;
+    };
+
+    virtual ~Panels() = default;
+
+    // The chosen path, or nothing when the user cancels.
+    virtual QCoro::Task<std::optional<QString>> save(SaveRequest request) = 0;
+    // The chosen paths in the panel's order; empty when the user cancels.
+    virtual QCoro::Task<QStringList> open(OpenRequest request) = 0;
+};
