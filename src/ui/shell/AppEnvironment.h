@@ -8,9 +8,12 @@
 
 class AppUpdater;
 class AuthStore;
+class Clock;
+class Panels;
 class SecretStore;
 class Settings;
 class UpdateCheck;
+class Workspace;
 
 // What the screens below the window take of the application's services, handed down from the window to each
 // screen's constructor. The services outlive every screen.
@@ -30,4 +33,9 @@ struct AppEnvironment {
     UpdateCheck* updateCheck = nullptr;
     // The timers of the main window; a real timer when none is given.
     Delay delay = {};
+    // The file panels, the desktop and the clock; the window's own dialogs, the desktop's handlers and the system
+    // clock when none is given.
+    Panels* panels = nullptr;
+    Workspace* workspace = nullptr;
+    const Clock* clock = nullptr;
 };

@@ -10,6 +10,7 @@
 #include "shell/UpdateSchedule.h"
 
 #include "account/UpdateCheck.h"
+#include "library/SampleData.h"
 #include "model/Client.h"
 #include "model/ModelContext.h"
 #include "platform/AppNotifications.h"
@@ -44,6 +45,12 @@ ContentView::ContentView(const AppEnvironment& environment, ModelContext* contex
     connect(m_navigator, &Navigator::sectionChanged, this, &ContentView::followNavigator);
     connect(&AppNotifications::shared(), &AppNotifications::posted, this, &ContentView::onNotification);
 
+    m_makeSample = [](ModelContext& store) -> SampleOutcome {
+        FileResult<std::shared_ptr<Client>> made = SampleData::create(store);
+        if (!made)
+            return made.error().message();
+        return std::move(made).value();
+    };
     if (m_environment.updateCheck)
         m_updates = new UpdateSchedule(*m_environment.updateCheck, m_environment.delay, this);
 
@@ -146,8 +153,6 @@ void ContentView::newClient()
 
 void ContentView::createSampleClient()
 {
-    if (!m_makeSample)
-        return;
     const SampleOutcome outcome = m_makeSample(*m_context);
     if (const auto* failure = std::get_if<QString>(&outcome)) {
         showAlert(*failure);
@@ -168,8 +173,11 @@ void ContentView::showSearch()
 
 QCoro::Task<void> ContentView::backup()
 {
+    if (!m_environment.panels || !m_environment.workspace || !m_environment.clock)
+        co_return;
     QPointer<ContentView> self(this);
-    const std::optional<QString> failure = co_await LibraryBackup::run(window(), m_context, m_environment.openUrl);
+    const std::optional<QString> failure
+        = co_await LibraryBackup::run(*m_environment.panels, *m_environment.workspace, *m_environment.clock, m_context);
     if (failure && self)
         showAlert(*failure);
 }

@@ -4,6 +4,7 @@
 #include "kit/Fonts.h"
 #include "kit/Theme.h"
 #include "shell/ContentView.h"
+#include "shell/DialogPanels.h"
 #include "shell/LibraryBackup.h"
 #include "shell/MenuCommands.h"
 #include "shell/RootView.h"
@@ -12,12 +13,37 @@
 #include "account/AppUpdater.h"
 #include "account/Branding.h"
 #include "library/FileStore.h"
+#include "platform/Clock.h"
+#include "platform/Workspace.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QDesktopServices>
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QMessageBox>
+
+namespace {
+
+// The desktop reached through the one open-link action: a file or folder opens where the desktop shows it.
+class OpenUrlWorkspace final : public Workspace {
+public:
+    explicit OpenUrlWorkspace(std::function<void(const QUrl&)> open) : m_open(std::move(open)) { }
+
+    bool openUrl(const QUrl& url) override
+    {
+        m_open(url);
+        return true;
+    }
+    bool openFile(const QString& path) override { return openUrl(QUrl::fromLocalFile(path)); }
+    void reveal(const QString& path) override { m_open(QUrl::fromLocalFile(path)); }
+    void copyToClipboard(const QString& text) override { QGuiApplication::clipboard()->setText(text); }
+
+private:
+    std::function<void(const QUrl&)> m_open;
+};
+
+} // namespace
 
 MervalonApp::MervalonApp(QApplication& application, const AppEnvironment& environment) : m_environment(environment)
 {
@@ -32,6 +58,18 @@ MervalonApp::MervalonApp(QApplication& application, const AppEnvironment& enviro
 
     m_window = new QMainWindow;
     m_window->setObjectName(QStringLiteral("mainWindow"));
+    if (!m_environment.panels) {
+        m_ownPanels = std::make_unique<DialogPanels>(m_window);
+        m_environment.panels = m_ownPanels.get();
+    }
+    if (!m_environment.workspace) {
+        m_ownWorkspace = std::make_unique<OpenUrlWorkspace>(m_environment.openUrl);
+        m_environment.workspace = m_ownWorkspace.get();
+    }
+    if (!m_environment.clock) {
+        m_ownClock = std::make_unique<SystemClock>();
+        m_environment.clock = m_ownClock.get();
+    }
     m_rootView = new RootView(m_environment, m_window);
     m_rootView->setMinimumSize(minimumContentSize);
     m_window->setCentralWidget(m_rootView);
@@ -66,7 +104,8 @@ QCoro::Task<void> MervalonApp::backup()
         co_return;
     }
     QPointer<QMainWindow> window = m_window;
-    const std::optional<QString> failure = co_await LibraryBackup::run(m_window, nullptr, m_environment.openUrl);
+    const std::optional<QString> failure
+        = co_await LibraryBackup::run(*m_environment.panels, *m_environment.workspace, *m_environment.clock, nullptr);
     if (failure && window) {
         auto* alert = new QMessageBox(
             QMessageBox::Warning, QStringLiteral("Opération impossible"), *failure, QMessageBox::Ok, window);
@@ -83,5 +122,5 @@ QCoro::Task<void> MervalonApp::checkForUpdates()
 
 void MervalonApp::revealLibrary()
 {
-    m_environment.openUrl(QUrl::fromLocalFile(FileStore::appFolder()));
+    m_environment.workspace->reveal(FileStore::appFolder());
 }

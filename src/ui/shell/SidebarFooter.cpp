@@ -19,6 +19,7 @@
 #include "platform/ByteCount.h"
 #include "platform/PlatformWords.h"
 #include "platform/Text.h"
+#include "platform/Workspace.h"
 
 #include <QCoreApplication>
 #include <QFrame>
@@ -122,7 +123,11 @@ SidebarFooter::SidebarFooter(const AppEnvironment& environment, ModelContext* co
     reveal->setObjectName(QStringLiteral("revealLibrary"));
     connect(reveal, &QAbstractButton::clicked, this, [this] {
         // Reading the folder creates it when it is missing.
-        m_environment.openUrl(QUrl::fromLocalFile(FileStore::appFolder()));
+        const QString folder = FileStore::appFolder();
+        if (m_environment.workspace)
+            m_environment.workspace->reveal(folder);
+        else
+            m_environment.openUrl(QUrl::fromLocalFile(folder));
     });
     files->addWidget(reveal);
     layout->addLayout(files);

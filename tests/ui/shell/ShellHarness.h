@@ -1,6 +1,8 @@
 #pragma once
 
 #include "../auth/AuthHarness.h"
+#include "FakePanels.h"
+#include "FakeWorkspace.h"
 #include "TestStore.h"
 
 #include "shell/ContentView.h"
@@ -21,6 +23,8 @@ struct ShellHarness {
     };
 
     AuthHarness h;
+    FakePanels panels;
+    FakeWorkspace workspace;
     std::unique_ptr<ModelContext> context;
     std::unique_ptr<ContentView> view;
     QList<Wait> waits;
@@ -37,6 +41,9 @@ struct ShellHarness {
     {
         AppEnvironment environment = h.environment();
         environment.secrets = &h.f.secrets;
+        environment.panels = &panels;
+        environment.workspace = &workspace;
+        environment.clock = &h.clock;
         if (withUpdates)
             environment.updateCheck = &h.updateCheck;
         environment.delay = [this](std::chrono::seconds delay, QObject* owner, std::function<void()> action) {

@@ -211,6 +211,19 @@ private slots:
         QVERIFY(!view.alert());
     }
 
+    // The menu's sample client lands in the store with its stored files, selected in the clients section.
+    void theRealSampleClient()
+    {
+        ShellHarness s;
+        ContentView& view = s.show();
+        AppNotifications::shared().post(AppNotifications::mervSampleData);
+        QCOMPARE(view.section(), std::optional(AppSection::clients));
+        QVERIFY(view.selectedClient());
+        QCOMPARE(s.context->fetchCount<Client>(), 1);
+        QCOMPARE(s.context->fetch<Client>().first(), view.selectedClient());
+        QVERIFY(!view.alert());
+    }
+
     // The update check runs at once, then 900 seconds after each check has ended; becoming active checks again
     // only when the last check began at least 120 seconds before, and leaves the loop as it was. Once the window is
     // gone its timer no longer checks.

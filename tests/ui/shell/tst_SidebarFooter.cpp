@@ -8,11 +8,9 @@
 #include "model/TuneFile.h"
 #include "model/Vehicle.h"
 #include "platform/ByteCount.h"
-#include "shell/LibraryBackup.h"
 #include "shell/SidebarFooter.h"
 
 #include <QDir>
-#include <QFileDialog>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -197,7 +195,8 @@ private slots:
         QCOMPARE(s.h.opened, QList<QUrl>{QUrl(s.h.f.server.baseUrl() + QStringLiteral("/espace-pro"))});
     }
 
-    // The full backup from the footer saves what is pending first: the copy opens as a library holding it.
+    // The full backup from the footer saves what is pending first: the copy opens as a library holding it, and
+    // is shown in the file manager.
     void theBackupOpensAsALibrary()
     {
         ShellHarness s;
@@ -208,39 +207,51 @@ private slots:
         QVERIFY(s.context->hasChanges());
         const QString target = s.h.f.dir.filePath(QStringLiteral("Sauvegardes"));
         QVERIFY(QDir().mkpath(target));
+        s.panels.answerOpen({target});
 
         view.footer()->findChild<QPushButton*>(QStringLiteral("backupButton"))->click();
-        QFileDialog* panel = nullptr;
-        QTRY_VERIFY((panel = view.window()->findChild<QFileDialog*>(LibraryBackup::panelObjectName)));
-        panel->setDirectory(target);
-        QMetaObject::invokeMethod(panel, "accept");
-        QTRY_COMPARE(s.h.opened.size(), 1);
+        QTRY_COMPARE(s.workspace.revealed.size(), 1);
         QVERIFY(!view.alert());
+        QCOMPARE(s.panels.openRequests().size(), 1);
+        QCOMPARE(s.panels.openRequests().first().confirmLabel, QStringLiteral("Sauvegarder ici"));
+        QVERIFY(s.panels.openRequests().first().chooseFolders);
 
-        const QString copy = s.h.opened.first().toLocalFile();
-        QVERIFY(QFileInfo(copy).fileName().startsWith(QStringLiteral("MERVALON Sauvegarde ")));
-        QVERIFY(!QFile::exists(copy + QStringLiteral("/Mervalon.store-wal"))
-            || QFileInfo(copy + QStringLiteral("/Mervalon.store-wal")).size() == 0);
+        const QString copy = s.workspace.revealed.first();
+        QCOMPARE(QFileInfo(copy).fileName(), QStringLiteral("MERVALON Sauvegarde 2026-03-14 10h00"));
         const auto restored = TestStore::open(copy);
         QVERIFY(restored);
         QCOMPARE(restored->fetch<Client>().size(), 1);
         QCOMPARE(restored->fetch<Client>().first()->lastName(), QStringLiteral("Peeters"));
     }
 
-    // A backup that cannot be made shows in the window's alert.
+    // A backup that cannot be made shows in the window's alert; a cancelled panel shows nothing.
     void aFailedBackupShowsInTheAlert()
     {
         ShellHarness s;
         ContentView& view = s.show();
-        view.footer()->findChild<QPushButton*>(QStringLiteral("backupButton"))->click();
-        QFileDialog* panel = nullptr;
-        QTRY_VERIFY((panel = view.window()->findChild<QFileDialog*>(LibraryBackup::panelObjectName)));
-        panel->setDirectory(FileStore::appFolder());
-        QMetaObject::invokeMethod(panel, "accept");
+        auto* backup = view.footer()->findChild<QPushButton*>(QStringLiteral("backupButton"));
+        backup->click();
+        QTRY_COMPARE(s.panels.openRequests().size(), 1);
+        QVERIFY(!view.alert());
+
+        s.panels.answerOpen({FileStore::appFolder()});
+        backup->click();
         QTRY_VERIFY(view.alert());
         QCOMPARE(view.alert()->windowTitle(), QStringLiteral("Opération impossible"));
         QCOMPARE(view.alert()->text(),
             QStringLiteral("La sauvegarde ne peut pas être enregistrée dans le dossier de la bibliothèque."));
+        QVERIFY(s.workspace.revealed.isEmpty());
+    }
+
+    // The folder button shows the library folder in the file manager.
+    void revealsTheLibrary()
+    {
+        ShellHarness s;
+        ContentView& view = s.show();
+        auto* reveal = view.footer()->findChild<QAbstractButton*>(QStringLiteral("revealLibrary"));
+        QCOMPARE(reveal->toolTip(), QStringLiteral("Afficher la bibliothèque dans le gestionnaire de fichiers"));
+        reveal->click();
+        QCOMPARE(s.workspace.revealed, QStringList{FileStore::appFolder()});
     }
 
     // The main window as a person sees it, for a look.
