@@ -18,7 +18,7 @@
 EditorSheet::EditorSheet(std::function<QString()> title, const QString& subtitle, QWidget* parent)
     : QDialog(parent), m_title(std::move(title))
 {
-    setFixedSize(size);
+    setFixedSize(sheetSize);
     setWindowModality(Qt::WindowModal);
     Theme::repaintOnChange(this);
 

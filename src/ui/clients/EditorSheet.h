@@ -17,7 +17,7 @@ class EditorSheet : public QDialog {
     Q_OBJECT
 
 public:
-    static constexpr QSize size{560, 680};
+    static constexpr QSize sheetSize{560, 680};
 
     // title gives the record's name; it is read again after every edit made in the form.
     EditorSheet(std::function<QString()> title, const QString& subtitle, QWidget* parent = nullptr);

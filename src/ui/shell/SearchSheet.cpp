@@ -56,7 +56,7 @@ SearchSheet::SearchSheet(ModelContext* context, Navigator* navigator, QWidget* p
     : QDialog(parent), m_context(context), m_navigator(navigator)
 {
     setObjectName(QStringLiteral("searchSheet"));
-    setFixedSize(size);
+    setFixedSize(sheetSize);
     setWindowModality(Qt::WindowModal);
     Theme::repaintOnChange(this);
 

@@ -17,7 +17,7 @@ class SearchSheet : public QDialog {
     Q_OBJECT
 
 public:
-    static constexpr QSize size{640, 520};
+    static constexpr QSize sheetSize{640, 520};
 
     SearchSheet(ModelContext* context, Navigator* navigator, QWidget* parent = nullptr);
 
