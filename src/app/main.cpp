@@ -7,6 +7,7 @@
 #include "account/Keychain.h"
 #include "account/UpdateCheck.h"
 #include "platform/Clock.h"
+#include "platform/DesktopWorkspace.h"
 #include "platform/Settings.h"
 
 #include <QApplication>
@@ -26,7 +27,11 @@ int main(int argc, char* argv[])
     UpdateCheck updateCheck(&network, clock);
     AppUpdater updater(updateCheck, openUrl);
 
-    MervalonApp app(application, AppEnvironment{&auth, &settings, &updater, openUrl});
+    DesktopWorkspace workspace;
+    AppEnvironment environment{&auth, &settings, &updater, openUrl, &keychain, &updateCheck, {}};
+    environment.workspace = &workspace;
+    environment.clock = &clock;
+    MervalonApp app(application, environment);
     app.show();
     return application.exec();
 }

@@ -20,19 +20,6 @@ QString firstCharacter(const QString& text)
     return text.left(end > 0 ? end : 1);
 }
 
-// Case and accents set aside: decomposed, combining marks dropped, case folded. No rule of any locale applies.
-QString folded(const QString& text)
-{
-    QString result;
-    const QString decomposed = text.normalized(QString::NormalizationForm_D);
-    result.reserve(decomposed.size());
-    for (const QChar c : decomposed) {
-        if (c.category() != QChar::Mark_NonSpacing)
-            result.append(c);
-    }
-    return result.toCaseFolded();
-}
-
 } // namespace
 
 Client::Client() : m_country(QStringLiteral("Belgique")), m_createdAt(QDateTime::currentDateTime())
@@ -163,5 +150,5 @@ bool Client::matches(const QString& query) const
     QStringList texts{m_firstName, m_lastName, m_company, m_email, m_phone, m_city, m_vatNumber};
     for (const auto& vehicle : m_vehicles)
         texts << vehicle->brand() << vehicle->model() << vehicle->plate() << vehicle->vin() << vehicle->ecu();
-    return folded(texts.join(u' ')).contains(folded(needle));
+    return Text::folded(texts.join(u' ')).contains(Text::folded(needle));
 }

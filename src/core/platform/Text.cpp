@@ -1,5 +1,6 @@
 #include "Text.h"
 
+#include <QList>
 #include <QTextBoundaryFinder>
 
 namespace Text {
@@ -34,6 +35,46 @@ template <typename Predicate> static QString trimWith(const QString& text, Predi
     while (end > begin && predicate(text.at(end - 1)))
         --end;
     return text.mid(begin, end - begin);
+}
+
+QString folded(const QString& text)
+{
+    const QString decomposed = text.normalized(QString::NormalizationForm_D);
+    QString result;
+    result.reserve(decomposed.size());
+    for (const QChar c : decomposed) {
+        if (c.category() != QChar::Mark_NonSpacing)
+            result.append(c);
+    }
+    return result.toCaseFolded();
+}
+
+QString compact(const QString& text)
+{
+    QString result;
+    result.reserve(text.size());
+    const QList<uint> scalars = text.toUcs4();
+    for (const uint value : scalars) {
+        const char32_t scalar = value;
+        switch (QChar::category(scalar)) {
+        case QChar::Letter_Uppercase:
+        case QChar::Letter_Lowercase:
+        case QChar::Letter_Titlecase:
+        case QChar::Letter_Modifier:
+        case QChar::Letter_Other:
+        case QChar::Mark_NonSpacing:
+        case QChar::Mark_SpacingCombining:
+        case QChar::Mark_Enclosing:
+        case QChar::Number_DecimalDigit:
+        case QChar::Number_Letter:
+        case QChar::Number_Other:
+            result.append(QString::fromUcs4(&scalar, 1));
+            break;
+        default:
+            break;
+        }
+    }
+    return result;
 }
 
 QString trimSpaces(const QString& text)

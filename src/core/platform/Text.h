@@ -17,4 +17,12 @@ QString trimSpacesAndNewlines(const QString& text);
 // True for a tab or a Unicode space separator (general category Zs).
 bool isSpace(QChar c);
 
+// The text with case and accents set aside, for searches: decomposed, combining marks dropped, case folded.
+// "Liège", "LIÈGE" and "liege" all give "liege".
+QString folded(const QString& text);
+
+// Only the letters, marks and digits of the text, in their order; spaces, punctuation, dashes and symbols are
+// dropped. "1-abc-234" gives "1abc234". The case is left as it is.
+QString compact(const QString& text);
+
 } // namespace Text

@@ -1,55 +1,44 @@
 #include "AccountScope.h"
 
+#include "kit/EmptyStateView.h"
 #include "kit/Theme.h"
+#include "shell/ContentView.h"
+#include "shell/ProgressSpinner.h"
 
-#include <QHBoxLayout>
+#include "account/AuthStore.h"
+#include "account/Branding.h"
+#include "account/Keychain.h"
+#include "model/ModelContext.h"
+
+#include <QHideEvent>
 #include <QPainter>
 #include <QShowEvent>
-#include <QSplitter>
-
-namespace {
-
-// The sidebar's place in the main window's frame, in the card tone of the mood.
-class SidebarPane : public QWidget {
-public:
-    explicit SidebarPane(QWidget* parent = nullptr) : QWidget(parent)
-    {
-        setMinimumWidth(220);
-        Theme::repaintOnChange(this);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.fillRect(rect(), Theme::card());
-        painter.fillRect(QRect(width() - 1, 0, 1, height()), Theme::border());
-    }
-};
-
-} // namespace
+#include <QVBoxLayout>
 
 AccountScope::AccountScope(const AppEnvironment& environment, std::optional<ProUser> user, QWidget* parent)
-    : QWidget(parent), m_environment(environment), m_user(std::move(user))
+    : QWidget(parent), m_environment(environment), m_user(std::move(user)), m_layout(new QVBoxLayout(this))
 {
     setObjectName(QStringLiteral("accountScope"));
     Theme::repaintOnChange(this);
+    m_layout->setContentsMargins(0, 0, 0, 0);
+    m_layout->setSpacing(0);
 
-    auto* layout = new QHBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    auto* splitter = new QSplitter(Qt::Horizontal, this);
-    splitter->setObjectName(QStringLiteral("mainFrame"));
-    splitter->setChildrenCollapsible(false);
-    splitter->setHandleWidth(1);
-    auto* sidebar = new SidebarPane(splitter);
-    sidebar->setObjectName(QStringLiteral("sidebar"));
-    auto* content = new QWidget(splitter);
-    content->setObjectName(QStringLiteral("sectionContent"));
-    splitter->addWidget(sidebar);
-    splitter->addWidget(content);
-    splitter->setStretchFactor(1, 1);
-    splitter->setSizes({240, 1000});
-    layout->addWidget(splitter);
+    auto* waiting = new QWidget;
+    waiting->setObjectName(QStringLiteral("opening"));
+    auto* waitingLayout = new QVBoxLayout(waiting);
+    waitingLayout->addWidget(new ProgressSpinner(
+                                 ProgressSpinner::smallSize * 2, [] { return QColor(Qt::white); }, waiting),
+        0, Qt::AlignCenter);
+    setContent(waiting);
+
+    if (m_environment.auth && m_user)
+        connect(m_environment.auth, &AuthStore::userChanged, this, &AccountScope::followProfile);
+}
+
+AccountScope::~AccountScope()
+{
+    // The screens go before the store they show.
+    delete m_content;
 }
 
 FileStore::LibraryID AccountScope::library() const
@@ -57,19 +46,93 @@ FileStore::LibraryID AccountScope::library() const
     return m_user ? FileStore::LibraryID::account(m_user->id) : FileStore::LibraryID::local();
 }
 
+void AccountScope::setContent(QWidget* content)
+{
+    if (m_content) {
+        m_layout->removeWidget(m_content);
+        delete m_content;
+    }
+    m_content = content;
+    m_layout->addWidget(content);
+    content->show();
+}
+
 void AccountScope::showEvent(QShowEvent* event)
 {
-    if (!event->spontaneous() && !m_opened)
+    if (event->spontaneous() || m_shown)
+        return;
+    m_shown = true;
+    if (!m_opened)
         open();
+    startBranding();
+}
+
+void AccountScope::hideEvent(QHideEvent* event)
+{
+    if (event->spontaneous() || !m_shown)
+        return;
+    m_shown = false;
+    ++m_brandingRun;
+    Branding::shared().reset();
 }
 
 void AccountScope::open()
 {
     m_opened = true;
     FileStore::activate(library());
+    Branding& branding = Branding::shared();
+    branding.loadLocal();
+    branding.setCompanyName(m_user ? std::optional<QString>(m_user->company) : std::nullopt);
 
-    // The record store of the library ("Mervalon.store") opens here, once the store exists; the main window's
-    // sections then take it.
+    auto opened = ModelContext::open(FileStore::appFolder());
+    if (!opened) {
+        m_openError = QStringLiteral("Impossible d'ouvrir la bibliothèque : ") + opened.error().message();
+        auto* unavailable
+            = new EmptyStateView(unavailableTitle, *m_openError, QStringLiteral("exclamationmark.triangle"));
+        unavailable->setObjectName(QStringLiteral("libraryUnavailable"));
+        setContent(unavailable);
+        return;
+    }
+    m_context = std::move(opened.value());
+    showOpened();
+}
+
+// The account's synchronisation engine is made here, on the opened store, and the import offer comes before the
+// main window when the user has just left the local mode with clients there.
+void AccountScope::showOpened()
+{
+    m_main = new ContentView(m_environment, m_context.get());
+    setContent(m_main);
+}
+
+void AccountScope::followProfile()
+{
+    const std::optional<ProUser>& current = m_environment.auth->user();
+    if (!current || !m_user || current->id != m_user->id)
+        return;
+    const bool brandingChanged = current->branding != m_user->branding;
+    m_user = current;
+    if (brandingChanged && m_shown)
+        startBranding();
+}
+
+void AccountScope::startBranding()
+{
+    const quint64 run = ++m_brandingRun;
+    if (m_user)
+        applyBranding(run, m_user->branding);
+}
+
+QCoro::Task<void> AccountScope::applyBranding(quint64 run, std::optional<BrandingInfo> info)
+{
+    QPointer<AccountScope> self(this);
+    std::optional<QString> token;
+    if (m_environment.secrets)
+        token = co_await m_environment.secrets->read(Keychain::tokenAccount);
+    // A newer profile, the scope leaving the screen or the scope's end makes this run moot.
+    if (!self || self->m_brandingRun != run)
+        co_return;
+    co_await Branding::shared().apply(m_environment.auth->api(), info, token);
 }
 
 void AccountScope::paintEvent(QPaintEvent*)

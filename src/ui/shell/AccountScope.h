@@ -1,34 +1,72 @@
 #pragma once
 
 #include "shell/AppEnvironment.h"
+#include "shell/ContentView.h"
 
 #include "account/ProUser.h"
 #include "library/FileStore.h"
 
+#include <QPointer>
 #include <QWidget>
 
+#include <QCoroTask>
+
+#include <memory>
 #include <optional>
 
+class ModelContext;
+class QVBoxLayout;
+
 // The scope of one library: the signed-in account's, or the local mode's when there is no profile. When it first
-// comes on screen it makes its library the active one, then shows the main window's frame.
+// comes on screen it makes its library the active one (moving an older single-library layout into it), takes the
+// branding cached there and the account's company name, and opens the library's store; then it shows the main
+// window on that store, or "Bibliothèque indisponible" with the reason. While it is shown and signed in it applies
+// the account's branding; leaving the screen puts the product look back. A scope is never reused for another
+// library: the root view builds a fresh one, with its own store, for each account or for the local mode.
+//
+// The account's synchronisation and the offer to import the local mode's data take their place between the store's
+// opening and the main window (see showOpened()).
 class AccountScope : public QWidget {
     Q_OBJECT
 
 public:
+    static inline const QString unavailableTitle = QStringLiteral("Bibliothèque indisponible");
+
     AccountScope(const AppEnvironment& environment, std::optional<ProUser> user, QWidget* parent = nullptr);
+    ~AccountScope() override;
 
     const std::optional<ProUser>& user() const { return m_user; }
     FileStore::LibraryID library() const;
+    // The opening ran (whatever its outcome).
     bool isOpened() const { return m_opened; }
+    // The library's store, once opened.
+    ModelContext* context() const { return m_context.get(); }
+    // Why the store could not be opened.
+    const std::optional<QString>& openError() const { return m_openError; }
+    // The main window, once the store is open.
+    ContentView* contentView() const { return m_main; }
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:
     void open();
+    void showOpened();
+    void setContent(QWidget* content);
+    void followProfile();
+    void startBranding();
+    QCoro::Task<void> applyBranding(quint64 run, std::optional<BrandingInfo> info);
 
     AppEnvironment m_environment;
     std::optional<ProUser> m_user;
     bool m_opened = false;
+    std::unique_ptr<ModelContext> m_context;
+    std::optional<QString> m_openError;
+    QVBoxLayout* m_layout;
+    QPointer<QWidget> m_content;
+    QPointer<ContentView> m_main;
+    quint64 m_brandingRun = 0;
+    bool m_shown = false;
 };

@@ -1,20 +1,41 @@
 #pragma once
 
+#include <QObject>
 #include <QUrl>
 
+#include <chrono>
 #include <functional>
 
 class AppUpdater;
 class AuthStore;
+class Clock;
+class Panels;
+class SecretStore;
 class Settings;
+class UpdateCheck;
+class Workspace;
 
 // What the screens below the window take of the application's services, handed down from the window to each
 // screen's constructor. The services outlive every screen.
 struct AppEnvironment {
+    // Runs the action once after the delay, unless the context object is gone by then.
+    using Delay = std::function<void(std::chrono::seconds delay, QObject* context, std::function<void()> action)>;
+
     AuthStore* auth = nullptr;
     Settings* settings = nullptr;
     // The user's check for a newer version; none where no update check is assembled.
     AppUpdater* updater = nullptr;
-    // Hands an address to the desktop, which opens a web address in the browser.
-    std::function<void(const QUrl&)> openUrl;
+    // Hands an address to the desktop, which opens a web address in the browser or a folder in the file manager.
+    std::function<void(const QUrl&)> openUrl = {};
+    // Where the session token is kept; none where no session is assembled.
+    SecretStore* secrets = nullptr;
+    // The periodic check for a newer version; none where no update check is assembled.
+    UpdateCheck* updateCheck = nullptr;
+    // The timers of the main window; a real timer when none is given.
+    Delay delay = {};
+    // The file panels, the desktop and the clock; the window's own dialogs, the desktop's handlers and the system
+    // clock when none is given.
+    Panels* panels = nullptr;
+    Workspace* workspace = nullptr;
+    const Clock* clock = nullptr;
 };

@@ -3,22 +3,47 @@
 #include "kit/AppStyle.h"
 #include "kit/Fonts.h"
 #include "kit/Theme.h"
-#include "shell/DialogResult.h"
+#include "shell/ContentView.h"
+#include "shell/DialogPanels.h"
+#include "shell/LibraryBackup.h"
 #include "shell/MenuCommands.h"
 #include "shell/RootView.h"
+#include "shell/UpdateOffer.h"
 
 #include "account/AppUpdater.h"
 #include "account/Branding.h"
 #include "library/FileStore.h"
+#include "platform/Clock.h"
+#include "platform/Workspace.h"
 
 #include <QApplication>
-#include <QDateTime>
+#include <QClipboard>
 #include <QDesktopServices>
-#include <QFileDialog>
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QMessageBox>
-#include <QPushButton>
+
+namespace {
+
+// The desktop reached through the one open-link action: a file or folder opens where the desktop shows it.
+class OpenUrlWorkspace final : public Workspace {
+public:
+    explicit OpenUrlWorkspace(std::function<void(const QUrl&)> open) : m_open(std::move(open)) { }
+
+    bool openUrl(const QUrl& url) override
+    {
+        m_open(url);
+        return true;
+    }
+    bool openFile(const QString& path) override { return openUrl(QUrl::fromLocalFile(path)); }
+    void reveal(const QString& path) override { m_open(QUrl::fromLocalFile(path)); }
+    void copyToClipboard(const QString& text) override { QGuiApplication::clipboard()->setText(text); }
+
+private:
+    std::function<void(const QUrl&)> m_open;
+};
+
+} // namespace
 
 MervalonApp::MervalonApp(QApplication& application, const AppEnvironment& environment) : m_environment(environment)
 {
@@ -33,6 +58,18 @@ MervalonApp::MervalonApp(QApplication& application, const AppEnvironment& enviro
 
     m_window = new QMainWindow;
     m_window->setObjectName(QStringLiteral("mainWindow"));
+    if (!m_environment.panels) {
+        m_ownPanels = std::make_unique<DialogPanels>(m_window);
+        m_environment.panels = m_ownPanels.get();
+    }
+    if (!m_environment.workspace) {
+        m_ownWorkspace = std::make_unique<OpenUrlWorkspace>(m_environment.openUrl);
+        m_environment.workspace = m_ownWorkspace.get();
+    }
+    if (!m_environment.clock) {
+        m_ownClock = std::make_unique<SystemClock>();
+        m_environment.clock = m_ownClock.get();
+    }
     m_rootView = new RootView(m_environment, m_window);
     m_rootView->setMinimumSize(minimumContentSize);
     m_window->setCentralWidget(m_rootView);
@@ -60,28 +97,18 @@ void MervalonApp::show()
 
 QCoro::Task<void> MervalonApp::backup()
 {
+    // With a library open, the main window runs the backup: it saves the store first and shows a failure in its own
+    // alert.
+    if (auto* content = m_rootView->findChild<ContentView*>()) {
+        content->backup();
+        co_return;
+    }
     QPointer<QMainWindow> window = m_window;
-    const auto openUrl = m_environment.openUrl;
-    auto* panel = new QFileDialog(m_window, QStringLiteral("Sauvegarde complète"));
-    panel->setFileMode(QFileDialog::Directory);
-    panel->setOption(QFileDialog::ShowDirsOnly);
-    panel->setWindowModality(Qt::WindowModal);
-    panel->open();
-    const std::optional<int> answer = co_await DialogResult(panel);
-    if (!answer)
-        co_return;
-    const QStringList chosen = panel->selectedFiles();
-    panel->deleteLater();
-    if (*answer != QDialog::Accepted || chosen.isEmpty())
-        co_return;
-
-    // Nothing is pending while no record store is open; the store's save and checkpoint go here once it exists.
-    const FileResult<QString> copy = FileStore::backup(chosen.first(), QDateTime::currentDateTime(), {});
-    if (copy) {
-        openUrl(QUrl::fromLocalFile(copy.value()));
-    } else if (window) {
-        auto* alert = new QMessageBox(QMessageBox::Warning, QStringLiteral("Opération impossible"),
-            copy.error().message(), QMessageBox::Ok, window);
+    const std::optional<QString> failure
+        = co_await LibraryBackup::run(*m_environment.panels, *m_environment.workspace, *m_environment.clock, nullptr);
+    if (failure && window) {
+        auto* alert = new QMessageBox(
+            QMessageBox::Warning, QStringLiteral("Opération impossible"), *failure, QMessageBox::Ok, window);
         alert->setAttribute(Qt::WA_DeleteOnClose);
         alert->setWindowModality(Qt::WindowModal);
         alert->open();
@@ -90,28 +117,10 @@ QCoro::Task<void> MervalonApp::backup()
 
 QCoro::Task<void> MervalonApp::checkForUpdates()
 {
-    QPointer<QMainWindow> window = m_window;
-    const auto offer = [window](UpdateCheck::Available available) -> QCoro::Task<bool> {
-        if (!window)
-            co_return false;
-        auto* box = new QMessageBox(QMessageBox::Information, QStringLiteral("Mise à jour disponible"),
-            QStringLiteral("MERVALON %1 est disponible.").arg(available.version), QMessageBox::NoButton, window);
-        box->setWindowModality(Qt::WindowModal);
-        box->setInformativeText(QStringLiteral("Ouvrir la page de téléchargement ?"));
-        QPushButton* open = box->addButton(QStringLiteral("Ouvrir"), QMessageBox::AcceptRole);
-        box->addButton(QStringLiteral("Plus tard"), QMessageBox::RejectRole);
-        box->setDefaultButton(open);
-        box->open();
-        if (!co_await DialogResult(box))
-            co_return false;
-        const bool accepted = box->clickedButton() == open;
-        box->deleteLater();
-        co_return accepted;
-    };
-    co_await m_environment.updater->checkForUpdates(offer);
+    co_await UpdateOffer::run(*m_environment.updater, m_window);
 }
 
 void MervalonApp::revealLibrary()
 {
-    m_environment.openUrl(QUrl::fromLocalFile(FileStore::appFolder()));
+    m_environment.workspace->reveal(FileStore::appFolder());
 }

@@ -8,7 +8,12 @@
 
 #include <QCoroTask>
 
+#include <memory>
+
+class Clock;
 class MenuCommands;
+class Panels;
+class Workspace;
 class QApplication;
 class RootView;
 
@@ -32,6 +37,11 @@ private:
     void revealLibrary();
     QCoro::Task<void> checkForUpdates();
 
+    // What the environment does not give: the window's own file dialogs, a desktop that hands everything to
+    // openUrl, the system clock.
+    std::unique_ptr<Panels> m_ownPanels;
+    std::unique_ptr<Workspace> m_ownWorkspace;
+    std::unique_ptr<Clock> m_ownClock;
     AppEnvironment m_environment;
     QPointer<QMainWindow> m_window;
     RootView* m_rootView;

@@ -1,17 +1,55 @@
 #include "Navigator.h"
 
+#include "model/BillingDocument.h"
+#include "model/Client.h"
+#include "model/Expense.h"
+#include "model/Job.h"
+#include "model/Vehicle.h"
+
 namespace {
+
+template <typename T> std::shared_ptr<T> live(const std::weak_ptr<T>& slot)
+{
+    auto record = slot.lock();
+    return record && !record->isDeleted() ? record : nullptr;
+}
 
 // Stores the record and tells whether the slot changed: two references to the same record are the same value, and
 // a record that no longer exists counts as absent.
 template <typename T> bool store(std::weak_ptr<T>& slot, const std::shared_ptr<T>& record)
 {
-    const bool changed = slot.lock() != record;
-    slot = record;
+    const std::shared_ptr<T> kept = record && !record->isDeleted() ? record : nullptr;
+    const bool changed = live(slot) != kept;
+    slot = kept;
     return changed;
 }
 
 } // namespace
+
+std::shared_ptr<Client> Navigator::client() const
+{
+    return live(m_client);
+}
+
+std::shared_ptr<Vehicle> Navigator::vehicle() const
+{
+    return live(m_vehicle);
+}
+
+std::shared_ptr<Job> Navigator::job() const
+{
+    return live(m_job);
+}
+
+std::shared_ptr<BillingDocument> Navigator::document() const
+{
+    return live(m_document);
+}
+
+std::shared_ptr<Expense> Navigator::expense() const
+{
+    return live(m_expense);
+}
 
 void Navigator::setSection(std::optional<AppSection> section)
 {

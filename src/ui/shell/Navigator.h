@@ -17,8 +17,8 @@ class Vehicle;
 // slot of its kind and asks for the section; the main window switches to it and the section's screen takes the
 // record and empties the slot. Each field notifies its own signal, and only on a real change.
 //
-// The slots do not keep their records alive: a record deleted meanwhile reads as an empty slot, so no screen ever
-// reaches a record that is gone.
+// The slots do not keep their records alive, and a record deleted meanwhile (freed, or deleted from its store)
+// reads as an empty slot, so no screen ever reaches a record that is gone.
 class Navigator : public QObject {
     Q_OBJECT
 
@@ -26,11 +26,11 @@ public:
     using QObject::QObject;
 
     std::optional<AppSection> section() const { return m_section; }
-    std::shared_ptr<Client> client() const { return m_client.lock(); }
-    std::shared_ptr<Vehicle> vehicle() const { return m_vehicle.lock(); }
-    std::shared_ptr<Job> job() const { return m_job.lock(); }
-    std::shared_ptr<BillingDocument> document() const { return m_document.lock(); }
-    std::shared_ptr<Expense> expense() const { return m_expense.lock(); }
+    std::shared_ptr<Client> client() const;
+    std::shared_ptr<Vehicle> vehicle() const;
+    std::shared_ptr<Job> job() const;
+    std::shared_ptr<BillingDocument> document() const;
+    std::shared_ptr<Expense> expense() const;
 
     void setSection(std::optional<AppSection> section);
     void setClient(const std::shared_ptr<Client>& client);

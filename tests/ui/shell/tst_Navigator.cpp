@@ -1,20 +1,28 @@
+#include "TestStore.h"
+
 #include "kit/Icons.h"
+#include "model/BillingDocument.h"
+#include "model/Client.h"
+#include "model/Expense.h"
+#include "model/Job.h"
+#include "model/Vehicle.h"
 #include "platform/AppNotifications.h"
 #include "shell/Navigator.h"
 
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
 
 namespace {
 
-// Stand-ins for stored records: the navigator only holds and compares them, so any object shared under the
-// record's type will do.
 template <typename T> std::shared_ptr<T> record()
 {
-    const auto owner = std::make_shared<int>(0);
-    return std::shared_ptr<T>(owner, reinterpret_cast<T*>(owner.get()));
+    if constexpr (std::is_same_v<T, BillingDocument>)
+        return std::make_shared<BillingDocument>(DocumentKind::invoice);
+    else
+        return std::make_shared<T>();
 }
 
 struct Spies {
@@ -135,6 +143,30 @@ private slots:
         QCOMPARE(spies.expense.count(), 1);
         navigator.setExpense(record<Expense>());
         QCOMPARE(spies.expense.count(), 2);
+    }
+
+    // A record deleted from its store while it waits in a slot reads as none, as one that was freed does.
+    void aRecordDeletedFromItsStoreReadsAsAnEmptySlot()
+    {
+        QTemporaryDir dir;
+        const auto context = TestStore::open(dir.path());
+        QVERIFY(context);
+        Navigator navigator;
+        auto client = record<Client>();
+        auto vehicle = record<Vehicle>();
+        client->appendVehicle(vehicle);
+        context->insert(client);
+        navigator.open(vehicle);
+        navigator.open(client);
+        context->remove(client);
+        QVERIFY(!navigator.client());
+        QVERIFY(!navigator.vehicle());
+        QSignalSpy clientChanged(&navigator, &Navigator::clientChanged);
+        navigator.setClient(nullptr);
+        QCOMPARE(clientChanged.count(), 0);
+        navigator.setClient(client);
+        QVERIFY(!navigator.client());
+        QCOMPARE(clientChanged.count(), 0);
     }
 
     void sections()

@@ -1,0 +1,197 @@
+#include "ContentView.h"
+
+#include "clients/ClientEditor.h"
+#include "kit/EmptyStateView.h"
+#include "kit/Theme.h"
+#include "shell/LibraryBackup.h"
+#include "shell/Navigator.h"
+#include "shell/Sidebar.h"
+#include "shell/SidebarFooter.h"
+#include "shell/UpdateSchedule.h"
+
+#include "account/UpdateCheck.h"
+#include "library/SampleData.h"
+#include "model/Client.h"
+#include "model/ModelContext.h"
+#include "platform/AppNotifications.h"
+
+#include <QHBoxLayout>
+#include <QMessageBox>
+#include <QShowEvent>
+#include <QSplitter>
+
+ContentView::ContentView(const AppEnvironment& environment, ModelContext* context, QWidget* parent)
+    : QWidget(parent), m_environment(environment), m_context(context), m_navigator(new Navigator(this))
+{
+    setObjectName(QStringLiteral("contentView"));
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+
+    SidebarFooter::Actions actions;
+    actions.backup = [this] { backup(); };
+    m_footer = new SidebarFooter(m_environment, m_context, actions);
+    m_sidebar = new Sidebar(m_footer);
+
+    m_splitter = new QSplitter(Qt::Horizontal, this);
+    m_splitter->setObjectName(QStringLiteral("mainFrame"));
+    m_splitter->setChildrenCollapsible(false);
+    m_splitter->setHandleWidth(1);
+    m_splitter->addWidget(m_sidebar);
+    m_splitter->setStretchFactor(0, 0);
+    layout->addWidget(m_splitter);
+
+    connect(m_sidebar, &Sidebar::sectionPicked, this, [this](AppSection picked) { setSection(picked); });
+    connect(m_sidebar, &Sidebar::searchRequested, this, &ContentView::showSearch);
+    connect(m_navigator, &Navigator::sectionChanged, this, &ContentView::followNavigator);
+    connect(&AppNotifications::shared(), &AppNotifications::posted, this, &ContentView::onNotification);
+
+    m_makeSample = [](ModelContext& store) -> SampleOutcome {
+        FileResult<std::shared_ptr<Client>> made = SampleData::create(store);
+        if (!made)
+            return made.error().message();
+        return std::move(made).value();
+    };
+    if (m_environment.updateCheck)
+        m_updates = new UpdateSchedule(*m_environment.updateCheck, m_environment.delay, this);
+
+    refreshDetail();
+    m_sidebar->setSection(m_section);
+    m_splitter->setSizes({Sidebar::defaultWidth, 1000});
+}
+
+ContentView::~ContentView()
+{
+    delete m_clientEditor;
+
+    delete m_alert;
+}
+
+void ContentView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (window() != this)
+        window()->setWindowTitle(navigationTitle());
+    if (m_updates && !event->spontaneous())
+        m_updates->start();
+}
+
+void ContentView::setSection(std::optional<AppSection> section)
+{
+    if (m_section == section)
+        return;
+    m_section = section;
+    m_sidebar->setSection(section);
+    refreshDetail();
+    if (window() != this)
+        window()->setWindowTitle(navigationTitle());
+    emit sectionChanged();
+}
+
+QString ContentView::navigationTitle() const
+{
+    return sectionTitle(m_section.value_or(AppSection::dashboard));
+}
+
+void ContentView::refreshDetail()
+{
+    const AppSection shown = m_section.value_or(AppSection::dashboard);
+    if (m_detail && m_detail->property("section").toString() == rawText(shown))
+        return;
+    auto* screen = new EmptyStateView(sectionTitle(shown), QString(), sectionSystemImage(shown));
+    screen->setObjectName(QStringLiteral("sectionScreen"));
+    screen->setProperty("section", rawText(shown));
+    if (m_detail)
+        m_splitter->replaceWidget(1, screen);
+    else
+        m_splitter->addWidget(screen);
+    delete m_detail;
+    m_detail = screen;
+    m_splitter->setStretchFactor(1, 1);
+}
+
+void ContentView::setSelectedClient(const std::shared_ptr<Client>& client)
+{
+    m_selectedClient = client;
+}
+
+void ContentView::followNavigator()
+{
+    const std::optional<AppSection> requested = m_navigator->section();
+    if (!requested)
+        return;
+    if (*requested == AppSection::clients) {
+        if (const auto waiting = m_navigator->client())
+            m_selectedClient = waiting;
+    }
+    m_navigator->setClient(nullptr);
+    setSection(requested);
+    // Emptied, so that the next request for the same section is again a change.
+    m_navigator->setSection(std::nullopt);
+}
+
+void ContentView::onNotification(const QString& name)
+{
+    if (name == AppNotifications::mervNewClient)
+        newClient();
+    else if (name == AppNotifications::mervSearch)
+        showSearch();
+    else if (name == AppNotifications::mervSampleData)
+        createSampleClient();
+}
+
+void ContentView::newClient()
+{
+    auto client = std::make_shared<Client>();
+    m_context->insert(client);
+    setSection(AppSection::clients);
+    m_selectedClient = client;
+    delete m_clientEditor;
+    m_clientEditor = new ClientEditor(client, this);
+    m_clientEditor->setAttribute(Qt::WA_DeleteOnClose);
+    m_clientEditor->open();
+}
+
+void ContentView::createSampleClient()
+{
+    const SampleOutcome outcome = m_makeSample(*m_context);
+    if (const auto* failure = std::get_if<QString>(&outcome)) {
+        showAlert(*failure);
+        return;
+    }
+    m_selectedClient = std::get<std::shared_ptr<Client>>(outcome);
+    setSection(AppSection::clients);
+}
+
+void ContentView::showSearch()
+{
+    // Made afresh each time, so it always opens on an empty query.
+    delete m_searchSheet;
+    m_searchSheet = new SearchSheet(m_context, m_navigator, this);
+    m_searchSheet->setAttribute(Qt::WA_DeleteOnClose);
+    m_searchSheet->open();
+}
+
+QCoro::Task<void> ContentView::backup()
+{
+    if (!m_environment.panels || !m_environment.workspace || !m_environment.clock)
+        co_return;
+    QPointer<ContentView> self(this);
+    const std::optional<QString> failure
+        = co_await LibraryBackup::run(*m_environment.panels, *m_environment.workspace, *m_environment.clock, m_context);
+    if (failure && self)
+        showAlert(*failure);
+}
+
+void ContentView::showAlert(const QString& message)
+{
+    if (m_alert) {
+        m_alert->setText(message);
+        return;
+    }
+    m_alert = new QMessageBox(QMessageBox::Warning, alertTitle, message, QMessageBox::Ok, this);
+    m_alert->setObjectName(QStringLiteral("operationAlert"));
+    m_alert->setTextFormat(Qt::PlainText);
+    m_alert->setAttribute(Qt::WA_DeleteOnClose);
+    m_alert->setWindowModality(Qt::WindowModal);
+    m_alert->open();
+}

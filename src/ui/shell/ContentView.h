@@ -1,0 +1,104 @@
+#pragma once
+
+#include "clients/ClientEditor.h"
+#include "shell/AppEnvironment.h"
+#include "shell/AppSection.h"
+#include "shell/SearchSheet.h"
+
+#include <QMessageBox>
+#include <QPointer>
+#include <QWidget>
+
+#include <QCoroTask>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <variant>
+
+class Client;
+class ModelContext;
+class Navigator;
+
+class QSplitter;
+
+class Sidebar;
+class SidebarFooter;
+class UpdateSchedule;
+
+// The main window of an open library: the sidebar (mark, search button, the seven sections, footer) beside the
+// chosen section's screen. It switches sections on the navigator's requests, answers the menu's notifications
+// (new client, search, sample client), opens the client editor and the global search, shows the window's one
+// alert "Opération impossible", and looks for a newer version while it is shown.
+class ContentView : public QWidget {
+    Q_OBJECT
+
+public:
+    // The sample client made in the store, or the message of why it could not be.
+    using SampleOutcome = std::variant<std::shared_ptr<Client>, QString>;
+    using MakeSample = std::function<SampleOutcome(ModelContext&)>;
+
+    static inline const QString alertTitle = QStringLiteral("Opération impossible");
+
+    ContentView(const AppEnvironment& environment, ModelContext* context, QWidget* parent = nullptr);
+    ~ContentView() override;
+
+    ModelContext* context() const { return m_context; }
+    Navigator* navigator() const { return m_navigator; }
+
+    // The chosen section; none shows the dashboard.
+    std::optional<AppSection> section() const { return m_section; }
+    void setSection(std::optional<AppSection> section);
+    // The title of the shown section, "Tableau de bord" with none.
+    QString navigationTitle() const;
+    // The screen of the detail column.
+    QWidget* detail() const { return m_detail; }
+
+    std::shared_ptr<Client> selectedClient() const { return m_selectedClient; }
+    void setSelectedClient(const std::shared_ptr<Client>& client);
+    ClientEditor* clientEditor() const { return m_clientEditor; }
+    SearchSheet* searchSheet() const { return m_searchSheet; }
+
+    // The open alert, if any.
+    QMessageBox* alert() const { return m_alert; }
+
+    Sidebar* sidebar() const { return m_sidebar; }
+    SidebarFooter* footer() const { return m_footer; }
+
+    // Inserts an empty client, shows it in the clients section and opens its editor.
+    void newClient();
+    // Makes the sample client and shows it; a failure shows in the alert.
+    void createSampleClient();
+    void setSampleMaker(MakeSample make) { m_makeSample = std::move(make); }
+    void showSearch();
+    // The full backup; a failure shows in the alert.
+    QCoro::Task<void> backup();
+    void showAlert(const QString& message);
+
+signals:
+    void sectionChanged();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void followNavigator();
+    void onNotification(const QString& name);
+    void refreshDetail();
+
+    AppEnvironment m_environment;
+    ModelContext* m_context;
+    Navigator* m_navigator;
+    Sidebar* m_sidebar;
+    SidebarFooter* m_footer;
+    QSplitter* m_splitter;
+    QWidget* m_detail = nullptr;
+    UpdateSchedule* m_updates = nullptr;
+    MakeSample m_makeSample;
+    std::optional<AppSection> m_section = AppSection::dashboard;
+    std::shared_ptr<Client> m_selectedClient;
+    QPointer<ClientEditor> m_clientEditor;
+    QPointer<SearchSheet> m_searchSheet;
+
+    QPointer<QMessageBox> m_alert;
+};

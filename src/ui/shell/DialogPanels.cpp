@@ -1,0 +1,50 @@
+#include "DialogPanels.h"
+
+#include "shell/DialogResult.h"
+
+#include <QFileDialog>
+
+namespace {
+
+QCoro::Task<QStringList> run(QFileDialog* panel)
+{
+    panel->setObjectName(DialogPanels::panelObjectName);
+    panel->setWindowModality(Qt::WindowModal);
+    panel->open();
+    const std::optional<int> answer = co_await DialogResult(panel);
+    if (!answer)
+        co_return QStringList();
+    const QStringList chosen = *answer == QDialog::Accepted ? panel->selectedFiles() : QStringList();
+    panel->deleteLater();
+    co_return chosen;
+}
+
+} // namespace
+
+QCoro::Task<std::optional<QString>> DialogPanels::save(SaveRequest request)
+{
+    if (!m_window)
+        co_return std::nullopt;
+    auto* panel = new QFileDialog(m_window);
+    panel->setAcceptMode(QFileDialog::AcceptSave);
+    panel->selectFile(request.suggestedName);
+    panel->setLabelText(QFileDialog::Accept, request.confirmLabel);
+    const QStringList chosen = co_await run(panel);
+    co_return chosen.isEmpty() ? std::nullopt : std::optional<QString>(chosen.first());
+}
+
+QCoro::Task<QStringList> DialogPanels::open(OpenRequest request)
+{
+    if (!m_window)
+        co_return QStringList();
+    auto* panel = new QFileDialog(m_window, request.message);
+    if (request.chooseFolders) {
+        panel->setFileMode(QFileDialog::Directory);
+        panel->setOption(QFileDialog::ShowDirsOnly);
+    } else {
+        panel->setFileMode(request.allowsMultiple ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
+    }
+    panel->setOption(QFileDialog::ReadOnly, !request.canCreateFolders);
+    panel->setLabelText(QFileDialog::Accept, request.confirmLabel);
+    co_return co_await run(panel);
+}

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "platform/Panels.h"
+
+#include <QPointer>
+#include <QWidget>
+
+// The file panels of the window: Qt's file dialogs, window-modal over the given window and awaited without
+// blocking it. A window that is gone, or that goes while its panel is open, counts as a cancel.
+class DialogPanels final : public Panels {
+public:
+    static inline const QString panelObjectName = QStringLiteral("filePanel");
+
+    explicit DialogPanels(QWidget* window) : m_window(window) { }
+
+    QCoro::Task<std::optional<QString>> save(SaveRequest request) override;
+    QCoro::Task<QStringList> open(OpenRequest request) override;
+
+private:
+    QPointer<QWidget> m_window;
+};

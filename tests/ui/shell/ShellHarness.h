@@ -1,0 +1,70 @@
+#pragma once
+
+#include "../auth/AuthHarness.h"
+#include "FakePanels.h"
+#include "FakeWorkspace.h"
+#include "TestStore.h"
+
+#include "shell/ContentView.h"
+
+#include <QPointer>
+#include <QTemporaryDir>
+
+#include <chrono>
+#include <memory>
+
+// The main window over a store of its own, with the session harness around it. Its timers wait for the test: each
+// requested delay is kept until the test fires it.
+struct ShellHarness {
+    struct Wait {
+        std::chrono::seconds delay;
+        QPointer<QObject> context;
+        std::function<void()> action;
+    };
+
+    AuthHarness h;
+    FakePanels panels;
+    FakeWorkspace workspace;
+    std::unique_ptr<ModelContext> context;
+    std::unique_ptr<ContentView> view;
+    QList<Wait> waits;
+
+    ShellHarness()
+    {
+        FileStore::activate(FileStore::LibraryID::local());
+        context = TestStore::open(FileStore::appFolder());
+    }
+
+    ~ShellHarness() { view.reset(); }
+
+    AppEnvironment environment(bool withUpdates = false)
+    {
+        AppEnvironment environment = h.environment();
+        environment.secrets = &h.f.secrets;
+        environment.panels = &panels;
+        environment.workspace = &workspace;
+        environment.clock = &h.clock;
+        if (withUpdates)
+            environment.updateCheck = &h.updateCheck;
+        environment.delay = [this](std::chrono::seconds delay, QObject* owner, std::function<void()> action) {
+            waits.append({delay, owner, std::move(action)});
+        };
+        return environment;
+    }
+
+    ContentView& show(bool withUpdates = false)
+    {
+        view = std::make_unique<ContentView>(environment(withUpdates), context.get());
+        view->resize(1300, 850);
+        view->show();
+        return *view;
+    }
+
+    // Runs the oldest waiting timer, as a real one would when its delay has passed and its owner still lives.
+    void fireWait()
+    {
+        const Wait wait = waits.takeFirst();
+        if (wait.context)
+            wait.action();
+    }
+};

@@ -1,0 +1,265 @@
+#include "ShellHarness.h"
+
+#include "clients/ClientEditor.h"
+#include "kit/AppStyle.h"
+#include "kit/Fonts.h"
+#include "model/BillingDocument.h"
+#include "model/Client.h"
+#include "model/Expense.h"
+#include "model/Job.h"
+#include "model/Vehicle.h"
+#include "platform/AppNotifications.h"
+#include "shell/Navigator.h"
+#include "shell/Sidebar.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+
+namespace {
+
+QStringList labelTexts(const QWidget& widget)
+{
+    QStringList texts;
+    for (const QLabel* label : widget.findChildren<QLabel*>())
+        texts.append(label->text());
+    return texts;
+}
+
+// The manifest of the download site, counted, announcing nothing newer.
+void serveManifest(ShellHarness& s, int* count)
+{
+    s.h.f.server.route(
+        "GET", QStringLiteral("/downloads/mac-version\\.json"),
+        [count](const FakeServer::Request&, const QRegularExpressionMatch&, FakeServer::Account*) {
+            ++*count;
+            return FakeServer::Reply::json({{"build", 1}, {"version", QStringLiteral("1.0.0")},
+                {"url", QStringLiteral("https://example.be/telecharger")}});
+        },
+        false);
+}
+
+} // namespace
+
+class TestContentView : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(Fonts::load());
+        AppStyle::install(*qApp);
+    }
+
+    // It opens on the dashboard; each row of the sidebar shows its section, whose empty state fills the detail
+    // column until the section's own screen is there; with no section the dashboard is shown.
+    void theSections()
+    {
+        ShellHarness s;
+        ContentView& view = s.show();
+        QCOMPARE(view.section(), std::optional(AppSection::dashboard));
+        QCOMPARE(view.navigationTitle(), QStringLiteral("Tableau de bord"));
+        QListWidget* list = view.sidebar()->list();
+        QCOMPARE(list->count(), 7);
+        QCOMPARE(view.sidebar()->caption(), QStringLiteral("PORTAIL ATELIER"));
+
+        const QRect billingRow = list->visualItemRect(list->item(int(AppSection::billing)));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, billingRow.center());
+        QCOMPARE(view.section(), std::optional(AppSection::billing));
+        QCOMPARE(view.navigationTitle(), QStringLiteral("Facturation"));
+        QVERIFY(labelTexts(*view.detail()).contains(QStringLiteral("Facturation")));
+
+        view.setSection(std::nullopt);
+        QCOMPARE(view.navigationTitle(), QStringLiteral("Tableau de bord"));
+        QVERIFY(labelTexts(*view.detail()).contains(QStringLiteral("Tableau de bord")));
+        QVERIFY(!view.sidebar()->section());
+    }
+
+    // A request for a record of any kind switches to its section; the clients section also selects the waiting
+    // client. Every request empties the client slot and the request itself.
+    void navigationRequests_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<AppSection>("section");
+        QTest::newRow("client") << "client" << AppSection::clients;
+        QTest::newRow("vehicle") << "vehicle" << AppSection::vehicles;
+        QTest::newRow("job") << "job" << AppSection::jobs;
+        QTest::newRow("document") << "document" << AppSection::billing;
+        QTest::newRow("expense") << "expense" << AppSection::accounting;
+    }
+    void navigationRequests()
+    {
+        QFETCH(QString, kind);
+        QFETCH(AppSection, section);
+        ShellHarness s;
+        ContentView& view = s.show();
+        Navigator& navigator = *view.navigator();
+        const auto earlier = std::make_shared<Client>();
+        s.context->insert(earlier);
+        view.setSelectedClient(earlier);
+        const auto pending = std::make_shared<Client>();
+        s.context->insert(pending);
+        navigator.setClient(pending);
+
+        if (kind == u"client") {
+            navigator.open(pending);
+        } else if (kind == u"vehicle") {
+            auto vehicle = std::make_shared<Vehicle>();
+            s.context->insert(vehicle);
+            navigator.open(vehicle);
+            QCOMPARE(navigator.vehicle(), vehicle);
+        } else if (kind == u"job") {
+            auto job = std::make_shared<Job>();
+            s.context->insert(job);
+            navigator.open(job);
+            QCOMPARE(navigator.job(), job);
+        } else if (kind == u"document") {
+            auto document = std::make_shared<BillingDocument>(DocumentKind::quote);
+            s.context->insert(document);
+            navigator.open(document);
+            QCOMPARE(navigator.document(), document);
+        } else {
+            auto expense = std::make_shared<Expense>();
+            s.context->insert(expense);
+            navigator.open(expense);
+            QCOMPARE(navigator.expense(), expense);
+        }
+        QCOMPARE(view.section(), std::optional(section));
+        QCOMPARE(view.selectedClient(), kind == u"client" ? pending : earlier);
+        QVERIFY(!navigator.client());
+        QVERIFY(!navigator.section());
+
+        // The same section asked again is acted upon again.
+        view.setSection(AppSection::dashboard);
+        navigator.setSection(section);
+        QCOMPARE(view.section(), std::optional(section));
+    }
+
+    // "Nouveau client", from whatever section, inserts an empty client, shows it selected in the clients section
+    // and opens its editor, which writes to the record as the user types; closing it keeps the client.
+    void newClientFromAnySection_data()
+    {
+        QTest::addColumn<AppSection>("from");
+        for (const AppSection section : allCases<AppSection>())
+            QTest::newRow(qPrintable(rawText(section))) << section;
+    }
+    void newClientFromAnySection()
+    {
+        QFETCH(AppSection, from);
+        ShellHarness s;
+        ContentView& view = s.show();
+        view.setSection(from);
+        AppNotifications::shared().post(AppNotifications::mervNewClient);
+
+        const auto clients = s.context->fetch<Client>();
+        QCOMPARE(clients.size(), 1);
+        const auto client = clients.first();
+        QCOMPARE(client->fullName(), QStringLiteral("Nouveau client"));
+        QCOMPARE(client->country(), QStringLiteral("Belgique"));
+        QCOMPARE(view.section(), std::optional(AppSection::clients));
+        QCOMPARE(view.selectedClient(), client);
+        ClientEditor* editor = view.clientEditor();
+        QVERIFY(editor);
+        QTRY_VERIFY(editor->isVisible());
+        QCOMPARE(editor->client(), client);
+        QCOMPARE(editor->headerTitle(), QStringLiteral("NOUVEAU CLIENT"));
+
+        auto* firstName = editor->findChild<QLineEdit*>(QStringLiteral("firstName"));
+        QVERIFY(firstName);
+        QTest::keyClicks(firstName, QStringLiteral("jerome "));
+        QCOMPARE(client->firstName(), QStringLiteral("jerome "));
+        QCOMPARE(editor->headerTitle(), QStringLiteral("JEROME"));
+        QTest::keyClicks(editor->findChild<QLineEdit*>(QStringLiteral("vatNumber")), QStringLiteral("be0123"));
+        QCOMPARE(client->vatNumber(), QStringLiteral("be0123"));
+
+        QTest::keyClick(editor->findChild<QLineEdit*>(QStringLiteral("city")), Qt::Key_Return);
+        QTRY_VERIFY(!view.clientEditor());
+        QCOMPARE(s.context->fetchCount<Client>(), 1);
+    }
+
+    // The sample client is shown in the clients section; a failure leaves section and selection as they were and
+    // shows its message in the window's one alert.
+    void theSampleClient()
+    {
+        ShellHarness s;
+        ContentView& view = s.show();
+        view.setSection(AppSection::agenda);
+        view.setSampleMaker([](ModelContext&) -> ContentView::SampleOutcome {
+            return QStringLiteral("Impossible d'écrire les fichiers d'exemple.");
+        });
+        AppNotifications::shared().post(AppNotifications::mervSampleData);
+        QVERIFY(view.alert());
+        QTRY_VERIFY(view.alert()->isVisible());
+        QCOMPARE(view.alert()->windowTitle(), QStringLiteral("Opération impossible"));
+        QCOMPARE(view.alert()->text(), QStringLiteral("Impossible d'écrire les fichiers d'exemple."));
+        QCOMPARE(view.section(), std::optional(AppSection::agenda));
+        QVERIFY(!view.selectedClient());
+        view.alert()->button(QMessageBox::Ok)->click();
+        QTRY_VERIFY(!view.alert());
+
+        view.setSampleMaker([](ModelContext& context) -> ContentView::SampleOutcome {
+            auto client = std::make_shared<Client>();
+            client->setLastName(QStringLiteral("Exemple"));
+            context.insert(client);
+            return client;
+        });
+        AppNotifications::shared().post(AppNotifications::mervSampleData);
+        QCOMPARE(view.section(), std::optional(AppSection::clients));
+        QVERIFY(view.selectedClient());
+        QCOMPARE(view.selectedClient()->lastName(), QStringLiteral("Exemple"));
+        QVERIFY(!view.alert());
+    }
+
+    // The menu's sample client lands in the store with its stored files, selected in the clients section.
+    void theRealSampleClient()
+    {
+        ShellHarness s;
+        ContentView& view = s.show();
+        AppNotifications::shared().post(AppNotifications::mervSampleData);
+        QCOMPARE(view.section(), std::optional(AppSection::clients));
+        QVERIFY(view.selectedClient());
+        QCOMPARE(s.context->fetchCount<Client>(), 1);
+        QCOMPARE(s.context->fetch<Client>().first(), view.selectedClient());
+        QVERIFY(!view.alert());
+    }
+
+    // The update check runs at once, then 900 seconds after each check has ended; becoming active checks again
+    // only when the last check began at least 120 seconds before, and leaves the loop as it was. Once the window is
+    // gone its timer no longer checks.
+    void theUpdateCheckSchedule()
+    {
+        ShellHarness s;
+        int checks = 0;
+        serveManifest(s, &checks);
+        s.show(true);
+        QTRY_COMPARE(s.waits.size(), 1);
+        QCOMPARE(checks, 1);
+        QCOMPARE(s.waits.first().delay, std::chrono::seconds(900));
+
+        // The network manager records each request as it is made, so a check that is skipped shows at once.
+        const auto sent = [&s] { return s.h.f.network.sent().size(); };
+        QCOMPARE(sent(), 1);
+        s.h.clock.advanceSeconds(119);
+        emit qApp->applicationStateChanged(Qt::ApplicationActive);
+        QCOMPARE(sent(), 1);
+        s.h.clock.advanceSeconds(1);
+        emit qApp->applicationStateChanged(Qt::ApplicationActive);
+        QTRY_COMPARE(checks, 2);
+        QCOMPARE(s.waits.size(), 1);
+
+        s.h.clock.advanceSeconds(900);
+        s.fireWait();
+        QTRY_COMPARE(checks, 3);
+        QTRY_COMPARE(s.waits.size(), 1);
+        QCOMPARE(s.waits.first().delay, std::chrono::seconds(900));
+
+        s.view.reset();
+        s.h.clock.advanceSeconds(900);
+        s.fireWait();
+        QCOMPARE(sent(), 3);
+    }
+};
+
+QTEST_MAIN(TestContentView)
+#include "tst_ContentView.moc"

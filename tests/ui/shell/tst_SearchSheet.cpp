@@ -1,0 +1,150 @@
+#include "ShellHarness.h"
+
+#include "kit/AppStyle.h"
+#include "kit/Fonts.h"
+#include "model/Client.h"
+#include "model/Vehicle.h"
+#include "platform/AppNotifications.h"
+#include "shell/Navigator.h"
+#include "shell/SearchSheet.h"
+
+#include <QLineEdit>
+#include <QListWidget>
+
+namespace {
+
+struct Search {
+    ShellHarness s;
+    std::shared_ptr<Client> dubois;
+    std::shared_ptr<Client> durand;
+    std::shared_ptr<Vehicle> golf;
+
+    Search()
+    {
+        dubois = std::make_shared<Client>();
+        dubois->setFirstName(QStringLiteral("Anne"));
+        dubois->setLastName(QStringLiteral("Dubois"));
+        durand = std::make_shared<Client>();
+        durand->setFirstName(QStringLiteral("Denis"));
+        durand->setLastName(QStringLiteral("Durand"));
+        golf = std::make_shared<Vehicle>();
+        golf->setBrand(QStringLiteral("Volkswagen"));
+        golf->setModel(QStringLiteral("Golf"));
+        golf->setPlate(QStringLiteral("1-ABC-234"));
+        dubois->appendVehicle(golf);
+        s.context->insert(dubois);
+        s.context->insert(durand);
+    }
+
+    SearchSheet* open()
+    {
+        ContentView& view = s.show();
+        view.setSection(AppSection::agenda);
+        AppNotifications::shared().post(AppNotifications::mervSearch);
+        SearchSheet* sheet = view.searchSheet();
+        return sheet && QTest::qWaitFor([sheet] { return sheet->isVisible(); }) ? sheet : nullptr;
+    }
+};
+
+} // namespace
+
+class TestSearchSheet : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(Fonts::load());
+        AppStyle::install(*qApp);
+    }
+
+    // It opens on an empty query with the typing hint and no rows; each keystroke searches again and highlights
+    // the first row; ↓ and ↑ wrap; Return opens the highlighted record in its section and closes the panel.
+    void typingChoosingAndOpening()
+    {
+        Search t;
+        SearchSheet* sheet = t.open();
+        QVERIFY(sheet);
+        QCOMPARE(sheet->query(), QString());
+        QVERIFY(sheet->hits().isEmpty());
+        QVERIFY(sheet->hintText().startsWith(QStringLiteral("Tapez pour chercher")));
+        QCOMPARE(sheet->rows()->count(), 1);
+
+        QTest::keyClicks(sheet->field(), QStringLiteral("du"));
+        QCOMPARE(sheet->hits().size(), 3); // both clients, and the Golf through its owner
+        QCOMPARE(sheet->hintText(), QString());
+        QCOMPARE(sheet->rows()->count(), 3);
+        QCOMPARE(sheet->selected(), 0);
+        QTest::keyClick(sheet->field(), Qt::Key_Up);
+        QCOMPARE(sheet->selected(), 2);
+        QTest::keyClick(sheet->field(), Qt::Key_Down);
+        QCOMPARE(sheet->selected(), 0);
+        QTest::keyClick(sheet->field(), Qt::Key_Down);
+        QCOMPARE(sheet->selected(), 1);
+        QVERIFY(sheet->rows()->item(1)->isSelected());
+
+        sheet->field()->clear();
+        QTest::keyClicks(sheet->field(), QStringLiteral("1abc"));
+        QCOMPARE(sheet->selected(), 0);
+        QCOMPARE(sheet->hits().size(), 1);
+        QTest::keyClick(sheet->field(), Qt::Key_Down);
+        QCOMPARE(sheet->selected(), 0);
+
+        QPointer<SearchSheet> guard(sheet);
+        QTest::keyClick(sheet->field(), Qt::Key_Return);
+        QTRY_VERIFY(!guard);
+        QCOMPARE(t.s.view->section(), std::optional(AppSection::vehicles));
+        QCOMPARE(t.s.view->navigator()->vehicle(), t.golf);
+    }
+
+    // Nothing found says so; Return then does nothing and the panel stays; Escape closes it.
+    void nothingFoundAndEscape()
+    {
+        Search t;
+        SearchSheet* sheet = t.open();
+        QVERIFY(sheet);
+        QTest::keyClicks(sheet->field(), QStringLiteral("zzz"));
+        QCOMPARE(sheet->hintText(), QStringLiteral("Aucun résultat."));
+        QTest::keyClick(sheet->field(), Qt::Key_Down);
+        QCOMPARE(sheet->selected(), 0);
+        QTest::keyClick(sheet->field(), Qt::Key_Return);
+        QVERIFY(sheet->isVisible());
+        QCOMPARE(t.s.view->section(), std::optional(AppSection::agenda));
+        QPointer<SearchSheet> guard(sheet);
+        QTest::keyClick(sheet->field(), Qt::Key_Escape);
+        QTRY_VERIFY(!guard);
+        QCOMPARE(t.s.view->section(), std::optional(AppSection::agenda));
+    }
+
+    // A click on a row opens that hit whatever is highlighted; a client is then selected in the clients section.
+    void clickingARow()
+    {
+        Search t;
+        SearchSheet* sheet = t.open();
+        QVERIFY(sheet);
+        QTest::keyClicks(sheet->field(), QStringLiteral("durand"));
+        QCOMPARE(sheet->hits().size(), 1);
+        QListWidget* rows = sheet->rows();
+        QTest::mouseClick(rows->viewport(), Qt::LeftButton, {}, rows->visualItemRect(rows->item(0)).center());
+        QTRY_VERIFY(!t.s.view->searchSheet());
+        QCOMPARE(t.s.view->section(), std::optional(AppSection::clients));
+        QCOMPARE(t.s.view->selectedClient(), t.durand);
+    }
+
+    // While open the panel follows the store.
+    void followsTheStore()
+    {
+        Search t;
+        SearchSheet* sheet = t.open();
+        QVERIFY(sheet);
+        QTest::keyClicks(sheet->field(), QStringLiteral("lambert"));
+        QVERIFY(sheet->hits().isEmpty());
+        auto added = std::make_shared<Client>();
+        added->setLastName(QStringLiteral("Lambert"));
+        t.s.context->insert(added);
+        QTRY_COMPARE(sheet->hits().size(), 1);
+    }
+};
+
+QTEST_MAIN(TestSearchSheet)
+#include "tst_SearchSheet.moc"
