@@ -63,7 +63,7 @@ QString hexString(const QColor& color)
 {
     if (!color.isValid())
         return QStringLiteral("#%1").arg(productAccent, 6, 16, QLatin1Char('0')).toUpper();
-    const QColor rgb = color.spec() == QColor::ExtendedRgb ? color : color.toRgb();
+    const QColor rgb = color.toRgb();
     return QStringLiteral("#%1%2%3")
         .arg(component(rgb.redF()), 2, 16, QLatin1Char('0'))
         .arg(component(rgb.greenF()), 2, 16, QLatin1Char('0'))

@@ -57,8 +57,8 @@ const QStringList& RegisterCard::fieldKeys()
 {
     static const QStringList keys = [] {
         QStringList all;
-        for (const FieldSpec& spec : fieldSpecs)
-            all.append(QString::fromUtf16(spec.key));
+        for (const FieldSpec& entry : fieldSpecs)
+            all.append(QString::fromUtf16(entry.key));
         return all;
     }();
     return keys;
@@ -77,21 +77,21 @@ RegisterCard::RegisterCard(const AppEnvironment& environment, AuthViewState* sta
     auto* grid = new QGridLayout;
     grid->setHorizontalSpacing(12);
     grid->setVerticalSpacing(14);
-    for (const FieldSpec& spec : fieldSpecs) {
-        const QString key = QString::fromUtf16(spec.key);
+    for (const FieldSpec& entry : fieldSpecs) {
+        const QString key = QString::fromUtf16(entry.key);
         auto* input = new AuthLineEdit(this);
         input->setObjectName(key);
         input->setPlaceholderText(
-            key == u"email" ? AuthView::emailPlaceholder() : QString::fromUtf16(spec.placeholder));
-        if (spec.secret)
+            key == u"email" ? AuthView::emailPlaceholder() : QString::fromUtf16(entry.placeholder));
+        if (entry.secret)
             input->setEchoMode(QLineEdit::Password);
-        auto* field = new AuthField(QString::fromUtf16(spec.label), input, this);
+        auto* field = new AuthField(QString::fromUtf16(entry.label), input, this);
         field->setObjectName(key + QStringLiteral("Field"));
-        if (spec.hint[0] != u'\0')
-            field->setHint(QString::fromUtf16(spec.hint));
+        if (entry.hint[0] != u'\0')
+            field->setHint(QString::fromUtf16(entry.hint));
         m_fields.insert(key, field);
-        grid->addWidget(field, spec.row, spec.column, 1, spec.columnSpan, Qt::AlignTop);
-        connect(input, &QLineEdit::textChanged, this, [this, member = spec.member](const QString& text) {
+        grid->addWidget(field, entry.row, entry.column, 1, entry.columnSpan, Qt::AlignTop);
+        connect(input, &QLineEdit::textChanged, this, [this, member = entry.member](const QString& text) {
             (member ? m_form.*member : m_confirmation) = text;
             refresh();
         });
