@@ -19,6 +19,22 @@ QCoro::Task<QStringList> run(QFileDialog* panel)
     co_return chosen;
 }
 
+// One entry per type; several types are offered together first, so that every file of them shows at once.
+QStringList nameFilters(const QList<Panels::FileType>& types, bool together)
+{
+    QStringList filters;
+    for (Panels::FileType type : types)
+        filters.append(Panels::nameFilter(type));
+    if (together && types.size() > 1) {
+        QStringList patterns;
+        for (const QString& filter : std::as_const(filters))
+            patterns.append(filter.section(QLatin1Char('('), 1).chopped(1));
+        filters.prepend(QStringLiteral("Fichiers pris en charge (") + patterns.join(QLatin1Char(' ')) +
+                        QLatin1Char(')'));
+    }
+    return filters;
+}
+
 } // namespace
 
 QCoro::Task<std::optional<QString>> DialogPanels::save(SaveRequest request)
@@ -27,6 +43,10 @@ QCoro::Task<std::optional<QString>> DialogPanels::save(SaveRequest request)
         co_return std::nullopt;
     auto* panel = new QFileDialog(m_window);
     panel->setAcceptMode(QFileDialog::AcceptSave);
+    if (!request.fileTypes.isEmpty()) {
+        panel->setNameFilters(nameFilters(request.fileTypes, false));
+        panel->setDefaultSuffix(Panels::defaultSuffix(request.fileTypes.constFirst()));
+    }
     panel->selectFile(request.suggestedName);
     panel->setLabelText(QFileDialog::Accept, request.confirmLabel);
     const QStringList chosen = co_await run(panel);
@@ -45,6 +65,8 @@ QCoro::Task<QStringList> DialogPanels::open(OpenRequest request)
         panel->setFileMode(request.allowsMultiple ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
     }
     panel->setOption(QFileDialog::ReadOnly, !request.canCreateFolders);
+    if (!request.chooseFolders && !request.fileTypes.isEmpty())
+        panel->setNameFilters(nameFilters(request.fileTypes, true));
     panel->setLabelText(QFileDialog::Accept, request.confirmLabel);
     co_return co_await run(panel);
 }
