@@ -5,6 +5,9 @@
 //
 // Prints both times, the memory growth of the run (goal <= 16 MB) and, last, the ratio (goal <= 1.5).
 
+// The issued documents of the electronic-invoice tests.
+#include "../tests/core/billing/PeppolFixture.h"
+
 #include "billing/PeppolUBL.h"
 #include "model/BillingDocument.h"
 
@@ -35,17 +38,6 @@ qint64 statusKilobytes(const char* field)
     return -1;
 }
 
-DocumentLine line(const QString& description, qint64 unitCents, double rate, double quantity, double discount)
-{
-    DocumentLine made;
-    made.description = description;
-    made.unitCents = unitCents;
-    made.vatRate = rate;
-    made.quantity = quantity;
-    made.discountPercent = discount;
-    return made;
-}
-
 std::vector<std::shared_ptr<BillingDocument>> makeInvoices()
 {
     static const QStringList companies{QStringLiteral("Garage Lefèvre & Fils"), QStringLiteral("Ateliers Müller"),
@@ -54,39 +46,23 @@ std::vector<std::shared_ptr<BillingDocument>> makeInvoices()
     std::vector<std::shared_ptr<BillingDocument>> invoices;
     invoices.reserve(invoiceCount);
     for (int i = 0; i < invoiceCount; ++i) {
-        auto document = std::make_shared<BillingDocument>(DocumentKind::invoice);
+        auto document = PeppolFixture::invoice();
         document->setNumber(QStringLiteral("F2026-%1").arg(i + 1, 4, 10, QLatin1Char('0')));
         document->setIssueDate(QDate(2026, 1 + i % 12, 1 + i % 28).startOfDay());
         document->setDueDate(document->issueDate()->addDays(15));
-        document->setStructuredReference(QStringLiteral("+++000/0000/04242+++"));
-        PartyInfo seller;
-        seller.name = QStringLiteral("Marc Durand");
-        seller.company = QStringLiteral("Garage Durand & Fils");
-        seller.street = QStringLiteral("Rue de la Gare 12");
-        seller.postalCode = QStringLiteral("4000");
-        seller.city = QStringLiteral("Liège");
-        seller.vatNumber = QStringLiteral("BE 0123.456.749");
-        seller.email = QStringLiteral("atelier@durand.be");
-        seller.phone = QStringLiteral("+32 4 123 45 67");
-        seller.iban = QStringLiteral("BE68 5390 0754 7034");
-        seller.bic = QStringLiteral("GKCCBEBB");
-        document->setSeller(seller);
-        PartyInfo buyer;
+        PartyInfo buyer = PeppolFixture::buyer();
         buyer.name = QStringLiteral("Zoë Lambert-Ñúñez");
         buyer.company = companies.at(i % companies.size());
         buyer.street = QStringLiteral("Chaussée de Louvain %1").arg(i + 1);
-        buyer.postalCode = QStringLiteral("1030");
-        buyer.city = QStringLiteral("Schaerbeek");
-        buyer.vatNumber = QStringLiteral("BE0202239951");
-        buyer.email = QStringLiteral("compta@client.be");
         document->setBuyer(buyer);
         document->setVehicleLabel(QStringLiteral("Škoda Octavia RS · 1-ABC-%1").arg(i));
         document->setNotes(QStringLiteral("Merci pour votre confiance & à bientôt — garantie 12 mois."));
         document->setLines({
-            line(QStringLiteral("Reprogrammation moteur Stage 1\nGain mesuré au banc : +45 ch"), 45000 + i, 21, 1, 0),
-            line(QStringLiteral("Pièces d’origine"), 3500, 6, 4, 0),
-            line(QStringLiteral("Nettoyage FAP"), 12000, 12, 1, 10),
-            line(QStringLiteral("Diagnostic offert"), 2500, 0, 1, 0),
+            PeppolFixture::line(
+                QStringLiteral("Reprogrammation moteur Stage 1\nGain mesuré au banc : +45 ch"), 45000 + i, 21, 1, 0),
+            PeppolFixture::line(QStringLiteral("Pièces d’origine"), 3500, 6, 4, 0),
+            PeppolFixture::line(QStringLiteral("Nettoyage FAP"), 12000, 12, 1, 10),
+            PeppolFixture::line(QStringLiteral("Diagnostic offert"), 2500, 0, 1, 0),
         });
         document->setPaidCents(20000);
         invoices.push_back(document);

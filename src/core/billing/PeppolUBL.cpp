@@ -85,7 +85,7 @@ bool isBelgianEnterpriseNumber(QStringView rest)
     return 97 - body % 97 == check;
 }
 
-// Letters and digits of a bare number after its two-letter prefix, as the network's identifier rules ask.
+// Whether the text follows the shape character by character: "9" stands for any digit, anything else for itself.
 bool hasShape(QStringView rest, const char* shape)
 {
     qsizetype i = 0;
