@@ -3,7 +3,8 @@
 //   bench_Store [folder]
 //
 // Generates the library in the folder (a temporary one by default), then prints (a) the open and load time and its
-// ratio to the sqlite3 program reading every row, (b) the time to save one changed record in this library and in a
+// ratio to the sqlite3 program reading every row, on all cores, then with both pinned to one core (taskset), and the
+// load on all cores against the load on one, (b) the time to save one changed record in this library and in a
 // library of 1 000 records, (c) the peak memory after the load. The load runs in a child process of its own, so
 // that the memory of the generation does not count.
 
@@ -27,6 +28,8 @@
 
 #include <algorithm>
 #include <cstdio>
+
+#include <sched.h>
 
 namespace {
 
@@ -230,31 +233,46 @@ double milliseconds(qint64 nanoseconds)
     return double(nanoseconds) / 1e6;
 }
 
-qint64 sqliteReadAll(const QString& path)
+// The program and arguments of a child process, pinned to one core when a core is given.
+std::pair<QString, QStringList> onCore(int core, const QString& program, const QStringList& arguments)
+{
+    if (core < 0)
+        return {program, arguments};
+    return {QStringLiteral("taskset"), QStringList{QStringLiteral("-c"), QString::number(core), program} + arguments};
+}
+
+qint64 sqliteReadAll(const QString& path, int core)
 {
     QStringList selects;
     for (const char* table :
         {"Client", "Vehicle", "Job", "TuneFile", "PendingDeletion", "BillingDocument", "BillingSettings", "Expense"})
         selects << QStringLiteral("SELECT * FROM \"%1\";").arg(QLatin1String(table));
+    const auto [program, arguments] = onCore(core, QStringLiteral("sqlite3"), {path, selects.join(u' ')});
     QList<qint64> runs;
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < 5; ++i) {
         QProcess process;
         process.setStandardOutputFile(QProcess::nullDevice());
         QElapsedTimer timer;
         timer.start();
-        process.start(QStringLiteral("sqlite3"), {path, selects.join(u' ')});
+        process.start(program, arguments);
         process.waitForFinished(-1);
         runs << timer.nsecsElapsed();
+        if (process.exitCode() != 0) {
+            print(QStringLiteral("sqlite3 a échoué."));
+            std::exit(1);
+        }
     }
     return median(runs);
 }
 
-qint64 loadInChild(const QString& folder, qint64& peakKilobytes)
+qint64 loadInChild(const QString& folder, int core, qint64& peakKilobytes)
 {
+    const auto [program, arguments]
+        = onCore(core, QCoreApplication::applicationFilePath(), {QStringLiteral("--load"), folder});
     QList<qint64> runs;
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < 5; ++i) {
         QProcess process;
-        process.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--load"), folder});
+        process.start(program, arguments);
         process.waitForFinished(-1);
         const QList<QByteArray> answer = process.readAllStandardOutput().trimmed().split(' ');
         if (answer.size() != 3) {
@@ -265,6 +283,25 @@ qint64 loadInChild(const QString& folder, qint64& peakKilobytes)
         peakKilobytes = std::max(peakKilobytes, answer.at(1).toLongLong());
     }
     return median(runs);
+}
+
+// The last core this process may run on: the one both programs are pinned to.
+int lastCore()
+{
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    if (sched_getaffinity(0, sizeof allowed, &allowed) != 0)
+        return 0;
+    for (int core = CPU_SETSIZE - 1; core > 0; --core) {
+        if (CPU_ISSET(core, &allowed))
+            return core;
+    }
+    return 0;
+}
+
+QString ratio(qint64 measured, qint64 reference)
+{
+    return QString::number(double(measured) / double(reference), 'f', 2);
 }
 
 // Median time of a save after one edit of one job.
@@ -322,12 +359,26 @@ int main(int argc, char** argv)
               .arg(double(generation) / 1e9, 0, 'f', 1));
 
     qint64 peakKilobytes = 0;
-    const qint64 load = loadInChild(busy, peakKilobytes);
-    const qint64 sqlite = sqliteReadAll(busyFile);
-    print(QStringLiteral("(a) open + load: %1 ms; sqlite3 reading every row: %2 ms; ratio %3 (goal <= 3)")
+    const qint64 load = loadInChild(busy, -1, peakKilobytes);
+    const qint64 sqlite = sqliteReadAll(busyFile, -1);
+    print(
+        QStringLiteral("(a) open + load on all cores: %1 ms; sqlite3 reading every row: %2 ms; ratio %3 (goal <= 1.5)")
+            .arg(milliseconds(load), 0, 'f', 0)
+            .arg(milliseconds(sqlite), 0, 'f', 0)
+            .arg(ratio(load, sqlite)));
+    const int core = lastCore();
+    qint64 pinnedPeakKilobytes = 0;
+    const qint64 pinnedLoad = loadInChild(busy, core, pinnedPeakKilobytes);
+    const qint64 pinnedSqlite = sqliteReadAll(busyFile, core);
+    print(QStringLiteral("(a) open + load on core %1 alone: %2 ms; sqlite3 on that core: %3 ms; ratio %4 (goal <= 2.5)")
+              .arg(core)
+              .arg(milliseconds(pinnedLoad), 0, 'f', 0)
+              .arg(milliseconds(pinnedSqlite), 0, 'f', 0)
+              .arg(ratio(pinnedLoad, pinnedSqlite)));
+    print(QStringLiteral("(a) open + load on all cores against one core: %1 ms against %2 ms; ratio %3 (goal <= 1)")
               .arg(milliseconds(load), 0, 'f', 0)
-              .arg(milliseconds(sqlite), 0, 'f', 0)
-              .arg(double(load) / double(sqlite), 0, 'f', 2));
+              .arg(milliseconds(pinnedLoad), 0, 'f', 0)
+              .arg(ratio(load, pinnedLoad)));
 
     const qint64 saveBusy = saveOneEdit(busy);
     const qint64 saveSmall = saveOneEdit(small);
@@ -337,7 +388,7 @@ int main(int argc, char** argv)
               .arg(milliseconds(saveSmall), 0, 'f', 2)
               .arg(double(saveBusy) / double(saveSmall), 0, 'f', 2));
 
-    print(QStringLiteral("(c) peak memory after load: %1 MB (goal <= 400 MB)")
+    print(QStringLiteral("(c) peak memory after load: %1 MB (goal <= 300 MB)")
               .arg(double(peakKilobytes) / 1024, 0, 'f', 0));
     return 0;
 }

@@ -10,6 +10,7 @@ namespace {
 std::atomic<int> failAt{0}; // 0: disarmed
 std::atomic<int> writes{0};
 std::atomic<bool> failed{false};
+std::atomic<bool> readOnly{false};
 
 sqlite3_vfs* realVfs = nullptr;
 sqlite3_vfs faultyVfs;
@@ -144,6 +145,8 @@ int faultyOpen(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* file, int flag
     auto* faulty = reinterpret_cast<FaultyFile*>(file);
     faulty->real = reinterpret_cast<sqlite3_file*>(faulty + 1);
     std::memset(faulty->real, 0, static_cast<size_t>(realVfs->szOsFile));
+    if (readOnly && (flags & SQLITE_OPEN_MAIN_DB))
+        flags = (flags & ~(SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE)) | SQLITE_OPEN_READONLY;
     const int result = realVfs->xOpen(realVfs, name, faulty->real, flags, outFlags);
     faulty->base.pMethods = faulty->real->pMethods ? &faultyMethods : nullptr;
     return result;
@@ -235,8 +238,14 @@ void failFromWrite(int n)
     failAt = n;
 }
 
+void openReadOnly()
+{
+    readOnly = true;
+}
+
 void disarm()
 {
+    readOnly = false;
     failAt = 0;
     writes = 0;
     failed = false;

@@ -12,6 +12,9 @@ namespace FaultyDisk {
 void install();
 
 void failFromWrite(int n);
+// From now until disarmed, database files open read-only, as on a read-only medium or a file without write
+// permission (which the root user of CI would not feel).
+void openReadOnly();
 void disarm();
 
 // Writes seen since the disk was last armed or disarmed.

@@ -34,15 +34,15 @@ public:
     void setCounter(const std::optional<qint64>& value) { assign(m_counter, value); }
     const std::optional<QString>& period() const { return m_period; }
     void setPeriod(const std::optional<QString>& value) { assign(m_period, value); }
-    const QDateTime& createdAt() const { return m_createdAt; }
+    const QDateTime& createdAt() const { return localTime(m_createdAt); }
     void setCreatedAt(const QDateTime& value) { assign(m_createdAt, value); }
-    const std::optional<QDateTime>& issueDate() const { return m_issueDate; }
+    const std::optional<QDateTime>& issueDate() const { return localTime(m_issueDate); }
     void setIssueDate(const std::optional<QDateTime>& value) { assign(m_issueDate, value); }
-    const std::optional<QDateTime>& dueDate() const { return m_dueDate; }
+    const std::optional<QDateTime>& dueDate() const { return localTime(m_dueDate); }
     void setDueDate(const std::optional<QDateTime>& value) { assign(m_dueDate, value); }
-    const std::optional<QDateTime>& validUntil() const { return m_validUntil; }
+    const std::optional<QDateTime>& validUntil() const { return localTime(m_validUntil); }
     void setValidUntil(const std::optional<QDateTime>& value) { assign(m_validUntil, value); }
-    const std::optional<QDateTime>& serviceDate() const { return m_serviceDate; }
+    const std::optional<QDateTime>& serviceDate() const { return localTime(m_serviceDate); }
     void setServiceDate(const std::optional<QDateTime>& value) { assign(m_serviceDate, value); }
     // In display order; the list is stored whole.
     const QList<DocumentLine>& lines() const { return m_lines; }
@@ -57,15 +57,15 @@ public:
     void setInternalNote(const QString& value) { assign(m_internalNote, value); }
     qint64 paidCents() const { return m_paidCents; }
     void setPaidCents(qint64 value) { assign(m_paidCents, value); }
-    const std::optional<QDateTime>& paidDate() const { return m_paidDate; }
+    const std::optional<QDateTime>& paidDate() const { return localTime(m_paidDate); }
     void setPaidDate(const std::optional<QDateTime>& value) { assign(m_paidDate, value); }
-    const std::optional<QDateTime>& sentAt() const { return m_sentAt; }
+    const std::optional<QDateTime>& sentAt() const { return localTime(m_sentAt); }
     void setSentAt(const std::optional<QDateTime>& value) { assign(m_sentAt, value); }
     qint64 creditedCents() const { return m_creditedCents; }
     void setCreditedCents(qint64 value) { assign(m_creditedCents, value); }
     qint64 reminderCount() const { return m_reminderCount; }
     void setReminderCount(qint64 value) { assign(m_reminderCount, value); }
-    const std::optional<QDateTime>& lastReminderAt() const { return m_lastReminderAt; }
+    const std::optional<QDateTime>& lastReminderAt() const { return localTime(m_lastReminderAt); }
     void setLastReminderAt(const std::optional<QDateTime>& value) { assign(m_lastReminderAt, value); }
     // Snapshots taken at validation.
     const std::optional<PartyInfo>& buyer() const { return m_buyer; }
@@ -80,7 +80,7 @@ public:
     void setRelatedUUID(const std::optional<QString>& value) { assign(m_relatedUUID, value); }
     const std::optional<QString>& relatedNumber() const { return m_relatedNumber; }
     void setRelatedNumber(const std::optional<QString>& value) { assign(m_relatedNumber, value); }
-    const std::optional<QDateTime>& relatedDate() const { return m_relatedDate; }
+    const std::optional<QDateTime>& relatedDate() const { return localTime(m_relatedDate); }
     void setRelatedDate(const std::optional<QDateTime>& value) { assign(m_relatedDate, value); }
 
     std::shared_ptr<Client> client() const;
@@ -113,28 +113,28 @@ private:
     std::optional<QString> m_number;
     std::optional<qint64> m_counter;
     std::optional<QString> m_period;
-    QDateTime m_createdAt;
-    std::optional<QDateTime> m_issueDate;
-    std::optional<QDateTime> m_dueDate;
-    std::optional<QDateTime> m_validUntil;
-    std::optional<QDateTime> m_serviceDate;
+    mutable QDateTime m_createdAt;
+    mutable std::optional<QDateTime> m_issueDate;
+    mutable std::optional<QDateTime> m_dueDate;
+    mutable std::optional<QDateTime> m_validUntil;
+    mutable std::optional<QDateTime> m_serviceDate;
     QList<DocumentLine> m_lines;
     QString m_vatModeRaw;
     qint64 m_paymentTermsDays = 15;
     QString m_notes;
     QString m_internalNote;
     qint64 m_paidCents = 0;
-    std::optional<QDateTime> m_paidDate;
-    std::optional<QDateTime> m_sentAt;
+    mutable std::optional<QDateTime> m_paidDate;
+    mutable std::optional<QDateTime> m_sentAt;
     qint64 m_creditedCents = 0;
     qint64 m_reminderCount = 0;
-    std::optional<QDateTime> m_lastReminderAt;
+    mutable std::optional<QDateTime> m_lastReminderAt;
     std::optional<PartyInfo> m_buyer;
     std::optional<PartyInfo> m_seller;
     QString m_vehicleLabel;
     std::optional<QString> m_structuredReference;
     std::optional<QString> m_relatedUUID;
     std::optional<QString> m_relatedNumber;
-    std::optional<QDateTime> m_relatedDate;
+    mutable std::optional<QDateTime> m_relatedDate;
     std::weak_ptr<Client> m_client;
 };

@@ -43,7 +43,7 @@ public:
     void setCountry(const QString& value) { assign(m_country, value); }
     const QString& notes() const { return m_notes; }
     void setNotes(const QString& value) { assign(m_notes, value); }
-    const QDateTime& createdAt() const { return m_createdAt; }
+    const QDateTime& createdAt() const { return localTime(m_createdAt); }
     void setCreatedAt(const QDateTime& value) { assign(m_createdAt, value); }
 
     // In no particular order; readers that need one sort.
@@ -90,7 +90,7 @@ private:
     QString m_city;
     QString m_country;
     QString m_notes;
-    QDateTime m_createdAt;
+    mutable QDateTime m_createdAt;
     QList<std::shared_ptr<Vehicle>> m_vehicles;
     QList<std::shared_ptr<BillingDocument>> m_documents;
 };

@@ -17,7 +17,7 @@ public:
     explicit Expense(StoredRow);
     RecordType type() const override { return staticType; }
 
-    const QDateTime& date() const { return m_date; }
+    const QDateTime& date() const { return localTime(m_date); }
     void setDate(const QDateTime& value) { assign(m_date, value); }
     const QString& supplier() const { return m_supplier; }
     void setSupplier(const QString& value) { assign(m_supplier, value); }
@@ -41,7 +41,7 @@ public:
     void setDeductiblePercent(double value) { assign(m_deductiblePercent, value); }
     bool paid() const { return m_paid; }
     void setPaid(bool value) { assign(m_paid, value); }
-    const std::optional<QDateTime>& paidDate() const { return m_paidDate; }
+    const std::optional<QDateTime>& paidDate() const { return localTime(m_paidDate); }
     void setPaidDate(const std::optional<QDateTime>& value) { assign(m_paidDate, value); }
     const QString& receiptName() const { return m_receiptName; }
     void setReceiptName(const QString& value) { assign(m_receiptName, value); }
@@ -51,7 +51,7 @@ public:
     void setReceiptSize(qint64 value) { assign(m_receiptSize, value); }
     const QString& uploadedSha() const { return m_uploadedSha; }
     void setUploadedSha(const QString& value) { assign(m_uploadedSha, value); }
-    const QDateTime& createdAt() const { return m_createdAt; }
+    const QDateTime& createdAt() const { return localTime(m_createdAt); }
     void setCreatedAt(const QDateTime& value) { assign(m_createdAt, value); }
 
     // The category read from its raw text; services for any text that is no category.
@@ -70,7 +70,7 @@ private:
     void collectCascade(std::vector<std::shared_ptr<Record>>&) override { }
     void detachLinks() override { }
 
-    QDateTime m_date;
+    mutable QDateTime m_date;
     QString m_supplier;
     QString m_supplierVat;
     QString m_reference;
@@ -82,10 +82,10 @@ private:
     qint64 m_vatCents = 0;
     double m_deductiblePercent = 100;
     bool m_paid = true;
-    std::optional<QDateTime> m_paidDate;
+    mutable std::optional<QDateTime> m_paidDate;
     QString m_receiptName;
     QString m_receiptSha256;
     qint64 m_receiptSize = 0;
     QString m_uploadedSha;
-    QDateTime m_createdAt;
+    mutable QDateTime m_createdAt;
 };

@@ -22,7 +22,7 @@ public:
     explicit Job(StoredRow);
     RecordType type() const override { return staticType; }
 
-    const QDateTime& date() const { return m_date; }
+    const QDateTime& date() const { return localTime(m_date); }
     void setDate(const QDateTime& value) { assign(m_date, value); }
     const QString& service() const { return m_service; }
     void setService(const QString& value) { assign(m_service, value); }
@@ -75,7 +75,7 @@ private:
     void collectCascade(std::vector<std::shared_ptr<Record>>& into) override;
     void detachLinks() override;
 
-    QDateTime m_date;
+    mutable QDateTime m_date;
     QString m_service;
     QString m_stage;
     QString m_status;

@@ -1,5 +1,6 @@
 #include "ModelContext.h"
 
+#include "LibraryLock.h"
 #include "StoreFile.h"
 #include "StoreNotifier.h"
 
@@ -12,11 +13,14 @@ StoreResult<std::unique_ptr<ModelContext>> ModelContext::open(const QString& fol
 {
     if (!QFileInfo(folder).isDir())
         return StoreError(StoreError::Code::folderMissing);
+    auto lock = LibraryLock::acquire(folder);
+    if (!lock)
+        return lock.error();
     StoreFile::Tables tables;
     auto file = StoreFile::open(QDir(folder).filePath(storeFileName), tables);
     if (!file)
         return file.error();
-    std::unique_ptr<ModelContext> context(new ModelContext(folder, std::move(file.value())));
+    std::unique_ptr<ModelContext> context(new ModelContext(folder, std::move(lock.value()), std::move(file.value())));
     for (int i = 0; i < recordTypeCount; ++i) {
         for (const auto& record : tables[i])
             record->m_context = context.get();
@@ -26,8 +30,8 @@ StoreResult<std::unique_ptr<ModelContext>> ModelContext::open(const QString& fol
     return context;
 }
 
-ModelContext::ModelContext(const QString& folder, std::unique_ptr<StoreFile> file)
-    : m_folder(folder), m_file(std::move(file))
+ModelContext::ModelContext(const QString& folder, std::shared_ptr<LibraryLock> lock, std::unique_ptr<StoreFile> file)
+    : m_folder(folder), m_lock(std::move(lock)), m_file(std::move(file))
 {
     m_autosaveTimer.setSingleShot(true);
     m_autosaveTimer.setInterval(std::chrono::seconds(1));

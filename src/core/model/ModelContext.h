@@ -15,6 +15,7 @@
 #include <unordered_set>
 #include <vector>
 
+class LibraryLock;
 class StoreFile;
 
 // The records of one open store ("Mervalon.store" in a library folder) and the only way to read and write them.
@@ -36,7 +37,9 @@ public:
     static inline const QString storeFileName = QStringLiteral("Mervalon.store");
 
     // Opens the store of a library folder, creating it when the folder holds none. A file that cannot be used
-    // (another program's file, a damaged one, another schema version) gives an error and is left as it was.
+    // (another program's file, a damaged one, another schema version, one that cannot be written or that another
+    // program holds) gives an error and is left as it was. While the store is open no other process can open a
+    // store of that folder.
     static StoreResult<std::unique_ptr<ModelContext>> open(const QString& folder);
 
     // A context closed with unsaved changes writes them first.
@@ -97,7 +100,7 @@ signals:
 private:
     friend class Record;
 
-    ModelContext(const QString& folder, std::unique_ptr<StoreFile> file);
+    ModelContext(const QString& folder, std::shared_ptr<LibraryLock> lock, std::unique_ptr<StoreFile> file);
 
     static constexpr int index(RecordType type) { return static_cast<int>(type); }
     void adopt(const std::shared_ptr<Record>& record);
@@ -107,6 +110,7 @@ private:
     void autosave();
 
     QString m_folder;
+    std::shared_ptr<LibraryLock> m_lock; // released after the file is closed
     std::unique_ptr<StoreFile> m_file;
     // Each type's records in the order of their row ids, which is also the order of insertion. Deleted ones stay
     // in place until they make up half of their table, so that deleting many records costs no more than a few.

@@ -16,7 +16,7 @@ public:
 
     const QString& kind() const { return m_kind; }
     void setKind(const QString& value) { assign(m_kind, value); }
-    const QDateTime& createdAt() const { return m_createdAt; }
+    const QDateTime& createdAt() const { return localTime(m_createdAt); }
     void setCreatedAt(const QDateTime& value) { assign(m_createdAt, value); }
 
 private:
@@ -26,5 +26,5 @@ private:
     void detachLinks() override { }
 
     QString m_kind;
-    QDateTime m_createdAt;
+    mutable QDateTime m_createdAt;
 };

@@ -67,6 +67,22 @@ protected:
     void assign(QDateTime& member, const QDateTime& value);
     void assign(std::optional<QDateTime>& member, const std::optional<QDateTime>& value);
 
+    // The store reads a date as the instant it keeps, in UTC, and the date takes local time when it is first read,
+    // so that readers always see local time as after assign(). Opening a large library converts no date: each
+    // conversion consults the system's time zone under a lock that every thread of the process shares.
+    static const QDateTime& localTime(QDateTime& date)
+    {
+        if (date.timeSpec() == Qt::UTC)
+            date = date.toLocalTime();
+        return date;
+    }
+    static const std::optional<QDateTime>& localTime(std::optional<QDateTime>& date)
+    {
+        if (date)
+            localTime(*date);
+        return date;
+    }
+
     void markChanged(); // a stored column changed: written at the next save
     void notifyChanged(); // only a list of linked records changed: nothing to write, but observers refresh
 

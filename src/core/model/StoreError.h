@@ -16,6 +16,9 @@ public:
         notAStore, // the file belongs to another program
         unsupportedVersion, // a store of another schema version
         damaged, // a store whose content cannot be read
+        readOnly, // the file or its folder cannot be written
+        inUse, // another program holds the file locked
+        openElsewhere, // another process of Mervalon has the library open
         saveFailed, // the changes could not be written; they stay pending
     };
 

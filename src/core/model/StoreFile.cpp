@@ -81,6 +81,17 @@ std::optional<StoreError> checkHeader(const QString& path)
     return std::nullopt;
 }
 
+// SQLite counts the memory of every connection under one mutex of the process; the parallel load would queue on
+// it. Only possible before SQLite's first use in the process, so a later call changes nothing.
+void keepNoMemoryStatistics()
+{
+    static const bool done = [] {
+        sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+        return true;
+    }();
+    Q_UNUSED(done);
+}
+
 QString nextConnectionName()
 {
     static std::atomic<int> counter{0};
@@ -92,15 +103,24 @@ QString errorText(const QSqlError& error)
     return error.text().trimmed();
 }
 
-// Files that a failed creation leaves behind are removed; an empty file that was there stays empty.
-void discardCreated(const QString& path, bool existed)
+// Files that a failed creation leaves behind are removed; an empty file that was there stays empty. Through a
+// symbolic link in the store's place, only what was made at the link's target goes: the link stays.
+void discardCreated(const QString& target, bool existed)
 {
     for (const char* suffix : {"-wal", "-shm", "-journal"})
-        QFile::remove(path + QLatin1String(suffix));
+        QFile::remove(target + QLatin1String(suffix));
     if (existed)
-        QFile::resize(path, 0);
+        QFile::resize(target, 0);
     else
-        QFile::remove(path);
+        QFile::remove(target);
+}
+
+// A store that could open but not take a single change would lose every edit; its folder must also take the
+// journal beside it.
+bool canWrite(const QFileInfo& store)
+{
+    const QFileInfo folder(store.absolutePath());
+    return (!store.exists() || store.isWritable()) && (!folder.exists() || folder.isWritable());
 }
 
 } // namespace
@@ -124,22 +144,26 @@ QSqlDatabase StoreFile::database() const
 StoreResult<std::unique_ptr<StoreFile>> StoreFile::open(const QString& path, Tables& tables)
 {
     const QFileInfo info(path);
+    const QString target = info.isSymLink() ? info.symLinkTarget() : path;
     const bool existed = info.exists();
     if (existed && !info.isFile())
         return StoreError(StoreError::Code::cannotOpen);
     // An empty file holds nothing yet; SQLite makes a new database in it.
-    const bool fresh = !existed || (info.size() == 0 && !QFileInfo::exists(path + QStringLiteral("-wal")));
+    const bool fresh = !existed || (info.size() == 0 && !QFileInfo::exists(target + QStringLiteral("-wal")));
     if (!fresh) {
         if (auto problem = checkHeader(path))
             return *problem;
     }
+    if (!canWrite(QFileInfo(target)))
+        return StoreError(StoreError::Code::readOnly);
 
+    keepNoMemoryStatistics();
     auto file = std::unique_ptr<StoreFile>(new StoreFile(nextConnectionName(), path));
     if (!file->database().open()) {
         const QString detail = errorText(file->database().lastError());
         file.reset();
         if (fresh)
-            discardCreated(path, existed);
+            discardCreated(target, existed);
         return StoreError(StoreError::Code::cannotOpen, detail);
     }
     const std::optional<StoreError> problem = fresh ? file->create() : file->load(tables);
@@ -147,7 +171,7 @@ StoreResult<std::unique_ptr<StoreFile>> StoreFile::open(const QString& path, Tab
         file.reset();
         tables = {};
         if (fresh)
-            discardCreated(path, existed);
+            discardCreated(target, existed);
         return *problem;
     }
     return file;
@@ -191,10 +215,41 @@ std::optional<StoreError> StoreFile::load(Tables& tables)
     const QVariant driverHandle = db.driver()->handle();
     if (qstrcmp(driverHandle.typeName(), "sqlite3*") != 0)
         return StoreError(StoreError::Code::cannotOpen);
-    if (auto problem = StoreLoader::load(*static_cast<sqlite3* const*>(driverHandle.constData()), tables))
+    sqlite3* handle = *static_cast<sqlite3* const*>(driverHandle.constData());
+    // Refused before the first read, which would leave a journal beside a file that SQLite may only read.
+    if (sqlite3_db_readonly(handle, "main") == 1)
+        return StoreError(StoreError::Code::readOnly);
+    if (auto problem = StoreLoader::load(handle, tables))
+        return problem;
+    if (auto problem = checkWritable(handle))
         return problem;
     QSqlQuery query(db);
     return useJournal(query);
+}
+
+// A write that is rolled back at once: it changes nothing, and fails on a store that could not keep a change, or
+// that another program holds. (SQLite opens a file it may not write read-only, and only a write tells.)
+std::optional<StoreError> StoreFile::checkWritable(sqlite3* handle)
+{
+    const QByteArray write = QByteArray("PRAGMA user_version = ") + QByteArray::number(schemaUserVersion);
+    int result = sqlite3_exec(handle, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    QString detail = QString::fromUtf8(sqlite3_errmsg(handle));
+    if (result == SQLITE_OK) {
+        result = sqlite3_exec(handle, write.constData(), nullptr, nullptr, nullptr);
+        detail = QString::fromUtf8(sqlite3_errmsg(handle));
+        sqlite3_exec(handle, "ROLLBACK", nullptr, nullptr, nullptr);
+    }
+    switch (result & 0xFF) {
+    case SQLITE_OK:
+        return std::nullopt;
+    case SQLITE_READONLY:
+        return StoreError(StoreError::Code::readOnly);
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return StoreError(StoreError::Code::inUse);
+    default:
+        return StoreError(StoreError::Code::cannotOpen, detail);
+    }
 }
 
 // WAL lets a save append what changed instead of rewriting pages in place; every commit reaches the disk.

@@ -14,6 +14,7 @@
 #include <vector>
 
 class QSqlQuery;
+struct sqlite3;
 
 // The SQLite file of a store (its tables are in StoreSchema), on a connection of its own so that several stores
 // can be open at once. The file carries its own application id and the schema version (1.0.0 as 10000 in
@@ -39,6 +40,7 @@ private:
     QSqlDatabase database() const;
     std::optional<StoreError> create();
     std::optional<StoreError> load(Tables& tables);
+    static std::optional<StoreError> checkWritable(sqlite3* handle);
     std::optional<StoreError> useJournal(QSqlQuery& query);
 
     QString m_connectionName;

@@ -26,14 +26,29 @@ struct StoreLoader::SliceContent {
 
 namespace {
 
-constexpr qint64 rowsPerSlice = 20000;
+constexpr qint64 rowsPerSlice = 8000;
+constexpr qint64 slicesPerTable = 64;
 
 using Statement = std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)>;
 using Connection = std::unique_ptr<sqlite3, int (*)(sqlite3*)>;
 
+// Row ids run from 1 up, one more for each insertion, so no store of Mervalon comes near this bound; beyond it
+// the next id of a table could overflow.
+constexpr qint64 largestRowId = qint64(1) << 62;
+
+// What the last call on the connection failed of: a lock of another program, else a file that cannot be read.
 StoreError damaged(sqlite3* connection)
 {
+    const int code = sqlite3_errcode(connection) & 0xFF;
+    if (code == SQLITE_BUSY || code == SQLITE_LOCKED)
+        return StoreError(StoreError::Code::inUse);
     return StoreError(StoreError::Code::damaged, QString::fromUtf8(sqlite3_errmsg(connection)));
+}
+
+QString selectRows(RecordType type)
+{
+    return QStringLiteral("SELECT \"id\", %1 FROM %2 WHERE \"id\" BETWEEN ?1 AND ?2 ORDER BY \"id\"")
+        .arg(StoreSchema::columnList(type), StoreSchema::tableName(type));
 }
 
 Statement prepare(sqlite3* connection, const QString& sql)
@@ -88,12 +103,12 @@ public:
     void field(const char*, QDateTime& value) override
     {
         const qint64 cell = integer();
-        value = isNull() ? QDateTime() : QDateTime::fromMSecsSinceEpoch(cell);
+        value = isNull() ? QDateTime() : QDateTime::fromMSecsSinceEpoch(cell, Qt::UTC);
     }
     void field(const char*, std::optional<QDateTime>& value) override
     {
         const qint64 cell = integer();
-        value = isNull() ? std::nullopt : std::optional(QDateTime::fromMSecsSinceEpoch(cell));
+        value = isNull() ? std::nullopt : std::optional(QDateTime::fromMSecsSinceEpoch(cell, Qt::UTC));
     }
     void field(const char* name, QList<DocumentLine>& value) override
     {
@@ -210,21 +225,29 @@ private:
 
 } // namespace
 
-// Cuts each table into slices of about rowsPerSlice rows, in table and row id order.
+// Cuts each table into slices of about rowsPerSlice row ids, in table and row id order. The bounds come from the
+// table's index alone: counting the rows would read the whole file once more before the slices start.
 std::optional<StoreError> StoreLoader::plan(sqlite3* connection, std::vector<Slice>& slices)
 {
     for (int i = 0; i < recordTypeCount; ++i) {
         const auto type = RecordType(i);
-        const Statement bounds = prepare(connection,
-            QStringLiteral("SELECT count(*), min(\"id\"), max(\"id\") FROM %1").arg(StoreSchema::tableName(type)));
+        // Every column must be there, even in an empty table, or the first save of its records would fail.
+        if (!prepare(connection, selectRows(type)))
+            return damaged(connection);
+        const Statement bounds = prepare(
+            connection, QStringLiteral("SELECT min(\"id\"), max(\"id\") FROM %1").arg(StoreSchema::tableName(type)));
         if (!bounds || sqlite3_step(bounds.get()) != SQLITE_ROW)
             return damaged(connection);
-        const qint64 count = sqlite3_column_int64(bounds.get(), 0);
-        if (count == 0)
+        if (sqlite3_column_type(bounds.get(), 0) == SQLITE_NULL)
             continue;
-        const qint64 first = sqlite3_column_int64(bounds.get(), 1);
-        const qint64 last = sqlite3_column_int64(bounds.get(), 2);
-        const qint64 parts = (count + rowsPerSlice - 1) / rowsPerSlice;
+        const qint64 first = sqlite3_column_int64(bounds.get(), 0);
+        const qint64 last = sqlite3_column_int64(bounds.get(), 1);
+        if (first < 1 || last > largestRowId) {
+            return StoreError(StoreError::Code::damaged,
+                QStringLiteral("%1 %2").arg(StoreSchema::tableName(type)).arg(first < 1 ? first : last));
+        }
+        // Ids left sparse by deletions make thinner slices, and a table never has more than slicesPerTable.
+        const qint64 parts = std::min((last - first) / rowsPerSlice + 1, slicesPerTable);
         const qint64 width = (last - first) / parts + 1;
         for (qint64 start = first;; start += width) {
             const qint64 end = last - start < width ? last : start + width - 1;
@@ -246,9 +269,10 @@ StoreLoader::SliceContent StoreLoader::readSlice(const QByteArray& path, Slice s
         content.error = StoreError(StoreError::Code::cannotOpen, QString::fromUtf8(sqlite3_errstr(status)));
         return content;
     }
-    const Statement rows = prepare(connection.get(),
-        QStringLiteral("SELECT \"id\", %1 FROM %2 WHERE \"id\" BETWEEN ?1 AND ?2 ORDER BY \"id\"")
-            .arg(StoreSchema::columnList(slice.type), StoreSchema::tableName(slice.type)));
+    sqlite3_db_config(connection.get(), SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
+    // Each page is read once, in order: a page cache would only be memory to fill.
+    sqlite3_exec(connection.get(), "PRAGMA cache_size = 16", nullptr, nullptr, nullptr);
+    const Statement rows = prepare(connection.get(), selectRows(slice.type));
     if (!rows) {
         content.error = damaged(connection.get());
         return content;
@@ -282,6 +306,8 @@ StoreLoader::SliceContent StoreLoader::readSlice(const QByteArray& path, Slice s
 
 std::optional<StoreError> StoreLoader::load(sqlite3* handle, StoreSchema::Tables& tables)
 {
+    // A name in double quotes that names no column must be an error, not a text that reads as every cell.
+    sqlite3_db_config(handle, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
     std::vector<Slice> slices;
     if (auto problem = plan(handle, slices))
         return problem;

@@ -33,7 +33,7 @@ public:
     void setSize(qint64 value) { assign(m_size, value); }
     const QString& sha256() const { return m_sha256; }
     void setSha256(const QString& value) { assign(m_sha256, value); }
-    const QDateTime& addedAt() const { return m_addedAt; }
+    const QDateTime& addedAt() const { return localTime(m_addedAt); }
     void setAddedAt(const QDateTime& value) { assign(m_addedAt, value); }
     const QString& note() const { return m_note; }
     void setNote(const QString& value) { assign(m_note, value); }
@@ -70,7 +70,7 @@ private:
     QString m_storedPath;
     qint64 m_size = 0;
     QString m_sha256;
-    QDateTime m_addedAt;
+    mutable QDateTime m_addedAt;
     QString m_note;
     QString m_uploadedSha;
     std::weak_ptr<Job> m_job;

@@ -51,7 +51,7 @@ public:
     void setStockNm(const std::optional<qint64>& value) { assign(m_stockNm, value); }
     const QString& notes() const { return m_notes; }
     void setNotes(const QString& value) { assign(m_notes, value); }
-    const QDateTime& createdAt() const { return m_createdAt; }
+    const QDateTime& createdAt() const { return localTime(m_createdAt); }
     void setCreatedAt(const QDateTime& value) { assign(m_createdAt, value); }
 
     std::shared_ptr<Client> client() const;
@@ -97,7 +97,7 @@ private:
     std::optional<qint64> m_stockHP;
     std::optional<qint64> m_stockNm;
     QString m_notes;
-    QDateTime m_createdAt;
+    mutable QDateTime m_createdAt;
     std::weak_ptr<Client> m_client;
     QList<std::shared_ptr<Job>> m_jobs;
     QList<std::shared_ptr<TuneFile>> m_files;

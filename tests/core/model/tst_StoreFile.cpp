@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -796,6 +797,108 @@ private slots:
         QCOMPARE(opened.error().code(), code);
         QVERIFY(!opened.error().message().isEmpty());
         QCOMPARE(folderContent(dir.path()), before);
+    }
+
+    // Stores that Mervalon could read but not keep: each is refused with its own reason, and left as it was.
+    void storesThatCannotBeKeptAreRefused_data()
+    {
+        QTest::addColumn<QString>("damage");
+        QTest::addColumn<StoreError::Code>("code");
+        QTest::newRow("read-only file") << "read-only" << StoreError::Code::readOnly;
+        QTest::newRow("a column missing") << "DROP COLUMN city" << StoreError::Code::damaged;
+        QTest::newRow("a column missing from an empty table")
+            << "DELETE FROM Expense; ALTER TABLE Expense DROP COLUMN supplier" << StoreError::Code::damaged;
+        QTest::newRow("a table missing") << "DROP TABLE Expense" << StoreError::Code::damaged;
+        QTest::newRow("largest row id") << "UPDATE Client SET id = 9223372036854775807 WHERE id = 1"
+                                        << StoreError::Code::damaged;
+        QTest::newRow("row ids at both ends") << "UPDATE Client SET id = -9223372036854775808 WHERE id = 1; "
+                                                 "UPDATE Client SET id = 9223372036854775807 WHERE id = 2"
+                                              << StoreError::Code::damaged;
+        QTest::newRow("row id zero") << "UPDATE Expense SET id = 0 WHERE id = 1" << StoreError::Code::damaged;
+    }
+
+    void storesThatCannotBeKeptAreRefused()
+    {
+        QFETCH(QString, damage);
+        QFETCH(StoreError::Code, code);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("Mervalon.store"));
+        makeStore(dir.path());
+        if (damage == u"read-only")
+            FaultyDisk::openReadOnly();
+        else if (damage.startsWith(u"DROP COLUMN"))
+            QCOMPARE(TestStore::sqlite(path, QStringLiteral("ALTER TABLE Client ") + damage), QString());
+        else
+            QCOMPARE(TestStore::sqlite(path, damage), QString());
+        const auto before = folderContent(dir.path());
+
+        auto opened = ModelContext::open(dir.path());
+        QVERIFY(!opened);
+        QCOMPARE(opened.error().code(), code);
+        QCOMPARE(folderContent(dir.path()), before);
+        FaultyDisk::disarm();
+        if (code == StoreError::Code::readOnly) {
+            QCOMPARE(opened.error().message(),
+                QStringLiteral("La bibliothèque est en lecture seule : les modifications ne pourraient pas y être "
+                               "enregistrées."));
+            QVERIFY(TestStore::open(dir.path()));
+        }
+    }
+
+    // Another program holding the file: the store says so instead of calling it damaged, and touches nothing.
+    void aStoreLockedByAnotherProgramIsInUse()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("Mervalon.store"));
+        makeStore(dir.path());
+        QProcess holder;
+        holder.start(QStringLiteral("sqlite3"), {path});
+        QVERIFY(holder.waitForStarted());
+        holder.write("PRAGMA locking_mode = EXCLUSIVE;\nBEGIN EXCLUSIVE;\nSELECT 'tenu';\n");
+        while (!holder.readAllStandardOutput().contains("tenu"))
+            QVERIFY(holder.waitForReadyRead(10000));
+        const auto before = folderContent(dir.path());
+
+        auto opened = ModelContext::open(dir.path());
+        QVERIFY(!opened);
+        QCOMPARE(opened.error().code(), StoreError::Code::inUse);
+        QCOMPARE(opened.error().message(),
+            QStringLiteral("Le fichier de la bibliothèque est utilisé par un autre programme."));
+        QCOMPARE(folderContent(dir.path()), before);
+
+        holder.closeWriteChannel();
+        QVERIFY(holder.waitForFinished(10000));
+        auto reopened = TestStore::open(dir.path());
+        QVERIFY(reopened);
+        QVERIFY(!reopened->fetch<Client>().isEmpty());
+    }
+
+    // A "Mervalon.store" that is a symbolic link to nowhere: a creation that fails leaves the link where it was.
+    void aFailedCreationThroughALinkKeepsTheLink_data()
+    {
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<bool>("failingDisk");
+        QTest::newRow("into a missing folder") << "ailleurs/Mervalon.store" << false;
+        QTest::newRow("on a failing disk") << "ailleurs.store" << true;
+    }
+
+    void aFailedCreationThroughALinkKeepsTheLink()
+    {
+        QFETCH(QString, target);
+        QFETCH(bool, failingDisk);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("Mervalon.store"));
+        QVERIFY(QFile::link(dir.filePath(target), path));
+        if (failingDisk)
+            FaultyDisk::failFromWrite(1);
+
+        auto opened = ModelContext::open(dir.path());
+        QVERIFY(!opened);
+        FaultyDisk::disarm();
+        const QFileInfo link(path);
+        QVERIFY(link.isSymLink());
+        QCOMPARE(link.symLinkTarget(), dir.filePath(target));
+        QVERIFY(!QFileInfo::exists(dir.filePath(target)));
     }
 
     void aMissingFolderIsReported()
