@@ -7,12 +7,11 @@
 
 namespace ByteCount {
 
-QString fileSize(qint64 bytes)
+QString fileSize(qint64 bytes, const QLocale& locale)
 {
-    const QLocale locale(QLocale::French, QLocale::Belgium);
     if (bytes < 1000) {
         const qint64 count = qMax<qint64>(bytes, 0);
-        return QString::number(count) + QChar(0x00A0)
+        return locale.toString(count) + QChar(0x00A0)
             + (count < 2 ? QStringLiteral("octet") : QStringLiteral("octets"));
     }
     struct Unit {

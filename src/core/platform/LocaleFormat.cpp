@@ -12,10 +12,25 @@ namespace LocaleFormat {
 
 namespace {
 
-const icu::Locale& belgianFrench()
+const icu::Locale& icuBelgianFrench()
 {
     static const icu::Locale locale("fr_BE");
     return locale;
+}
+
+bool isBelgianFrench(const QLocale& locale)
+{
+    return locale.language() == QLocale::French && locale.territory() == QLocale::Belgium;
+}
+
+// Qt names the C locale "C", which ICU reads as its root locale; ICU's own name for it is "en_US_POSIX".
+icu::Locale icuLocale(const QLocale& locale)
+{
+    if (isBelgianFrench(locale))
+        return icuBelgianFrench();
+    if (locale.language() == QLocale::C)
+        return icu::Locale("en_US_POSIX");
+    return icu::Locale(locale.name().toLatin1().constData());
 }
 
 QString toQString(const icu::UnicodeString& text)
@@ -23,9 +38,10 @@ QString toQString(const icu::UnicodeString& text)
     return QString(reinterpret_cast<const QChar*>(text.getBuffer()), text.length());
 }
 
-icu::number::LocalizedNumberFormatter plainNumbers(icu::number::Precision precision, Grouping grouping)
+icu::number::LocalizedNumberFormatter plainNumbers(
+    icu::number::Precision precision, Grouping grouping, const QLocale& locale)
 {
-    return icu::number::NumberFormatter::withLocale(belgianFrench())
+    return icu::number::NumberFormatter::withLocale(icuLocale(locale))
         .precision(precision)
         .grouping(grouping == Grouping::none ? UNUM_GROUPING_OFF : UNUM_GROUPING_AUTO);
 }
@@ -39,42 +55,54 @@ QString finished(const icu::number::FormattedNumber& formatted, UErrorCode& stat
 
 } // namespace
 
-QString euroFromDecimalText(const QString& decimalText)
+QString euroFromDecimalText(const QString& decimalText, const QLocale& locale)
 {
-    static const icu::number::LocalizedNumberFormatter formatter = [] {
+    const auto make = [](const icu::Locale& in) {
         UErrorCode status = U_ZERO_ERROR;
         return icu::number::NumberFormatter::with()
             .unit(icu::CurrencyUnit(u"EUR", status))
             .precision(icu::number::Precision::fixedFraction(2))
-            .locale(belgianFrench());
-    }();
+            .locale(in);
+    };
+    static const icu::number::LocalizedNumberFormatter belgian = make(icuBelgianFrench());
     UErrorCode status = U_ZERO_ERROR;
     const QByteArray ascii = decimalText.toLatin1();
-    return finished(formatter.formatDecimal(icu::StringPiece(ascii.constData(), ascii.size()), status), status);
+    const icu::StringPiece digits(ascii.constData(), ascii.size());
+    if (isBelgianFrench(locale))
+        return finished(belgian.formatDecimal(digits, status), status);
+    return finished(make(icuLocale(locale)).formatDecimal(digits, status), status);
 }
 
-QString decimal(double value, int minFraction, int maxFraction, Grouping grouping)
+QString decimal(double value, int minFraction, int maxFraction, Grouping grouping, const QLocale& locale)
 {
     UErrorCode status = U_ZERO_ERROR;
-    const auto formatter = plainNumbers(icu::number::Precision::minMaxFraction(minFraction, maxFraction), grouping);
+    const auto formatter
+        = plainNumbers(icu::number::Precision::minMaxFraction(minFraction, maxFraction), grouping, locale);
     return finished(formatter.formatDouble(value, status), status);
 }
 
-QString wholeNumber(qint64 value, Grouping grouping)
+QString wholeNumber(qint64 value, Grouping grouping, const QLocale& locale)
 {
     UErrorCode status = U_ZERO_ERROR;
-    return finished(plainNumbers(icu::number::Precision::integer(), grouping).formatInt(value, status), status);
+    return finished(plainNumbers(icu::number::Precision::integer(), grouping, locale).formatInt(value, status), status);
 }
 
-QString mediumDate(qint64 msecsSinceEpoch, bool withTime)
+QString mediumDate(qint64 msecsSinceEpoch, bool withTime, const QLocale& locale)
 {
-    // One formatter per style and thread; the time zone is looked up at each call so that a change of the
+    const auto make = [withTime](const icu::Locale& in) {
+        return withTime ? icu::DateFormat::createDateTimeInstance(icu::DateFormat::kMedium, icu::DateFormat::kShort, in)
+                        : icu::DateFormat::createDateInstance(icu::DateFormat::kMedium, in);
+    };
+    // One "fr_BE" formatter per style and thread; the time zone is looked up at each call so that a change of the
     // system's zone shows at once.
     thread_local std::unique_ptr<icu::DateFormat> dateOnly(
-        icu::DateFormat::createDateInstance(icu::DateFormat::kMedium, belgianFrench()));
+        icu::DateFormat::createDateInstance(icu::DateFormat::kMedium, icuBelgianFrench()));
     thread_local std::unique_ptr<icu::DateFormat> dateAndTime(
-        icu::DateFormat::createDateTimeInstance(icu::DateFormat::kMedium, icu::DateFormat::kShort, belgianFrench()));
-    icu::DateFormat* formatter = withTime ? dateAndTime.get() : dateOnly.get();
+        icu::DateFormat::createDateTimeInstance(icu::DateFormat::kMedium, icu::DateFormat::kShort, icuBelgianFrench()));
+    std::unique_ptr<icu::DateFormat> other;
+    if (!isBelgianFrench(locale))
+        other.reset(make(icuLocale(locale)));
+    icu::DateFormat* formatter = other ? other.get() : withTime ? dateAndTime.get() : dateOnly.get();
     if (!formatter)
         return QString();
     std::unique_ptr<icu::TimeZone> zone(icu::TimeZone::detectHostTimeZone());

@@ -1,27 +1,32 @@
 #pragma once
 
+#include <QLocale>
 #include <QString>
 #include <QtGlobal>
 
-// Numbers and dates for people, always in the "fr_BE" locale through ICU, whatever the user's own locale. (Qt's own
-// formatter writes negative amounts in brackets, rounds ties up and has no medium date style.)
+// Numbers and dates for people through ICU, in the "fr_BE" locale unless another one is given (the few places that
+// follow the system's locale pass it). Qt's own formatter writes negative amounts in brackets, rounds ties up and
+// has no medium date style.
 namespace LocaleFormat {
+
+inline const QLocale belgianFrench{QLocale::French, QLocale::Belgium};
 
 enum class Grouping { locale, none };
 
 // A euro amount given as a plain decimal text ("-1234.56"): "-1 234,56 €" with the locale's own spaces, two
 // decimals, ties to even.
-QString euroFromDecimalText(const QString& decimalText);
+QString euroFromDecimalText(const QString& decimalText, const QLocale& locale = belgianFrench);
 
 // A number with between minFraction and maxFraction decimals, ties to even; grouped as the locale groups unless
 // told otherwise.
-QString decimal(double value, int minFraction, int maxFraction, Grouping grouping = Grouping::locale);
+QString decimal(double value, int minFraction, int maxFraction, Grouping grouping = Grouping::locale,
+    const QLocale& locale = belgianFrench);
 
 // A whole number, grouped as the locale groups or as plain digits.
-QString wholeNumber(qint64 value, Grouping grouping);
+QString wholeNumber(qint64 value, Grouping grouping, const QLocale& locale = belgianFrench);
 
 // The medium date ("13 déc. 2026"), with the short time when asked ("13 déc. 2026, 15:00"), in the time zone the
 // system has now.
-QString mediumDate(qint64 msecsSinceEpoch, bool withTime);
+QString mediumDate(qint64 msecsSinceEpoch, bool withTime, const QLocale& locale = belgianFrench);
 
 } // namespace LocaleFormat

@@ -5,12 +5,16 @@
 #include <QFormLayout>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
 
 ClientEditor::ClientEditor(std::shared_ptr<Client> client, QWidget* parent)
-    : EditorSheet([client] { return client->fullName(); }, QStringLiteral("Fiche client"), parent),
+    : Sheet(sheetSize, {QStringLiteral("Fiche client"), QString(), [client] { return client->fullName(); }}, parent),
       m_client(std::move(client))
 {
     setObjectName(QStringLiteral("clientEditor"));
+    m_done = addButton(QStringLiteral("Terminé"), ButtonRole::primary);
+    m_done->setObjectName(QStringLiteral("done"));
+    connect(m_done, &QPushButton::clicked, this, &QDialog::accept);
     Client& c = *m_client;
 
     QFormLayout* identity = addSection(QStringLiteral("Identité"));

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "shell/ScreenActions.h"
+
 #include <QObject>
+#include <QTimer>
 #include <QUrl>
 
 #include <chrono>
@@ -19,7 +22,15 @@ class Workspace;
 // screen's constructor. The services outlive every screen.
 struct AppEnvironment {
     // Runs the action once after the delay, unless the context object is gone by then.
-    using Delay = std::function<void(std::chrono::seconds delay, QObject* context, std::function<void()> action)>;
+    using Delay = std::function<void(std::chrono::milliseconds delay, QObject* context, std::function<void()> action)>;
+
+    // The delay of a real timer.
+    static Delay timerDelay()
+    {
+        return [](std::chrono::milliseconds wait, QObject* context, std::function<void()> action) {
+            QTimer::singleShot(wait, context, std::move(action));
+        };
+    }
 
     AuthStore* auth = nullptr;
     Settings* settings = nullptr;
@@ -38,4 +49,6 @@ struct AppEnvironment {
     Panels* panels = nullptr;
     Workspace* workspace = nullptr;
     const Clock* clock = nullptr;
+    // What services assembled apart bring to the screens; a screen shows an action only when it is given.
+    ScreenActions actions = {};
 };

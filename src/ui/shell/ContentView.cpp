@@ -1,5 +1,6 @@
 #include "ContentView.h"
 
+#include "auth/ErrorBanner.h"
 #include "clients/ClientEditor.h"
 #include "kit/EmptyStateView.h"
 #include "kit/Theme.h"
@@ -15,17 +16,22 @@
 #include "model/ModelContext.h"
 #include "platform/AppNotifications.h"
 
-#include <QHBoxLayout>
 #include <QMessageBox>
 #include <QShowEvent>
 #include <QSplitter>
+#include <QVBoxLayout>
 
 ContentView::ContentView(const AppEnvironment& environment, ModelContext* context, QWidget* parent)
     : QWidget(parent), m_environment(environment), m_context(context), m_navigator(new Navigator(this))
 {
     setObjectName(QStringLiteral("contentView"));
-    auto* layout = new QHBoxLayout(this);
+    auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    m_notice = new ErrorBanner(this);
+    m_notice->setObjectName(QStringLiteral("backgroundNotice"));
+    m_notice->hide();
+    layout->addWidget(m_notice);
 
     SidebarFooter::Actions actions;
     actions.backup = [this] { backup(); };
@@ -44,6 +50,9 @@ ContentView::ContentView(const AppEnvironment& environment, ModelContext* contex
     connect(m_sidebar, &Sidebar::searchRequested, this, &ContentView::showSearch);
     connect(m_navigator, &Navigator::sectionChanged, this, &ContentView::followNavigator);
     connect(&AppNotifications::shared(), &AppNotifications::posted, this, &ContentView::onNotification);
+    connect(m_context, &ModelContext::autosaveFailed, this,
+        [this](const StoreError& error) { showNotice(error.message()); });
+    connect(m_context, &ModelContext::saved, this, &ContentView::clearNotice);
 
     m_makeSample = [](ModelContext& store) -> SampleOutcome {
         FileResult<std::shared_ptr<Client>> made = SampleData::create(store);
@@ -194,4 +203,21 @@ void ContentView::showAlert(const QString& message)
     m_alert->setAttribute(Qt::WA_DeleteOnClose);
     m_alert->setWindowModality(Qt::WindowModal);
     m_alert->open();
+}
+
+QString ContentView::notice() const
+{
+    return m_notice->isHidden() ? QString() : m_notice->message();
+}
+
+void ContentView::showNotice(const QString& message)
+{
+    m_notice->setMessage(message);
+    m_notice->show();
+}
+
+void ContentView::clearNotice()
+{
+    m_notice->hide();
+    m_notice->setMessage(QString());
 }

@@ -22,6 +22,7 @@ class Navigator;
 
 class QSplitter;
 
+class ErrorBanner;
 class Sidebar;
 class SidebarFooter;
 class UpdateSchedule;
@@ -29,7 +30,8 @@ class UpdateSchedule;
 // The main window of an open library: the sidebar (mark, search button, the seven sections, footer) beside the
 // chosen section's screen. It switches sections on the navigator's requests, answers the menu's notifications
 // (new client, search, sample client), opens the client editor and the global search, shows the window's one
-// alert "Opération impossible", and looks for a newer version while it is shown.
+// alert "Opération impossible", and looks for a newer version while it is shown. A failure of work done in the
+// background (the automatic save) shows in a notice above the screens until the next successful save.
 class ContentView : public QWidget {
     Q_OBJECT
 
@@ -75,6 +77,11 @@ public:
     QCoro::Task<void> backup();
     void showAlert(const QString& message);
 
+    // The notice of a background failure; empty when none is shown.
+    QString notice() const;
+    void showNotice(const QString& message);
+    void clearNotice();
+
 signals:
     void sectionChanged();
 
@@ -92,6 +99,7 @@ private:
     Sidebar* m_sidebar;
     SidebarFooter* m_footer;
     QSplitter* m_splitter;
+    ErrorBanner* m_notice;
     QWidget* m_detail = nullptr;
     UpdateSchedule* m_updates = nullptr;
     MakeSample m_makeSample;

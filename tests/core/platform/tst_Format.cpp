@@ -1,4 +1,6 @@
+#include "platform/ByteCount.h"
 #include "platform/Format.h"
+#include "platform/LocaleFormat.h"
 
 #include <QLocale>
 #include <QTest>
@@ -87,6 +89,55 @@ private slots:
         qputenv("TZ", saved);
         QCOMPARE(elsewhere, QStringLiteral("13 déc. 2026, 09:00"));
         QCOMPARE(Format::date(moment, true), QStringLiteral("13 déc. 2026, 15:00"));
+    }
+
+    // The locale a caller gives writes the numbers and dates; none gives "fr_BE", whatever the default locale.
+    void aGivenLocale_data()
+    {
+        QTest::addColumn<QString>("locale"); // empty: none given
+        QTest::addColumn<QString>("decimal");
+        QTest::addColumn<QString>("whole");
+        QTest::addColumn<QString>("euro");
+        QTest::addColumn<QString>("date");
+        QTest::addColumn<QString>("size");
+        // U+202F groups the thousands in fr_BE, U+00A0 comes before a unit.
+        const QString belgian[] = {QStringLiteral("1\u202F234,5"), QStringLiteral("12\u202F345"),
+            QStringLiteral("1\u202F234,56\u00A0€"), QStringLiteral("13 déc. 2026"), QStringLiteral("1,2\u00A0Mo")};
+        QTest::newRow("none") << "" << belgian[0] << belgian[1] << belgian[2] << belgian[3] << belgian[4];
+        QTest::newRow("fr_BE") << "fr_BE" << belgian[0] << belgian[1] << belgian[2] << belgian[3] << belgian[4];
+        QTest::newRow("en_US") << "en_US" << QStringLiteral("1,234.5") << QStringLiteral("12,345")
+                               << QStringLiteral("€1,234.56") << QStringLiteral("Dec 13, 2026")
+                               << QStringLiteral("1.2\u00A0Mo");
+        QTest::newRow("de_DE") << "de_DE" << QStringLiteral("1.234,5") << QStringLiteral("12.345")
+                               << QStringLiteral("1.234,56\u00A0€") << QStringLiteral("13.12.2026")
+                               << QStringLiteral("1,2\u00A0Mo");
+        QTest::newRow("C") << "C" << QStringLiteral("1234.5") << QStringLiteral("12345")
+                           << QStringLiteral("€\u00A01234.56") << QStringLiteral("Dec 13, 2026")
+                           << QStringLiteral("1.2\u00A0Mo");
+    }
+    void aGivenLocale()
+    {
+        QFETCH(QString, locale);
+        QFETCH(QString, decimal);
+        QFETCH(QString, whole);
+        QFETCH(QString, euro);
+        QFETCH(QString, date);
+        QFETCH(QString, size);
+        const qint64 noon = QDateTime(QDate(2026, 12, 13), QTime(12, 0)).toMSecsSinceEpoch();
+        if (locale.isEmpty()) {
+            QCOMPARE(LocaleFormat::decimal(1234.5, 0, 2), decimal);
+            QCOMPARE(LocaleFormat::wholeNumber(12345, LocaleFormat::Grouping::locale), whole);
+            QCOMPARE(LocaleFormat::euroFromDecimalText(QStringLiteral("1234.56")), euro);
+            QCOMPARE(LocaleFormat::mediumDate(noon, false), date);
+            QCOMPARE(ByteCount::fileSize(1234567), size);
+            return;
+        }
+        const QLocale given(locale);
+        QCOMPARE(LocaleFormat::decimal(1234.5, 0, 2, LocaleFormat::Grouping::locale, given), decimal);
+        QCOMPARE(LocaleFormat::wholeNumber(12345, LocaleFormat::Grouping::locale, given), whole);
+        QCOMPARE(LocaleFormat::euroFromDecimalText(QStringLiteral("1234.56"), given), euro);
+        QCOMPARE(LocaleFormat::mediumDate(noon, false, given), date);
+        QCOMPARE(ByteCount::fileSize(1234567, given), size);
     }
 };
 

@@ -17,7 +17,7 @@
 // requested delay is kept until the test fires it.
 struct ShellHarness {
     struct Wait {
-        std::chrono::seconds delay;
+        std::chrono::milliseconds delay;
         QPointer<QObject> context;
         std::function<void()> action;
     };
@@ -46,7 +46,7 @@ struct ShellHarness {
         environment.clock = &h.clock;
         if (withUpdates)
             environment.updateCheck = &h.updateCheck;
-        environment.delay = [this](std::chrono::seconds delay, QObject* owner, std::function<void()> action) {
+        environment.delay = [this](std::chrono::milliseconds delay, QObject* owner, std::function<void()> action) {
             waits.append({delay, owner, std::move(action)});
         };
         return environment;

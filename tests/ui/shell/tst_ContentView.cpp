@@ -1,3 +1,4 @@
+#include "FaultyDisk.h"
 #include "ShellHarness.h"
 
 #include "clients/ClientEditor.h"
@@ -16,6 +17,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QSignalSpy>
 
 namespace {
 
@@ -50,6 +52,46 @@ private slots:
     {
         QVERIFY(Fonts::load());
         AppStyle::install(*qApp);
+        FaultyDisk::install();
+    }
+    void cleanup() { FaultyDisk::disarm(); }
+
+    // An automatic save that cannot reach the disk is told in the window, once for each failure and without an
+    // alert to dismiss; the next save that succeeds clears it and writes every change made meanwhile.
+    void aFailedAutomaticSaveIsShown()
+    {
+        ShellHarness s;
+        ContentView& view = s.show();
+        QCOMPARE(view.notice(), QString());
+        QStringList failures;
+        connect(s.context.get(), &ModelContext::autosaveFailed, this,
+            [&failures](const StoreError& error) { failures.append(error.message()); });
+        QSignalSpy saved(s.context.get(), &ModelContext::saved);
+        s.context->setAutosaveDelay(std::chrono::milliseconds(1));
+
+        FaultyDisk::failFromWrite(1);
+        auto client = std::make_shared<Client>();
+        client->setLastName(QStringLiteral("Dupont"));
+        s.context->insert(client);
+        QTRY_COMPARE(failures.size(), 1);
+        const QString expected = failures.first();
+        QVERIFY(expected.startsWith(QStringLiteral("Les modifications n’ont pas pu être enregistrées")));
+        QCOMPARE(view.notice(), expected);
+        QVERIFY(view.findChild<QWidget*>(QStringLiteral("backgroundNotice"))->isVisible());
+        QVERIFY(!view.alert());
+
+        client->setCity(QStringLiteral("Namur"));
+        QTRY_COMPARE(failures.size(), 2);
+        QCOMPARE(view.notice(), expected);
+        QCOMPARE(view.findChildren<QWidget*>(QStringLiteral("backgroundNotice")).size(), 1);
+
+        FaultyDisk::disarm();
+        client->setPhone(QStringLiteral("+32 470 00 00 00"));
+        QVERIFY(saved.wait());
+        QCOMPARE(view.notice(), QString());
+        QVERIFY(!view.findChild<QWidget*>(QStringLiteral("backgroundNotice"))->isVisible());
+        QCOMPARE(TestStore::sqlite(s.context->filePath(), QStringLiteral("SELECT lastName, city, phone FROM Client")),
+            QStringLiteral("Dupont|Namur|+32 470 00 00 00"));
     }
 
     // It opens on the dashboard; each row of the sidebar shows its section, whose empty state fills the detail
@@ -235,7 +277,7 @@ private slots:
         s.show(true);
         QTRY_COMPARE(s.waits.size(), 1);
         QCOMPARE(checks, 1);
-        QCOMPARE(s.waits.first().delay, std::chrono::seconds(900));
+        QCOMPARE(s.waits.first().delay, std::chrono::milliseconds(900000));
 
         // The network manager records each request as it is made, so a check that is skipped shows at once.
         const auto sent = [&s] { return s.h.f.network.sent().size(); };
@@ -252,7 +294,7 @@ private slots:
         s.fireWait();
         QTRY_COMPARE(checks, 3);
         QTRY_COMPARE(s.waits.size(), 1);
-        QCOMPARE(s.waits.first().delay, std::chrono::seconds(900));
+        QCOMPARE(s.waits.first().delay, std::chrono::milliseconds(900000));
 
         s.view.reset();
         s.h.clock.advanceSeconds(900);

@@ -1,0 +1,370 @@
+#include "RecordListModel.h"
+
+#include "platform/Text.h"
+
+#include <algorithm>
+
+namespace {
+
+// Beyond this many edited records in one turn, one pass over every row costs less than moving them one by one.
+constexpr size_t oneByOneLimit = 32;
+
+} // namespace
+
+RecordListModel::RecordListModel(ModelContext& context, Spec spec, QObject* parent)
+    : QAbstractListModel(parent), m_context(context), m_spec(std::move(spec))
+{
+    const QList<std::shared_ptr<Record>> records = m_spec.all(m_context);
+    m_entries.reserve(size_t(records.size()));
+    for (const auto& record : records)
+        m_entries.emplace(record.get(), Entry{record, {}, {}});
+    sortAll();
+    m_rows = m_sorted;
+    for (Entry* entry : m_rows)
+        entry->listed = true;
+
+    connect(&m_context, &ModelContext::recordInserted, this, [this](Record* record) {
+        if (record->type() != m_spec.type || m_entries.contains(record))
+            return;
+        m_entries.emplace(record, Entry{record->shared_from_this(), {}, {}});
+        m_inserted = true;
+    });
+    connect(&m_context, &ModelContext::recordRemoved, this, [this](Record* record) {
+        Entry* entry = entryOf(record);
+        if (!entry)
+            return;
+        entry->removed = true;
+        m_changed.erase(entry);
+        m_removed = true;
+    });
+    connect(&m_context, &ModelContext::recordChanged, this, [this](Record* record) {
+        if (record->type() == m_spec.type)
+            markChanged(*record);
+        else if (m_spec.readers)
+            m_spec.readers(*record, [this](Record& reader) { markChanged(reader); });
+    });
+    connect(&m_context, &ModelContext::contentChanged, this, [this] { apply(); });
+}
+
+RecordListModel::~RecordListModel() = default;
+
+int RecordListModel::rowCount(const QModelIndex& parent) const
+{
+    if (parent.isValid())
+        return 0;
+    return int(m_rows.size() + qsizetype(m_tail.size()) - m_tailStart);
+}
+
+QVariant RecordListModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || index.row() >= rowCount() || role != Qt::DisplayRole || !m_spec.searchText)
+        return {};
+    return m_spec.searchText(*at(index.row())->record);
+}
+
+std::shared_ptr<Record> RecordListModel::recordAt(int row) const
+{
+    if (row < 0 || row >= rowCount())
+        return nullptr;
+    return at(row)->record;
+}
+
+int RecordListModel::rowOf(const Record* record) const
+{
+    const Entry* entry = entryOf(record);
+    if (!entry || !entry->listed)
+        return -1;
+    for (int row = 0, count = rowCount(); row < count; ++row) {
+        if (at(row) == entry)
+            return row;
+    }
+    return -1;
+}
+
+QModelIndex RecordListModel::indexOf(const Record* record) const
+{
+    const int row = rowOf(record);
+    return row < 0 ? QModelIndex() : index(row);
+}
+
+void RecordListModel::setQuery(const QString& query)
+{
+    const QString trimmed = Text::trimSpaces(query);
+    if (trimmed == m_query)
+        return;
+    m_query = trimmed;
+    const QString folded = Text::folded(trimmed);
+    m_foldedQuery = folded.toUtf8();
+    m_compactQuery = m_spec.compactFallback ? Text::compact(folded).toUtf8() : QByteArray();
+    applyAll();
+}
+
+void RecordListModel::setRecordFilter(std::function<bool(const Record&)> accepts)
+{
+    m_filter = std::move(accepts);
+    applyAll();
+}
+
+void RecordListModel::setRecordLessThan(std::function<bool(const Record&, const Record&)> lessThan)
+{
+    m_lessThan = std::move(lessThan);
+    m_resort = true;
+    applyAll();
+}
+
+bool RecordListModel::hasRecords() const
+{
+    return std::any_of(m_entries.begin(), m_entries.end(), [](const auto& pair) { return !pair.second.removed; });
+}
+
+RecordListModel::Entry* RecordListModel::entryOf(const Record* record) const
+{
+    const auto found = m_entries.find(record);
+    return found == m_entries.end() ? nullptr : const_cast<Entry*>(&found->second);
+}
+
+RecordListModel::Entry* RecordListModel::at(qsizetype row) const
+{
+    return row < qsizetype(m_rows.size()) ? m_rows[size_t(row)]
+                                          : m_tail[size_t(m_tailStart + row - qsizetype(m_rows.size()))];
+}
+
+void RecordListModel::refreshKey(Entry& entry) const
+{
+    entry.stale = false;
+    if (!m_spec.searchText)
+        return;
+    const QString folded = Text::folded(m_spec.searchText(*entry.record));
+    // toUtf8() keeps room for the widest encoding; a key lives as long as its record, so it gives the rest back.
+    entry.key = folded.toUtf8();
+    entry.key.squeeze();
+    if (m_spec.compactFallback) {
+        entry.compactKey = Text::compact(folded).toUtf8();
+        entry.compactKey.squeeze();
+    }
+}
+
+bool RecordListModel::accepts(const Entry& entry) const
+{
+    if (m_filter && !m_filter(*entry.record))
+        return false;
+    if (m_foldedQuery.isEmpty() || entry.key.contains(m_foldedQuery))
+        return true;
+    return !m_compactQuery.isEmpty() && entry.compactKey.contains(m_compactQuery);
+}
+
+bool RecordListModel::before(const Entry* a, const Entry* b) const
+{
+    if (m_lessThan) {
+        if (m_lessThan(*a->record, *b->record))
+            return true;
+        if (m_lessThan(*b->record, *a->record))
+            return false;
+    }
+    return a->record->rowId() < b->record->rowId();
+}
+
+void RecordListModel::markChanged(Record& record)
+{
+    Entry* entry = entryOf(&record);
+    if (entry && !entry->removed)
+        m_changed.insert(entry);
+}
+
+void RecordListModel::apply()
+{
+    if (!m_inserted && !m_removed && !m_resort && m_changed.size() <= oneByOneLimit)
+        applyEach();
+    else
+        applyAll();
+}
+
+void RecordListModel::sortAll()
+{
+    m_sorted.clear();
+    m_sorted.reserve(m_entries.size());
+    for (auto& [record, entry] : m_entries) {
+        if (entry.removed)
+            continue;
+        if (entry.stale)
+            refreshKey(entry);
+        m_sorted.push_back(&entry);
+    }
+    std::sort(m_sorted.begin(), m_sorted.end(), [this](const Entry* a, const Entry* b) { return before(a, b); });
+}
+
+// Each edited record keeps its row, moves, enters or leaves on its own; nothing else is looked at.
+void RecordListModel::applyEach()
+{
+    const std::vector<Entry*> changed(m_changed.begin(), m_changed.end());
+    m_changed.clear();
+    const auto order = [this](const Entry* a, const Entry* b) { return before(a, b); };
+    for (Entry* entry : changed) {
+        refreshKey(*entry);
+        auto sorted = std::find(m_sorted.begin(), m_sorted.end(), entry);
+        const bool inOrder = (sorted == m_sorted.begin() || before(*(sorted - 1), entry))
+            && (sorted + 1 == m_sorted.end() || before(entry, *(sorted + 1)));
+        if (!inOrder) {
+            m_sorted.erase(sorted);
+            m_sorted.insert(std::lower_bound(m_sorted.begin(), m_sorted.end(), entry, order), entry);
+        }
+
+        const bool wanted = accepts(*entry);
+        const int old = entry->listed ? int(std::find(m_rows.begin(), m_rows.end(), entry) - m_rows.begin()) : -1;
+        if (old < 0) {
+            if (!wanted)
+                continue;
+            const int row = int(std::lower_bound(m_rows.begin(), m_rows.end(), entry, order) - m_rows.begin());
+            beginInsertRows({}, row, row);
+            m_rows.insert(m_rows.begin() + row, entry);
+            entry->listed = true;
+            endInsertRows();
+            continue;
+        }
+        if (!wanted) {
+            beginRemoveRows({}, old, old);
+            m_rows.erase(m_rows.begin() + old);
+            entry->listed = false;
+            endRemoveRows();
+            continue;
+        }
+        const auto here = m_rows.begin() + old;
+        if (old > 0 && before(entry, *(here - 1))) {
+            const int destination = int(std::lower_bound(m_rows.begin(), here, entry, order) - m_rows.begin());
+            beginMoveRows({}, old, old, {}, destination);
+            std::rotate(m_rows.begin() + destination, here, here + 1);
+            endMoveRows();
+            emit dataChanged(index(destination), index(destination));
+        } else if (old + 1 < int(m_rows.size()) && before(*(here + 1), entry)) {
+            const int destination = int(std::lower_bound(here + 1, m_rows.end(), entry, order) - m_rows.begin());
+            beginMoveRows({}, old, old, {}, destination);
+            std::rotate(here, here + 1, m_rows.begin() + destination);
+            endMoveRows();
+            emit dataChanged(index(destination - 1), index(destination - 1));
+        } else {
+            emit dataChanged(index(old), index(old));
+        }
+    }
+}
+
+// One pass over every record: the rows that go are removed, those that stay are put in order if they moved, and
+// those that come are inserted, each run of neighbours with one signal.
+void RecordListModel::applyAll()
+{
+    std::vector<Entry*> changed(m_changed.begin(), m_changed.end());
+    m_changed.clear();
+    for (Entry* entry : changed)
+        entry->stale = true;
+    if (m_inserted || m_resort || !changed.empty()) {
+        sortAll();
+    } else if (m_removed) {
+        std::erase_if(m_sorted, [](const Entry* entry) { return entry->removed; });
+    }
+    m_inserted = m_resort = false;
+
+    std::vector<Entry*> wanted;
+    wanted.reserve(m_sorted.size());
+    for (Entry* entry : m_sorted) {
+        if (accepts(*entry))
+            wanted.push_back(entry);
+    }
+    removeRows(wanted);
+    reorderRows(wanted);
+    insertRows(wanted);
+
+    if (!changed.empty()) {
+        const std::unordered_set<Entry*> edited(changed.begin(), changed.end());
+        for (int row = 0; row < int(m_rows.size()); ++row) {
+            if (edited.contains(m_rows[size_t(row)]))
+                emit dataChanged(index(row), index(row));
+        }
+    }
+    if (m_removed) {
+        m_removed = false;
+        std::erase_if(m_entries, [](const auto& pair) { return pair.second.removed; });
+    }
+}
+
+void RecordListModel::removeRows(const std::vector<Entry*>& wanted)
+{
+    for (Entry* entry : m_rows)
+        entry->wanted = false;
+    for (Entry* entry : wanted)
+        entry->wanted = true;
+    m_tail = std::move(m_rows);
+    m_rows.clear();
+    m_rows.reserve(m_tail.size());
+    m_tailStart = 0;
+    const qsizetype count = qsizetype(m_tail.size());
+    while (m_tailStart < count) {
+        if (m_tail[size_t(m_tailStart)]->wanted) {
+            m_rows.push_back(m_tail[size_t(m_tailStart++)]);
+            continue;
+        }
+        qsizetype end = m_tailStart;
+        while (end < count && !m_tail[size_t(end)]->wanted)
+            ++end;
+        const int first = int(m_rows.size());
+        beginRemoveRows({}, first, first + int(end - m_tailStart) - 1);
+        for (qsizetype i = m_tailStart; i < end; ++i)
+            m_tail[size_t(i)]->listed = false;
+        m_tailStart = end;
+        endRemoveRows();
+    }
+    m_tail.clear();
+    m_tailStart = 0;
+}
+
+void RecordListModel::reorderRows(const std::vector<Entry*>& wanted)
+{
+    std::vector<Entry*> kept;
+    kept.reserve(m_rows.size());
+    for (Entry* entry : wanted) {
+        if (entry->listed)
+            kept.push_back(entry);
+    }
+    if (kept == m_rows)
+        return;
+    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    std::unordered_map<const Entry*, int> newRows;
+    newRows.reserve(kept.size());
+    for (int row = 0; row < int(kept.size()); ++row)
+        newRows.emplace(kept[size_t(row)], row);
+    const QModelIndexList from = persistentIndexList();
+    QModelIndexList to;
+    to.reserve(from.size());
+    for (const QModelIndex& old : from)
+        to.append(index(newRows.at(m_rows[size_t(old.row())]), old.column()));
+    m_rows = std::move(kept);
+    changePersistentIndexList(from, to);
+    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+}
+
+void RecordListModel::insertRows(const std::vector<Entry*>& wanted)
+{
+    m_tail = std::move(m_rows);
+    m_rows.clear();
+    m_rows.reserve(wanted.size());
+    m_tailStart = 0;
+    const size_t count = wanted.size();
+    size_t i = 0;
+    while (i < count) {
+        if (wanted[i]->listed) {
+            m_rows.push_back(m_tail[size_t(m_tailStart++)]);
+            ++i;
+            continue;
+        }
+        size_t end = i;
+        while (end < count && !wanted[end]->listed)
+            ++end;
+        const int first = int(m_rows.size());
+        beginInsertRows({}, first, first + int(end - i) - 1);
+        for (; i < end; ++i) {
+            m_rows.push_back(wanted[i]);
+            wanted[i]->listed = true;
+        }
+        endInsertRows();
+    }
+    m_tail.clear();
+    m_tailStart = 0;
+}

@@ -1,0 +1,38 @@
+#include "RecordReaders.h"
+
+#include "Client.h"
+#include "Job.h"
+#include "Vehicle.h"
+
+namespace RecordReaders {
+
+void jobsReading(Record& changed, const std::function<void(Record&)>& reader)
+{
+    if (changed.type() == RecordType::vehicle) {
+        for (const auto& job : static_cast<Vehicle&>(changed).jobs())
+            reader(*job);
+    } else if (changed.type() == RecordType::client) {
+        for (const auto& vehicle : static_cast<Client&>(changed).vehicles()) {
+            for (const auto& job : vehicle->jobs())
+                reader(*job);
+        }
+    }
+}
+
+void vehiclesReading(Record& changed, const std::function<void(Record&)>& reader)
+{
+    if (changed.type() == RecordType::client) {
+        for (const auto& vehicle : static_cast<Client&>(changed).vehicles())
+            reader(*vehicle);
+    }
+}
+
+void clientsReading(Record& changed, const std::function<void(Record&)>& reader)
+{
+    if (changed.type() == RecordType::vehicle) {
+        if (const auto owner = static_cast<Vehicle&>(changed).client())
+            reader(*owner);
+    }
+}
+
+} // namespace RecordReaders

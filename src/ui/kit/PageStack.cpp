@@ -1,0 +1,144 @@
+#include "PageStack.h"
+
+#include "kit/Fonts.h"
+#include "kit/GhostButtonStyle.h"
+#include "kit/KitLabel.h"
+
+#include "model/ModelContext.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+PageStack::PageStack(ModelContext* context, QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("pageStack"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    auto* bar = new QWidget(this);
+    bar->setObjectName(QStringLiteral("pageBar"));
+    auto* row = new QHBoxLayout(bar);
+    row->setContentsMargins(16, 10, 16, 10);
+    row->setSpacing(10);
+    m_back = new QPushButton(bar);
+    m_back->setObjectName(QStringLiteral("pageBack"));
+    GhostButtonStyle::apply(m_back, QStringLiteral("chevron.left"));
+    connect(m_back, &QPushButton::clicked, this, &PageStack::back);
+    row->addWidget(m_back);
+    m_title = KitLabel::make(QString(), Fonts::font(13, QFont::Bold), Qt::white, bar);
+    m_title->setObjectName(QStringLiteral("pageTitle"));
+    row->addWidget(m_title);
+    row->addStretch(1);
+    m_toolbars = new QStackedWidget(bar);
+    row->addWidget(m_toolbars);
+    layout->addWidget(bar);
+
+    m_pages = new QStackedWidget(this);
+    layout->addWidget(m_pages, 1);
+
+    if (context) {
+        connect(context, &ModelContext::recordRemoved, this, [this](Record* removed) {
+            for (int i = 0; i < m_entries.size(); ++i) {
+                if (m_entries.at(i).record.lock().get() == removed) {
+                    popTo(i);
+                    return;
+                }
+            }
+        });
+    }
+    refreshBar();
+}
+
+void PageStack::push(const Page& page)
+{
+    auto* toolbar = new QWidget;
+    auto* row = new QHBoxLayout(toolbar);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(8);
+    for (QWidget* action : page.actions)
+        row->addWidget(action);
+    m_toolbars->addWidget(toolbar);
+    m_toolbars->setCurrentWidget(toolbar);
+    m_pages->addWidget(page.widget);
+    m_pages->setCurrentWidget(page.widget);
+    m_entries.append({page.widget, toolbar, page.title, page.record});
+    refreshBar();
+    emit currentChanged();
+}
+
+void PageStack::open(const Page& page)
+{
+    if (page.record) {
+        for (int i = 0; i < m_entries.size(); ++i) {
+            if (m_entries.at(i).record.lock() == page.record) {
+                popTo(i + 1);
+                delete page.widget;
+                qDeleteAll(page.actions);
+                return;
+            }
+        }
+    }
+    popTo(0);
+    push(page);
+}
+
+void PageStack::back()
+{
+    if (m_entries.size() > 1)
+        popTo(int(m_entries.size()) - 1);
+}
+
+void PageStack::clear()
+{
+    popTo(0);
+}
+
+QWidget* PageStack::currentPage() const
+{
+    return m_entries.isEmpty() ? nullptr : m_entries.last().widget.data();
+}
+
+std::shared_ptr<Record> PageStack::currentRecord() const
+{
+    return m_entries.isEmpty() ? nullptr : m_entries.last().record.lock();
+}
+
+QString PageStack::title() const
+{
+    return m_title->text();
+}
+
+// The pages leave later in the turn: the one that asked may still be running its own click.
+void PageStack::popTo(int kept)
+{
+    if (kept >= m_entries.size())
+        return;
+    while (m_entries.size() > kept) {
+        const Entry entry = m_entries.takeLast();
+        for (QWidget* widget : {entry.widget.data(), entry.toolbar.data()}) {
+            if (!widget)
+                continue;
+            widget->hide();
+            widget->setParent(nullptr);
+            widget->deleteLater();
+        }
+    }
+    if (!m_entries.isEmpty()) {
+        m_pages->setCurrentWidget(m_entries.last().widget);
+        m_toolbars->setCurrentWidget(m_entries.last().toolbar);
+    }
+    refreshBar();
+    emit currentChanged();
+}
+
+void PageStack::refreshBar()
+{
+    m_title->setText(m_entries.isEmpty() ? QString() : m_entries.last().title);
+    m_back->setVisible(m_entries.size() > 1);
+    if (m_entries.size() > 1)
+        m_back->setText(m_entries.at(m_entries.size() - 2).title);
+}

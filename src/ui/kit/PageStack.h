@@ -1,0 +1,70 @@
+#pragma once
+
+#include <QList>
+#include <QPointer>
+#include <QWidget>
+
+#include <memory>
+
+class ModelContext;
+class Record;
+class QLabel;
+class QPushButton;
+class QStackedWidget;
+
+// A section's detail area as a stack of pages: a client, then one of its vehicles, then a job. A bar above the
+// page holds the back control (named after the page below, shown from the second page on), the shown page's title
+// and its own actions. A page that shows a record leaves the stack, with every page above it, as soon as the
+// record is deleted from the context.
+class PageStack : public QWidget {
+    Q_OBJECT
+
+public:
+    struct Page {
+        QWidget* widget = nullptr;
+        QString title;
+        // The record the page shows; none for a page of no single record.
+        std::shared_ptr<Record> record = {};
+        // The page's actions, shown in the bar while the page is on top.
+        QList<QWidget*> actions = {};
+    };
+
+    // The context must outlive the stack; none when no page shows a stored record.
+    explicit PageStack(ModelContext* context, QWidget* parent = nullptr);
+
+    // Shows the page above those there; the stack owns it from now on.
+    void push(const Page& page);
+    // A navigation request: the record's page when the stack already holds it (the pages above it leave),
+    // otherwise the page alone.
+    void open(const Page& page);
+    // Leaves the shown page for the one below; nothing on the first page.
+    void back();
+    // Empties the stack.
+    void clear();
+
+    int depth() const { return int(m_entries.size()); }
+    QWidget* currentPage() const;
+    std::shared_ptr<Record> currentRecord() const;
+    QPushButton* backButton() const { return m_back; }
+    QString title() const;
+
+signals:
+    void currentChanged();
+
+private:
+    struct Entry {
+        QPointer<QWidget> widget;
+        QPointer<QWidget> toolbar;
+        QString title;
+        std::weak_ptr<Record> record;
+    };
+
+    void popTo(int depth);
+    void refreshBar();
+
+    QList<Entry> m_entries;
+    QPushButton* m_back;
+    QLabel* m_title;
+    QStackedWidget* m_toolbars;
+    QStackedWidget* m_pages;
+};

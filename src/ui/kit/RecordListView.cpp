@@ -1,0 +1,91 @@
+#include "RecordListView.h"
+
+#include "model/RecordListModel.h"
+
+#include <QItemSelectionModel>
+#include <QPainter>
+#include <QStyledItemDelegate>
+
+#include <algorithm>
+
+namespace {
+
+class RowDelegate final : public QStyledItemDelegate {
+public:
+    RowDelegate(const RecordListModel* model, int rowHeight, RecordListView::PaintRow paintRow, QObject* parent)
+        : QStyledItemDelegate(parent), m_model(model), m_rowHeight(rowHeight), m_paintRow(std::move(paintRow))
+    {
+    }
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        const auto record = m_model->recordAt(index.row());
+        if (!record)
+            return;
+        painter->save();
+        m_paintRow(*painter, option.rect, *record, option.state.testFlag(QStyle::State_Selected));
+        painter->restore();
+    }
+
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const override
+    {
+        return {option.rect.width(), m_rowHeight};
+    }
+
+private:
+    const RecordListModel* m_model;
+    int m_rowHeight;
+    RecordListView::PaintRow m_paintRow;
+};
+
+} // namespace
+
+RecordListView::RecordListView(RecordListModel* model, int rowHeight, PaintRow paintRow, QWidget* parent)
+    : QListView(parent), m_model(model)
+{
+    setModel(model);
+    setItemDelegate(new RowDelegate(model, rowHeight, std::move(paintRow), this));
+    setUniformItemSizes(true);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    viewport()->setAutoFillBackground(false);
+    setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
+    connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+        const auto now = selectedRecord();
+        if (now == m_selected.lock())
+            return;
+        m_selected = now;
+        emit selectedRecordChanged();
+    });
+}
+
+std::shared_ptr<Record> RecordListView::selectedRecord() const
+{
+    const QModelIndexList selected = selectionModel()->selectedRows();
+    return selected.isEmpty() ? nullptr : m_model->recordAt(selected.first().row());
+}
+
+void RecordListView::selectRecord(const Record* record)
+{
+    const QModelIndex index = m_model->indexOf(record);
+    if (!index.isValid()) {
+        selectionModel()->clear();
+        return;
+    }
+    selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
+    scrollTo(index);
+}
+
+// The view would carry the selection over to a neighbour of a removed row; a list of records must not pick a
+// record the user did not choose.
+void RecordListView::rowsAboutToBeRemoved(const QModelIndex& parent, int start, int end)
+{
+    const QModelIndexList selected = selectionModel()->selectedRows();
+    const bool selectionGoes = std::any_of(selected.begin(), selected.end(),
+        [start, end](const QModelIndex& index) { return index.row() >= start && index.row() <= end; });
+    QListView::rowsAboutToBeRemoved(parent, start, end);
+    if (selectionGoes)
+        selectionModel()->clear();
+}

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <QDialog>
+
+#include <functional>
+
+class QFormLayout;
+class QLabel;
+class QPushButton;
+class QVBoxLayout;
+
+// The frame of every sheet: a window-modal dialog of a fixed size on the mood's page tone, with a header (a section
+// title, the record's title in capitals, an optional line under it, and the sheet's buttons at the right) above a
+// divider and a scrolling body.
+//
+// Return presses the primary button; Escape presses the cancel button, or closes the sheet when it has none. The
+// labels of all the form sections of one sheet share one column width, so the fields line up from section to
+// section.
+class Sheet : public QDialog {
+    Q_OBJECT
+
+public:
+    enum class ButtonRole {
+        primary, // the default action: the primary style, Return
+        cancel, // the ghost style, Escape
+        plain, // the ghost style, no key
+    };
+
+    struct Header {
+        QString section;
+        QString symbol = {};
+        // The record's title; read again by refreshTitle() after each edit.
+        std::function<QString()> title = {};
+        QString line = {};
+    };
+
+    Sheet(QSize size, Header header, QWidget* parent = nullptr);
+
+    // The title as the header shows it.
+    QString headerTitle() const;
+    // Reads the record's title again.
+    void refreshTitle();
+
+    // A button of the header, after those already there.
+    QPushButton* addButton(const QString& text, ButtonRole role);
+
+    // Adds a widget at the end of the scrolling body.
+    void addToBody(QWidget* widget);
+    // A titled group of the body; its rows are added by the caller.
+    QFormLayout* addSection(const QString& title);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void alignLabels();
+
+    std::function<QString()> m_title;
+    QLabel* m_titleLabel;
+    QWidget* m_buttons;
+    QPushButton* m_cancel = nullptr;
+    QVBoxLayout* m_body;
+    QList<QFormLayout*> m_sections;
+};
