@@ -25,7 +25,10 @@ QString capitalizedWords(const QString& text)
     return result;
 }
 
-int quarterOf(int month) { return (month - 1) / 3 + 1; }
+int quarterOf(int month)
+{
+    return (month - 1) / 3 + 1;
+}
 
 } // namespace
 
@@ -64,7 +67,10 @@ AccountingPeriod AccountingPeriod::containing(Kind kind, const QDateTime& date)
     return AccountingPeriod{kind, startOfPeriod(kind, date)};
 }
 
-QDateTime AccountingPeriod::end() const { return start.toLocalTime().addMonths(lengthInMonths(kind)); }
+QDateTime AccountingPeriod::end() const
+{
+    return start.toLocalTime().addMonths(lengthInMonths(kind));
+}
 
 AccountingPeriod AccountingPeriod::shifted(int periods) const
 {
@@ -93,7 +99,9 @@ QString AccountingPeriod::fileLabel() const
     const QDate day = start.toLocalTime().date();
     switch (kind) {
     case Kind::month:
-        return QStringLiteral("%1-%2").arg(day.year(), 4, 10, QLatin1Char('0')).arg(day.month(), 2, 10, QLatin1Char('0'));
+        return QStringLiteral("%1-%2")
+            .arg(day.year(), 4, 10, QLatin1Char('0'))
+            .arg(day.month(), 2, 10, QLatin1Char('0'));
     case Kind::quarter:
         return QStringLiteral("%1-T%2").arg(day.year()).arg(quarterOf(day.month()));
     case Kind::year:
