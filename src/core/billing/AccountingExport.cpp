@@ -13,7 +13,6 @@
 #include <QLocale>
 
 #include <algorithm>
-#include <functional>
 #include <limits>
 #include <vector>
 
@@ -23,46 +22,40 @@ namespace {
 
 using Rounding::saturatingAdd;
 
-// A missing date counts as the most distant past.
-qint64 instantKey(const std::optional<QDateTime>& date)
+// The date when it is set and lies in [start, end). Dates are compared as they are held, in local time: Qt then
+// compares them without turning each into an instant, which is the costly part of a selection.
+std::optional<QDateTime> dateIn(const std::optional<QDateTime>& date, const QDateTime& start, const QDateTime& end)
 {
-    return date && date->isValid() ? date->toMSecsSinceEpoch() : std::numeric_limits<qint64>::min();
+    if (!date || !date->isValid() || *date < start || !(*date < end))
+        return std::nullopt;
+    return *date;
+}
+
+template <class T> struct Keyed {
+    QDateTime instant;
+    QString text;
+    std::shared_ptr<T> record;
+};
+
+template <class T> QList<std::shared_ptr<T>> stableSorted(std::vector<Keyed<T>>& keyed)
+{
+    std::stable_sort(keyed.begin(), keyed.end(), [](const Keyed<T>& a, const Keyed<T>& b) {
+        if (a.instant < b.instant)
+            return true;
+        if (b.instant < a.instant)
+            return false;
+        return Text::compareCodePoints(a.text, b.text) < 0;
+    });
+    QList<std::shared_ptr<T>> sorted;
+    sorted.reserve(qsizetype(keyed.size()));
+    for (Keyed<T>& entry : keyed)
+        sorted.append(std::move(entry.record));
+    return sorted;
 }
 
 QString textKey(const QString& text)
 {
     return text.normalized(QString::NormalizationForm_C);
-}
-
-// The records sorted stably by an instant, then by a text, with both keys worked out once per record.
-template <class T>
-QList<std::shared_ptr<T>> sortedByInstantAndText(const QList<std::shared_ptr<T>>& records,
-    const std::function<qint64(const T&)>& instant, const std::function<QString(const T&)>& text)
-{
-    struct Keyed {
-        qint64 instant;
-        QString text;
-        qsizetype index;
-    };
-    std::vector<Keyed> keyed;
-    keyed.reserve(std::size_t(records.size()));
-    for (qsizetype i = 0; i < records.size(); ++i)
-        keyed.push_back({instant(*records[i]), text ? textKey(text(*records[i])) : QString(), i});
-    std::stable_sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
-        if (a.instant != b.instant)
-            return a.instant < b.instant;
-        return Text::compareCodePoints(a.text, b.text) < 0;
-    });
-    QList<std::shared_ptr<T>> sorted;
-    sorted.reserve(records.size());
-    for (const Keyed& entry : keyed)
-        sorted.append(records[entry.index]);
-    return sorted;
-}
-
-bool inPeriod(const std::optional<QDateTime>& date, const QDateTime& start, const QDateTime& end)
-{
-    return date && date->isValid() && start <= *date && *date < end;
 }
 
 // The lowest amount has no opposite within 64 bits: it gives the highest.
@@ -100,43 +93,42 @@ QList<CustomerTotal> totalsByVat(
 
 QList<std::shared_ptr<BillingDocument>> documents(const AccountingPeriod& period, const ModelContext& context)
 {
-    const QDateTime start = period.start;
+    const QDateTime start = period.start.toLocalTime();
     const QDateTime end = period.end();
-    QList<std::shared_ptr<BillingDocument>> kept;
-    for (const auto& document : context.fetch<BillingDocument>()) {
-        if (document->kind() != DocumentKind::quote && document->number()
-            && inPeriod(document->issueDate(), start, end))
-            kept.append(document);
+    std::vector<Keyed<BillingDocument>> kept;
+    for (auto& document : context.fetch<BillingDocument>()) {
+        if (document->kind() == DocumentKind::quote || !document->number())
+            continue;
+        if (const auto issued = dateIn(document->issueDate(), start, end))
+            kept.push_back({*issued, textKey(*document->number()), std::move(document)});
     }
-    return sortedByInstantAndText<BillingDocument>(
-        kept, [](const BillingDocument& d) { return instantKey(d.issueDate()); },
-        [](const BillingDocument& d) { return d.number().value_or(QString()); });
+    return stableSorted(kept);
 }
 
 QList<std::shared_ptr<Expense>> expenses(const AccountingPeriod& period, const ModelContext& context)
 {
-    const QDateTime start = period.start;
+    const QDateTime start = period.start.toLocalTime();
     const QDateTime end = period.end();
-    QList<std::shared_ptr<Expense>> kept;
-    for (const auto& expense : context.fetch<Expense>()) {
-        if (inPeriod(expense->date(), start, end))
-            kept.append(expense);
+    std::vector<Keyed<Expense>> kept;
+    for (auto& expense : context.fetch<Expense>()) {
+        if (const auto dated = dateIn(expense->date(), start, end))
+            kept.push_back({*dated, textKey(expense->supplier()), std::move(expense)});
     }
-    return sortedByInstantAndText<Expense>(
-        kept, [](const Expense& e) { return instantKey(e.date()); }, [](const Expense& e) { return e.supplier(); });
+    return stableSorted(kept);
 }
 
 QList<std::shared_ptr<BillingDocument>> payments(const AccountingPeriod& period, const ModelContext& context)
 {
-    const QDateTime start = period.start;
+    const QDateTime start = period.start.toLocalTime();
     const QDateTime end = period.end();
-    QList<std::shared_ptr<BillingDocument>> kept;
-    for (const auto& document : context.fetch<BillingDocument>()) {
-        if (document->number() && document->paidCents() >= 1 && inPeriod(document->paidDate(), start, end))
-            kept.append(document);
+    std::vector<Keyed<BillingDocument>> kept;
+    for (auto& document : context.fetch<BillingDocument>()) {
+        if (!document->number() || document->paidCents() < 1)
+            continue;
+        if (const auto paid = dateIn(document->paidDate(), start, end))
+            kept.push_back({*paid, QString(), std::move(document)});
     }
-    return sortedByInstantAndText<BillingDocument>(
-        kept, [](const BillingDocument& d) { return instantKey(d.paidDate()); }, {});
+    return stableSorted(kept);
 }
 
 QList<Receivable> receivables(const ModelContext& context, const QDateTime& at)
