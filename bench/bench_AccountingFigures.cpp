@@ -6,6 +6,8 @@
 // the year's documents and expenses, the VAT grids and both client listings, checks them against the query, and
 // prints both times, the memory the figures add to the peak after the load, and their ratio as the last line.
 
+#include "BenchSupport.h"
+
 #include "billing/AccountingExport.h"
 #include "billing/PeppolUBL.h"
 #include "model/BillingDocument.h"
@@ -29,43 +31,17 @@
 
 namespace {
 
+using namespace BenchSupport;
+
 constexpr int documentCount = 30000;
 constexpr int expenseCount = 3000;
 constexpr int buyerCount = 3000;
 constexpr int year = 2026;
 
-void print(const QString& line)
-{
-    std::fputs(qPrintable(line + u'\n'), stdout);
-    std::fflush(stdout);
-}
-
 [[noreturn]] void fail(const QString& why)
 {
     print(why);
     std::exit(1);
-}
-
-std::unique_ptr<ModelContext> openOrDie(const QString& folder)
-{
-    auto opened = ModelContext::open(folder);
-    if (!opened)
-        fail(QStringLiteral("Ouverture impossible : ") + opened.error().message());
-    auto context = std::move(opened.value());
-    context->setAutosaveDelay(std::chrono::milliseconds(0));
-    return context;
-}
-
-qint64 statusKilobytes(const char* field)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly | QIODevice::Text))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith(field))
-            return line.mid(qstrlen(field)).trimmed().split(' ').first().toLongLong();
-    }
-    return -1;
 }
 
 // The VAT number of a buyer as people type it: with spaces, dots, dashes, in either case, or none at all.
@@ -304,17 +280,6 @@ void compare(const Figures& figures, const QList<Reference::Row>& rows)
     check(matches(figures.intraCommunity, intraNet, [](qint64 net) { return net != 0; }),
         QStringLiteral("relevé intracommunautaire"));
     check(!figures.annual.isEmpty() && !figures.intraCommunity.isEmpty(), QStringLiteral("relevés vides"));
-}
-
-qint64 median(QList<qint64> values)
-{
-    std::sort(values.begin(), values.end());
-    return values.at(values.size() / 2);
-}
-
-double milliseconds(qint64 nanoseconds)
-{
-    return double(nanoseconds) / 1e6;
 }
 
 int figuresOnly(const QString& folder)

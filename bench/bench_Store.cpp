@@ -7,6 +7,8 @@
 // library of 1 000 records, (c) the peak memory after the load. The load runs in a child process of its own, so
 // that the memory of the generation does not count.
 
+#include "BenchSupport.h"
+
 #include "model/BillingDocument.h"
 #include "model/BillingSettings.h"
 #include "model/Client.h"
@@ -30,6 +32,8 @@
 
 namespace {
 
+using namespace BenchSupport;
+
 struct Scale {
     int clients;
     int vehicles;
@@ -46,24 +50,6 @@ QString digest(int seed, const char* salt)
 {
     return QString::fromLatin1(
         QCryptographicHash::hash(QByteArray::number(seed) + salt, QCryptographicHash::Sha256).toHex());
-}
-
-void print(const QString& line)
-{
-    std::fputs(qPrintable(line + u'\n'), stdout);
-    std::fflush(stdout);
-}
-
-std::unique_ptr<ModelContext> openOrDie(const QString& folder)
-{
-    auto opened = ModelContext::open(folder);
-    if (!opened) {
-        print(QStringLiteral("Ouverture impossible : ") + opened.error().message());
-        std::exit(1);
-    }
-    auto context = std::move(opened.value());
-    context->setAutosaveDelay(std::chrono::milliseconds(0));
-    return context;
 }
 
 void generate(const QString& folder, const Scale& scale)
@@ -196,18 +182,6 @@ void generate(const QString& folder, const Scale& scale)
     }
 }
 
-qint64 statusKilobytes(const char* field)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly | QIODevice::Text))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith(field))
-            return line.mid(qstrlen(field)).trimmed().split(' ').first().toLongLong();
-    }
-    return -1;
-}
-
 // The child: opens the store, and answers with the time it took and its peak memory.
 int loadOnly(const QString& folder)
 {
@@ -217,17 +191,6 @@ int loadOnly(const QString& folder)
     const qint64 elapsed = timer.nsecsElapsed();
     print(QStringLiteral("%1 %2 %3").arg(elapsed).arg(statusKilobytes("VmHWM:")).arg(context->fetchCount<TuneFile>()));
     return 0;
-}
-
-qint64 median(QList<qint64> values)
-{
-    std::sort(values.begin(), values.end());
-    return values.at(values.size() / 2);
-}
-
-double milliseconds(qint64 nanoseconds)
-{
-    return double(nanoseconds) / 1e6;
 }
 
 qint64 sqliteReadAll(const QString& path)

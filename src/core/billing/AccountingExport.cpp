@@ -31,6 +31,7 @@ std::optional<QDateTime> dateIn(const std::optional<QDateTime>& date, const QDat
     return *date;
 }
 
+// A record with its sort keys: a date, then a text in composed form.
 template <class T> struct Keyed {
     QDateTime instant;
     QString text;

@@ -61,6 +61,15 @@ struct FiguresFixture {
         return inserted;
     }
 
+    // A numbered sale of one line at 21 % for a buyer with that VAT number and company; numbers follow each other
+    // ("N001", "N002"…).
+    std::shared_ptr<BillingDocument> sale(DocumentKind kind, const QDateTime& issued, qint64 netCents,
+        const QString& buyerVat, const QString& buyerCompany, VatMode mode)
+    {
+        return document(kind, QStringLiteral("N%1").arg(++m_numbered, 3, 10, QLatin1Char('0')), issued,
+            {line(netCents)}, mode, buyerVat, buyerCompany);
+    }
+
     static std::shared_ptr<Expense> madeExpense(const QDateTime& date, const QString& supplier, qint64 netCents = 10000,
         const QString& category = QStringLiteral("services"))
     {
@@ -78,4 +87,7 @@ struct FiguresFixture {
         context->insert(inserted);
         return inserted;
     }
+
+private:
+    int m_numbered = 0;
 };

@@ -1,3 +1,5 @@
+#include "FiguresFixture.h"
+
 #include "billing/AccountingPeriod.h"
 
 #include <QTest>
@@ -5,15 +7,6 @@
 #include <optional>
 
 using Kind = AccountingPeriod::Kind;
-
-namespace {
-
-QDateTime local(int year, int month, int day, int hour = 0, int minute = 0)
-{
-    return QDateTime(QDate(year, month, day), QTime(hour, minute));
-}
-
-} // namespace
 
 class TestAccountingPeriod : public QObject {
     Q_OBJECT
@@ -30,9 +23,9 @@ private slots:
         QTest::addColumn<QDate>("endDay");
 
         QTest::newRow("month of the spring change")
-            << Kind::month << local(2026, 3, 29, 3, 30) << QDate(2026, 3, 1) << QDate(2026, 4, 1);
+            << Kind::month << FiguresFixture::at(2026, 3, 29, 3, 30) << QDate(2026, 3, 1) << QDate(2026, 4, 1);
         QTest::newRow("month of the autumn change")
-            << Kind::month << local(2026, 10, 25, 2, 30) << QDate(2026, 10, 1) << QDate(2026, 11, 1);
+            << Kind::month << FiguresFixture::at(2026, 10, 25, 2, 30) << QDate(2026, 10, 1) << QDate(2026, 11, 1);
         QTest::newRow("UTC instant already in April here")
             << Kind::month << QDateTime(QDate(2026, 3, 31), QTime(22, 30), Qt::UTC) << QDate(2026, 4, 1)
             << QDate(2026, 5, 1);
@@ -40,12 +33,13 @@ private slots:
             << Kind::month << QDateTime(QDate(2026, 10, 31), QTime(22, 59), Qt::UTC) << QDate(2026, 10, 1)
             << QDate(2026, 11, 1);
         QTest::newRow("quarter of a day in May")
-            << Kind::quarter << local(2026, 5, 17, 12) << QDate(2026, 4, 1) << QDate(2026, 7, 1);
+            << Kind::quarter << FiguresFixture::at(2026, 5, 17, 12) << QDate(2026, 4, 1) << QDate(2026, 7, 1);
         QTest::newRow("quarter of 31 December 23:59")
-            << Kind::quarter << local(2026, 12, 31, 23, 59) << QDate(2026, 10, 1) << QDate(2027, 1, 1);
+            << Kind::quarter << FiguresFixture::at(2026, 12, 31, 23, 59) << QDate(2026, 10, 1) << QDate(2027, 1, 1);
         QTest::newRow("first quarter across the spring change")
-            << Kind::quarter << local(2026, 1, 1) << QDate(2026, 1, 1) << QDate(2026, 4, 1);
-        QTest::newRow("year") << Kind::year << local(2026, 8, 15, 9) << QDate(2026, 1, 1) << QDate(2027, 1, 1);
+            << Kind::quarter << FiguresFixture::at(2026, 1, 1) << QDate(2026, 1, 1) << QDate(2026, 4, 1);
+        QTest::newRow("year") << Kind::year << FiguresFixture::at(2026, 8, 15, 9) << QDate(2026, 1, 1)
+                              << QDate(2027, 1, 1);
     }
 
     void periodOfDate()

@@ -24,11 +24,9 @@ private slots:
     {
         FiguresFixture f;
         using F = FiguresFixture;
-        int counter = 0;
         const auto sale = [&](DocumentKind kind, const QDateTime& issued, qint64 netCents, const QString& vat,
                               const QString& company, VatMode mode = VatMode::standard) {
-            return f.document(kind, QStringLiteral("N%1").arg(++counter, 3, 10, QLatin1Char('0')), issued,
-                {F::line(netCents)}, mode, vat, company);
+            return f.sale(kind, issued, netCents, vat, company, mode);
         };
         // 300.00 € less a 60.00 € credit note: 240.00 €, not listed.
         sale(invoice, in2026(2, 1), 30000, "BE0111111111", "Zeta");
@@ -85,12 +83,9 @@ private slots:
     void intraCommunityListing()
     {
         FiguresFixture f;
-        using F = FiguresFixture;
-        int counter = 0;
         const auto sale = [&](DocumentKind kind, const QDateTime& issued, qint64 netCents, const QString& vat,
                               const QString& company, VatMode mode = VatMode::reverseCharge) {
-            return f.document(kind, QStringLiteral("N%1").arg(++counter, 3, 10, QLatin1Char('0')), issued,
-                {F::line(netCents)}, mode, vat, company);
+            return f.sale(kind, issued, netCents, vat, company, mode);
         };
         sale(invoice, in2026(1, 10), 100000, "nl 1234.56789.b01", "Garage Amsterdam");
         sale(invoice, in2026(2, 10), 20000, "NL123456789B01", "Autre nom");
