@@ -19,6 +19,24 @@ qsizetype graphemeCount(const QString& text)
     return count;
 }
 
+QString leftGraphemes(const QString& text, qsizetype count)
+{
+    // Each character takes at least one code unit, so a text that short cannot hold more.
+    if (text.size() <= count)
+        return text;
+    if (count <= 0)
+        return QString();
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    qsizetype end = 0;
+    for (qsizetype taken = 0; taken < count; ++taken) {
+        const qsizetype next = finder.toNextBoundary();
+        if (next == -1)
+            return text;
+        end = next;
+    }
+    return text.left(end);
+}
+
 bool isSpace(QChar c)
 {
     return c == u'\t' || c.category() == QChar::Separator_Space;

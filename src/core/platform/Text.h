@@ -8,6 +8,9 @@ namespace Text {
 // Number of user-perceived characters (grapheme clusters), which is what a person counts.
 qsizetype graphemeCount(const QString& text);
 
+// The first count user-perceived characters of the text, never cutting inside one (an emoji stays whole).
+QString leftGraphemes(const QString& text, qsizetype count);
+
 // Removes spaces, tabs and the other space separators from both ends, but keeps line breaks.
 QString trimSpaces(const QString& text);
 

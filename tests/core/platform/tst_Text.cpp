@@ -29,6 +29,28 @@ private slots:
         QCOMPARE(Text::graphemeCount(text), count);
     }
 
+    void leftGraphemes_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<qsizetype>("count");
+        QTest::addColumn<QString>("kept");
+        QTest::newRow("shorter than the count") << "abc" << qsizetype(5) << "abc";
+        QTest::newRow("cut") << "abcdef" << qsizetype(4) << "abcd";
+        QTest::newRow("none") << "abc" << qsizetype(0) << "";
+        QTest::newRow("emoji not split") << "ab🚗🚗" << qsizetype(3) << "ab🚗";
+        QTest::newRow("combining accent kept with its letter") << "e\u0301e\u0301" << qsizetype(1) << "e\u0301";
+        QTest::newRow("family counts once") << "👨‍👩‍👧x" << qsizetype(1) << "👨‍👩‍👧";
+        QTest::newRow("more code units than characters") << "🇧🇪🇧🇪" << qsizetype(3) << "🇧🇪🇧🇪";
+    }
+
+    void leftGraphemes()
+    {
+        QFETCH(QString, text);
+        QFETCH(qsizetype, count);
+        QFETCH(QString, kept);
+        QCOMPARE(Text::leftGraphemes(text, count), kept);
+    }
+
     void trimming()
     {
         QCOMPARE(Text::trimSpaces(" \t\u00A0a b\u3000 "), QStringLiteral("a b"));
