@@ -8,6 +8,7 @@
 // and tests it, (b) the time until the row of one record edited through its setter is current, against building the
 // whole list again, and (c) the memory the job list adds to the loaded store.
 
+#include "BenchSupport.h"
 #include "support/TenYearLibrary.h"
 
 #include "model/Client.h"
@@ -26,6 +27,7 @@
 
 #include <algorithm>
 
+using namespace BenchSupport;
 using namespace TenYearLibrary;
 
 namespace {

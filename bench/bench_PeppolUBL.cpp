@@ -8,6 +8,8 @@
 // The issued documents of the electronic-invoice tests.
 #include "../tests/core/billing/PeppolFixture.h"
 
+#include "BenchSupport.h"
+
 #include "billing/PeppolUBL.h"
 #include "model/BillingDocument.h"
 
@@ -24,19 +26,9 @@
 
 namespace {
 
-constexpr int invoiceCount = 1000;
+using BenchSupport::statusKilobytes;
 
-qint64 statusKilobytes(const char* field)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly | QIODevice::Text))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith(field))
-            return line.mid(qstrlen(field)).trimmed().split(' ').first().toLongLong();
-    }
-    return -1;
-}
+constexpr int invoiceCount = 1000;
 
 std::vector<std::shared_ptr<BillingDocument>> makeInvoices()
 {

@@ -8,6 +8,7 @@
 // library of 1 000 records, (c) the peak memory after the load. The load runs in a child process of its own, so
 // that the memory of the generation does not count.
 
+#include "BenchSupport.h"
 #include "support/TenYearLibrary.h"
 
 #include "model/BillingDocument.h"
@@ -35,19 +36,8 @@
 
 namespace {
 
+using namespace BenchSupport;
 using namespace TenYearLibrary;
-
-qint64 statusKilobytes(const char* field)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly | QIODevice::Text))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith(field))
-            return line.mid(qstrlen(field)).trimmed().split(' ').first().toLongLong();
-    }
-    return -1;
-}
 
 // The child: opens the store, and answers with the time it took and its peak memory.
 int loadOnly(const QString& folder)
@@ -58,17 +48,6 @@ int loadOnly(const QString& folder)
     const qint64 elapsed = timer.nsecsElapsed();
     print(QStringLiteral("%1 %2 %3").arg(elapsed).arg(statusKilobytes("VmHWM:")).arg(context->fetchCount<TuneFile>()));
     return 0;
-}
-
-qint64 median(QList<qint64> values)
-{
-    std::sort(values.begin(), values.end());
-    return values.at(values.size() / 2);
-}
-
-double milliseconds(qint64 nanoseconds)
-{
-    return double(nanoseconds) / 1e6;
 }
 
 // The program and arguments of a child process, pinned to one core when a core is given.

@@ -1,5 +1,7 @@
 #include "TenYearLibrary.h"
 
+#include "BenchSupport.h"
+
 #include "model/BillingDocument.h"
 #include "model/BillingSettings.h"
 #include "model/Client.h"
@@ -11,10 +13,10 @@
 
 #include <QCryptographicHash>
 
-#include <cstdio>
-#include <cstdlib>
 
 namespace TenYearLibrary {
+
+using BenchSupport::openOrDie;
 
 namespace {
 
@@ -25,24 +27,6 @@ QString digest(int seed, const char* salt)
 }
 
 } // namespace
-
-void print(const QString& line)
-{
-    std::fputs(qPrintable(line + u'\n'), stdout);
-    std::fflush(stdout);
-}
-
-std::unique_ptr<ModelContext> openOrDie(const QString& folder)
-{
-    auto opened = ModelContext::open(folder);
-    if (!opened) {
-        print(QStringLiteral("Ouverture impossible : ") + opened.error().message());
-        std::exit(1);
-    }
-    auto context = std::move(opened.value());
-    context->setAutosaveDelay(std::chrono::milliseconds(0));
-    return context;
-}
 
 void generate(const QString& folder, const Scale& scale)
 {

@@ -29,4 +29,7 @@ QString wholeNumber(qint64 value, Grouping grouping, const QLocale& locale = bel
 // system has now.
 QString mediumDate(qint64 msecsSinceEpoch, bool withTime, const QLocale& locale = belgianFrench);
 
+// The full month name and the year ("mars 2026"), in the time zone the system has now.
+QString monthAndYear(qint64 msecsSinceEpoch);
+
 } // namespace LocaleFormat
