@@ -5,6 +5,7 @@
 
 #include "account/Branding.h"
 #include "billing/Money.h"
+#include "billing/PaymentQR.h"
 #include "model/DocumentTotals.h"
 #include "platform/Format.h"
 #include "platform/NumericEntry.h"
@@ -49,6 +50,36 @@ QString headerDate(const QDateTime& date)
 QString longDate(const QDateTime& date)
 {
     return Format::date(date, false);
+}
+
+// The payment code as vector squares, its quiet zone white, scaled to a square frame.
+NodePtr paymentCode(const QString& payload, double side)
+{
+    const QList<QList<bool>> modules = PaymentQR::modules(payload.toUtf8());
+    if (modules.isEmpty())
+        return nullptr;
+    return canvas(side, side, [modules, side](DisplayList& list, const QRectF& rect) {
+        list.addShape(roundedRect(rect, 0), Qt::white);
+        const double module = side / double(modules.size());
+        QPainterPath dark;
+        dark.setFillRule(Qt::WindingFill);
+        for (qsizetype row = 0; row < modules.size(); ++row) {
+            const QList<bool>& cells = modules[row];
+            for (qsizetype column = 0; column < cells.size();) {
+                if (!cells[column]) {
+                    ++column;
+                    continue;
+                }
+                qsizetype end = column;
+                while (end < cells.size() && cells[end])
+                    ++end;
+                dark.addRect(QRectF(rect.left() + module * double(column), rect.top() + module * double(row),
+                    module * double(end - column), module));
+                column = end;
+            }
+        }
+        list.addShape(dark, Qt::black);
+    });
 }
 
 NodePtr optionalGap(double height)
@@ -353,6 +384,11 @@ NodePtr DocumentPage::payment() const
         details.append(text(QStringLiteral("Communication : ") + *m_document->structuredReference(), reference));
     }
     QList<NodePtr> children{vstack(details, 3, HAlign::leading), spacer()};
+    if (const std::optional<QString> code = PaymentQR::payload(*m_document))
+        if (const NodePtr square = paymentCode(*code, 78))
+            children.append(vstack(
+                {square, text(QStringLiteral("Scannez pour payer"), style(6.5, PrintFont::regular, m_colors.grey))}, 2,
+                HAlign::center));
     if (m_document->status() == DocumentStatus::paid) {
         TextStyle stamp = style(18, PrintFont::black, stampGreen());
         stamp.wraps = false;

@@ -148,20 +148,24 @@ private slots:
         QTest::newRow("draft invoice without due date")
             << DocumentKind::invoice << DocumentStatus::draft << false << iban << bic
             << QStringList{QStringLiteral("PAIEMENT"), QStringLiteral("À régler à réception par virement :")}
-            << QStringList{QStringLiteral("PAYÉE"), QStringLiteral("Communication : +++090/9337/55493+++")};
+            << QStringList{QStringLiteral("PAYÉE"), QStringLiteral("Communication : +++090/9337/55493+++"),
+                   QStringLiteral("Scannez pour payer")};
         QTest::newRow("issued invoice") << DocumentKind::invoice << DocumentStatus::issued << true << iban << bic
                                         << QStringList{QStringLiteral("À régler avant le 20 mars 2026 par virement :"),
                                                QStringLiteral("IBAN : BE68539007547034  ·  BIC : GKCCBEBB"),
-                                               QStringLiteral("Communication : +++090/9337/55493+++")}
+                                               QStringLiteral("Communication : +++090/9337/55493+++"),
+                                               QStringLiteral("Scannez pour payer")}
                                         << QStringList{QStringLiteral("PAYÉE")};
         QTest::newRow("seller without BIC")
             << DocumentKind::invoice << DocumentStatus::issued << true << iban << QString()
             << QStringList{QStringLiteral("IBAN : BE68539007547034")} << QStringList();
         QTest::newRow("seller without IBAN")
             << DocumentKind::invoice << DocumentStatus::issued << true << QString() << bic << QStringList()
-            << QStringList{QStringLiteral("IBAN : BE68539007547034  ·  BIC : GKCCBEBB")};
+            << QStringList{
+                   QStringLiteral("IBAN : BE68539007547034  ·  BIC : GKCCBEBB"), QStringLiteral("Scannez pour payer")};
         QTest::newRow("paid invoice") << DocumentKind::invoice << DocumentStatus::paid << true << iban << bic
-                                      << QStringList{QStringLiteral("PAYÉE")} << QStringList();
+                                      << QStringList{QStringLiteral("PAYÉE")}
+                                      << QStringList{QStringLiteral("Scannez pour payer")};
         QTest::newRow("quote") << DocumentKind::quote << DocumentStatus::issued << true << iban << bic << QStringList()
                                << QStringList{QStringLiteral("PAIEMENT")};
         QTest::newRow("credit note") << DocumentKind::credit << DocumentStatus::issued << true << iban << bic
@@ -187,6 +191,8 @@ private slots:
             doc->setStructuredReference(QStringLiteral("+++090/9337/55493+++"));
         }
         doc->setStatus(status);
+        if (status == DocumentStatus::paid)
+            doc->setPaidCents(12100);
         if (due)
             doc->setDueDate(day(2026, 3, 20));
         const DisplayList page = lastPage(doc);

@@ -2,6 +2,7 @@
 #include "SheetFixtures.h"
 #include "TestPaths.h"
 
+#include "billing/PaymentQR.h"
 #include "print/DocumentPDF.h"
 #include "print/JobSheet.h"
 #include "print/PDFRenderer.h"
@@ -87,9 +88,62 @@ private slots:
                 QStringLiteral("Suite page suivante…"), QStringLiteral("Page 3/3"), QStringLiteral("Ligne 38"),
                 QStringLiteral("Total HTVA"), QStringLiteral("TOTAL TVAC"), QStringLiteral("PAIEMENT"),
                 QStringLiteral("À régler avant le 20 mars 2026 par virement :"),
-                QStringLiteral("IBAN : BE68539007547034  ·  BIC : GKCCBEBB"),
+                QStringLiteral("IBAN : BE68539007547034"), QStringLiteral("BIC : GKCCBEBB"),
                 QStringLiteral("Communication : +++090/9337/55493+++")});
         QVERIFY2(missing.isEmpty(), qPrintable(missing + QStringLiteral("\n") + content));
+    }
+
+    // The payment code of an issued invoice decodes to its payload (the amount still due, not the total) from a
+    // 150-dpi rendering; a paid invoice carries none.
+    void paymentCode_data()
+    {
+        QTest::addColumn<bool>("paid");
+        QTest::newRow("partly paid") << false;
+        QTest::newRow("paid") << true;
+    }
+
+    void paymentCode()
+    {
+        QFETCH(bool, paid);
+        if (QStandardPaths::findExecutable(QStringLiteral("zbarimg")).isEmpty()
+            || QStandardPaths::findExecutable(QStringLiteral("pdftoppm")).isEmpty())
+            QSKIP("zbarimg or pdftoppm is not installed");
+        const auto doc = document(DocumentKind::invoice, shortLines(3), QStringLiteral("F2026-0043"));
+        doc->setStructuredReference(QStringLiteral("+++090/9337/55493+++"));
+        doc->setPaidCents(paid ? 36300 : 10000);
+        if (paid)
+            doc->setStatus(DocumentStatus::paid);
+        const QString name = paid ? QStringLiteral("invoice-paid") : QStringLiteral("invoice-due");
+        const QString path = QDir(m_out).filePath(name + QStringLiteral(".pdf"));
+        QVERIFY(PDFRenderer::writePages(DocumentPDF::pages(doc), PDFRenderer::a4, path).ok());
+        const QString image = QDir(m_out).filePath(name);
+        QCOMPARE(run(QStringLiteral("pdftoppm"),
+                     {QStringLiteral("-r"), QStringLiteral("150"), QStringLiteral("-png"),
+                         QStringLiteral("-singlefile"), path, image})
+                     .exitCode,
+            0);
+        QProcess zbar;
+        zbar.start(QStringLiteral("zbarimg"),
+            {QStringLiteral("--nodbus"), QStringLiteral("-q"), QStringLiteral("-Sdisable"),
+                QStringLiteral("-Sqrcode.enable"), QStringLiteral("-Sbinary"), image + QStringLiteral(".png")});
+        zbar.waitForFinished(60000);
+        const QByteArray decoded = zbar.readAllStandardOutput();
+        if (paid) {
+            QVERIFY(decoded.isEmpty());
+            QVERIFY(!PaymentQR::payload(*doc));
+            return;
+        }
+        const std::optional<QString> payload = PaymentQR::payload(*doc);
+        QVERIFY(payload);
+        QVERIFY(payload->contains(QStringLiteral("EUR263.00")));
+        QCOMPARE(decoded, payload->toUtf8());
+        const QString expected = QDir(m_out).filePath(QStringLiteral("invoice-due.txt"));
+        QFile file(expected);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(payload->toUtf8());
+        file.close();
+        const Run check = run(TestPaths::sharedDir() + QStringLiteral("/validators/check-epc-qr.sh"), {path, expected});
+        QVERIFY2(check.exitCode == 0, qPrintable(check.output));
     }
 
     void draftCreditNote()
