@@ -808,14 +808,14 @@ void FakeServer::addSyncEndpoints()
         return Reply::json({{QStringLiteral("records"), page}, {QStringLiteral("cursor"), cursor},
             {QStringLiteral("hasMore"), it != account->byRevision.end()}});
     });
-    route("PUT", QStringLiteral("/api/app/files/([^/]+)"), [](const Request& request, const Match& match,
-                                                                Account* account) {
-        const QByteArray digest = QCryptographicHash::hash(request.body, QCryptographicHash::Sha256).toHex();
-        if (request.header("X-Content-SHA256") != digest)
-            return Reply::error(422, QStringLiteral("Empreinte du contenu incorrecte."));
-        account->files.insert(match.captured(1), request.body);
-        return Reply::json({{QStringLiteral("ok"), true}});
-    });
+    route("PUT", QStringLiteral("/api/app/files/([^/]+)"),
+        [](const Request& request, const Match& match, Account* account) {
+            const QByteArray digest = QCryptographicHash::hash(request.body, QCryptographicHash::Sha256).toHex();
+            if (request.header("X-Content-SHA256") != digest)
+                return Reply::error(422, QStringLiteral("Empreinte du contenu incorrecte."));
+            account->files.insert(match.captured(1), request.body);
+            return Reply::json({{QStringLiteral("ok"), true}});
+        });
     route("GET", QStringLiteral("/api/app/files/([^/]+)"), [](const Request&, const Match& match, Account* account) {
         const auto it = account->files.constFind(match.captured(1));
         if (it == account->files.constEnd())

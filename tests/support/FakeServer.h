@@ -4,9 +4,9 @@
 #include <QByteArray>
 #include <QHash>
 #include <QJsonObject>
+#include <QJsonValue>
 #include <QList>
 #include <QMap>
-#include <QJsonValue>
 #include <QPair>
 #include <QPointer>
 #include <QRegularExpression>

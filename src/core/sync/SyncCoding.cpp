@@ -134,8 +134,7 @@ void ObjectWriter::object(const QString& key, const std::function<void(ObjectWri
     put(key, inner.bytes());
 }
 
-void ObjectWriter::array(
-    const QString& key, qsizetype count, const std::function<void(qsizetype, ObjectWriter&)>& fill)
+void ObjectWriter::array(const QString& key, qsizetype count, const std::function<void(qsizetype, ObjectWriter&)>& fill)
 {
     QByteArray out = "[";
     for (qsizetype i = 0; i < count; ++i) {
@@ -271,8 +270,8 @@ bool isDigest(const QString& text, bool emptyAllowed)
         return emptyAllowed;
     if (text.size() != 64)
         return false;
-    return std::all_of(text.begin(), text.end(),
-        [](QChar c) { return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f'); });
+    return std::all_of(
+        text.begin(), text.end(), [](QChar c) { return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f'); });
 }
 
 } // namespace Read

@@ -19,6 +19,7 @@
 #include "platform/Settings.h"
 #include "platform/UuidText.h"
 
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
@@ -27,8 +28,6 @@
 #include <QJsonDocument>
 #include <QPointer>
 #include <QSaveFile>
-
-#include <QCoroSignal>
 
 #include <algorithm>
 #include <cmath>
@@ -109,8 +108,7 @@ template <class T> void collectTracked(QList<std::shared_ptr<T>>& into, std::uno
     std::sort(into.begin(), into.end(), [](const auto& a, const auto& b) { return a->rowId() < b->rowId(); });
 }
 
-template <class T>
-std::unordered_map<QString, std::shared_ptr<T>> indexByUuid(const QList<std::shared_ptr<T>>& records)
+template <class T> std::unordered_map<QString, std::shared_ptr<T>> indexByUuid(const QList<std::shared_ptr<T>>& records)
 {
     std::unordered_map<QString, std::shared_ptr<T>> table;
     table.reserve(size_t(records.size()));
@@ -119,7 +117,8 @@ std::unordered_map<QString, std::shared_ptr<T>> indexByUuid(const QList<std::sha
     return table;
 }
 
-template <class T> std::shared_ptr<T> find(const std::unordered_map<QString, std::shared_ptr<T>>& table, const QString& uuid)
+template <class T>
+std::shared_ptr<T> find(const std::unordered_map<QString, std::shared_ptr<T>>& table, const QString& uuid)
 {
     const auto it = table.find(uuid);
     return it == table.end() ? nullptr : it->second;
@@ -186,7 +185,16 @@ SyncEngine::~SyncEngine()
 {
     // Whoever waits for a run hears that none will come.
     m_destroyed = true;
-    emit runFinished();
+    m_waiters->ended = true;
+    wakeWaiters();
+}
+
+// Resumed from the event loop, never from inside a run's last step or the engine's destruction.
+void SyncEngine::wakeWaiters()
+{
+    for (const std::coroutine_handle<> handle : std::exchange(m_waiters->handles, {}))
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [handle] { handle.resume(); }, Qt::QueuedConnection);
 }
 
 qint64 SyncEngine::cursor() const
@@ -350,7 +358,8 @@ QCoro::Task<void> SyncEngine::sync()
     }
 
     m_running = false;
-    ++m_finishedRuns;
+    ++m_waiters->finished;
+    wakeWaiters();
     emit runFinished();
     if (!self || m_destroyed)
         co_return;
@@ -367,11 +376,14 @@ QCoro::Task<void> SyncEngine::syncAndWait()
         co_return;
     }
     m_rerun = true;
-    // The running run ends, then the one asked for here starts and ends.
-    const quint64 target = m_finishedRuns + 2;
-    QPointer<SyncEngine> self(this);
-    while (self && !m_destroyed && m_finishedRuns < target)
-        co_await qCoro(this, &SyncEngine::runFinished);
+    // The running run ends, then the one asked for here starts and ends. The engine may go meanwhile: only the
+    // shared waiters are read after a wait.
+    const std::shared_ptr<RunWaiters> waiters = m_waiters;
+    const quint64 target = waiters->finished + 2;
+    while (!waiters->ended && waiters->finished < target) {
+        const RunAwaiter awaiter{waiters.get()};
+        co_await awaiter;
+    }
 }
 
 QCoro::Task<void> SyncEngine::checkRemote()
@@ -382,8 +394,8 @@ QCoro::Task<void> SyncEngine::checkRemote()
     const std::optional<QString> token = co_await m_tokenProvider();
     if (!self || m_destroyed || !token || m_running)
         co_return;
-    const APIResult<QByteArray> reply = co_await m_api.raw(QStringLiteral("/api/app/sync/head"),
-        QStringLiteral("GET"), std::nullopt, QStringLiteral("application/json"), {}, *token, headTimeout);
+    const APIResult<QByteArray> reply = co_await m_api.raw(QStringLiteral("/api/app/sync/head"), QStringLiteral("GET"),
+        std::nullopt, QStringLiteral("application/json"), {}, *token, headTimeout);
     if (!self || m_destroyed)
         co_return;
     if (!reply) {
@@ -463,7 +475,7 @@ std::optional<SyncEngine::Failure> SyncEngine::fixDuplicateIDs()
             extra(*record);
         }
     };
-    const auto nothing = [](auto&) { };
+    const auto nothing = [](auto&) {};
     repair(m_context->fetch<Client>(), nothing);
     repair(m_context->fetch<Vehicle>(), nothing);
     repair(m_context->fetch<Job>(), nothing);
@@ -473,8 +485,7 @@ std::optional<SyncEngine::Failure> SyncEngine::fixDuplicateIDs()
         // The repeat gets a copy of the stored file in its own folder, so that deleting either one leaves the other's.
         const std::optional<QString> source = SafePath::storedFile(files, file.storedPath());
         const QString name = file.storedPath().section(u'/', 1);
-        const std::optional<QString> target
-            = SafePath::storedFile(files, file.uuid() + u'/' + name);
+        const std::optional<QString> target = SafePath::storedFile(files, file.uuid() + u'/' + name);
         if (!source || !target || !QFileInfo(*source).isFile())
             return;
         QDir().mkpath(QFileInfo(*target).absolutePath());
@@ -538,14 +549,18 @@ SyncEngine::Step SyncEngine::push(QString token)
     const auto always = [](const auto&) { return true; };
     const auto noParent = [](const auto&) { return std::optional<QString>(); };
     collect(QStringLiteral("client"), take(std::type_identity<Client>()), noParent, always);
-    collect(QStringLiteral("vehicle"), take(std::type_identity<Vehicle>()),
+    collect(
+        QStringLiteral("vehicle"), take(std::type_identity<Vehicle>()),
         [](const Vehicle& v) { return uuidOf(v.client()); }, [](const Vehicle& v) { return v.client() != nullptr; });
-    collect(QStringLiteral("job"), take(std::type_identity<Job>()), [](const Job& j) { return uuidOf(j.vehicle()); },
+    collect(
+        QStringLiteral("job"), take(std::type_identity<Job>()), [](const Job& j) { return uuidOf(j.vehicle()); },
         [](const Job& j) { return j.vehicle() != nullptr; });
-    collect(QStringLiteral("file"), take(std::type_identity<TuneFile>()),
-        [](const TuneFile& f) { return parentUuid(f); }, [](const TuneFile& f) { return parentUuid(f).has_value(); });
+    collect(
+        QStringLiteral("file"), take(std::type_identity<TuneFile>()), [](const TuneFile& f) { return parentUuid(f); },
+        [](const TuneFile& f) { return parentUuid(f).has_value(); });
     collect(QStringLiteral("profile"), take(std::type_identity<BillingSettings>()), noParent, always);
-    collect(QStringLiteral("document"), take(std::type_identity<BillingDocument>()),
+    collect(
+        QStringLiteral("document"), take(std::type_identity<BillingDocument>()),
         [](const BillingDocument& d) { return uuidOf(d.client()); }, always);
     collect(QStringLiteral("expense"), take(std::type_identity<Expense>()), noParent, always);
     m_toPush.records.clear();
@@ -561,7 +576,8 @@ SyncEngine::Step SyncEngine::push(QString token)
         QJsonArray batch;
         for (qsizetype i = start; i < end; ++i)
             batch.append(outgoing.at(i).envelope);
-        const QByteArray body = QJsonDocument(QJsonObject{{QStringLiteral("records"), batch}}).toJson(QJsonDocument::Compact);
+        const QByteArray body
+            = QJsonDocument(QJsonObject{{QStringLiteral("records"), batch}}).toJson(QJsonDocument::Compact);
         const APIResult<QByteArray> reply = co_await m_api.raw(QStringLiteral("/api/app/sync"), QStringLiteral("POST"),
             body, QStringLiteral("application/json"), {}, token, pushTimeout);
         if (!self || m_destroyed)
@@ -617,10 +633,9 @@ SyncEngine::Step SyncEngine::uploadFiles(QString token)
         source.close();
         const QString sha = file->sha256();
         const APIClient::Headers headers{{QByteArrayLiteral("X-Content-SHA256"), sha.toLatin1()}};
-        const APIResult<QByteArray> reply
-            = co_await m_api.raw(QStringLiteral("/api/app/files/") + APIClient::pathSegment(file->uuid()),
-                QStringLiteral("PUT"), bytes, QStringLiteral("application/octet-stream"), headers, token,
-                transferTimeout);
+        const APIResult<QByteArray> reply = co_await m_api.raw(
+            QStringLiteral("/api/app/files/") + APIClient::pathSegment(file->uuid()), QStringLiteral("PUT"), bytes,
+            QStringLiteral("application/octet-stream"), headers, token, transferTimeout);
         if (!self || m_destroyed)
             co_return Failure{};
         if (!reply) {
@@ -661,10 +676,9 @@ SyncEngine::Step SyncEngine::uploadReceipts(QString token)
         source.close();
         const QString sha = expense->receiptSha256();
         const APIClient::Headers headers{{QByteArrayLiteral("X-Content-SHA256"), sha.toLatin1()}};
-        const APIResult<QByteArray> reply
-            = co_await m_api.raw(QStringLiteral("/api/app/files/") + APIClient::pathSegment(expense->uuid()),
-                QStringLiteral("PUT"), bytes, QStringLiteral("application/octet-stream"), headers, token,
-                transferTimeout);
+        const APIResult<QByteArray> reply = co_await m_api.raw(
+            QStringLiteral("/api/app/files/") + APIClient::pathSegment(expense->uuid()), QStringLiteral("PUT"), bytes,
+            QStringLiteral("application/octet-stream"), headers, token, transferTimeout);
         if (!self || m_destroyed)
             co_return Failure{};
         if (!reply) {
@@ -744,7 +758,8 @@ SyncEngine::Step SyncEngine::downloadFiles(QString token)
         if (!writeAtomically(*place, reply.value())) {
             for (qsizetype rest = i; rest < files.size(); ++rest)
                 m_toDownload.records.insert(files.at(rest).get());
-            co_return Failure{std::nullopt, QStringLiteral("Impossible d'écrire un fichier téléchargé dans la bibliothèque.")};
+            co_return Failure{
+                std::nullopt, QStringLiteral("Impossible d'écrire un fichier téléchargé dans la bibliothèque.")};
         }
     }
     co_return std::nullopt;
@@ -785,15 +800,15 @@ SyncEngine::Step SyncEngine::downloadReceipts(QString token)
             m_toDownload.records.insert(expense.get());
             continue;
         }
-        const std::optional<QString> place
-            = SafePath::receiptFile(folder, expense->uuid(), expense->receiptName());
+        const std::optional<QString> place = SafePath::receiptFile(folder, expense->uuid(), expense->receiptName());
         if (!place)
             continue;
         if (!writeAtomically(*place, reply.value())) {
             for (qsizetype rest = i; rest < expenses.size(); ++rest)
                 m_toDownload.records.insert(expenses.at(rest).get());
             m_toDownload.all = false;
-            co_return Failure{std::nullopt, QStringLiteral("Impossible d'écrire un fichier téléchargé dans la bibliothèque.")};
+            co_return Failure{
+                std::nullopt, QStringLiteral("Impossible d'écrire un fichier téléchargé dans la bibliothèque.")};
         }
     }
     m_toDownload.all = false;

@@ -11,10 +11,12 @@
 #include <QCoroTask>
 
 #include <chrono>
+#include <coroutine>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <unordered_set>
+#include <vector>
 
 class ModelContext;
 class Record;
@@ -110,6 +112,21 @@ private:
         std::unordered_set<Record*> records;
     };
 
+    // Those who await the end of a run; shared with them, so that they never touch an engine that has gone.
+    struct RunWaiters {
+        std::vector<std::coroutine_handle<>> handles;
+        quint64 finished = 0;
+        bool ended = false; // the engine is gone
+    };
+    // Holds no ownership: the waiting coroutine keeps the waiters alive.
+    struct RunAwaiter {
+        RunWaiters* waiters;
+        bool await_ready() const noexcept { return waiters->ended; }
+        void await_suspend(std::coroutine_handle<> handle) const { waiters->handles.push_back(handle); }
+        void await_resume() const noexcept { }
+    };
+    void wakeWaiters();
+
     void track(Record* record);
     void forget(Record* record);
     void setStatus(const Status& status);
@@ -142,7 +159,7 @@ private:
     bool m_rerun = false;
     bool m_checkedIDs = false;
     bool m_destroyed = false;
-    quint64 m_finishedRuns = 0;
+    std::shared_ptr<RunWaiters> m_waiters = std::make_shared<RunWaiters>();
     QTimer m_debounce;
 
     Tracked m_toPush;

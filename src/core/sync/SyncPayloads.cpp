@@ -199,8 +199,8 @@ std::optional<ClientPayload> ClientPayload::read(const QJsonObject& object)
 
 ClientPayload payload(const Client& c)
 {
-    return {c.firstName(), c.lastName(), c.company(), c.vatNumber(), c.email(), c.phone(), c.street(),
-        c.postalCode(), c.city(), c.country(), c.notes(), c.createdAt()};
+    return {c.firstName(), c.lastName(), c.company(), c.vatNumber(), c.email(), c.phone(), c.street(), c.postalCode(),
+        c.city(), c.country(), c.notes(), c.createdAt()};
 }
 
 void apply(Client& c, const ClientPayload& p)
@@ -326,8 +326,8 @@ std::optional<JobPayload> JobPayload::read(const QJsonObject& object)
 
 JobPayload payload(const Job& j)
 {
-    return {j.date(), j.service(), j.stage(), j.status(), j.tool(), j.readMethod(), j.notes(), j.mileage(),
-        j.tunedHP(), j.tunedNm(), j.price(), j.paid()};
+    return {j.date(), j.service(), j.stage(), j.status(), j.tool(), j.readMethod(), j.notes(), j.mileage(), j.tunedHP(),
+        j.tunedNm(), j.price(), j.paid()};
 }
 
 void apply(Job& j, const JobPayload& p)
