@@ -1066,13 +1066,17 @@ std::optional<SyncEngine::Failure> SyncEngine::apply(const QList<QJsonObject>& p
             }
             if (isDirty(target->syncedHash(), parentUuid(*target), SyncPayloads::payload(*target)))
                 continue;
-            if (target->sha256() != payload->sha256 || target->storedPath().isEmpty()) {
+            // The same content pulled back (this machine's own push, for one) says nothing of what the server holds:
+            // an upload that failed must still be retried.
+            const bool sameContent = target->sha256() == payload->sha256 && !target->storedPath().isEmpty();
+            if (!sameContent) {
                 if (!target->storedPath().isEmpty())
                     removeStoredFile(*target);
                 target->setStoredPath(uuid + u'/' + storedName(payload->originalName));
             }
             SyncPayloads::apply(*target, *payload);
-            target->setUploadedSha(payload->sha256);
+            if (!sameContent)
+                target->setUploadedSha(payload->sha256);
             if (ownerVehicle && target->vehicle() != ownerVehicle) {
                 target->setJob(nullptr);
                 target->setVehicle(ownerVehicle);
@@ -1151,10 +1155,12 @@ std::optional<SyncEngine::Failure> SyncEngine::apply(const QList<QJsonObject>& p
             }
             if (isDirty(target->syncedHash(), std::nullopt, SyncPayloads::payload(*target)))
                 continue;
-            if (target->receiptSha256() != payload->receiptSha256 && !target->receiptName().isEmpty())
+            const bool sameReceipt = target->receiptSha256() == payload->receiptSha256;
+            if (!sameReceipt && !target->receiptName().isEmpty())
                 removeReceipt(*target);
             SyncPayloads::apply(*target, *payload);
-            target->setUploadedSha(payload->receiptSha256);
+            if (!sameReceipt || target->receiptSha256().isEmpty())
+                target->setUploadedSha(payload->receiptSha256);
             if (!stamp(*target, std::nullopt))
                 return encodingFailure;
         }

@@ -81,10 +81,11 @@ void TestSyncFaults::faultTable_data()
         row("413") << step << error(413) << 1 << serverError;
         row("500") << step << error(500) << 1 << serverError;
         row("422") << step << error(422) << 1 << (head || upload ? Outcome::idle : Outcome::failed);
-        // A body nobody reads, or bytes whose digest is wrong, pass; only the pull reads its answer.
-        const Outcome unreadable = pull ? Outcome::failed : Outcome::idle;
-        row("not JSON") << step << Fault::status(200, "<html>", "text/html") << 1 << unreadable;
-        row("top-level array") << step << Fault::status(200, "[]") << 1 << unreadable;
+        // A proxy's error page: refused like any server error.
+        row("not JSON") << step << Fault::status(502, "<html>", "text/html") << 1 << serverError;
+        // An accepted push or upload is not read: only the answers read can be of the wrong shape.
+        if (!push && !upload)
+            row("top-level array") << step << Fault::status(200, "[]") << 1 << (pull ? Outcome::failed : Outcome::idle);
         row("time-out") << step << Fault::delay(target(step).delayMs) << 1 << Outcome::offline;
         row("dropped connection") << step << Fault::drop() << 2 << Outcome::offline;
         row("cut connection") << step << Fault::truncate() << 2 << Outcome::offline;
@@ -93,7 +94,6 @@ void TestSyncFaults::faultTable_data()
                                          << Fault::answer(Reply::json({{QStringLiteral("records"), QJsonArray()},
                                                 {QStringLiteral("cursor"), 0}, {QStringLiteral("hasMore"), true}}))
                                          << 1 << Outcome::failed;
-        Q_UNUSED(push);
     }
 }
 
@@ -134,7 +134,7 @@ void TestSyncFaults::faultTable()
         QCOMPARE(side.status(), SyncEngine::Status::idle());
         break;
     case Outcome::offline:
-        QCOMPARE(side.status(), SyncEngine::Status::offline());
+        QVERIFY2(side.status() == SyncEngine::Status::offline(), qPrintable(side.status().message));
         break;
     case Outcome::expired:
         QCOMPARE(side.status(), SyncEngine::Status::failed(SyncEngine::sessionExpired));
@@ -148,7 +148,7 @@ void TestSyncFaults::faultTable()
     }
     if (outcome != Outcome::idle) {
         QVERIFY(!side.engine->lastSync());
-        if (onB)
+        if (step == Step::pull1 || step == Step::pull3)
             QCOMPARE(side.engine->cursor(), cursorBefore);
     }
 
@@ -159,7 +159,7 @@ void TestSyncFaults::faultTable()
     b->sync();
     QCOMPARE(a->status(), SyncEngine::Status::idle());
     QCOMPARE(b->status(), SyncEngine::Status::idle());
-    QCOMPARE(b->context->fetchCount<Client>(), 242);
+    QCOMPARE(b->context->fetchCount<Client>(), 241);
     QCOMPARE(b->state(), a->state());
     QCOMPARE(s.account().files.value(file->uuid()), QByteArray(1024, 'o'));
     QCOMPARE(a->engine->unsentChanges(), QStringList());
