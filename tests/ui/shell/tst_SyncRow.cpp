@@ -7,6 +7,7 @@
 #include "shell/SyncStatusRow.h"
 #include "sync/SyncEngine.h"
 
+#include <QLabel>
 #include <QListWidget>
 #include <QSignalSpy>
 
