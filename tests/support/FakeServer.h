@@ -22,9 +22,9 @@ class QTcpServer;
 class QTcpSocket;
 
 // A stateful account server for tests, on 127.0.0.1 at a free port. It speaks the account, intake, agenda, quote
-// link, receipt reading, numbering, mail and branding endpoints from state held in memory, logs every request, can
-// make any request fail in a scripted way, and in strict mode fails the running test on a request nobody expected.
-// More endpoints (the synchronisation) are added with route() over the same state.
+// link, receipt reading, numbering, mail, branding and synchronisation endpoints from state held in memory, logs
+// every request, can make any request fail in a scripted way, and in strict mode fails the running test on a request
+// nobody expected. More endpoints are added with route() over the same state.
 class FakeServer : public QAbstractHttpServer {
     Q_OBJECT
 

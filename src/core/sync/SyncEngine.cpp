@@ -135,6 +135,29 @@ bool isDirty(const QString& syncedHash, const std::optional<QString>& parent, co
     return SyncCoding::hash(parent, *bytes) != syncedHash;
 }
 
+// What the transfers need of a record that owns a content: tune files, then receipts, which close the pass.
+struct FileContent {
+    using Owner = TuneFile;
+    static constexpr bool endsPass = false;
+    static QString digest(const TuneFile& file) { return file.sha256(); }
+    static std::optional<QString> place(const QString& files, const TuneFile& file)
+    {
+        return file.storedPath().isEmpty() ? std::nullopt : SafePath::storedFile(files, file.storedPath());
+    }
+};
+
+struct ReceiptContent {
+    using Owner = Expense;
+    static constexpr bool endsPass = true;
+    static QString digest(const Expense& expense) { return expense.receiptSha256(); }
+    static std::optional<QString> place(const QString& files, const Expense& expense)
+    {
+        if (expense.receiptSha256().isEmpty())
+            return std::nullopt;
+        return SafePath::receiptFile(files, expense.uuid(), expense.receiptName());
+    }
+};
+
 std::optional<QString> uuidOf(const std::shared_ptr<Record>& record)
 {
     return record ? std::optional<QString>(record->uuid()) : std::nullopt;
@@ -327,8 +350,8 @@ QCoro::Task<void> SyncEngine::sync()
                 m_checkedIDs = true;
         }
         using StepFunction = Step (SyncEngine::*)(QString);
-        const StepFunction before[]
-            = {&SyncEngine::push, &SyncEngine::uploadFiles, &SyncEngine::uploadReceipts, &SyncEngine::pull};
+        const StepFunction before[] = {&SyncEngine::push, &SyncEngine::upload<FileContent>,
+            &SyncEngine::upload<ReceiptContent>, &SyncEngine::pull};
         for (const StepFunction step : before) {
             if (failure)
                 break;
@@ -338,7 +361,7 @@ QCoro::Task<void> SyncEngine::sync()
         }
         if (!failure)
             saveIgnoringFailure();
-        const StepFunction after[] = {&SyncEngine::downloadFiles, &SyncEngine::downloadReceipts};
+        const StepFunction after[] = {&SyncEngine::download<FileContent>, &SyncEngine::download<ReceiptContent>};
         for (const StepFunction step : after) {
             if (failure)
                 break;
@@ -612,93 +635,6 @@ TransferOutcome outcome(const APIError& error, bool upload)
 
 } // namespace
 
-SyncEngine::Step SyncEngine::uploadFiles(QString token)
-{
-    QPointer<SyncEngine> self(this);
-    QList<std::shared_ptr<TuneFile>> files;
-    if (m_toUpload.all)
-        files = m_context->fetch<TuneFile>();
-    else
-        collectTracked(files, m_toUpload.records);
-    const QString folder = filesFolder();
-    for (qsizetype i = 0; i < files.size(); ++i) {
-        const std::shared_ptr<TuneFile> file = files.at(i);
-        if (file->isDeleted() || file->uploadedSha() == file->sha256() || file->syncedHash().isEmpty())
-            continue;
-        const std::optional<QString> path = SafePath::storedFile(folder, file->storedPath());
-        QFile source(path.value_or(QString()));
-        if (!path || !source.open(QIODevice::ReadOnly))
-            continue;
-        const QByteArray bytes = source.readAll();
-        source.close();
-        const QString sha = file->sha256();
-        const APIClient::Headers headers{{QByteArrayLiteral("X-Content-SHA256"), sha.toLatin1()}};
-        const APIResult<QByteArray> reply = co_await m_api.raw(
-            QStringLiteral("/api/app/files/") + APIClient::pathSegment(file->uuid()), QStringLiteral("PUT"), bytes,
-            QStringLiteral("application/octet-stream"), headers, token, transferTimeout);
-        if (!self || m_destroyed)
-            co_return Failure{};
-        if (!reply) {
-            if (outcome(reply.error(), true) == TransferOutcome::stop) {
-                for (qsizetype rest = i; rest < files.size(); ++rest)
-                    m_toUpload.records.insert(files.at(rest).get());
-                co_return Failure{reply.error(), {}};
-            }
-            m_toUpload.records.insert(file.get());
-            continue;
-        }
-        if (!file->isDeleted())
-            file->setUploadedSha(sha);
-        saveIgnoringFailure();
-    }
-    co_return std::nullopt;
-}
-
-SyncEngine::Step SyncEngine::uploadReceipts(QString token)
-{
-    QPointer<SyncEngine> self(this);
-    QList<std::shared_ptr<Expense>> expenses;
-    if (m_toUpload.all)
-        expenses = m_context->fetch<Expense>();
-    else
-        collectTracked(expenses, m_toUpload.records);
-    const QString folder = filesFolder();
-    for (qsizetype i = 0; i < expenses.size(); ++i) {
-        const std::shared_ptr<Expense> expense = expenses.at(i);
-        if (expense->isDeleted() || expense->receiptSha256().isEmpty()
-            || expense->uploadedSha() == expense->receiptSha256() || expense->syncedHash().isEmpty())
-            continue;
-        const std::optional<QString> path = SafePath::receiptFile(folder, expense->uuid(), expense->receiptName());
-        QFile source(path.value_or(QString()));
-        if (!path || !source.open(QIODevice::ReadOnly))
-            continue;
-        const QByteArray bytes = source.readAll();
-        source.close();
-        const QString sha = expense->receiptSha256();
-        const APIClient::Headers headers{{QByteArrayLiteral("X-Content-SHA256"), sha.toLatin1()}};
-        const APIResult<QByteArray> reply = co_await m_api.raw(
-            QStringLiteral("/api/app/files/") + APIClient::pathSegment(expense->uuid()), QStringLiteral("PUT"), bytes,
-            QStringLiteral("application/octet-stream"), headers, token, transferTimeout);
-        if (!self || m_destroyed)
-            co_return Failure{};
-        if (!reply) {
-            if (outcome(reply.error(), true) == TransferOutcome::stop) {
-                for (qsizetype rest = i; rest < expenses.size(); ++rest)
-                    m_toUpload.records.insert(expenses.at(rest).get());
-                m_toUpload.all = false;
-                co_return Failure{reply.error(), {}};
-            }
-            m_toUpload.records.insert(expense.get());
-            continue;
-        }
-        if (!expense->isDeleted())
-            expense->setUploadedSha(sha);
-        saveIgnoringFailure();
-    }
-    m_toUpload.all = false;
-    co_return std::nullopt;
-}
-
 namespace {
 
 // Writes downloaded bytes beside the target and renames them over it.
@@ -716,102 +652,98 @@ bool writeAtomically(const QString& target, const QByteArray& bytes)
 
 } // namespace
 
-SyncEngine::Step SyncEngine::downloadFiles(QString token)
+template <class Content> SyncEngine::Step SyncEngine::upload(QString token)
 {
+    using Owner = typename Content::Owner;
     QPointer<SyncEngine> self(this);
-    QList<std::shared_ptr<TuneFile>> files;
-    if (m_toDownload.all)
-        files = m_context->fetch<TuneFile>();
+    QList<std::shared_ptr<Owner>> owners;
+    if (m_toUpload.all)
+        owners = m_context->fetch<Owner>();
     else
-        collectTracked(files, m_toDownload.records);
+        collectTracked(owners, m_toUpload.records);
     const QString folder = filesFolder();
-    QDir().mkpath(folder);
-    for (qsizetype i = 0; i < files.size(); ++i) {
-        const std::shared_ptr<TuneFile> file = files.at(i);
-        if (file->isDeleted() || file->storedPath().isEmpty())
+    for (qsizetype i = 0; i < owners.size(); ++i) {
+        const std::shared_ptr<Owner> owner = owners.at(i);
+        const QString digest = Content::digest(*owner);
+        if (owner->isDeleted() || digest.isEmpty() || owner->uploadedSha() == digest || owner->syncedHash().isEmpty())
             continue;
-        const std::optional<QString> target = SafePath::storedFile(folder, file->storedPath());
-        if (!target || QFileInfo::exists(*target) || !SafePath::isStrictlyInside(folder, *target))
+        const std::optional<QString> path = Content::place(folder, *owner);
+        QFile source(path.value_or(QString()));
+        if (!path || !source.open(QIODevice::ReadOnly))
             continue;
-        const APIResult<QByteArray> reply
-            = co_await m_api.raw(QStringLiteral("/api/app/files/") + APIClient::pathSegment(file->uuid()),
-                QStringLiteral("GET"), std::nullopt, QStringLiteral("application/json"), {}, token, transferTimeout);
+        const QByteArray bytes = source.readAll();
+        source.close();
+        const APIClient::Headers headers{{QByteArrayLiteral("X-Content-SHA256"), digest.toLatin1()}};
+        const APIResult<QByteArray> reply = co_await m_api.raw(
+            QStringLiteral("/api/app/files/") + APIClient::pathSegment(owner->uuid()), QStringLiteral("PUT"), bytes,
+            QStringLiteral("application/octet-stream"), headers, token, transferTimeout);
         if (!self || m_destroyed)
             co_return Failure{};
         if (!reply) {
-            if (outcome(reply.error(), false) == TransferOutcome::stop) {
-                for (qsizetype rest = i; rest < files.size(); ++rest)
-                    m_toDownload.records.insert(files.at(rest).get());
+            if (outcome(reply.error(), true) == TransferOutcome::stop) {
+                for (qsizetype rest = i; rest < owners.size(); ++rest)
+                    m_toUpload.records.insert(owners.at(rest).get());
                 co_return Failure{reply.error(), {}};
             }
-            m_toDownload.records.insert(file.get());
+            m_toUpload.records.insert(owner.get());
             continue;
         }
-        // The record may have changed or gone while the bytes came.
-        if (file->isDeleted() || sha256Hex(reply.value()) != file->sha256()) {
-            m_toDownload.records.insert(file.get());
-            continue;
-        }
-        const std::optional<QString> place = SafePath::storedFile(folder, file->storedPath());
-        if (!place)
-            continue;
-        if (!writeAtomically(*place, reply.value())) {
-            for (qsizetype rest = i; rest < files.size(); ++rest)
-                m_toDownload.records.insert(files.at(rest).get());
-            co_return Failure{
-                std::nullopt, QStringLiteral("Impossible d'écrire un fichier téléchargé dans la bibliothèque.")};
-        }
+        if (!owner->isDeleted())
+            owner->setUploadedSha(digest);
+        saveIgnoringFailure();
     }
+    if (Content::endsPass)
+        m_toUpload.all = false;
     co_return std::nullopt;
 }
 
-SyncEngine::Step SyncEngine::downloadReceipts(QString token)
+template <class Content> SyncEngine::Step SyncEngine::download(QString token)
 {
+    using Owner = typename Content::Owner;
     QPointer<SyncEngine> self(this);
-    QList<std::shared_ptr<Expense>> expenses;
+    QList<std::shared_ptr<Owner>> owners;
     if (m_toDownload.all)
-        expenses = m_context->fetch<Expense>();
+        owners = m_context->fetch<Owner>();
     else
-        collectTracked(expenses, m_toDownload.records);
+        collectTracked(owners, m_toDownload.records);
     const QString folder = filesFolder();
-    for (qsizetype i = 0; i < expenses.size(); ++i) {
-        const std::shared_ptr<Expense> expense = expenses.at(i);
-        if (expense->isDeleted() || expense->receiptSha256().isEmpty())
+    QDir().mkpath(folder);
+    for (qsizetype i = 0; i < owners.size(); ++i) {
+        const std::shared_ptr<Owner> owner = owners.at(i);
+        if (owner->isDeleted())
             continue;
-        const std::optional<QString> target = SafePath::receiptFile(folder, expense->uuid(), expense->receiptName());
-        if (!target || QFileInfo::exists(*target))
+        const std::optional<QString> target = Content::place(folder, *owner);
+        if (!target || QFileInfo::exists(*target) || !SafePath::isStrictlyInside(folder, *target))
             continue;
         const APIResult<QByteArray> reply
-            = co_await m_api.raw(QStringLiteral("/api/app/files/") + APIClient::pathSegment(expense->uuid()),
+            = co_await m_api.raw(QStringLiteral("/api/app/files/") + APIClient::pathSegment(owner->uuid()),
                 QStringLiteral("GET"), std::nullopt, QStringLiteral("application/json"), {}, token, transferTimeout);
         if (!self || m_destroyed)
             co_return Failure{};
         if (!reply) {
             if (outcome(reply.error(), false) == TransferOutcome::stop) {
-                for (qsizetype rest = i; rest < expenses.size(); ++rest)
-                    m_toDownload.records.insert(expenses.at(rest).get());
-                m_toDownload.all = false;
+                for (qsizetype rest = i; rest < owners.size(); ++rest)
+                    m_toDownload.records.insert(owners.at(rest).get());
                 co_return Failure{reply.error(), {}};
             }
-            m_toDownload.records.insert(expense.get());
+            m_toDownload.records.insert(owner.get());
             continue;
         }
-        if (expense->isDeleted() || sha256Hex(reply.value()) != expense->receiptSha256()) {
-            m_toDownload.records.insert(expense.get());
+        // The record may have changed or gone while the bytes came: they are checked against it as it is now.
+        const std::optional<QString> place = owner->isDeleted() ? std::nullopt : Content::place(folder, *owner);
+        if (!place || sha256Hex(reply.value()) != Content::digest(*owner)) {
+            m_toDownload.records.insert(owner.get());
             continue;
         }
-        const std::optional<QString> place = SafePath::receiptFile(folder, expense->uuid(), expense->receiptName());
-        if (!place)
-            continue;
         if (!writeAtomically(*place, reply.value())) {
-            for (qsizetype rest = i; rest < expenses.size(); ++rest)
-                m_toDownload.records.insert(expenses.at(rest).get());
-            m_toDownload.all = false;
+            for (qsizetype rest = i; rest < owners.size(); ++rest)
+                m_toDownload.records.insert(owners.at(rest).get());
             co_return Failure{
                 std::nullopt, QStringLiteral("Impossible d'écrire un fichier téléchargé dans la bibliothèque.")};
         }
     }
-    m_toDownload.all = false;
+    if (Content::endsPass)
+        m_toDownload.all = false;
     co_return std::nullopt;
 }
 

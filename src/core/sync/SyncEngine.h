@@ -136,12 +136,11 @@ private:
 
     std::optional<Failure> fixDuplicateIDs();
     Step push(QString token);
-    Step uploadFiles(QString token);
-    Step uploadReceipts(QString token);
+    // Tune files, then receipts.
+    template <class Content> Step upload(QString token);
     Step pull(QString token);
     std::optional<Failure> apply(const QList<QJsonObject>& records);
-    Step downloadFiles(QString token);
-    Step downloadReceipts(QString token);
+    template <class Content> Step download(QString token);
 
     QString filesFolder() const;
 

@@ -129,7 +129,7 @@ private:
         return line;
     }
 
-    const QJsonObject& m_object;
+    const QJsonObject m_object; // a copy (shared): callers pass temporaries
     bool m_ok = true;
 };
 

@@ -311,6 +311,22 @@ void TestSyncCoding::recordsRoundTrip()
     QVERIFY(!vehicle.mileage());
     QCOMPARE(vehicle.createdAt(), moment().addMSecs(-812));
 
+    // Nested parties and lines come back whole.
+    BillingDocument document(DocumentKind::invoice);
+    DocumentLine line;
+    line.description = QStringLiteral("Reprogrammation");
+    line.quantity = 2.5;
+    document.setLines({line, DocumentLine()});
+    PartyInfo buyer;
+    buyer.name = QStringLiteral("Émile / Durand");
+    document.setBuyer(buyer);
+    document.setCreatedAt(moment());
+    const auto documentBack = SyncCoding::decode<DocumentPayload>(object(encoded(payload(document))));
+    QVERIFY(documentBack);
+    QCOMPARE(documentBack->lines, document.lines());
+    QCOMPARE(documentBack->buyer, document.buyer());
+    QVERIFY(!documentBack->seller);
+
     Expense expense;
     auto expensePayload = payload(expense);
     expensePayload.description = QStringLiteral("Pièces");
