@@ -87,8 +87,9 @@ void TestSyncFaults::faultTable_data()
         if (!push && !upload)
             row("top-level array") << step << Fault::status(200, "[]") << 1 << (pull ? Outcome::failed : Outcome::idle);
         row("time-out") << step << Fault::delay(target(step).delayMs) << 1 << Outcome::offline;
-        row("dropped connection") << step << Fault::drop() << 2 << Outcome::offline;
-        row("cut connection") << step << Fault::truncate() << 2 << Outcome::offline;
+        // Qt sends a request again after a broken connection: every attempt from the nth on breaks.
+        row("dropped connection") << step << Fault::drop() << -1 << Outcome::offline;
+        row("cut connection") << step << Fault::truncate() << -1 << Outcome::offline;
         if (pull)
             row("more without progress") << step
                                          << Fault::answer(Reply::json({{QStringLiteral("records"), QJsonArray()},
