@@ -163,14 +163,18 @@ std::optional<QString> FakeServer::Account::logoSha() const
 }
 
 qint64 FakeServer::Account::putRecord(
-    const QString& kind, const QString& uuid, const QJsonObject& payload, bool deleted)
+    const QString& kind, const QString& uuid, const QJsonObject& payload, bool deleted, const QJsonValue& parentUuid)
 {
     StoredRecord& stored = records[{kind, uuid}];
+    if (stored.revision != 0)
+        byRevision.erase(stored.revision);
+    stored.parentUuid = parentUuid;
     stored.kind = kind;
     stored.uuid = uuid;
     stored.revision = ++revision;
     stored.payload = payload;
     stored.deleted = deleted;
+    byRevision[stored.revision] = {kind, uuid};
     return stored.revision;
 }
 
@@ -223,6 +227,7 @@ FakeServer::FakeServer(QObject* parent) : QAbstractHttpServer(parent), m_tcp(new
         qFatal("FakeServer: cannot listen on 127.0.0.1");
     bind(m_tcp);
     addEndpoints();
+    addSyncEndpoints();
 }
 
 FakeServer::~FakeServer() = default;
@@ -333,6 +338,21 @@ void FakeServer::injectEverywhere(const Fault& fault, int times)
     m_faults.append(ScriptedFault{{}, {}, fault, times});
 }
 
+void FakeServer::injectAt(const QByteArray& method, const QString& pathPrefix, int nth, const Fault& fault, int times)
+{
+    m_faults.append(ScriptedFault{method, pathPrefix, fault, times, true, std::max(0, nth - 1)});
+}
+
+void FakeServer::releaseHeld()
+{
+    const auto held = std::exchange(m_held, {});
+    for (const auto& [socket, request] : held) {
+        const Reply reply = dispatch(request);
+        if (socket && socket->state() == QAbstractSocket::ConnectedState)
+            write(socket, reply);
+    }
+}
+
 void FakeServer::expect(const QByteArray& method, const QString& path, int times)
 {
     m_expectations.append(Expectation{method, path, times});
@@ -355,8 +375,13 @@ std::optional<FakeServer::Fault> FakeServer::takeFault(const Request& request)
             continue;
         if (!scripted.method.isEmpty() && scripted.method != request.method)
             continue;
-        if (!scripted.path.isEmpty() && scripted.path != request.path)
+        if (!scripted.path.isEmpty()
+            && (scripted.prefix ? !request.path.startsWith(scripted.path) : scripted.path != request.path))
             continue;
+        if (scripted.skip > 0) {
+            --scripted.skip;
+            continue;
+        }
         if (scripted.remaining > 0)
             --scripted.remaining;
         return scripted.fault;
@@ -411,6 +436,9 @@ bool FakeServer::handleRequest(const QHttpServerRequest& incoming, QTcpSocket* s
             if (guarded && guarded->state() == QAbstractSocket::ConnectedState)
                 write(guarded, reply);
         });
+        break;
+    case Fault::Kind::hold:
+        m_held.append({guarded, request});
         break;
     case Fault::Kind::drop:
         QTimer::singleShot(0, this, [guarded] {
@@ -709,5 +737,89 @@ void FakeServer::addEndpoints()
         if (account->logo.isEmpty())
             return Reply::error(404, QStringLiteral("Aucun logo."));
         return Reply::bytes(account->logo, "image/png");
+    });
+}
+
+// The synchronisation: the head, the push, the pull feed in revision order and the contents of files and receipts.
+void FakeServer::addSyncEndpoints()
+{
+    using Match = QRegularExpressionMatch;
+    static const QStringList kinds{QStringLiteral("client"), QStringLiteral("vehicle"), QStringLiteral("job"),
+        QStringLiteral("file"), QStringLiteral("profile"), QStringLiteral("document"), QStringLiteral("expense")};
+
+    route("GET", QStringLiteral("/api/app/sync/head"), [](const Request&, const Match&, Account* account) {
+        return Reply::json({{QStringLiteral("requests"), account->intakeRequests.size()},
+            {QStringLiteral("cursor"), account->revision}});
+    });
+    route("POST", QStringLiteral("/api/app/sync"), [](const Request& request, const Match&, Account* account) {
+        const QJsonValue records = request.json().value(QStringLiteral("records"));
+        if (!records.isArray())
+            return Reply::error(422, QStringLiteral("Envoi invalide."));
+        const QJsonArray array = records.toArray();
+        // Checked whole before anything is kept.
+        for (const QJsonValue& value : array) {
+            const QJsonObject envelope = value.toObject();
+            const QJsonValue type = envelope.value(QStringLiteral("type"));
+            const QJsonValue uuid = envelope.value(QStringLiteral("uuid"));
+            if (!value.isObject() || !type.isString() || !kinds.contains(type.toString()) || !uuid.isString()
+                || uuid.toString().isEmpty())
+                return Reply::error(422, QStringLiteral("Enregistrement invalide."));
+            if (envelope.value(QStringLiteral("deleted")) == QJsonValue(true))
+                continue;
+            const QJsonValue parent = envelope.value(QStringLiteral("parentUuid"));
+            if (!envelope.value(QStringLiteral("data")).isObject() || !(parent.isString() || parent.isNull()))
+                return Reply::error(422, QStringLiteral("Enregistrement invalide."));
+        }
+        for (const QJsonValue& value : array) {
+            const QJsonObject envelope = value.toObject();
+            const QString type = envelope.value(QStringLiteral("type")).toString();
+            const QString uuid = envelope.value(QStringLiteral("uuid")).toString();
+            if (envelope.value(QStringLiteral("deleted")) == QJsonValue(true))
+                account->putRecord(type, uuid, {}, true);
+            else
+                account->putRecord(type, uuid, envelope.value(QStringLiteral("data")).toObject(), false,
+                    envelope.value(QStringLiteral("parentUuid")));
+        }
+        return Reply::json({{QStringLiteral("ok"), true}});
+    });
+    route("GET", QStringLiteral("/api/app/sync"), [this](const Request& request, const Match&, Account* account) {
+        bool valid = false;
+        const qint64 since = request.query.queryItemValue(QStringLiteral("since")).toLongLong(&valid);
+        if (!valid)
+            return Reply::error(422, QStringLiteral("Curseur invalide."));
+        QJsonArray page;
+        qint64 cursor = since;
+        auto it = account->byRevision.upper_bound(since);
+        for (; it != account->byRevision.end() && page.size() < m_pullPageSize; ++it) {
+            const StoredRecord& stored = *account->record(it->second.first, it->second.second);
+            QJsonObject record{{QStringLiteral("type"), stored.kind}, {QStringLiteral("uuid"), stored.uuid},
+                {QStringLiteral("revision"), stored.revision}};
+            if (stored.deleted) {
+                record.insert(QStringLiteral("deleted"), true);
+            } else {
+                record.insert(QStringLiteral("parentUuid"), stored.parentUuid);
+                record.insert(QStringLiteral("data"), stored.payload);
+            }
+            page.append(record);
+            cursor = stored.revision;
+        }
+        if (page.isEmpty())
+            cursor = std::max(since, account->revision);
+        return Reply::json({{QStringLiteral("records"), page}, {QStringLiteral("cursor"), cursor},
+            {QStringLiteral("hasMore"), it != account->byRevision.end()}});
+    });
+    route("PUT", QStringLiteral("/api/app/files/([^/]+)"),
+        [](const Request& request, const Match& match, Account* account) {
+            const QByteArray digest = QCryptographicHash::hash(request.body, QCryptographicHash::Sha256).toHex();
+            if (request.header("X-Content-SHA256") != digest)
+                return Reply::error(422, QStringLiteral("Empreinte du contenu incorrecte."));
+            account->files.insert(match.captured(1), request.body);
+            return Reply::json({{QStringLiteral("ok"), true}});
+        });
+    route("GET", QStringLiteral("/api/app/files/([^/]+)"), [](const Request&, const Match& match, Account* account) {
+        const auto it = account->files.constFind(match.captured(1));
+        if (it == account->files.constEnd())
+            return Reply::error(404, QStringLiteral("Fichier introuvable."));
+        return Reply::bytes(*it, "application/octet-stream");
     });
 }

@@ -4,9 +4,11 @@
 #include <QByteArray>
 #include <QHash>
 #include <QJsonObject>
+#include <QJsonValue>
 #include <QList>
 #include <QMap>
 #include <QPair>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QString>
 #include <QStringList>
@@ -20,9 +22,9 @@ class QTcpServer;
 class QTcpSocket;
 
 // A stateful account server for tests, on 127.0.0.1 at a free port. It speaks the account, intake, agenda, quote
-// link, receipt reading, numbering, mail and branding endpoints from state held in memory, logs every request, can
-// make any request fail in a scripted way, and in strict mode fails the running test on a request nobody expected.
-// More endpoints (the synchronisation) are added with route() over the same state.
+// link, receipt reading, numbering, mail, branding and synchronisation endpoints from state held in memory, logs
+// every request, can make any request fail in a scripted way, and in strict mode fails the running test on a request
+// nobody expected. More endpoints are added with route() over the same state.
 class FakeServer : public QAbstractHttpServer {
     Q_OBJECT
 
@@ -65,6 +67,7 @@ public:
             drop, // closes the connection without answering; Qt sends such a request again once, so script it for
                   // every request (times < 0) when the client must see the failure
             truncate, // sends the status line and part of the body, then closes the connection
+            hold, // keeps the request unanswered until releaseHeld()
         };
         Kind kind = Kind::reply;
         Reply reply;
@@ -78,6 +81,7 @@ public:
         static Fault delay(int ms) { return {Kind::delay, {}, ms}; }
         static Fault drop() { return {Kind::drop, {}, 0}; }
         static Fault truncate() { return {Kind::truncate, {}, 0}; }
+        static Fault hold() { return {Kind::hold, {}, 0}; }
     };
 
     // A record kept for the synchronisation: identified by kind and uuid, stamped with the revision that last
@@ -88,6 +92,7 @@ public:
         qint64 revision = 0;
         QJsonObject payload;
         bool deleted = false;
+        QJsonValue parentUuid; // a text or null
     };
 
     struct Account {
@@ -125,10 +130,12 @@ public:
 
         std::map<QPair<QString, QString>, StoredRecord> records; // by kind and uuid
         qint64 revision = 0; // the last revision handed out
+        std::map<qint64, QPair<QString, QString>> byRevision; // the records' keys by their latest revision
         QHash<QString, QByteArray> files; // by uuid
 
         // Stores a record under the next revision and returns that revision.
-        qint64 putRecord(const QString& kind, const QString& uuid, const QJsonObject& payload, bool deleted = false);
+        qint64 putRecord(const QString& kind, const QString& uuid, const QJsonObject& payload, bool deleted = false,
+            const QJsonValue& parentUuid = QJsonValue::Null);
         const StoredRecord* record(const QString& kind, const QString& uuid) const;
         QJsonObject profileJson() const;
         QJsonObject brandingJson() const;
@@ -169,6 +176,15 @@ public:
     void inject(const QByteArray& method, const QString& path, const Fault& fault, int times = 1);
     // Fails every request, whatever its method and path.
     void injectEverywhere(const Fault& fault, int times = -1);
+    // Fails the nth request (from 1) whose method matches and whose path starts with pathPrefix, and the next
+    // times - 1 matching ones; an empty method matches any.
+    void injectAt(const QByteArray& method, const QString& pathPrefix, int nth, const Fault& fault, int times = 1);
+    // Answers the requests kept by a hold fault, normally, in their order of arrival.
+    void releaseHeld();
+    int heldCount() const { return int(m_held.size()); }
+
+    // The records a pull page gives at most (500 unless set).
+    void setPullPageSize(int size) { m_pullPageSize = size; }
     void clearFaults() { m_faults.clear(); }
 
     // Strict mode: a request that no expectation covers fails the running test and is answered 500.
@@ -193,6 +209,8 @@ private:
         QString path; // empty: any
         Fault fault;
         int remaining = 1;
+        bool prefix = false; // path is a prefix
+        int skip = 0; // matching requests still let through
     };
     struct Expectation {
         QByteArray method;
@@ -205,6 +223,7 @@ private:
     bool takeExpectation(const Request& request);
     void write(QTcpSocket* socket, const Reply& reply);
     void addEndpoints();
+    void addSyncEndpoints();
     QString newLink(const QString& kind);
 
     QTcpServer* m_tcp = nullptr;
@@ -218,4 +237,6 @@ private:
     bool m_strict = false;
     QList<Expectation> m_expectations;
     QStringList m_unexpected;
+    QList<QPair<QPointer<QTcpSocket>, Request>> m_held;
+    int m_pullPageSize = 500;
 };

@@ -4,15 +4,20 @@
 #include "kit/Theme.h"
 #include "shell/ContentView.h"
 #include "shell/ProgressSpinner.h"
+#include "shell/Sidebar.h"
+#include "shell/SidebarFooter.h"
 
 #include "account/AuthStore.h"
 #include "account/Branding.h"
 #include "account/Keychain.h"
 #include "model/ModelContext.h"
+#include "model/StoreNotifier.h"
+#include "sync/SyncEngine.h"
 
 #include <QHideEvent>
 #include <QPainter>
 #include <QShowEvent>
+#include <QTimer>
 #include <QVBoxLayout>
 
 AccountScope::AccountScope(const AppEnvironment& environment, std::optional<ProUser> user, QWidget* parent)
@@ -37,8 +42,9 @@ AccountScope::AccountScope(const AppEnvironment& environment, std::optional<ProU
 
 AccountScope::~AccountScope()
 {
-    // The screens go before the store they show.
+    // The screens go before the engine, and the engine before the store.
     delete m_content;
+    m_sync.reset();
 }
 
 FileStore::LibraryID AccountScope::library() const
@@ -101,8 +107,57 @@ void AccountScope::open()
 // main window when the user has just left the local mode with clients there.
 void AccountScope::showOpened()
 {
+    if (m_user && m_environment.auth && m_environment.settings) {
+        m_sync = std::make_unique<SyncEngine>(m_context.get(), m_user->id, m_environment.auth->api(),
+            m_environment.settings, FileStore::appFolder(), SyncEngine::secretToken(m_environment.secrets));
+        AuthStore* auth = m_environment.auth;
+        // The engine calls this once its run is over; the sign-out ends this scope.
+        m_sync->onUnauthorized = [auth] { auth->signOut(); };
+    }
     m_main = new ContentView(m_environment, m_context.get());
     setContent(m_main);
+    if (m_sync)
+        startSync();
+}
+
+void AccountScope::startSync()
+{
+    m_main->footer()->setSyncEngine(m_sync.get());
+    Sidebar* sidebar = m_main->sidebar();
+    connect(m_sync.get(), &SyncEngine::pendingRequestsChanged, sidebar, &Sidebar::setClientsBadge);
+    sidebar->setClientsBadge(m_sync->pendingRequests());
+
+    connect(&StoreNotifier::instance(), &StoreNotifier::didSave, this, [this](ModelContext* saved) {
+        // The engine's own saves during a run schedule nothing.
+        if (saved == m_context.get() && m_sync && m_sync->status().kind != SyncEngine::Status::Kind::syncing)
+            m_sync->scheduleSoon();
+    });
+    connect(m_environment.auth, &AuthStore::offlineChanged, this, [this](bool offline) {
+        if (!offline && m_sync)
+            m_sync->sync();
+    });
+    m_sync->sync();
+    scheduleHeadCheck();
+}
+
+void AccountScope::scheduleHeadCheck()
+{
+    const auto check = [this] { checkHead(); };
+    if (m_environment.delay)
+        m_environment.delay(std::chrono::seconds(5), this, check);
+    else
+        QTimer::singleShot(std::chrono::seconds(5), this, check);
+}
+
+// Checks never overlap: the next one is planned once this one has ended.
+QCoro::Task<void> AccountScope::checkHead()
+{
+    QPointer<AccountScope> self(this);
+    if (!m_sync || !m_shown)
+        co_return;
+    co_await m_sync->checkRemote();
+    if (self && self->m_shown)
+        self->scheduleHeadCheck();
 }
 
 void AccountScope::followProfile()

@@ -15,6 +15,7 @@
 #include <optional>
 
 class ModelContext;
+class SyncEngine;
 class QVBoxLayout;
 
 // The scope of one library: the signed-in account's, or the local mode's when there is no profile. When it first
@@ -24,7 +25,11 @@ class QVBoxLayout;
 // the account's branding; leaving the screen puts the product look back. A scope is never reused for another
 // library: the root view builds a fresh one, with its own store, for each account or for the local mode.
 //
-// The account's synchronisation and the offer to import the local mode's data take their place between the store's
+// When signed in, the account's synchronisation engine runs on the store: a first run when the main window shows,
+// a check of the server every 5 seconds after the previous one, a run a second after the last of a burst of saves,
+// and a run when the session comes back online.
+//
+// The offer to import the local mode's data take their place between the store's
 // opening and the main window (see showOpened()).
 class AccountScope : public QWidget {
     Q_OBJECT
@@ -45,6 +50,8 @@ public:
     const std::optional<QString>& openError() const { return m_openError; }
     // The main window, once the store is open.
     ContentView* contentView() const { return m_main; }
+    // The account's synchronisation, once the store is open; none in the local mode.
+    SyncEngine* syncEngine() const { return m_sync.get(); }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -58,11 +65,15 @@ private:
     void followProfile();
     void startBranding();
     QCoro::Task<void> applyBranding(quint64 run, std::optional<BrandingInfo> info);
+    void startSync();
+    void scheduleHeadCheck();
+    QCoro::Task<void> checkHead();
 
     AppEnvironment m_environment;
     std::optional<ProUser> m_user;
     bool m_opened = false;
     std::unique_ptr<ModelContext> m_context;
+    std::unique_ptr<SyncEngine> m_sync; // dies before the context
     std::optional<QString> m_openError;
     QVBoxLayout* m_layout;
     QPointer<QWidget> m_content;

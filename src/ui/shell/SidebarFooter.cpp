@@ -9,6 +9,7 @@
 #include "kit/PrimaryButtonStyle.h"
 #include "kit/SymbolView.h"
 #include "kit/Theme.h"
+#include "shell/SyncStatusRow.h"
 #include "shell/UpdateOffer.h"
 
 #include "account/AuthStore.h"
@@ -154,6 +155,10 @@ SidebarFooter::SidebarFooter(const AppEnvironment& environment, ModelContext* co
 
     layout->addWidget(separator(this));
 
+    m_syncSlot = new QVBoxLayout;
+    m_syncSlot->setContentsMargins(0, 0, 0, 0);
+    layout->addLayout(m_syncSlot);
+
     m_accountSlot = new QVBoxLayout;
     m_accountSlot->setContentsMargins(0, 0, 0, 0);
     layout->addLayout(m_accountSlot);
@@ -181,6 +186,14 @@ SidebarFooter::SidebarFooter(const AppEnvironment& environment, ModelContext* co
     refreshFiles();
     refreshUpdate();
     refreshAccount();
+}
+
+void SidebarFooter::setSyncEngine(SyncEngine* engine)
+{
+    delete m_syncRow;
+    m_syncRow = engine ? new SyncStatusRow(engine, this) : nullptr;
+    if (m_syncRow)
+        m_syncSlot->addWidget(m_syncRow);
 }
 
 QString SidebarFooter::fileCountText(qsizetype count)

@@ -11,6 +11,8 @@ class QLabel;
 class QMenu;
 class QPushButton;
 class QVBoxLayout;
+class SyncEngine;
+class SyncStatusRow;
 
 // The bottom of the sidebar: how many files the library stores and their size, with the button that reveals the
 // library folder; the update button while a newer version is known; the full backup; the account row with its
@@ -33,6 +35,10 @@ public:
     // This build's.
     static QString appVersion();
 
+    // Shows the synchronisation row above the account row (signed in only); the engine outlives the footer.
+    void setSyncEngine(SyncEngine* engine);
+    SyncStatusRow* syncRow() const { return m_syncRow; }
+
     // The items of the account row's menu (also its context menu), as the user sees them; empty without a row.
     QMenu* accountMenu() const { return m_accountMenu; }
 
@@ -48,6 +54,8 @@ private:
     QLabel* m_fileCount;
     QLabel* m_fileSize;
     QPushButton* m_update;
+    QVBoxLayout* m_syncSlot;
+    SyncStatusRow* m_syncRow = nullptr;
     QVBoxLayout* m_accountSlot;
     QWidget* m_accountRow = nullptr;
     QMenu* m_accountMenu;

@@ -1,0 +1,1101 @@
+#include "SyncEngine.h"
+
+#include "SyncCoding.h"
+#include "SyncPayloads.h"
+
+#include "account/Keychain.h"
+#include "account/SecretStore.h"
+#include "billing/PendingNumbering.h"
+#include "model/BillingDocument.h"
+#include "model/BillingSettings.h"
+#include "model/Client.h"
+#include "model/Expense.h"
+#include "model/Job.h"
+#include "model/ModelContext.h"
+#include "model/PendingDeletion.h"
+#include "model/TuneFile.h"
+#include "model/Vehicle.h"
+#include "platform/SafePath.h"
+#include "platform/Settings.h"
+#include "platform/UuidText.h"
+
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QPointer>
+#include <QSaveFile>
+
+#include <algorithm>
+#include <cmath>
+#include <unordered_map>
+
+using namespace SyncPayloads;
+
+namespace {
+
+constexpr double headTimeout = 10;
+constexpr double pushTimeout = 60;
+constexpr double transferTimeout = 180;
+// A stored name longer than this is cut, keeping its extension.
+constexpr qsizetype maxStoredName = 120;
+
+const QString encodingError = QStringLiteral("Un enregistrement ne peut pas être préparé pour la synchronisation.");
+
+struct Outgoing {
+    QJsonObject envelope;
+    std::function<void()> commit;
+};
+
+// The kinds' ranks in the order a pull applies them: parents before their children.
+int rank(const QJsonObject& record)
+{
+    static const QHash<QString, int> order{{QStringLiteral("client"), 0}, {QStringLiteral("vehicle"), 1},
+        {QStringLiteral("job"), 2}, {QStringLiteral("file"), 3}, {QStringLiteral("profile"), 4},
+        {QStringLiteral("document"), 5}, {QStringLiteral("expense"), 6}};
+    const QJsonValue type = record.value(QStringLiteral("type"));
+    return type.isString() ? order.value(type.toString(), 9) : 9;
+}
+
+double revision(const QJsonObject& record)
+{
+    const QJsonValue value = record.value(QStringLiteral("revision"));
+    return value.isDouble() ? value.toDouble() : 0;
+}
+
+QString sha256Hex(const QByteArray& bytes)
+{
+    return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
+}
+
+// The stored name of a pulled file: one safe component made from its original name.
+QString storedName(const QString& originalName)
+{
+    QString name;
+    name.reserve(originalName.size());
+    for (const QChar c : originalName) {
+        const bool unsafe = c == u'/' || c == u':' || c == u'\\' || c.category() == QChar::Other_Control;
+        name += unsafe ? QChar(u'_') : c;
+    }
+    if (name.isEmpty() || name == u"." || name == u"..")
+        return QStringLiteral("fichier.bin");
+    if (name.size() > maxStoredName) {
+        const qsizetype dot = name.lastIndexOf(u'.');
+        const QString extension = dot > 0 && name.size() - dot <= 16 ? name.mid(dot) : QString();
+        QString stem = name.left(maxStoredName - extension.size());
+        if (stem.back().isHighSurrogate())
+            stem.chop(1);
+        name = stem + extension;
+    }
+    return name;
+}
+
+template <class T> void collectTracked(QList<std::shared_ptr<T>>& into, std::unordered_set<Record*>& records)
+{
+    for (auto it = records.begin(); it != records.end();) {
+        Record* record = *it;
+        if (record->type() != T::staticType) {
+            ++it;
+            continue;
+        }
+        if (!record->isDeleted())
+            into.append(std::static_pointer_cast<T>(record->shared_from_this()));
+        it = records.erase(it);
+    }
+    std::sort(into.begin(), into.end(), [](const auto& a, const auto& b) { return a->rowId() < b->rowId(); });
+}
+
+template <class T> std::unordered_map<QString, std::shared_ptr<T>> indexByUuid(const QList<std::shared_ptr<T>>& records)
+{
+    std::unordered_map<QString, std::shared_ptr<T>> table;
+    table.reserve(size_t(records.size()));
+    for (const auto& record : records)
+        table.emplace(record->uuid(), record);
+    return table;
+}
+
+template <class T>
+std::shared_ptr<T> find(const std::unordered_map<QString, std::shared_ptr<T>>& table, const QString& uuid)
+{
+    const auto it = table.find(uuid);
+    return it == table.end() ? nullptr : it->second;
+}
+
+template <class Payload>
+bool isDirty(const QString& syncedHash, const std::optional<QString>& parent, const Payload& payload)
+{
+    if (syncedHash.isEmpty())
+        return false;
+    const auto bytes = SyncCoding::encode(payload);
+    if (!bytes)
+        return true;
+    return SyncCoding::hash(parent, *bytes) != syncedHash;
+}
+
+// What the transfers need of a record that owns a content: tune files, then receipts, which close the pass.
+struct FileContent {
+    using Owner = TuneFile;
+    static constexpr bool endsPass = false;
+    static QString digest(const TuneFile& file) { return file.sha256(); }
+    static std::optional<QString> place(const QString& files, const TuneFile& file)
+    {
+        return file.storedPath().isEmpty() ? std::nullopt : SafePath::storedFile(files, file.storedPath());
+    }
+};
+
+struct ReceiptContent {
+    using Owner = Expense;
+    static constexpr bool endsPass = true;
+    static QString digest(const Expense& expense) { return expense.receiptSha256(); }
+    static std::optional<QString> place(const QString& files, const Expense& expense)
+    {
+        if (expense.receiptSha256().isEmpty())
+            return std::nullopt;
+        return SafePath::receiptFile(files, expense.uuid(), expense.receiptName());
+    }
+};
+
+std::optional<QString> uuidOf(const std::shared_ptr<Record>& record)
+{
+    return record ? std::optional<QString>(record->uuid()) : std::nullopt;
+}
+
+} // namespace
+
+// ---- Creation and state
+
+QString SyncEngine::cursorKey(qint64 account)
+{
+    return QStringLiteral("sync.cursor.") + QString::number(account);
+}
+
+QString SyncEngine::lastSyncKey(qint64 account)
+{
+    return QStringLiteral("sync.last.") + QString::number(account);
+}
+
+SyncEngine::TokenProvider SyncEngine::secretToken(SecretStore* secrets)
+{
+    return [secrets]() -> QCoro::Task<std::optional<QString>> {
+        if (!secrets)
+            co_return std::nullopt;
+        co_return co_await secrets->read(Keychain::tokenAccount);
+    };
+}
+
+SyncEngine::SyncEngine(ModelContext* context, qint64 accountID, const APIClient& api, Settings* settings,
+    const QString& libraryFolder, TokenProvider tokenProvider, QObject* parent)
+    : QObject(parent), m_context(context), m_accountID(accountID), m_api(api), m_settings(settings),
+      m_folder(libraryFolder), m_tokenProvider(std::move(tokenProvider))
+{
+    const QVariant last = m_settings->value(lastSyncKey(m_accountID));
+    if (last.typeId() == QMetaType::QDateTime && last.toDateTime().isValid())
+        m_lastSync = last.toDateTime();
+
+    m_debounce.setSingleShot(true);
+    m_debounce.setInterval(std::chrono::seconds(1));
+    connect(&m_debounce, &QTimer::timeout, this, [this] { sync(); });
+
+    connect(m_context, &ModelContext::recordChanged, this, &SyncEngine::track);
+    connect(m_context, &ModelContext::recordInserted, this, &SyncEngine::track);
+    connect(m_context, &ModelContext::recordRemoved, this, &SyncEngine::forget);
+}
+
+SyncEngine::~SyncEngine()
+{
+    // Whoever waits for a run hears that none will come.
+    m_destroyed = true;
+    m_waiters->ended = true;
+    wakeWaiters();
+}
+
+// Resumed from the event loop, never from inside a run's last step or the engine's destruction.
+void SyncEngine::wakeWaiters()
+{
+    for (const std::coroutine_handle<> handle : std::exchange(m_waiters->handles, {}))
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [handle] { handle.resume(); }, Qt::QueuedConnection);
+}
+
+qint64 SyncEngine::cursor() const
+{
+    return m_settings->value(cursorKey(m_accountID)).toLongLong();
+}
+
+QString SyncEngine::filesFolder() const
+{
+    return m_folder + QStringLiteral("/Files");
+}
+
+// A record changed: it is looked at again by the next push, and by the transfers for files and receipts. A parent's
+// uuid is part of its children's hashes, so they are looked at too.
+void SyncEngine::track(Record* record)
+{
+    switch (record->type()) {
+    case RecordType::pendingDeletion:
+        return;
+    case RecordType::client: {
+        const auto& client = static_cast<Client&>(*record);
+        for (const auto& vehicle : client.vehicles())
+            m_toPush.records.insert(vehicle.get());
+        for (const auto& document : client.documents())
+            m_toPush.records.insert(document.get());
+        break;
+    }
+    case RecordType::vehicle: {
+        const auto& vehicle = static_cast<Vehicle&>(*record);
+        for (const auto& job : vehicle.jobs())
+            m_toPush.records.insert(job.get());
+        for (const auto& file : vehicle.files())
+            m_toPush.records.insert(file.get());
+        break;
+    }
+    case RecordType::job:
+        for (const auto& file : static_cast<Job&>(*record).files())
+            m_toPush.records.insert(file.get());
+        break;
+    case RecordType::tuneFile:
+    case RecordType::expense:
+        m_toUpload.records.insert(record);
+        m_toDownload.records.insert(record);
+        break;
+    default:
+        break;
+    }
+    m_toPush.records.insert(record);
+}
+
+void SyncEngine::forget(Record* record)
+{
+    m_toPush.records.erase(record);
+    m_toUpload.records.erase(record);
+    m_toDownload.records.erase(record);
+}
+
+void SyncEngine::setStatus(const Status& status)
+{
+    if (m_status == status)
+        return;
+    m_status = status;
+    emit statusChanged();
+}
+
+void SyncEngine::setPendingRequests(int count)
+{
+    if (m_pendingRequests == count)
+        return;
+    m_pendingRequests = count;
+    emit pendingRequestsChanged(count);
+}
+
+void SyncEngine::saveIgnoringFailure()
+{
+    if (m_context->hasChanges())
+        (void)m_context->save();
+}
+
+void SyncEngine::fail(const Failure& failure)
+{
+    if (!failure.api) {
+        setStatus(Status::failed(failure.message));
+        return;
+    }
+    switch (failure.api->kind) {
+    case APIError::Kind::unauthorized: {
+        setStatus(Status::failed(sessionExpired));
+        // The sign-out ends the scope, and this engine with it: it runs once the run is over.
+        if (onUnauthorized)
+            QTimer::singleShot(0, this, [action = onUnauthorized] { action(); });
+        break;
+    }
+    case APIError::Kind::network:
+        setStatus(Status::offline());
+        break;
+    default:
+        setStatus(Status::failed(failure.api->description()));
+        break;
+    }
+}
+
+// ---- Runs
+
+QCoro::Task<void> SyncEngine::sync()
+{
+    if (m_running) {
+        m_rerun = true;
+        co_return;
+    }
+    // Set before the token is awaited, so that two calls never both start a run.
+    m_running = true;
+    QPointer<SyncEngine> self(this);
+    const std::optional<QString> token = co_await m_tokenProvider();
+    if (!self || m_destroyed)
+        co_return;
+
+    if (token) {
+        setStatus(Status::syncing());
+        // Numbers imported on this machine must be known to the server before anything else; a failure keeps them
+        // for the next run and the run goes on.
+        (void)co_await PendingNumbering::send(m_api, m_settings, m_accountID, *token);
+        if (!self || m_destroyed)
+            co_return;
+
+        std::optional<Failure> failure;
+        if (!m_checkedIDs) {
+            failure = fixDuplicateIDs();
+            if (!failure)
+                m_checkedIDs = true;
+        }
+        using StepFunction = Step (SyncEngine::*)(QString);
+        const StepFunction before[] = {&SyncEngine::push, &SyncEngine::upload<FileContent>,
+            &SyncEngine::upload<ReceiptContent>, &SyncEngine::pull};
+        for (const StepFunction step : before) {
+            if (failure)
+                break;
+            failure = co_await (this->*step)(*token);
+            if (!self || m_destroyed)
+                co_return;
+        }
+        if (!failure)
+            saveIgnoringFailure();
+        const StepFunction after[] = {&SyncEngine::download<FileContent>, &SyncEngine::download<ReceiptContent>};
+        for (const StepFunction step : after) {
+            if (failure)
+                break;
+            failure = co_await (this->*step)(*token);
+            if (!self || m_destroyed)
+                co_return;
+        }
+        if (failure) {
+            fail(*failure);
+        } else {
+            m_lastSync = QDateTime::currentDateTime();
+            m_settings->setValue(lastSyncKey(m_accountID), *m_lastSync);
+            emit lastSyncChanged();
+            setStatus(Status::idle());
+        }
+        saveIgnoringFailure();
+    }
+
+    m_running = false;
+    ++m_waiters->finished;
+    wakeWaiters();
+    emit runFinished();
+    if (!self || m_destroyed)
+        co_return;
+    if (m_rerun) {
+        m_rerun = false;
+        co_await sync();
+    }
+}
+
+QCoro::Task<void> SyncEngine::syncAndWait()
+{
+    if (!m_running) {
+        co_await sync();
+        co_return;
+    }
+    m_rerun = true;
+    // The running run ends, then the one asked for here starts and ends. The engine may go meanwhile: only the
+    // shared waiters are read after a wait.
+    const std::shared_ptr<RunWaiters> waiters = m_waiters;
+    const quint64 target = waiters->finished + 2;
+    while (!waiters->ended && waiters->finished < target) {
+        const RunAwaiter awaiter{waiters.get()};
+        co_await awaiter;
+    }
+}
+
+QCoro::Task<void> SyncEngine::checkRemote()
+{
+    if (m_running)
+        co_return;
+    QPointer<SyncEngine> self(this);
+    const std::optional<QString> token = co_await m_tokenProvider();
+    if (!self || m_destroyed || !token || m_running)
+        co_return;
+    const APIResult<QByteArray> reply = co_await m_api.raw(QStringLiteral("/api/app/sync/head"), QStringLiteral("GET"),
+        std::nullopt, QStringLiteral("application/json"), {}, *token, headTimeout);
+    if (!self || m_destroyed)
+        co_return;
+    if (!reply) {
+        if (reply.error().kind == APIError::Kind::network)
+            setStatus(Status::offline());
+        else
+            co_await sync();
+        co_return;
+    }
+    const QJsonDocument document = QJsonDocument::fromJson(reply.value());
+    if (!document.isObject()) {
+        co_await sync();
+        co_return;
+    }
+    const QJsonObject head = document.object();
+    const QJsonValue requests = head.value(QStringLiteral("requests"));
+    if (requests.isDouble())
+        setPendingRequests(int(std::clamp(requests.toDouble(), 0.0, 1e9)));
+    const QJsonValue serverCursor = head.value(QStringLiteral("cursor"));
+    if (serverCursor.isDouble() && serverCursor.toDouble() <= double(cursor())) {
+        if (m_status.kind == Status::Kind::offline)
+            setStatus(Status::idle());
+        co_return;
+    }
+    co_await sync();
+}
+
+void SyncEngine::scheduleSoon()
+{
+    m_debounce.start();
+}
+
+QStringList SyncEngine::unsentChanges() const
+{
+    QStringList unsent;
+    const auto check = [&unsent](const auto& record, const std::optional<QString>& parent) {
+        const auto bytes = SyncCoding::encode(payload(*record));
+        if (!bytes || SyncCoding::hash(parent, *bytes) != record->syncedHash())
+            unsent.append(record->uuid());
+    };
+    for (const auto& client : m_context->fetch<Client>())
+        check(client, std::nullopt);
+    for (const auto& vehicle : m_context->fetch<Vehicle>()) {
+        if (const auto client = vehicle->client())
+            check(vehicle, client->uuid());
+    }
+    for (const auto& job : m_context->fetch<Job>()) {
+        if (const auto vehicle = job->vehicle())
+            check(job, vehicle->uuid());
+    }
+    for (const auto& file : m_context->fetch<TuneFile>()) {
+        if (const auto parent = parentUuid(*file))
+            check(file, parent);
+    }
+    for (const auto& settings : m_context->fetch<BillingSettings>())
+        check(settings, std::nullopt);
+    for (const auto& document : m_context->fetch<BillingDocument>())
+        check(document, uuidOf(document->client()));
+    for (const auto& expense : m_context->fetch<Expense>())
+        check(expense, std::nullopt);
+    return unsent;
+}
+
+// ---- Duplicate uuids
+
+std::optional<SyncEngine::Failure> SyncEngine::fixDuplicateIDs()
+{
+    const auto repair = [](const auto& records, const auto& extra) {
+        QSet<QString> seen;
+        for (const auto& record : records) {
+            if (!seen.contains(record->uuid())) {
+                seen.insert(record->uuid());
+                continue;
+            }
+            record->setUuid(UuidText::make());
+            record->setSyncedHash(QString());
+            extra(*record);
+        }
+    };
+    const auto nothing = [](auto&) {};
+    repair(m_context->fetch<Client>(), nothing);
+    repair(m_context->fetch<Vehicle>(), nothing);
+    repair(m_context->fetch<Job>(), nothing);
+    const QString files = filesFolder();
+    repair(m_context->fetch<TuneFile>(), [&files](TuneFile& file) {
+        file.setUploadedSha(QString());
+        // The repeat gets a copy of the stored file in its own folder, so that deleting either one leaves the other's.
+        const std::optional<QString> source = SafePath::storedFile(files, file.storedPath());
+        const QString name = file.storedPath().section(u'/', 1);
+        const std::optional<QString> target = SafePath::storedFile(files, file.uuid() + u'/' + name);
+        if (!source || !target || !QFileInfo(*source).isFile())
+            return;
+        QDir().mkpath(QFileInfo(*target).absolutePath());
+        if (QFile::copy(*source, *target))
+            file.setStoredPath(file.uuid() + u'/' + name);
+    });
+    saveIgnoringFailure();
+    return std::nullopt;
+}
+
+// ---- Push
+
+SyncEngine::Step SyncEngine::push(QString token)
+{
+    QPointer<SyncEngine> self(this);
+    ModelContext& context = *m_context;
+    QList<Outgoing> outgoing;
+
+    for (const auto& tombstone : context.fetch<PendingDeletion>()) {
+        QJsonObject envelope{{QStringLiteral("type"), tombstone->kind()}, {QStringLiteral("uuid"), tombstone->uuid()},
+            {QStringLiteral("deleted"), true}};
+        outgoing.append({envelope, [tombstone, &context] {
+                             if (!tombstone->isDeleted())
+                                 context.remove(tombstone);
+                         }});
+    }
+
+    bool encodable = true;
+    const auto collect = [&](const QString& kind, const auto& records, const auto& parentOf, const auto& sendable) {
+        for (const auto& record : records) {
+            if (!encodable)
+                return;
+            if (!sendable(*record))
+                continue;
+            const std::optional<QString> parent = parentOf(*record);
+            const auto bytes = SyncCoding::encode(payload(*record));
+            if (!bytes) {
+                encodable = false;
+                return;
+            }
+            const QString hash = SyncCoding::hash(parent, *bytes);
+            if (hash == record->syncedHash())
+                continue;
+            QJsonObject envelope{{QStringLiteral("type"), kind}, {QStringLiteral("uuid"), record->uuid()},
+                {QStringLiteral("parentUuid"), parent ? QJsonValue(*parent) : QJsonValue(QJsonValue::Null)},
+                {QStringLiteral("data"), QJsonDocument::fromJson(*bytes).object()}};
+            outgoing.append({envelope, [record, hash] {
+                                 if (!record->isDeleted())
+                                     record->setSyncedHash(hash);
+                             }});
+        }
+    };
+    const auto take = [&]<class T>(std::type_identity<T>) {
+        QList<std::shared_ptr<T>> records;
+        if (m_toPush.all)
+            records = context.fetch<T>();
+        else
+            collectTracked(records, m_toPush.records);
+        return records;
+    };
+    const auto always = [](const auto&) { return true; };
+    const auto noParent = [](const auto&) { return std::optional<QString>(); };
+    collect(QStringLiteral("client"), take(std::type_identity<Client>()), noParent, always);
+    collect(
+        QStringLiteral("vehicle"), take(std::type_identity<Vehicle>()),
+        [](const Vehicle& v) { return uuidOf(v.client()); }, [](const Vehicle& v) { return v.client() != nullptr; });
+    collect(
+        QStringLiteral("job"), take(std::type_identity<Job>()), [](const Job& j) { return uuidOf(j.vehicle()); },
+        [](const Job& j) { return j.vehicle() != nullptr; });
+    collect(
+        QStringLiteral("file"), take(std::type_identity<TuneFile>()), [](const TuneFile& f) { return parentUuid(f); },
+        [](const TuneFile& f) { return parentUuid(f).has_value(); });
+    collect(QStringLiteral("profile"), take(std::type_identity<BillingSettings>()), noParent, always);
+    collect(
+        QStringLiteral("document"), take(std::type_identity<BillingDocument>()),
+        [](const BillingDocument& d) { return uuidOf(d.client()); }, always);
+    collect(QStringLiteral("expense"), take(std::type_identity<Expense>()), noParent, always);
+    m_toPush.records.clear();
+    m_toPush.all = false;
+
+    if (!encodable) {
+        m_toPush.all = true;
+        co_return Failure{std::nullopt, encodingError};
+    }
+
+    for (qsizetype start = 0; start < outgoing.size(); start += batchSize) {
+        const qsizetype end = std::min(start + batchSize, outgoing.size());
+        QJsonArray batch;
+        for (qsizetype i = start; i < end; ++i)
+            batch.append(outgoing.at(i).envelope);
+        const QByteArray body
+            = QJsonDocument(QJsonObject{{QStringLiteral("records"), batch}}).toJson(QJsonDocument::Compact);
+        const APIResult<QByteArray> reply = co_await m_api.raw(QStringLiteral("/api/app/sync"), QStringLiteral("POST"),
+            body, QStringLiteral("application/json"), {}, token, pushTimeout);
+        if (!self || m_destroyed)
+            co_return Failure{};
+        if (!reply) {
+            // What was not accepted is looked at again by the next push.
+            m_toPush.all = true;
+            co_return Failure{reply.error(), {}};
+        }
+        for (qsizetype i = start; i < end; ++i)
+            outgoing.at(i).commit();
+        saveIgnoringFailure();
+    }
+    co_return std::nullopt;
+}
+
+// ---- Transfers
+
+namespace {
+
+enum class TransferOutcome { done, skip, stop };
+
+// Uploads pass over a refusal of one content (a server error or 422); downloads only over a server error.
+TransferOutcome outcome(const APIError& error, bool upload)
+{
+    if (error.kind == APIError::Kind::server)
+        return TransferOutcome::skip;
+    if (upload && error.kind == APIError::Kind::validation)
+        return TransferOutcome::skip;
+    return TransferOutcome::stop;
+}
+
+} // namespace
+
+namespace {
+
+// Writes downloaded bytes beside the target and renames them over it.
+bool writeAtomically(const QString& target, const QByteArray& bytes)
+{
+    if (!QDir().mkpath(QFileInfo(target).absolutePath()))
+        return false;
+    QSaveFile file(target);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    if (file.write(bytes) != bytes.size())
+        return false;
+    return file.commit();
+}
+
+} // namespace
+
+template <class Content> SyncEngine::Step SyncEngine::upload(QString token)
+{
+    using Owner = typename Content::Owner;
+    QPointer<SyncEngine> self(this);
+    QList<std::shared_ptr<Owner>> owners;
+    if (m_toUpload.all)
+        owners = m_context->fetch<Owner>();
+    else
+        collectTracked(owners, m_toUpload.records);
+    const QString folder = filesFolder();
+    for (qsizetype i = 0; i < owners.size(); ++i) {
+        const std::shared_ptr<Owner> owner = owners.at(i);
+        const QString digest = Content::digest(*owner);
+        if (owner->isDeleted() || digest.isEmpty() || owner->uploadedSha() == digest || owner->syncedHash().isEmpty())
+            continue;
+        const std::optional<QString> path = Content::place(folder, *owner);
+        QFile source(path.value_or(QString()));
+        if (!path || !source.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray bytes = source.readAll();
+        source.close();
+        const APIClient::Headers headers{{QByteArrayLiteral("X-Content-SHA256"), digest.toLatin1()}};
+        const APIResult<QByteArray> reply = co_await m_api.raw(
+            QStringLiteral("/api/app/files/") + APIClient::pathSegment(owner->uuid()), QStringLiteral("PUT"), bytes,
+            QStringLiteral("application/octet-stream"), headers, token, transferTimeout);
+        if (!self || m_destroyed)
+            co_return Failure{};
+        if (!reply) {
+            if (outcome(reply.error(), true) == TransferOutcome::stop) {
+                for (qsizetype rest = i; rest < owners.size(); ++rest)
+                    m_toUpload.records.insert(owners.at(rest).get());
+                co_return Failure{reply.error(), {}};
+            }
+            m_toUpload.records.insert(owner.get());
+            continue;
+        }
+        if (!owner->isDeleted())
+            owner->setUploadedSha(digest);
+        saveIgnoringFailure();
+    }
+    if (Content::endsPass)
+        m_toUpload.all = false;
+    co_return std::nullopt;
+}
+
+template <class Content> SyncEngine::Step SyncEngine::download(QString token)
+{
+    using Owner = typename Content::Owner;
+    QPointer<SyncEngine> self(this);
+    QList<std::shared_ptr<Owner>> owners;
+    if (m_toDownload.all)
+        owners = m_context->fetch<Owner>();
+    else
+        collectTracked(owners, m_toDownload.records);
+    const QString folder = filesFolder();
+    QDir().mkpath(folder);
+    for (qsizetype i = 0; i < owners.size(); ++i) {
+        const std::shared_ptr<Owner> owner = owners.at(i);
+        if (owner->isDeleted())
+            continue;
+        const std::optional<QString> target = Content::place(folder, *owner);
+        if (!target || QFileInfo::exists(*target) || !SafePath::isStrictlyInside(folder, *target))
+            continue;
+        const APIResult<QByteArray> reply
+            = co_await m_api.raw(QStringLiteral("/api/app/files/") + APIClient::pathSegment(owner->uuid()),
+                QStringLiteral("GET"), std::nullopt, QStringLiteral("application/json"), {}, token, transferTimeout);
+        if (!self || m_destroyed)
+            co_return Failure{};
+        if (!reply) {
+            if (outcome(reply.error(), false) == TransferOutcome::stop) {
+                for (qsizetype rest = i; rest < owners.size(); ++rest)
+                    m_toDownload.records.insert(owners.at(rest).get());
+                co_return Failure{reply.error(), {}};
+            }
+            m_toDownload.records.insert(owner.get());
+            continue;
+        }
+        // The record may have changed or gone while the bytes came: they are checked against it as it is now.
+        const std::optional<QString> place = owner->isDeleted() ? std::nullopt : Content::place(folder, *owner);
+        if (!place || sha256Hex(reply.value()) != Content::digest(*owner)) {
+            m_toDownload.records.insert(owner.get());
+            continue;
+        }
+        if (!writeAtomically(*place, reply.value())) {
+            for (qsizetype rest = i; rest < owners.size(); ++rest)
+                m_toDownload.records.insert(owners.at(rest).get());
+            co_return Failure{
+                std::nullopt, QStringLiteral("Impossible d'écrire un fichier téléchargé dans la bibliothèque.")};
+        }
+    }
+    if (Content::endsPass)
+        m_toDownload.all = false;
+    co_return std::nullopt;
+}
+
+// ---- Pull
+
+SyncEngine::Step SyncEngine::pull(QString token)
+{
+    QPointer<SyncEngine> self(this);
+    QList<QJsonObject> gathered;
+    qint64 current = cursor();
+    qint64 next = current;
+    for (;;) {
+        const APIResult<QByteArray> reply
+            = co_await m_api.raw(QStringLiteral("/api/app/sync?since=") + QString::number(current),
+                QStringLiteral("GET"), std::nullopt, QStringLiteral("application/json"), {}, token, pushTimeout);
+        if (!self || m_destroyed)
+            co_return Failure{};
+        if (!reply)
+            co_return Failure{reply.error(), {}};
+        QJsonParseError parseError;
+        const QJsonDocument document = QJsonDocument::fromJson(reply.value(), &parseError);
+        if (parseError.error != QJsonParseError::NoError || !document.isObject())
+            co_return Failure{APIError::invalidResponse(), {}};
+        const QJsonObject page = document.object();
+        const QJsonValue records = page.value(QStringLiteral("records"));
+        if (records.isArray()) {
+            const QJsonArray array = records.toArray();
+            const bool allObjects
+                = std::all_of(array.begin(), array.end(), [](const QJsonValue& value) { return value.isObject(); });
+            if (allObjects) {
+                for (const QJsonValue& value : array)
+                    gathered.append(value.toObject());
+            }
+        }
+        next = current;
+        const QJsonValue pageCursor = page.value(QStringLiteral("cursor"));
+        if (pageCursor.isDouble()) {
+            const double value = std::trunc(pageCursor.toDouble());
+            next = value >= 9.2e18 || value <= -9.2e18 ? current : pageCursor.toInteger(qint64(value));
+        }
+        if (page.value(QStringLiteral("hasMore")) != QJsonValue(true))
+            break;
+        // A feed that says there is more without moving on would never end.
+        if (next <= current)
+            co_return Failure{APIError::invalidResponse(), {}};
+        current = next;
+    }
+
+    std::stable_sort(gathered.begin(), gathered.end(), [](const QJsonObject& a, const QJsonObject& b) {
+        const int rankA = rank(a), rankB = rank(b);
+        if (rankA != rankB)
+            return rankA < rankB;
+        return revision(a) < revision(b);
+    });
+    if (!gathered.isEmpty()) {
+        if (std::optional<Failure> failure = apply(gathered))
+            co_return failure;
+    }
+    // The cursor moves only once what it covers is saved: a failed save brings the same changes again next time.
+    if (m_context->hasChanges()) {
+        const StoreResult<void> saved = m_context->save();
+        if (!saved)
+            co_return Failure{std::nullopt, saved.error().message()};
+    }
+    m_settings->setValue(cursorKey(m_accountID), next);
+    co_return std::nullopt;
+}
+
+// ---- Applying pulled records
+
+std::optional<SyncEngine::Failure> SyncEngine::apply(const QList<QJsonObject>& pulled)
+{
+    ModelContext& context = *m_context;
+    auto clients = indexByUuid(context.fetch<Client>());
+    auto vehicles = indexByUuid(context.fetch<Vehicle>());
+    auto jobs = indexByUuid(context.fetch<Job>());
+    auto files = indexByUuid(context.fetch<TuneFile>());
+    auto documents = indexByUuid(context.fetch<BillingDocument>());
+    auto expenses = indexByUuid(context.fetch<Expense>());
+    const QList<std::shared_ptr<BillingSettings>> allSettings = context.fetch<BillingSettings>();
+    std::shared_ptr<BillingSettings> settings = allSettings.isEmpty() ? nullptr : allSettings.first();
+    QSet<QString> pending;
+    for (const auto& tombstone : context.fetch<PendingDeletion>())
+        pending.insert(tombstone->uuid());
+
+    const QString folder = filesFolder();
+    const auto removeStoredFile = [&folder](const TuneFile& file) {
+        const qsizetype slash = file.storedPath().indexOf(u'/');
+        if (slash < 0)
+            return;
+        if (const auto stored = SafePath::fileFolder(folder, file.storedPath().left(slash)))
+            SafePath::remove(folder, *stored);
+    };
+    const auto removeReceipt = [&folder](Expense& expense) {
+        if (expense.receiptName().isEmpty() && expense.receiptSha256().isEmpty())
+            return;
+        if (const auto stored = SafePath::receiptFolder(folder, expense.uuid()))
+            SafePath::remove(folder, *stored);
+        expense.setReceiptName(QString());
+        expense.setReceiptSha256(QString());
+        expense.setUploadedSha(QString());
+        expense.setReceiptSize(0);
+    };
+    // Stamps an applied record with the hash of its new state, so that the next push does not send it back.
+    const auto stamp = [](auto& record, const std::optional<QString>& parent) -> bool {
+        const auto bytes = SyncCoding::encode(payload(record));
+        if (!bytes)
+            return false;
+        record.setSyncedHash(SyncCoding::hash(parent, *bytes));
+        return true;
+    };
+    const auto encodingFailure = Failure{std::nullopt, encodingError};
+
+    for (const QJsonObject& record : pulled) {
+        const QJsonValue typeValue = record.value(QStringLiteral("type"));
+        const QJsonValue uuidValue = record.value(QStringLiteral("uuid"));
+        if (!typeValue.isString() || !uuidValue.isString())
+            continue;
+        const QString type = typeValue.toString();
+        const QString uuid = uuidValue.toString();
+        if (pending.contains(uuid))
+            continue;
+        const bool deleted = record.value(QStringLiteral("deleted")) == QJsonValue(true);
+        const QJsonValue parentValue = record.value(QStringLiteral("parentUuid"));
+        const std::optional<QString> parent
+            = parentValue.isString() ? std::optional<QString>(parentValue.toString()) : std::nullopt;
+        const QJsonValue data = record.value(QStringLiteral("data"));
+        // Their uuids name folders of the library.
+        const bool namesFolder = type == u"file" || type == u"expense";
+        if (namesFolder && !SafePath::isCanonicalUuid(uuid))
+            continue;
+
+        if (type == u"client") {
+            const auto client = find(clients, uuid);
+            if (deleted) {
+                if (!client)
+                    continue;
+                for (const auto& vehicle : client->vehicles()) {
+                    for (const auto& file : vehicle->allFiles())
+                        removeStoredFile(*file);
+                }
+                clients.erase(uuid);
+                context.remove(client);
+                continue;
+            }
+            const auto payload = SyncCoding::decode<ClientPayload>(data);
+            if (!payload)
+                continue;
+            std::shared_ptr<Client> target = client;
+            if (!target) {
+                target = std::make_shared<Client>();
+                context.insert(target);
+                target->setUuid(uuid);
+                clients.emplace(uuid, target);
+            }
+            if (isDirty(target->syncedHash(), std::nullopt, SyncPayloads::payload(*target)))
+                continue;
+            SyncPayloads::apply(*target, *payload);
+            if (!stamp(*target, std::nullopt))
+                return encodingFailure;
+        } else if (type == u"vehicle") {
+            const auto vehicle = find(vehicles, uuid);
+            if (deleted) {
+                if (!vehicle)
+                    continue;
+                for (const auto& file : vehicle->allFiles())
+                    removeStoredFile(*file);
+                vehicles.erase(uuid);
+                context.remove(vehicle);
+                continue;
+            }
+            const auto owner = parent ? find(clients, *parent) : nullptr;
+            if (!owner)
+                continue;
+            const auto payload = SyncCoding::decode<VehiclePayload>(data);
+            if (!payload)
+                continue;
+            std::shared_ptr<Vehicle> target = vehicle;
+            if (!target) {
+                target = std::make_shared<Vehicle>();
+                context.insert(target);
+                target->setUuid(uuid);
+                vehicles.emplace(uuid, target);
+            }
+            if (isDirty(target->syncedHash(), uuidOf(target->client()), SyncPayloads::payload(*target)))
+                continue;
+            SyncPayloads::apply(*target, *payload);
+            if (target->client() != owner)
+                target->setClient(owner);
+            if (!stamp(*target, parent))
+                return encodingFailure;
+        } else if (type == u"job") {
+            const auto job = find(jobs, uuid);
+            if (deleted) {
+                if (!job)
+                    continue;
+                for (const auto& file : job->files())
+                    removeStoredFile(*file);
+                jobs.erase(uuid);
+                context.remove(job);
+                continue;
+            }
+            const auto owner = parent ? find(vehicles, *parent) : nullptr;
+            if (!owner)
+                continue;
+            const auto payload = SyncCoding::decode<JobPayload>(data);
+            if (!payload)
+                continue;
+            std::shared_ptr<Job> target = job;
+            if (!target) {
+                target = std::make_shared<Job>();
+                context.insert(target);
+                target->setUuid(uuid);
+                jobs.emplace(uuid, target);
+            }
+            if (isDirty(target->syncedHash(), uuidOf(target->vehicle()), SyncPayloads::payload(*target)))
+                continue;
+            SyncPayloads::apply(*target, *payload);
+            if (target->vehicle() != owner)
+                target->setVehicle(owner);
+            if (!stamp(*target, parent))
+                return encodingFailure;
+        } else if (type == u"file") {
+            const auto file = find(files, uuid);
+            if (deleted) {
+                if (!file)
+                    continue;
+                removeStoredFile(*file);
+                files.erase(uuid);
+                context.remove(file);
+                continue;
+            }
+            if (!parent)
+                continue;
+            const auto payload = SyncCoding::decode<TuneFilePayload>(data);
+            if (!payload)
+                continue;
+            std::shared_ptr<Vehicle> ownerVehicle;
+            std::shared_ptr<Job> ownerJob;
+            if (payload->parentKind == u"vehicle")
+                ownerVehicle = find(vehicles, *parent);
+            else if (payload->parentKind == u"job")
+                ownerJob = find(jobs, *parent);
+            if (!ownerVehicle && !ownerJob)
+                continue;
+            std::shared_ptr<TuneFile> target = file;
+            if (!target) {
+                target = std::make_shared<TuneFile>(FileKind::other, payload->originalName, QString(), 0, QString());
+                context.insert(target);
+                target->setUuid(uuid);
+                files.emplace(uuid, target);
+            }
+            if (isDirty(target->syncedHash(), parentUuid(*target), SyncPayloads::payload(*target)))
+                continue;
+            // The same content pulled back (this machine's own push, for one) says nothing of what the server holds:
+            // an upload that failed must still be retried.
+            const bool sameContent = target->sha256() == payload->sha256 && !target->storedPath().isEmpty();
+            if (!sameContent) {
+                if (!target->storedPath().isEmpty())
+                    removeStoredFile(*target);
+                target->setStoredPath(uuid + u'/' + storedName(payload->originalName));
+            }
+            SyncPayloads::apply(*target, *payload);
+            if (!sameContent)
+                target->setUploadedSha(payload->sha256);
+            if (ownerVehicle && target->vehicle() != ownerVehicle) {
+                target->setJob(nullptr);
+                target->setVehicle(ownerVehicle);
+            } else if (ownerJob && target->job() != ownerJob) {
+                target->setVehicle(nullptr);
+                target->setJob(ownerJob);
+            }
+            if (!stamp(*target, parent))
+                return encodingFailure;
+        } else if (type == u"profile") {
+            if (deleted)
+                continue;
+            const auto payload = SyncCoding::decode<BillingProfilePayload>(data);
+            if (!payload)
+                continue;
+            if (!settings) {
+                settings = std::make_shared<BillingSettings>();
+                context.insert(settings);
+            }
+            if (isDirty(settings->syncedHash(), std::nullopt, SyncPayloads::payload(*settings)))
+                continue;
+            settings->setUuid(uuid);
+            SyncPayloads::apply(*settings, *payload);
+            if (!stamp(*settings, std::nullopt))
+                return encodingFailure;
+        } else if (type == u"document") {
+            const auto document = find(documents, uuid);
+            if (deleted) {
+                // A numbered document stays: its number belongs to the accounts.
+                if (!document || document->number())
+                    continue;
+                documents.erase(uuid);
+                context.remove(document);
+                continue;
+            }
+            const auto payload = SyncCoding::decode<DocumentPayload>(data);
+            if (!payload)
+                continue;
+            std::shared_ptr<BillingDocument> target = document;
+            if (!target) {
+                target = std::make_shared<BillingDocument>(DocumentKind::invoice);
+                context.insert(target);
+                target->setUuid(uuid);
+                documents.emplace(uuid, target);
+            }
+            if (isDirty(target->syncedHash(), uuidOf(target->client()), SyncPayloads::payload(*target)))
+                continue;
+            SyncPayloads::apply(*target, *payload);
+            const auto owner = parent ? find(clients, *parent) : nullptr;
+            if (target->client() != owner)
+                target->setClient(owner);
+            if (!stamp(*target, parent))
+                return encodingFailure;
+        } else if (type == u"expense") {
+            const auto expense = find(expenses, uuid);
+            if (deleted) {
+                if (!expense)
+                    continue;
+                removeReceipt(*expense);
+                expenses.erase(uuid);
+                context.remove(expense);
+                continue;
+            }
+            const auto payload = SyncCoding::decode<ExpensePayload>(data);
+            if (!payload)
+                continue;
+            // Its receipt would be written under that name.
+            if (!payload->receiptSha256.isEmpty() && !SafePath::isSafeComponent(payload->receiptName))
+                continue;
+            std::shared_ptr<Expense> target = expense;
+            if (!target) {
+                target = std::make_shared<Expense>();
+                context.insert(target);
+                target->setUuid(uuid);
+                expenses.emplace(uuid, target);
+            }
+            if (isDirty(target->syncedHash(), std::nullopt, SyncPayloads::payload(*target)))
+                continue;
+            const bool sameReceipt = target->receiptSha256() == payload->receiptSha256;
+            if (!sameReceipt && !target->receiptName().isEmpty())
+                removeReceipt(*target);
+            SyncPayloads::apply(*target, *payload);
+            if (!sameReceipt || target->receiptSha256().isEmpty())
+                target->setUploadedSha(payload->receiptSha256);
+            if (!stamp(*target, std::nullopt))
+                return encodingFailure;
+        }
+    }
+    return std::nullopt;
+}

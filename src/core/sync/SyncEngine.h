@@ -1,0 +1,167 @@
+#pragma once
+
+#include "account/APIClient.h"
+
+#include <QDateTime>
+#include <QJsonObject>
+#include <QObject>
+#include <QString>
+#include <QTimer>
+
+#include <QCoroTask>
+
+#include <chrono>
+#include <coroutine>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <unordered_set>
+#include <vector>
+
+class ModelContext;
+class Record;
+class SecretStore;
+class Settings;
+
+// The synchronisation of one account's library with the account server. A run pushes the local changes and
+// deletions, uploads the new contents of tune files and receipts, pulls what changed on the server and applies it,
+// then downloads the contents still missing. Runs never overlap: a request made during a run gives exactly one more
+// run when it ends. The outcome shows in status(), never as an error to the caller.
+//
+// The engine works on its own context and its own library folder (its files go under "<folder>/Files", never into
+// whichever library is active), so two engines may live in one process. It must be destroyed before its context.
+// Everything runs on the context's thread.
+class SyncEngine : public QObject {
+    Q_OBJECT
+
+public:
+    struct Status {
+        enum class Kind { idle, syncing, offline, failed };
+        Kind kind = Kind::idle;
+        QString message; // failed only
+
+        static Status idle() { return {Kind::idle, {}}; }
+        static Status syncing() { return {Kind::syncing, {}}; }
+        static Status offline() { return {Kind::offline, {}}; }
+        static Status failed(const QString& message) { return {Kind::failed, message}; }
+        friend bool operator==(const Status&, const Status&) = default;
+    };
+
+    // Gives the session token of the next run or check; nothing when signed out.
+    using TokenProvider = std::function<QCoro::Task<std::optional<QString>>()>;
+
+    static inline const QString sessionExpired = QStringLiteral("Session expirée");
+    static constexpr qsizetype batchSize = 200;
+
+    // The settings keys of an account's pull cursor and of the end of its last complete run.
+    static QString cursorKey(qint64 account);
+    static QString lastSyncKey(qint64 account);
+    // Reads the session token from the secret store.
+    static TokenProvider secretToken(SecretStore* secrets);
+
+    // libraryFolder holds the account's store and its "Files" folder; settings and the context outlive the engine.
+    SyncEngine(ModelContext* context, qint64 accountID, const APIClient& api, Settings* settings,
+        const QString& libraryFolder, TokenProvider tokenProvider, QObject* parent = nullptr);
+    ~SyncEngine() override;
+
+    Status status() const { return m_status; }
+    std::optional<QDateTime> lastSync() const { return m_lastSync; }
+    // Client intake requests waiting on the server, as the last head check said.
+    int pendingRequests() const { return m_pendingRequests; }
+    qint64 accountID() const { return m_accountID; }
+    bool isRunning() const { return m_running; }
+    // The stored pull cursor; 0 when none is stored.
+    qint64 cursor() const;
+
+    // Called after a run that the server refused the session for; queued, since it may end this engine.
+    std::function<void()> onUnauthorized;
+    void setTokenProvider(TokenProvider provider) { m_tokenProvider = std::move(provider); }
+    // The wait of scheduleSoon(); a second unless set.
+    void setDebounceDelay(std::chrono::milliseconds delay) { m_debounce.setInterval(delay); }
+
+    // Runs one synchronisation, or asks for one more at the end of the running one and returns at once.
+    QCoro::Task<void> sync();
+    // Returns once a run that started after this call has ended (the one it starts, or the one that follows the
+    // running one).
+    QCoro::Task<void> syncAndWait();
+    // Asks the server whether anything is waiting and runs sync() when there is.
+    QCoro::Task<void> checkRemote();
+    // Runs sync() after the debounce delay, restarted by each call.
+    void scheduleSoon();
+
+    // The records whose current state differs from what was last exchanged and that a push would send; found by
+    // hashing every record, whatever the change tracking says.
+    QStringList unsentChanges() const;
+
+signals:
+    void statusChanged();
+    void lastSyncChanged();
+    void pendingRequestsChanged(int count);
+    void runFinished();
+
+private:
+    struct Failure {
+        std::optional<APIError> api;
+        QString message;
+    };
+    using Step = QCoro::Task<std::optional<Failure>>;
+
+    // The records to look at again: all of them until a first pass, then those changed since.
+    struct Tracked {
+        bool all = true;
+        std::unordered_set<Record*> records;
+    };
+
+    // Those who await the end of a run; shared with them, so that they never touch an engine that has gone.
+    struct RunWaiters {
+        std::vector<std::coroutine_handle<>> handles;
+        quint64 finished = 0;
+        bool ended = false; // the engine is gone
+    };
+    // Holds no ownership: the waiting coroutine keeps the waiters alive.
+    struct RunAwaiter {
+        RunWaiters* waiters;
+        bool await_ready() const noexcept { return waiters->ended; }
+        void await_suspend(std::coroutine_handle<> handle) const { waiters->handles.push_back(handle); }
+        void await_resume() const noexcept { }
+    };
+    void wakeWaiters();
+
+    void track(Record* record);
+    void forget(Record* record);
+    void setStatus(const Status& status);
+    void setPendingRequests(int count);
+    void fail(const Failure& failure);
+    void saveIgnoringFailure();
+
+    std::optional<Failure> fixDuplicateIDs();
+    Step push(QString token);
+    // Tune files, then receipts.
+    template <class Content> Step upload(QString token);
+    Step pull(QString token);
+    std::optional<Failure> apply(const QList<QJsonObject>& records);
+    template <class Content> Step download(QString token);
+
+    QString filesFolder() const;
+
+    ModelContext* m_context;
+    qint64 m_accountID;
+    APIClient m_api;
+    Settings* m_settings;
+    QString m_folder;
+    TokenProvider m_tokenProvider;
+
+    Status m_status;
+    std::optional<QDateTime> m_lastSync;
+    int m_pendingRequests = 0;
+    bool m_running = false;
+    bool m_rerun = false;
+    bool m_checkedIDs = false;
+    bool m_destroyed = false;
+    std::shared_ptr<RunWaiters> m_waiters = std::make_shared<RunWaiters>();
+    QTimer m_debounce;
+
+    Tracked m_toPush;
+    Tracked m_toUpload;
+    Tracked m_toDownload;
+};

@@ -1,0 +1,132 @@
+#include "SyncStatusRow.h"
+
+#include "kit/Fonts.h"
+#include "kit/KitLabel.h"
+#include "kit/SymbolView.h"
+#include "kit/Theme.h"
+#include "shell/ProgressSpinner.h"
+
+#include "sync/SyncEngine.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLocale>
+#include <QPainter>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+enum IconPage { idlePage, syncingPage, offlinePage, failedPage };
+
+} // namespace
+
+SyncStatusRow::SyncStatusRow(SyncEngine* engine, QWidget* parent)
+    : QAbstractButton(parent), m_engine(engine), m_icon(new QStackedWidget(this))
+{
+    setObjectName(QStringLiteral("syncRow"));
+    setToolTip(QStringLiteral("Synchroniser maintenant avec votre espace pro"));
+    setCursor(Qt::PointingHandCursor);
+
+    m_icon->setFixedWidth(16);
+    m_icon->addWidget(new SymbolView(
+        QStringLiteral("checkmark.icloud.fill"), [] { return Theme::success(); }, 13));
+    m_icon->addWidget(new ProgressSpinner(12, [] { return Theme::textMuted(); }));
+    m_icon->addWidget(new SymbolView(
+        QStringLiteral("icloud.slash.fill"), [] { return Theme::accent(); }, 13));
+    m_icon->addWidget(new SymbolView(
+        QStringLiteral("exclamationmark.icloud.fill"), [] { return Theme::withOpacity(QColor(Qt::red), 0.85); }, 13));
+
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(8);
+    layout->addWidget(m_icon);
+    auto* lines = new QVBoxLayout;
+    lines->setSpacing(1);
+    m_title = KitLabel::make(QString(), Fonts::font(11, Fonts::semibold), Qt::white, this);
+    m_title->setObjectName(QStringLiteral("syncTitle"));
+    m_subtitle = KitLabel::make(QString(), Fonts::font(10), Theme::textMuted(), this);
+    m_subtitle->setObjectName(QStringLiteral("syncSubtitle"));
+    m_subtitle->setTextFormat(Qt::PlainText);
+    lines->addWidget(m_title);
+    lines->addWidget(m_subtitle);
+    layout->addLayout(lines, 1);
+    layout->addWidget(new SymbolView(
+        QStringLiteral("arrow.triangle.2.circlepath"), [] { return Theme::textMuted(); }, 10));
+    for (QWidget* child : findChildren<QWidget*>())
+        child->setAttribute(Qt::WA_TransparentForMouseEvents);
+
+    connect(this, &QAbstractButton::clicked, this, [this] {
+        if (m_engine)
+            m_engine->sync();
+    });
+    connect(m_engine, &SyncEngine::statusChanged, this, &SyncStatusRow::refresh);
+    connect(m_engine, &SyncEngine::lastSyncChanged, this, &SyncStatusRow::refresh);
+    refresh();
+}
+
+QString SyncStatusRow::title(const SyncEngine& engine)
+{
+    switch (engine.status().kind) {
+    case SyncEngine::Status::Kind::idle:
+        return QStringLiteral("Synchronisé");
+    case SyncEngine::Status::Kind::syncing:
+        return QStringLiteral("Synchronisation…");
+    case SyncEngine::Status::Kind::offline:
+        return QStringLiteral("Hors ligne");
+    case SyncEngine::Status::Kind::failed:
+        return QStringLiteral("Synchronisation impossible");
+    }
+    return {};
+}
+
+QString SyncStatusRow::subtitle(const SyncEngine& engine)
+{
+    const SyncEngine::Status status = engine.status();
+    if (status.kind == SyncEngine::Status::Kind::failed)
+        return status.message;
+    if (status.kind == SyncEngine::Status::Kind::offline)
+        return QStringLiteral("Reprise automatique à la reconnexion");
+    const std::optional<QDateTime> last = engine.lastSync();
+    if (!last)
+        return QStringLiteral("Jamais synchronisé");
+    return QStringLiteral("Dernière : ")
+        + QLocale(QStringLiteral("fr_BE")).toString(last->toLocalTime().time(), QLocale::ShortFormat);
+}
+
+QString SyncStatusRow::titleText() const
+{
+    return m_title->text();
+}
+
+QString SyncStatusRow::subtitleText() const
+{
+    return m_subtitle->text();
+}
+
+void SyncStatusRow::refresh()
+{
+    const SyncEngine::Status::Kind kind = m_engine->status().kind;
+    switch (kind) {
+    case SyncEngine::Status::Kind::idle:
+        m_icon->setCurrentIndex(idlePage);
+        break;
+    case SyncEngine::Status::Kind::syncing:
+        m_icon->setCurrentIndex(syncingPage);
+        break;
+    case SyncEngine::Status::Kind::offline:
+        m_icon->setCurrentIndex(offlinePage);
+        break;
+    case SyncEngine::Status::Kind::failed:
+        m_icon->setCurrentIndex(failedPage);
+        break;
+    }
+    m_title->setText(title(*m_engine));
+    m_subtitle->setText(subtitle(*m_engine));
+    setEnabled(kind != SyncEngine::Status::Kind::syncing);
+}
+
+void SyncStatusRow::paintEvent(QPaintEvent*)
+{
+    // The children draw everything; the button itself has no chrome.
+}

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QAbstractButton>
+
+#include <QDateTime>
+
+#include <optional>
+
+class QLabel;
+class QStackedWidget;
+class SyncEngine;
+
+// The footer's synchronisation row: the engine's state as an icon, a title and a subtitle; clicking it runs a
+// synchronisation. Disabled while one runs.
+class SyncStatusRow : public QAbstractButton {
+    Q_OBJECT
+
+public:
+    SyncStatusRow(SyncEngine* engine, QWidget* parent = nullptr);
+
+    // The second line for a state: the failure's message, the offline notice, or the time of the last run.
+    static QString subtitle(const SyncEngine& engine);
+    static QString title(const SyncEngine& engine);
+
+    QString titleText() const;
+    QString subtitleText() const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void refresh();
+
+    SyncEngine* m_engine;
+    QStackedWidget* m_icon;
+    QLabel* m_title;
+    QLabel* m_subtitle;
+};

@@ -1,0 +1,202 @@
+#pragma once
+
+#include "AccountFixture.h"
+#include "Await.h"
+#include "TestStore.h"
+
+#include "library/FileStore.h"
+#include "model/BillingDocument.h"
+#include "model/BillingSettings.h"
+#include "model/Client.h"
+#include "model/Expense.h"
+#include "model/FileOwner.h"
+#include "model/Job.h"
+#include "model/ModelContext.h"
+#include "model/PendingDeletion.h"
+#include "model/TuneFile.h"
+#include "model/Vehicle.h"
+#include "platform/Settings.h"
+#include "platform/UuidText.h"
+#include "sync/SyncEngine.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <map>
+#include <memory>
+
+// One machine of the account: its own application folder, settings file, store and engine.
+struct SyncSide {
+    QTemporaryDir root;
+    qint64 account;
+    QString folder = FileStore::LibraryID::account(account).folderName().prepend(root.path() + u'/');
+    Settings settings{root.filePath(QStringLiteral("settings.ini"))};
+    QNetworkAccessManager* network;
+    double timeScale;
+    QString token;
+    std::unique_ptr<ModelContext> context;
+    std::unique_ptr<SyncEngine> engine;
+    int unauthorized = 0;
+
+    SyncSide(AccountFixture& fixture, qint64 accountID, const QString& sessionToken, double scale = 0.02)
+        : account(accountID), network(&fixture.network), timeScale(scale), token(sessionToken)
+    {
+        settings.setValue(APIClient::serverKey, fixture.server.baseUrl());
+        QDir().mkpath(folder);
+        open();
+    }
+    ~SyncSide() { close(); }
+
+    void open()
+    {
+        context = TestStore::open(folder);
+        engine = std::make_unique<SyncEngine>(context.get(), account, APIClient(network, &settings, timeScale),
+            &settings, folder, [this]() -> QCoro::Task<std::optional<QString>> {
+                co_return token.isEmpty() ? std::nullopt : std::optional<QString>(token);
+            });
+        engine->onUnauthorized = [this] { ++unauthorized; };
+    }
+    void close()
+    {
+        engine.reset();
+        context.reset();
+    }
+    void sync() { Await::done(engine->sync()); }
+    SyncEngine::Status status() const { return engine->status(); }
+    QString files() const { return folder + QStringLiteral("/Files"); }
+    // Makes this side's folder the active library, as the screens' deletions expect.
+    void activate() const
+    {
+        FileStore::setRootFolder(root.path());
+        FileStore::activate(FileStore::LibraryID::account(account));
+    }
+
+    template <class T> std::shared_ptr<T> find(const QString& uuid) const
+    {
+        for (const auto& record : context->fetch<T>()) {
+            if (record->uuid() == uuid)
+                return record;
+        }
+        return nullptr;
+    }
+    template <class T> std::shared_ptr<T> add(std::shared_ptr<T> record)
+    {
+        context->insert(record);
+        return record;
+    }
+    std::shared_ptr<Client> client(const QString& name)
+    {
+        auto client = add(std::make_shared<Client>());
+        client->setLastName(name);
+        return client;
+    }
+    std::shared_ptr<Vehicle> vehicle(const std::shared_ptr<Client>& owner, const QString& brand)
+    {
+        auto vehicle = std::make_shared<Vehicle>();
+        vehicle->setBrand(brand);
+        vehicle->setClient(owner);
+        return vehicle;
+    }
+    // A tune file whose bytes lie in this side's "Files" folder.
+    std::shared_ptr<TuneFile> file(const FileOwner& owner, const QString& name, const QByteArray& bytes)
+    {
+        const QString uuid = UuidText::make();
+        // Stored under a safe name, as copying a file in does; the original name stays as given.
+        const QString stored = QString(name).replace(u':', u'_');
+        QDir().mkpath(files() + u'/' + uuid);
+        QFile out(files() + u'/' + uuid + u'/' + stored);
+        out.open(QIODevice::WriteOnly);
+        out.write(bytes);
+        out.close();
+        auto file = std::make_shared<TuneFile>(FileKind::original, name, uuid + u'/' + stored, bytes.size(),
+            QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex()));
+        file->setUuid(uuid);
+        owner.append(file);
+        return file;
+    }
+    std::shared_ptr<Expense> expense(const QString& supplier, const QByteArray& receipt = {})
+    {
+        auto expense = add(std::make_shared<Expense>());
+        expense->setSupplier(supplier);
+        if (!receipt.isEmpty()) {
+            const QString name = QStringLiteral("facture.pdf");
+            QDir().mkpath(files() + QStringLiteral("/depenses/") + expense->uuid());
+            QFile out(files() + QStringLiteral("/depenses/") + expense->uuid() + u'/' + name);
+            out.open(QIODevice::WriteOnly);
+            out.write(receipt);
+            out.close();
+            expense->setReceiptName(name);
+            expense->setReceiptSize(receipt.size());
+            expense->setReceiptSha256(
+                QString::fromLatin1(QCryptographicHash::hash(receipt, QCryptographicHash::Sha256).toHex()));
+        }
+        return expense;
+    }
+
+    // Every record as "kind uuid syncedHash" with its hash recomputed from nothing but what it holds, and every
+    // file under "Files" with its digest: what two machines must agree on.
+    QStringList state() const
+    {
+        QStringList lines;
+        const auto add = [&lines](const QString& kind, const auto& records) {
+            for (const auto& record : records)
+                lines.append(kind + u' ' + record->uuid() + u' ' + record->syncedHash());
+        };
+        add(QStringLiteral("client"), context->fetch<Client>());
+        add(QStringLiteral("vehicle"), context->fetch<Vehicle>());
+        add(QStringLiteral("job"), context->fetch<Job>());
+        add(QStringLiteral("file"), context->fetch<TuneFile>());
+        add(QStringLiteral("document"), context->fetch<BillingDocument>());
+        add(QStringLiteral("expense"), context->fetch<Expense>());
+        for (const auto& file : context->fetch<TuneFile>())
+            lines.append(
+                QStringLiteral("bytes ") + file->uuid() + u' ' + digestOf(files() + u'/' + file->storedPath()));
+        for (const auto& expense : context->fetch<Expense>()) {
+            if (!expense->receiptSha256().isEmpty())
+                lines.append(QStringLiteral("receipt ") + expense->uuid() + u' '
+                    + digestOf(files() + u'/' + expense->receiptPath()));
+        }
+        lines.sort();
+        return lines;
+    }
+    static QString digestOf(const QString& path)
+    {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            return QStringLiteral("(missing)");
+        return QString::fromLatin1(QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256).toHex());
+    }
+    // Every path under the application folder, relative to it, outside "Files" included.
+    QStringList tree() const
+    {
+        QStringList paths;
+        QDirIterator it(
+            root.path(), QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            paths.append(QDir(root.path()).relativeFilePath(it.next()));
+        paths.sort();
+        return paths;
+    }
+};
+
+// The fake server with one signed-in account.
+struct SyncServer {
+    AccountFixture fixture;
+    qint64 id = 0;
+    QString token = fixture.signedInAccount(&id);
+
+    FakeServer& server() { return fixture.server; }
+    FakeServer::Account& account() { return *fixture.server.account(id); }
+    std::unique_ptr<SyncSide> side(double timeScale = 0.02)
+    {
+        return std::make_unique<SyncSide>(fixture, id, token, timeScale);
+    }
+    int count(const QByteArray& method, const QString& path) const
+    {
+        return int(fixture.server.requests(method, path).size());
+    }
+};

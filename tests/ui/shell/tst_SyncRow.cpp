@@ -1,0 +1,153 @@
+#include "ShellHarness.h"
+
+#include "model/Client.h"
+#include "shell/AccountScope.h"
+#include "shell/Sidebar.h"
+#include "shell/SidebarFooter.h"
+#include "shell/SyncStatusRow.h"
+#include "sync/SyncEngine.h"
+
+#include <QLabel>
+#include <QListWidget>
+#include <QSignalSpy>
+
+namespace {
+
+// A signed-in scope whose timers wait for the test.
+struct SignedIn {
+    ShellHarness shell;
+    FakeServer::Account& server = shell.h.addAccount();
+    std::unique_ptr<AccountScope> scope;
+
+    SignedIn()
+    {
+        shell.h.keepSession(server);
+        ProUser user;
+        user.id = server.id;
+        user.email = server.email;
+        user.company = QStringLiteral("Garage Durand");
+        scope = std::make_unique<AccountScope>(shell.environment(), user);
+        scope->resize(1200, 800);
+        scope->show();
+    }
+    ~SignedIn() { scope.reset(); }
+
+    SyncEngine& engine() const { return *scope->syncEngine(); }
+    SyncStatusRow* row() const { return scope->contentView()->footer()->syncRow(); }
+    int pulls() const { return shell.h.requestCount("GET", QStringLiteral("/api/app/sync")); }
+};
+
+} // namespace
+
+class TestSyncRow : public QObject {
+    Q_OBJECT
+
+private slots:
+    void signedInScopeSyncs();
+    void headCheckFeedsTheBadge();
+    void savesScheduleOneRun();
+    void rowFollowsTheStatus();
+    void localModeHasNoEngine();
+};
+
+void TestSyncRow::signedInScopeSyncs()
+{
+    SignedIn s;
+    QVERIFY(s.scope->syncEngine());
+    QVERIFY(s.row());
+    QTRY_COMPARE(s.engine().status(), SyncEngine::Status::idle());
+    QTRY_VERIFY(s.engine().lastSync());
+    QCOMPARE(s.pulls(), 1);
+    QCOMPARE(s.row()->titleText(), QStringLiteral("Synchronisé"));
+    QCOMPARE(s.row()->subtitleText(),
+        QStringLiteral("Dernière : ") + s.engine().lastSync()->toLocalTime().toString(QStringLiteral("HH:mm")));
+    QVERIFY(s.row()->isEnabled());
+    QCOMPARE(s.row()->toolTip(), QStringLiteral("Synchroniser maintenant avec votre espace pro"));
+
+    // The settings record the screens made on the way went up with the first run or goes with the next.
+    auto client = std::make_shared<Client>();
+    client->setLastName(QStringLiteral("Dupont"));
+    s.scope->context()->insert(client);
+    QTest::mouseClick(s.row(), Qt::LeftButton);
+    QTRY_VERIFY(s.server.record(QStringLiteral("client"), client->uuid()));
+}
+
+void TestSyncRow::headCheckFeedsTheBadge()
+{
+    SignedIn s;
+    QTRY_COMPARE(s.engine().status(), SyncEngine::Status::idle());
+    s.server.intakeRequests = {QJsonObject{{QStringLiteral("id"), 1}}, QJsonObject{{QStringLiteral("id"), 2}}};
+    // The first check waits 5 seconds after the main window shows.
+    QCOMPARE(s.shell.waits.size(), 1);
+    QCOMPARE(s.shell.waits.first().delay, std::chrono::seconds(5));
+    s.shell.fireWait();
+    QTRY_COMPARE(s.engine().pendingRequests(), 2);
+    const Sidebar* sidebar = s.scope->contentView()->sidebar();
+    QVERIFY(sidebar->list()->item(int(AppSection::clients))->text().endsWith(QStringLiteral("2")));
+    // The next check is planned once this one has ended.
+    QTRY_COMPARE(s.shell.waits.size(), 1);
+    s.server.intakeRequests.clear();
+    s.shell.fireWait();
+    QTRY_COMPARE(s.engine().pendingRequests(), 0);
+    QCOMPARE(sidebar->list()->item(int(AppSection::clients))->text(), sectionTitle(AppSection::clients));
+}
+
+void TestSyncRow::savesScheduleOneRun()
+{
+    SignedIn s;
+    QTRY_COMPARE(s.engine().status(), SyncEngine::Status::idle());
+    QTRY_COMPARE(s.pulls(), 1);
+    s.engine().setDebounceDelay(std::chrono::milliseconds(100));
+    QSignalSpy runs(&s.engine(), &SyncEngine::runFinished);
+    for (int i = 0; i < 3; ++i) {
+        auto client = std::make_shared<Client>();
+        s.scope->context()->insert(client);
+        QVERIFY(s.scope->context()->save());
+        QTest::qWait(30);
+    }
+    QTRY_COMPARE(runs.count(), 1);
+    QTest::qWait(250);
+    QCOMPARE(runs.count(), 1);
+    QCOMPARE(s.pulls(), 2);
+}
+
+void TestSyncRow::rowFollowsTheStatus()
+{
+    SignedIn s;
+    QTRY_COMPARE(s.engine().status(), SyncEngine::Status::idle());
+    // While a run waits for the server the row says so and cannot be clicked.
+    s.shell.h.f.server.inject("GET", QStringLiteral("/api/app/sync"), FakeServer::Fault::hold());
+    s.engine().sync();
+    QTRY_COMPARE(s.shell.h.f.server.heldCount(), 1);
+    QCOMPARE(s.row()->titleText(), QStringLiteral("Synchronisation…"));
+    QVERIFY(!s.row()->isEnabled());
+    s.shell.h.f.server.releaseHeld();
+    QTRY_VERIFY(s.row()->isEnabled());
+
+    s.shell.h.f.server.inject("GET", QStringLiteral("/api/app/sync"), FakeServer::Fault::drop(), 2);
+    s.engine().sync();
+    QTRY_COMPARE(s.row()->titleText(), QStringLiteral("Hors ligne"));
+    QCOMPARE(s.row()->subtitleText(), QStringLiteral("Reprise automatique à la reconnexion"));
+
+    s.shell.h.f.server.inject("GET", QStringLiteral("/api/app/sync"),
+        FakeServer::Fault::status(500, R"({"error":"Maintenance <b>en cours</b>."})"));
+    s.engine().sync();
+    QTRY_COMPARE(s.row()->titleText(), QStringLiteral("Synchronisation impossible"));
+    QCOMPARE(s.row()->subtitleText(), QStringLiteral("Maintenance <b>en cours</b>."));
+    QCOMPARE(s.row()->findChild<QLabel*>(QStringLiteral("syncSubtitle"))->textFormat(), Qt::PlainText);
+}
+
+void TestSyncRow::localModeHasNoEngine()
+{
+    ShellHarness shell;
+    AccountScope scope(shell.environment(), std::nullopt);
+    scope.show();
+    QVERIFY(scope.contentView());
+    QVERIFY(!scope.syncEngine());
+    QVERIFY(!scope.contentView()->footer()->syncRow());
+    QTest::qWait(50);
+    QVERIFY(shell.h.f.server.requests().isEmpty());
+}
+
+QTEST_MAIN(TestSyncRow)
+#include "tst_SyncRow.moc"
