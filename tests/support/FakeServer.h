@@ -65,6 +65,7 @@ public:
             drop, // closes the connection without answering; Qt sends such a request again once, so script it for
                   // every request (times < 0) when the client must see the failure
             truncate, // sends the status line and part of the body, then closes the connection
+            drip, // announces a long body and sends one byte of it every delayMs, never finishing
         };
         Kind kind = Kind::reply;
         Reply reply;
@@ -78,6 +79,7 @@ public:
         static Fault delay(int ms) { return {Kind::delay, {}, ms}; }
         static Fault drop() { return {Kind::drop, {}, 0}; }
         static Fault truncate() { return {Kind::truncate, {}, 0}; }
+        static Fault drip(int everyMs) { return {Kind::drip, {}, everyMs}; }
     };
 
     // A record kept for the synchronisation: identified by kind and uuid, stamped with the revision that last
