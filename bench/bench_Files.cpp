@@ -1,7 +1,9 @@
 // Speed of the library's file work against the system's own tools, on the same files:
-//   - comparison of two 8 MB files with 1 % of their bytes changed in scattered runs, against `cmp -l` (output
-//     discarded); goal: ratio <= 1;
-//   - copy-in of a 64 MB file (copy + SHA-256), against `cp` followed by `sha256sum`; goal: ratio <= 1.3.
+//   - comparison of two 8 MB files with 1 % of their bytes changed in scattered runs, against `cmp -l` whose output
+//     is read through a pipe and its lines counted (with its output on /dev/null, cmp stops at the first
+//     difference); goal: ratio <= 0.5;
+//   - copy-in of a 64 MB file (copy + SHA-256), against `cp` followed by `sha256sum`; goal: ratio <= 1; also
+//     against `cp` followed by `openssl dgst -sha256`.
 // Build in Release and run by hand: bench_Files [repetitions]
 
 #include "library/FileStore.h"
@@ -59,6 +61,22 @@ bool run(const QString& program, const QStringList& arguments)
     return process.waitForFinished(-1) && process.exitStatus() == QProcess::NormalExit;
 }
 
+// The lines a program writes, read through a pipe; -1 when it could not run.
+qint64 outputLines(const QString& program, const QStringList& arguments)
+{
+    QProcess process;
+    process.start(program, arguments);
+    if (!process.waitForStarted(-1))
+        return -1;
+    qint64 lines = 0;
+    while (process.state() != QProcess::NotRunning || process.bytesAvailable() > 0) {
+        if (process.bytesAvailable() == 0 && !process.waitForReadyRead(-1))
+            continue;
+        lines += process.readAll().count('\n');
+    }
+    return process.exitStatus() == QProcess::NormalExit ? lines : -1;
+}
+
 // The median of several timed runs, in milliseconds; after runs any untimed cleaning.
 double medianMs(int repetitions, const std::function<void()>& timed, const std::function<void()>& after = {})
 {
@@ -96,17 +114,19 @@ int main(int argc, char** argv)
         return 1;
 
     std::optional<FileStore::DiffResult> result;
-    run(QStringLiteral("cmp"), {QStringLiteral("-l"), a, b}); // warm the cache
-    const double cmpMs = medianMs(repetitions, [&] { run(QStringLiteral("cmp"), {QStringLiteral("-l"), a, b}); });
+    const QStringList cmpArguments{QStringLiteral("-l"), a, b};
+    if (outputLines(QStringLiteral("cmp"), cmpArguments) != changed) // also warms the cache
+        return 1;
+    const double cmpMs = medianMs(repetitions, [&] { outputLines(QStringLiteral("cmp"), cmpArguments); });
     const double scanMs = medianMs(repetitions, [&] { result = FileStore::compare(a, b); });
     const double awaitedMs = medianMs(repetitions, [&] { result = QCoro::waitFor(FileStore::diff(a, b)); });
     if (!result || result->changedBytes != changed)
         return 1;
     std::printf("comparison, 8 MiB, %lld bytes changed in %lld regions\n", static_cast<long long>(changed),
         static_cast<long long>(result->regionCount));
-    std::printf("  cmp -l > /dev/null      %8.2f ms\n", cmpMs);
-    std::printf("  scan on this thread     %8.2f ms   ratio %.2f\n", scanMs, scanMs / cmpMs);
-    std::printf("  awaited on a worker     %8.2f ms   ratio %.2f   (goal <= 1)\n", awaitedMs, awaitedMs / cmpMs);
+    std::printf("  cmp -l through a pipe   %8.2f ms\n", cmpMs);
+    std::printf("  scan on this thread     %8.2f ms   ratio %.2f (goal <= 0.5)\n", scanMs, scanMs / cmpMs);
+    std::printf("  awaited on a worker     %8.2f ms   ratio %.2f (goal <= 0.5)\n", awaitedMs, awaitedMs / cmpMs);
 
     // Copy-in.
     FileStore::setRootFolder(dir.filePath(QStringLiteral("Mervalon")));
@@ -119,10 +139,15 @@ int main(int argc, char** argv)
         run(QStringLiteral("cp"), {source, copy});
         run(QStringLiteral("sha256sum"), {copy});
     };
+    const auto cpAndDigest = [&] {
+        run(QStringLiteral("cp"), {source, copy});
+        run(QStringLiteral("openssl"), {QStringLiteral("dgst"), QStringLiteral("-sha256"), copy});
+    };
     const auto removeCopy = [&] { QFile::remove(copy); };
     cpAndSum();
     removeCopy();
     const double toolsMs = medianMs(repetitions, cpAndSum, removeCopy);
+    const double opensslMs = medianMs(repetitions, cpAndDigest, removeCopy);
 
     QString storedPath;
     const double copyInMs = medianMs(
@@ -136,6 +161,9 @@ int main(int argc, char** argv)
         return 1;
     std::printf("copy-in, 64 MiB\n");
     std::printf("  cp + sha256sum          %8.2f ms\n", toolsMs);
-    std::printf("  copy + SHA-256          %8.2f ms   ratio %.2f   (goal <= 1.3)\n", copyInMs, copyInMs / toolsMs);
+    std::printf("  cp + openssl dgst       %8.2f ms\n", opensslMs);
+    std::printf("  copy + SHA-256 against cp + sha256sum     %8.2f ms   ratio %.2f (goal <= 1)\n", copyInMs,
+        copyInMs / toolsMs);
+    std::printf("  copy + SHA-256 against cp + openssl dgst  %8.2f ms   ratio %.2f\n", copyInMs, copyInMs / opensslMs);
     return 0;
 }

@@ -17,6 +17,7 @@
 namespace TenYearLibrary {
 
 using BenchSupport::openOrDie;
+using BenchSupport::print;
 
 namespace {
 

@@ -456,6 +456,16 @@ bool FakeServer::handleRequest(const QHttpServerRequest& incoming, QTcpSocket* s
         });
         break;
     }
+    case Fault::Kind::drip: {
+        socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 1000000\r\n\r\n");
+        auto* timer = new QTimer(socket);
+        connect(timer, &QTimer::timeout, socket, [socket] {
+            if (socket->state() == QAbstractSocket::ConnectedState)
+                socket->write(" ");
+        });
+        timer->start(fault->delayMs);
+        break;
+    }
     }
     return true;
 }

@@ -68,6 +68,7 @@ public:
                   // every request (times < 0) when the client must see the failure
             truncate, // sends the status line and part of the body, then closes the connection
             hold, // keeps the request unanswered until releaseHeld()
+            drip, // announces a long body and sends one byte of it every delayMs, never finishing
         };
         Kind kind = Kind::reply;
         Reply reply;
@@ -82,6 +83,7 @@ public:
         static Fault drop() { return {Kind::drop, {}, 0}; }
         static Fault truncate() { return {Kind::truncate, {}, 0}; }
         static Fault hold() { return {Kind::hold, {}, 0}; }
+        static Fault drip(int everyMs) { return {Kind::drip, {}, everyMs}; }
     };
 
     // A record kept for the synchronisation: identified by kind and uuid, stamped with the revision that last

@@ -1,5 +1,7 @@
 #include "APIClient.h"
 
+#include "ReplyLimits.h"
+
 #include "platform/Settings.h"
 #include "platform/Text.h"
 
@@ -66,10 +68,29 @@ struct ErrorResponse {
     }
 };
 
+// A server's message as a person can read it in an alert: at most a few lines, cut with "…".
+QString readable(const QString& message)
+{
+    constexpr qsizetype maxLength = 300;
+    if (message.size() <= maxLength)
+        return message;
+    qsizetype cut = maxLength;
+    if (message.at(cut - 1).isHighSurrogate())
+        --cut;
+    return message.left(cut) + u'…';
+}
+
 APIError refusal(int status, const QByteArray& body)
 {
     const auto object = ServerJson::object(body);
-    const std::optional<ErrorResponse> error = object ? ErrorResponse::fromJson(*object) : std::nullopt;
+    std::optional<ErrorResponse> error = object ? ErrorResponse::fromJson(*object) : std::nullopt;
+    if (error) {
+        error->error = readable(error->error);
+        if (error->fields) {
+            for (QString& message : *error->fields)
+                message = readable(message);
+        }
+    }
     if (status == 401 || status == 403) {
         if (!error)
             return APIError::unauthorized(u"Session expirée, reconnectez-vous."_s);
@@ -95,6 +116,12 @@ bool isBrokenTransfer(QNetworkReply::NetworkError error)
         || error == QNetworkReply::InsecureRedirectError)
         return false;
     return error < QNetworkReply::ContentAccessDenied;
+}
+
+// A token goes into a header as it is: a line break or any other invisible character would change the request.
+bool isVisibleAscii(const QString& text)
+{
+    return !text.isEmpty() && std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c >= u'!' && c <= u'~'; });
 }
 
 template <typename T> APIResult<T> decodeRecord(const APIResult<QByteArray>& reply)
@@ -203,7 +230,8 @@ QByteArray APIClient::fileNameHeader(const QString& fileName)
 }
 
 QCoro::Task<APIResult<QByteArray>> APIClient::raw(QString path, QString method, std::optional<QByteArray> body,
-    QString contentType, Headers headers, std::optional<QString> token, double timeoutSeconds) const
+    QString contentType, Headers headers, std::optional<QString> token, double timeoutSeconds,
+    qint64 maxBodyBytes) const
 {
     const std::optional<QUrl> url = requestUrl(server() + path);
     if (!url)
@@ -212,7 +240,8 @@ QCoro::Task<APIResult<QByteArray>> APIClient::raw(QString path, QString method, 
         co_return APIError::network();
 
     QNetworkRequest request(*url);
-    request.setTransferTimeout(std::max(1, static_cast<int>(std::lround(timeoutSeconds * 1000.0 * m_timeScale))));
+    const int idleMs = std::max(1, static_cast<int>(std::lround(timeoutSeconds * 1000.0 * m_timeScale)));
+    request.setTransferTimeout(idleMs);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
     request.setRawHeader(QByteArrayLiteral("Accept"), QByteArrayLiteral("application/json"));
     if (body)
@@ -234,16 +263,23 @@ QCoro::Task<APIResult<QByteArray>> APIClient::raw(QString path, QString method, 
     else
         reply.reset(m_network->sendCustomRequest(request, verb));
 
+    const ReplyLimits limits(reply.get(), maxBodyBytes, idleMs * deadlineFactor);
     co_await reply.get();
 
+    if (limits.exceeded())
+        co_return APIError::network();
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!status.isValid())
         co_return reply->error() != QNetworkReply::NoError ? APIError::network() : APIError::invalidResponse();
     if (isBrokenTransfer(reply->error()))
         co_return APIError::network();
-    const QByteArray replyBody = reply->readAll();
     const int code = status.toInt();
-    if (code >= 200 && code <= 299)
+    const bool accepted = code >= 200 && code <= 299;
+    // A success whose transfer failed (a body that could not be decoded, say) carries a truncated body.
+    if (accepted && reply->error() != QNetworkReply::NoError)
+        co_return APIError::network();
+    const QByteArray replyBody = reply->readAll();
+    if (accepted)
         co_return replyBody;
     co_return refusal(code, replyBody);
 }
@@ -264,7 +300,7 @@ QCoro::Task<APIResult<APIClient::LoginResponse>> APIClient::login(QString email,
     const auto object = ServerJson::object(reply.value());
     LoginResponse response;
     if (!object || !ServerJson::required(*object, "token", response.token)
-        || !ServerJson::requiredRecord(*object, "user", response.user))
+        || !ServerJson::requiredRecord(*object, "user", response.user) || !isVisibleAscii(response.token))
         co_return APIError::invalidResponse();
     co_return response;
 }
@@ -466,5 +502,6 @@ QCoro::Task<APIResult<BrandingInfo>> APIClient::deleteLogo(QString token) const
 
 QCoro::Task<APIResult<QByteArray>> APIClient::downloadLogo(QString token) const
 {
-    return raw(u"/api/app/branding/logo"_s, u"GET"_s, std::nullopt, jsonType, {}, std::move(token), logoTimeout);
+    return raw(u"/api/app/branding/logo"_s, u"GET"_s, std::nullopt, jsonType, {}, std::move(token), logoTimeout,
+        logoBodyLimit);
 }

@@ -47,10 +47,15 @@ public:
         friend bool operator==(const LoginResponse&, const LoginResponse&) = default;
     };
 
-    // Time-outs in seconds.
+    // Time-outs in seconds: the longest silence of a transfer. A whole call may last deadlineFactor times as long.
     static constexpr double accountTimeout = 20;
     static constexpr double logoTimeout = 60;
     static constexpr double receiptTimeout = 90;
+    static constexpr int deadlineFactor = 4;
+
+    // Ceilings on the body of a reply: the logo's own limit, and enough for any JSON reply of the server.
+    static constexpr qint64 logoBodyLimit = 2097152;
+    static constexpr qint64 jsonBodyLimit = 8 << 20;
 
     static inline const QString serverKey = QStringLiteral("varudoZid.server");
 
@@ -71,9 +76,11 @@ public:
     static QByteArray fileNameHeader(const QString& fileName);
 
     // Sends one request to the server followed by path and returns the body of a successful reply. A base address
-    // must be https, except a loopback host, which may be http; redirects stay on the same origin.
+    // must be https, except a loopback host, which may be http; redirects stay on the same origin. A body above
+    // maxBodyBytes, a call past its overall deadline or a transfer error of any kind is a network failure.
     QCoro::Task<APIResult<QByteArray>> raw(QString path, QString method, std::optional<QByteArray> body,
-        QString contentType, Headers headers, std::optional<QString> token, double timeoutSeconds) const;
+        QString contentType, Headers headers, std::optional<QString> token, double timeoutSeconds,
+        qint64 maxBodyBytes = jsonBodyLimit) const;
 
     // Authenticated GET whose JSON reply is read as T.
     template <typename T> QCoro::Task<APIResult<T>> send(QString path, QString token) const

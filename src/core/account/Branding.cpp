@@ -5,9 +5,9 @@
 #include "library/FileStore.h"
 #include "platform/HexColor.h"
 #include "platform/Rounding.h"
+#include "platform/Sha256.h"
 
 #include <QBuffer>
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QImageWriter>
@@ -262,5 +262,5 @@ std::optional<QByteArray> Branding::pngData(const QImage& image, double maxSide)
 
 QString Branding::digest(const QByteArray& bytes)
 {
-    return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
+    return Sha256::hex(bytes);
 }

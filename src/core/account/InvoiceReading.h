@@ -33,7 +33,8 @@ struct InvoiceReading {
     QStringList warnings;
     QStringList uncertain;
 
-    // A rate outside 0 to 100 is dropped and its field named uncertain, so that nobody uses it unchecked.
+    // A rate outside 0 to 100, or an amount that is no whole number of cents within 64 bits, is dropped and its
+    // field named uncertain, so that nobody uses it unchecked.
     static std::optional<InvoiceReading> fromJson(const QJsonValue& value);
 
     friend bool operator==(const InvoiceReading&, const InvoiceReading&) = default;

@@ -1,5 +1,6 @@
 #include "UpdateCheck.h"
 
+#include "ReplyLimits.h"
 #include "ServerJson.h"
 
 #include "platform/Clock.h"
@@ -96,9 +97,11 @@ QCoro::Task<void> UpdateCheck::check(double throttleSeconds)
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
     const std::unique_ptr<QNetworkReply, DeleteLater> reply(m_network->get(request));
+    const ReplyLimits limits(
+        reply.get(), manifestBodyLimit, int(std::lround(timeoutSeconds * 1000.0)) * deadlineFactor);
     QPointer<UpdateCheck> self(this);
     co_await reply.get();
-    if (!self)
+    if (!self || limits.exceeded())
         co_return;
 
     // Any answer of the site is read, whatever its status; only a transfer that broke off is no answer.

@@ -39,6 +39,9 @@ public:
     };
 
     static constexpr double timeoutSeconds = 60;
+    // The whole check may last deadlineFactor times the time-out; a manifest is a few short fields.
+    static constexpr int deadlineFactor = 4;
+    static constexpr qint64 manifestBodyLimit = 16384;
 
     // The manifest on the maker's download site, whatever account server is configured.
     static QUrl manifestAddress();

@@ -33,6 +33,9 @@ QString BillingError::message() const
         return QStringLiteral("Ce document est déjà en cours de validation.");
     case Code::documentGone:
         return QStringLiteral("Ce document a été supprimé pendant sa validation.");
+    case Code::counterExhausted:
+        return QStringLiteral("Le compteur de cette série est arrivé à sa limite : aucun nouveau numéro ne peut être "
+                              "attribué. Changez le format de numérotation dans les réglages de facturation.");
     }
     return {};
 }

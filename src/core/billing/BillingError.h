@@ -23,6 +23,8 @@ struct BillingError {
         validationInProgress,
         // The document was deleted, or its library closed, while it waited for its number.
         documentGone,
+        // The series' local counter is at the end of its range: no next number can be made.
+        counterExhausted,
     };
 
     Code code = Code::notDraft;

@@ -103,7 +103,8 @@ Result<std::shared_ptr<BillingDocument>, BillingError> checkContent(
         return std::shared_ptr<BillingDocument>();
 
     auto credited = find(document.relatedUUID(), context);
-    if (!credited || !credited->number())
+    // A related document of another kind is as good as none: only an invoice can be credited.
+    if (!credited || !credited->number() || credited->kind() != DocumentKind::invoice)
         return BillingError::of(Code::invoiceNotIssued);
     qint64 available = 0;
     if (__builtin_sub_overflow(grossCents(*credited), credited->creditedCents(), &available))
@@ -135,10 +136,15 @@ Result<Series, BillingError> series(DocumentKind kind, const BillingSettings& se
     return result;
 }
 
-qint64 drawLocalCounter(BillingSettings& settings, const QString& key, qint64 minimum)
+// The next number of the series, or nothing when the counter is at the end of its range: handing out the last
+// number again would give two documents one number.
+std::optional<qint64> drawLocalCounter(BillingSettings& settings, const QString& key, qint64 minimum)
 {
     QMap<QString, qint64> counters = settings.localCounters();
-    const qint64 counter = std::max(Rounding::saturatingAdd(counters.value(key, 0), 1), minimum);
+    const qint64 last = counters.value(key, 0);
+    if (last == std::numeric_limits<qint64>::max())
+        return std::nullopt;
+    const qint64 counter = std::max(last + 1, minimum);
     counters.insert(key, counter);
     settings.setLocalCounters(counters);
     return counter;
@@ -158,7 +164,8 @@ ValidationResult issue(BillingDocument& document, const std::shared_ptr<BillingD
     switch (document.kind()) {
     case DocumentKind::invoice:
         document.setDueDate(series.issueDate.addDays(document.paymentTermsDays()));
-        document.setStructuredReference(Numbering::structuredReference(series.issueDate.date().year(), counter));
+        document.setStructuredReference(
+            Numbering::paymentReference(series.period, series.issueDate.date().year(), counter));
         break;
     case DocumentKind::quote:
         document.setValidUntil(series.issueDate.addDays(settings.quoteValidityDays()));
@@ -292,8 +299,10 @@ QCoro::Task<ValidationResult> validate(std::shared_ptr<BillingDocument> document
     const QString key = counterKey(kind, planned->period);
 
     if (!server) {
-        const qint64 counter = drawLocalCounter(*settings, key, planned->minimum);
-        co_return issue(*document, checked.value(), *settings, *planned, counter, *context);
+        const std::optional<qint64> counter = drawLocalCounter(*settings, key, planned->minimum);
+        if (!counter)
+            co_return failure(BillingError::Code::counterExhausted);
+        co_return issue(*document, checked.value(), *settings, *planned, *counter, *context);
     }
 
     const QString uuid = document->uuid();
@@ -368,7 +377,8 @@ void refreshStatus(BillingDocument& document)
     case DocumentKind::quote:
         return;
     case DocumentKind::invoice:
-        if (document.creditedCents() >= total)
+        // Credited needs something credited: an invoice of a negative total is not credited by a payment.
+        if (document.creditedCents() > 0 && document.creditedCents() >= total)
             document.setStatus(DocumentStatus::credited);
         else if (Rounding::saturatingAdd(document.creditedCents(), document.paidCents()) >= total)
             document.setStatus(DocumentStatus::paid);

@@ -96,4 +96,27 @@ QString structuredReference(int year, qint64 counter)
         + QStringLiteral("+++");
 }
 
+std::optional<QString> paymentReference(const QString& period, int year, qint64 counter)
+{
+    constexpr qint64 yearlyEnd = 90000000;
+    if (counter < 0)
+        return std::nullopt;
+    if (period == QLatin1String("all")) {
+        constexpr qint64 undatedStart = 92000000;
+        if (counter >= 100000000 - undatedStart)
+            return std::nullopt;
+        return structuredReference(year, undatedStart + counter);
+    }
+    static const QRegularExpression monthly(QStringLiteral("^[0-9]{4,}-([0-9]{2})$"));
+    if (const QRegularExpressionMatch match = monthly.match(period); match.hasMatch()) {
+        const int month = match.captured(1).toInt();
+        if (month < 1 || month > 12 || counter >= 100000)
+            return std::nullopt;
+        return structuredReference(year, yearlyEnd + month * qint64(100000) + counter);
+    }
+    if (counter >= yearlyEnd)
+        return std::nullopt;
+    return structuredReference(year, counter);
+}
+
 } // namespace Numbering

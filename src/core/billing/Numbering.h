@@ -24,4 +24,12 @@ std::optional<QString> problem(const QString& pattern);
 // "+++yyc/cccc/cccKK+++": two digits of the year, eight of the counter, then the modulo-97 check (97 for 0).
 QString structuredReference(int year, qint64 counter);
 
+// The structured reference of an invoice numbered `counter` in the series of `period` (as `period` gives it) and
+// issued in `year`. A yearly series gets exactly `structuredReference(year, counter)` for counters below
+// 90 000 000. The other series take the eight counter digits from 90 000 000 up, which no yearly counter reaches:
+// a monthly series "9MMccccc" (month, then a counter below 100 000), a series without a date "92cccccc" to
+// "99cccccc" (its counter, never restarted, below 8 000 000). So two invoices of different series, or of one series,
+// never share a reference. A counter outside its range gives no reference rather than one already given.
+std::optional<QString> paymentReference(const QString& period, int year, qint64 counter);
+
 } // namespace Numbering

@@ -8,11 +8,11 @@
 #include "platform/Panels.h"
 #include "platform/SafeName.h"
 #include "platform/SafePath.h"
+#include "platform/Sha256.h"
 #include "platform/UuidText.h"
 #include "platform/Workspace.h"
 
 #include <QCoroFuture>
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -33,6 +33,7 @@ namespace {
 const QString storeName = QStringLiteral("Mervalon.store");
 const QString filesName = QStringLiteral("Files");
 constexpr qint64 blockSize = 1 << 20;
+constexpr qint64 hashBlockSize = 4 << 20;
 
 // The active library is one process-wide value, read and written on the GUI thread only.
 struct State {
@@ -100,8 +101,8 @@ FileResult<Digest> digestOf(const QString& path)
     QFile file(path);
     if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
         return FileError{FileError::Code::cannotRead, path};
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    QByteArray block(blockSize, Qt::Uninitialized);
+    Sha256 hash;
+    QByteArray block(hashBlockSize, Qt::Uninitialized);
     Digest digest;
     for (;;) {
         const qint64 read = file.read(block.data(), block.size());
@@ -109,10 +110,10 @@ FileResult<Digest> digestOf(const QString& path)
             return FileError{FileError::Code::cannotRead, path};
         if (read == 0)
             break;
-        hash.addData(QByteArrayView(block.constData(), read));
+        hash.add(QByteArrayView(block.constData(), read));
         digest.size += read;
     }
-    digest.sha256 = QString::fromLatin1(hash.result().toHex());
+    digest.sha256 = hash.hex();
     return digest;
 }
 
@@ -502,37 +503,20 @@ QCoro::Task<QStringList> pickFiles(Panels& panels)
 
 namespace {
 
-// A file's bytes, mapped when the system allows it, else read whole.
-class FileBytes {
-public:
-    bool open(const QString& path)
-    {
-        m_file.setFileName(path);
-        if (!QFileInfo(path).isFile() || !m_file.open(QIODevice::ReadOnly))
-            return false;
-        m_size = m_file.size();
-        return true;
+// Reads exactly n bytes unless the file ends first; gives the number read, or -1 on a read error.
+qint64 readFully(QFile& file, char* into, qint64 n)
+{
+    qint64 done = 0;
+    while (done < n) {
+        const qint64 read = file.read(into + done, n - done);
+        if (read < 0)
+            return -1;
+        if (read == 0)
+            break;
+        done += read;
     }
-
-    qint64 size() const { return m_size; }
-
-    const uchar* data()
-    {
-        if (m_size == 0)
-            return nullptr;
-        if (const uchar* mapped = m_file.map(0, m_size))
-            return mapped;
-        m_buffer = m_file.readAll();
-        if (m_buffer.size() != m_size)
-            return nullptr;
-        return reinterpret_cast<const uchar*>(m_buffer.constData());
-    }
-
-private:
-    QFile m_file;
-    qint64 m_size = 0;
-    QByteArray m_buffer;
-};
+    return done;
+}
 
 // The first position from `from` where the two differ, or n. Compares a word at a time: most bytes are equal.
 qint64 nextDifference(const uchar* a, const uchar* b, qint64 from, qint64 n)
@@ -555,65 +539,110 @@ qint64 nextDifference(const uchar* a, const uchar* b, qint64 from, qint64 n)
     return n;
 }
 
-DiffResult scan(const uchar* a, const uchar* b, qint64 n)
-{
-    DiffResult result;
-    result.sizeA = result.sizeB = n;
-    bool open = false;
-    qint64 start = 0;
-    qint64 last = 0;
-    qint64 count = 0;
+// The regions of two files fed block after block, in order. A region and its samples may span blocks.
+class Scan {
+public:
+    explicit Scan(qint64 size) { m_result.sizeA = m_result.sizeB = size; }
 
-    auto close = [&] {
-        ++result.regionCount;
-        if (result.regions.size() >= maxRegions)
-            return;
-        const qint64 sampleEnd = std::min(start + sampleBytes, last + 1);
-        result.regions.append(DiffRegion{start, last - start + 1, count,
-            QByteArray(reinterpret_cast<const char*>(a + start), sampleEnd - start),
-            QByteArray(reinterpret_cast<const char*>(b + start), sampleEnd - start)});
-    };
-
-    for (qint64 i = nextDifference(a, b, 0, n); i < n; i = nextDifference(a, b, i + 1, n)) {
-        ++result.changedBytes;
-        if (open && i - last <= mergeGap) {
-            last = i;
-            ++count;
-            continue;
+    void feed(const uchar* a, const uchar* b, qint64 base, qint64 n)
+    {
+        if (m_open && m_sampleWanted > 0)
+            takeSample(a, b, 0, n);
+        for (qint64 i = nextDifference(a, b, 0, n); i < n; i = nextDifference(a, b, i + 1, n)) {
+            const qint64 at = base + i;
+            ++m_result.changedBytes;
+            if (m_open && at - m_last <= mergeGap) {
+                m_last = at;
+                ++m_count;
+                continue;
+            }
+            if (m_open)
+                close();
+            m_open = true;
+            m_start = m_last = at;
+            m_count = 1;
+            m_sampleA.clear();
+            m_sampleB.clear();
+            m_sampleWanted = m_result.regions.size() < maxRegions ? sampleBytes : 0;
+            takeSample(a, b, i, n);
         }
-        if (open)
-            close();
-        open = true;
-        start = last = i;
-        count = 1;
     }
-    if (open)
-        close();
-    return result;
+
+    DiffResult finish()
+    {
+        if (m_open)
+            close();
+        m_open = false;
+        return std::move(m_result);
+    }
+
+private:
+    void takeSample(const uchar* a, const uchar* b, qint64 from, qint64 n)
+    {
+        const qint64 take = std::min(m_sampleWanted, n - from);
+        if (take <= 0)
+            return;
+        m_sampleA.append(reinterpret_cast<const char*>(a + from), take);
+        m_sampleB.append(reinterpret_cast<const char*>(b + from), take);
+        m_sampleWanted -= take;
+    }
+
+    void close()
+    {
+        ++m_result.regionCount;
+        if (m_result.regions.size() >= maxRegions)
+            return;
+        const qint64 sampleLength = std::min(sampleBytes, m_last + 1 - m_start);
+        m_result.regions.append(DiffRegion{
+            m_start, m_last - m_start + 1, m_count, m_sampleA.left(sampleLength), m_sampleB.left(sampleLength)});
+    }
+
+    DiffResult m_result;
+    bool m_open = false;
+    qint64 m_start = 0;
+    qint64 m_last = 0;
+    qint64 m_count = 0;
+    QByteArray m_sampleA;
+    QByteArray m_sampleB;
+    qint64 m_sampleWanted = 0;
+};
+
+bool openToRead(QFile& file, const QString& path)
+{
+    file.setFileName(path);
+    return QFileInfo(path).isFile() && file.open(QIODevice::ReadOnly | QIODevice::Unbuffered);
 }
 
 } // namespace
 
+// Read in blocks rather than mapped: a file cut short while it is read ends the comparison as unreadable instead of
+// faulting on pages that are no longer there.
 std::optional<DiffResult> compare(const QString& pathA, const QString& pathB)
 {
-    FileBytes fileA;
-    FileBytes fileB;
-    if (!fileA.open(pathA) || !fileB.open(pathB))
+    QFile fileA;
+    QFile fileB;
+    if (!openToRead(fileA, pathA) || !openToRead(fileB, pathB))
         return std::nullopt;
-    if (fileA.size() != fileB.size()) {
+    const qint64 n = fileA.size();
+    if (n != fileB.size()) {
         DiffResult result;
-        result.sizeA = fileA.size();
+        result.sizeA = n;
         result.sizeB = fileB.size();
         return result;
     }
-    const qint64 n = fileA.size();
-    if (n == 0)
-        return DiffResult{};
-    const uchar* a = fileA.data();
-    const uchar* b = fileB.data();
-    if (!a || !b)
-        return std::nullopt;
-    return scan(a, b, n);
+    constexpr qint64 compareBlockSize = 1 << 20;
+    const qint64 block = std::min(n, compareBlockSize);
+    QByteArray bufferA(block, Qt::Uninitialized);
+    QByteArray bufferB(block, Qt::Uninitialized);
+    Scan scan(n);
+    for (qint64 base = 0; base < n; base += block) {
+        const qint64 want = std::min(block, n - base);
+        if (readFully(fileA, bufferA.data(), want) != want || readFully(fileB, bufferB.data(), want) != want)
+            return std::nullopt;
+        scan.feed(reinterpret_cast<const uchar*>(bufferA.constData()),
+            reinterpret_cast<const uchar*>(bufferB.constData()), base, want);
+    }
+    return scan.finish();
 }
 
 QCoro::Task<std::optional<DiffResult>> diff(QString pathA, QString pathB)

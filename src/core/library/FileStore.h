@@ -203,8 +203,8 @@ inline constexpr qint64 mergeGap = 16;
 inline constexpr qsizetype maxRegions = 5000;
 inline constexpr qsizetype sampleBytes = 64;
 
-// Compares two files byte by byte on the calling thread. Files of different sizes compare no byte. Nothing when
-// either file cannot be read.
+// Compares two files byte by byte on the calling thread, read in blocks. Files of different sizes compare no byte.
+// Nothing when either file cannot be read, or is cut short while it is read.
 std::optional<DiffResult> compare(const QString& pathA, const QString& pathB);
 
 // The same comparison on a worker thread, awaited; the result comes back on the caller's thread.

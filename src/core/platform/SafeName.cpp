@@ -45,7 +45,31 @@ QString cutToBytes(const QString& text, qsizetype bytes)
             break;
         kept = next;
     }
+    if (kept > 0)
+        return text.left(kept);
+    // A first character longer than the whole room (a letter under a hundred accents) is cut between its code
+    // points rather than dropped whole.
+    qsizetype bytesKept = 0;
+    for (qsizetype i = 0; i < text.size();) {
+        const qsizetype units = text.at(i).isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
+        const qsizetype size = QStringView(text).mid(i, units).toUtf8().size();
+        if (bytesKept + size > bytes)
+            break;
+        bytesKept += size;
+        i += units;
+        kept = i;
+    }
     return text.left(kept);
+}
+
+// One name a folder can hold: never empty, never "." or "..".
+QString usable(const QString& name)
+{
+    if (name.isEmpty())
+        return QStringLiteral("-");
+    if (name == QLatin1String(".") || name == QLatin1String(".."))
+        return QString(name.size(), QLatin1Char('-'));
+    return name;
 }
 
 QString folded(const QString& name)
@@ -62,16 +86,13 @@ QString clean(const QString& name)
         if (isForbidden(c))
             c = QLatin1Char('-');
     }
-    if (result.isEmpty())
-        return QStringLiteral("-");
-    if (result == QLatin1String(".") || result == QLatin1String(".."))
-        return QString(result.size(), QLatin1Char('-'));
     if (result.toUtf8().size() <= maxBytes)
-        return result;
+        return usable(result);
 
     const qsizetype split = extensionStart(result);
     const QString extension = result.mid(split);
-    return cutToBytes(result.left(split), maxBytes - extension.toUtf8().size()) + extension;
+    const QString stem = cutToBytes(result.left(split), maxBytes - extension.toUtf8().size());
+    return usable(stem.isEmpty() ? cutToBytes(result, maxBytes) : stem + extension);
 }
 
 QString unique(const QString& name, QSet<QString>& taken)

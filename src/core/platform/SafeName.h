@@ -11,7 +11,8 @@ namespace SafeName {
 inline constexpr qsizetype maxBytes = 150;
 
 // The name with "/", "\", ":", the characters Windows forbids and control characters turned into "-", cut at a
-// character boundary to maxBytes (keeping a short extension). An empty name gives "-", and "." or ".." give dashes.
+// character boundary to maxBytes (keeping a short extension). Always one usable name: an empty name gives "-", and
+// "." or ".." give dashes, also when they are what a cut leaves.
 QString clean(const QString& name);
 
 // The name itself when it is not taken yet, else the name with " (2)", " (3)"... before its extension. taken holds

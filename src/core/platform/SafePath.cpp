@@ -13,11 +13,18 @@ namespace {
 const QString receiptsFolderName = QStringLiteral("depenses");
 
 // The absolute path with its symbolic links resolved, as far as it exists; the missing rest is appended as written.
-QString resolved(const QString& path)
+// A dangling link is followed to where it points, so that a write through it is judged by where it would land;
+// links that go round in circles give an empty path, which lies inside nothing.
+QString resolved(const QString& path, int linksLeft = 40)
 {
     QString existing = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
     QString rest;
     while (!QFileInfo::exists(existing)) {
+        if (const QFileInfo link(existing); link.isSymLink()) {
+            if (linksLeft == 0)
+                return {};
+            return resolved(link.symLinkTarget() + rest, linksLeft - 1);
+        }
         const qsizetype slash = existing.lastIndexOf(QLatin1Char('/'));
         if (slash <= 0)
             return QDir::cleanPath(path);

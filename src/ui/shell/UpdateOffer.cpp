@@ -18,6 +18,8 @@ QCoro::Task<void> run(AppUpdater& updater, QWidget* window)
             co_return false;
         auto* box = new QMessageBox(QMessageBox::Information, QStringLiteral("Mise à jour disponible"),
             QStringLiteral("MERVALON %1 est disponible.").arg(available.version), QMessageBox::NoButton, owner);
+        // The version comes from the download site: shown as written, never as rich text.
+        box->setTextFormat(Qt::PlainText);
         box->setWindowModality(Qt::WindowModal);
         box->setInformativeText(QStringLiteral("Ouvrir la page de téléchargement ?"));
         QPushButton* open = box->addButton(QStringLiteral("Ouvrir"), QMessageBox::AcceptRole);

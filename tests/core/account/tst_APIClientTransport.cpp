@@ -215,6 +215,115 @@ private slots:
             result.error().description(), QStringLiteral("Serveur injoignable. Vérifiez votre connexion internet."));
     }
 
+    // Each call has a ceiling on its reply's body: beyond it the call is a network failure and nothing is kept.
+    void bodyCeilings_data()
+    {
+        QTest::addColumn<bool>("logo");
+        QTest::addColumn<qint64>("size");
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("JSON at its ceiling") << false << APIClient::jsonBodyLimit << true;
+        QTest::newRow("JSON above its ceiling") << false << APIClient::jsonBodyLimit + 1 << false;
+        QTest::newRow("logo at its ceiling") << true << APIClient::logoBodyLimit << true;
+        QTest::newRow("logo above its ceiling") << true << APIClient::logoBodyLimit + 1 << false;
+        QTest::newRow("logo of a JSON call's size") << true << APIClient::jsonBodyLimit << false;
+    }
+
+    void bodyCeilings()
+    {
+        QFETCH(bool, logo);
+        QFETCH(qint64, size);
+        QFETCH(bool, kept);
+        AccountFixture f;
+        const QString token = f.signedInAccount();
+        const QString path = logo ? QStringLiteral("/api/app/branding/logo") : QStringLiteral("/api/app/probe");
+        const QByteArray body(size, 'x');
+        f.server.inject("GET", path, FakeServer::Fault::status(200, body, logo ? "image/png" : "application/json"));
+        const auto result = logo ? Await::result(f.api().downloadLogo(token)) : get(f.api(), path, token);
+        QCOMPARE(result.ok(), kept);
+        if (kept)
+            QCOMPARE(result.value().size(), size);
+        else
+            QCOMPARE(result.error(), APIError::network());
+    }
+
+    // A body that keeps coming, one byte well within the idle time-out each time, ends at the call's deadline.
+    void overallDeadline()
+    {
+        AccountFixture f;
+        const QString path = QStringLiteral("/api/app/me");
+        f.server.inject("GET", path, FakeServer::Fault::drip(20));
+        // 20 seconds scaled down to 200 ms of silence at most, and 800 ms for the whole call.
+        const auto result = get(f.api(0.01), path);
+        QVERIFY(!result);
+        QCOMPARE(result.error(), APIError::network());
+    }
+
+    // A success whose body could not be decoded is a failed transfer, not a short body.
+    void transferErrorOnSuccess()
+    {
+        AccountFixture f;
+        const QString path = QStringLiteral("/api/app/probe");
+        // A gzip header, then a deflate block of the reserved type, which no decoder accepts.
+        const QByteArray gzip = QByteArray::fromHex("1f8b0800000000000003") + QByteArray(64, '\xff');
+        FakeServer::Reply broken = FakeServer::Reply::bytes(gzip, "application/json");
+        broken.headers = {{"Content-Encoding", "gzip"}};
+        f.server.inject("GET", path, FakeServer::Fault::answer(broken));
+        const auto result = get(f.api(), path);
+        QVERIFY(!result);
+        QCOMPARE(result.error(), APIError::network());
+    }
+
+    // A server's message reaches the user cut to a readable length.
+    void longServerMessagesAreCut()
+    {
+        AccountFixture f;
+        const QString path = QStringLiteral("/api/app/probe");
+        const QString longMessage = QString(299, u'a') + QStringLiteral("🙂") + QString(50000, u'b');
+        f.server.inject("GET", path,
+            FakeServer::Fault::answer(
+                FakeServer::Reply::error(422, longMessage, {}, {{QStringLiteral("email"), QString(1000, u'c')}})));
+        const auto result = get(f.api(), path);
+        QVERIFY(!result);
+        QCOMPARE(result.error().message, QString(299, u'a') + u'…');
+        QCOMPARE(result.error().fields.value(QStringLiteral("email")), QString(300, u'c') + u'…');
+
+        const QString shortMessage = QString(300, u'd');
+        f.server.inject("GET", path, FakeServer::Fault::answer(FakeServer::Reply::error(500, shortMessage)));
+        QCOMPARE(get(f.api(), path).error().message, shortMessage);
+    }
+
+    // The sign-in's token goes into every request's header as it is: only visible ASCII is taken.
+    void signInTokenMustBeVisibleAscii_data()
+    {
+        QTest::addColumn<QString>("token");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("base64 and dots") << "aZ09-._~+/=" << true;
+        QTest::newRow("line break") << "abc\r\nX-Injected: 1" << false;
+        QTest::newRow("line feed") << "abc\ndef" << false;
+        QTest::newRow("space") << "abc def" << false;
+        QTest::newRow("tab") << "abc\tdef" << false;
+        QTest::newRow("accent") << "abcé" << false;
+        QTest::newRow("delete") << "abc\x7f" << false;
+        QTest::newRow("empty") << "" << false;
+    }
+
+    void signInTokenMustBeVisibleAscii()
+    {
+        QFETCH(QString, token);
+        QFETCH(bool, accepted);
+        AccountFixture f;
+        FakeServer::Account& account = f.server.addAccount(QStringLiteral("atelier@example.be"), QStringLiteral("pw"));
+        f.server.inject("POST", QStringLiteral("/api/app/login"),
+            FakeServer::Fault::answer(FakeServer::Reply::json({{"token", token}, {"user", account.profileJson()}})));
+        const auto result = Await::result(
+            f.api().login(QStringLiteral("atelier@example.be"), QStringLiteral("pw"), QStringLiteral("Poste")));
+        QCOMPARE(result.ok(), accepted);
+        if (accepted)
+            QCOMPARE(result->token, token);
+        else
+            QCOMPARE(result.error(), APIError::invalidResponse());
+    }
+
     // The client stays usable after a time-out: the next call on the same manager goes through.
     void timeOutLeavesTheClientUsable()
     {

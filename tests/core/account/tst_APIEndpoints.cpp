@@ -344,10 +344,10 @@ private slots:
             return kindOf(api.agendaLink(t));
         }) << QByteArray("GET") << "/api/app/agenda"
                                 << QByteArray(R"({"page":"lien"})") << invalid;
-        row("reading amount with a fraction")
+        row("reading amount as text")
             << reading << QByteArray("POST") << "/api/app/expenses/read"
             << QByteArray(R"({"source":"pdf","fields":{"supplier":"","supplierVat":"","reference":"","date":"",)"
-                          R"("description":"","category":"goods","isCredit":false,"netCents":12.5},)"
+                          R"("description":"","category":"goods","isCredit":false,"netCents":"12"},)"
                           R"("warnings":[],"uncertain":[]})")
             << invalid;
         row("reading without description")

@@ -262,7 +262,6 @@ private slots:
         QTest::newRow("all amounts absent") << QJsonObject() << true;
         QTest::newRow("integral rate") << QJsonObject{{"vatRate", 6}} << true;
         QTest::newRow("amount null") << QJsonObject{{"netCents", QJsonValue::Null}} << true;
-        QTest::newRow("amount with a fraction") << QJsonObject{{"netCents", 12.5}} << false;
         QTest::newRow("amount as text") << QJsonObject{{"grossCents", "100"}} << false;
         QTest::newRow("credit flag as text") << QJsonObject{{"isCredit", "false"}} << false;
     }
@@ -291,6 +290,45 @@ private slots:
             "category":"goods","isCredit":false})");
         QVERIFY(!InvoiceReading::fromJson(QJsonObject{
             {"source", "pdf"}, {"fields", fields}, {"warnings", QJsonArray()}, {"uncertain", QJsonArray()}}));
+    }
+
+    // A bad amount is dropped and named uncertain; the rest of the reading stays.
+    void amountOutsideItsRangeIsUncertain_data()
+    {
+        QTest::addColumn<QString>("amounts");
+        QTest::addColumn<QStringList>("uncertain");
+        QTest::newRow("fraction of a cent")
+            << R"("netCents":12.5,"grossCents":1210)" << QStringList{"date", "netCents"};
+        QTest::newRow("1e300") << R"("netCents":1000,"vatCents":1e300)" << QStringList{"date", "vatCents"};
+        QTest::newRow("2^63") << R"("netCents":1000,"grossCents":9223372036854775808)"
+                              << QStringList{"date", "grossCents"};
+        QTest::newRow("named uncertain already")
+            << R"("netCents":1000,"vatCents":-0.5)" << QStringList{"date", "vatCents"};
+        QTest::newRow("largest whole amount")
+            << R"("netCents":1000,"grossCents":-9007199254740992)" << QStringList{"date"};
+    }
+
+    void amountOutsideItsRangeIsUncertain()
+    {
+        QFETCH(QString, amounts);
+        QFETCH(QStringList, uncertain);
+        const QJsonObject fields = parse((R"({"supplier":"Pièces SA","supplierVat":"","reference":"F1","date":"",)"
+                                          R"("description":"","category":"goods","isCredit":false,"vatRate":21,)"
+            + amounts + "}")
+                                             .toUtf8());
+        const QJsonArray given = QTest::currentDataTag() == QByteArray("named uncertain already")
+            ? QJsonArray{"date", "vatCents"}
+            : QJsonArray{"date"};
+        const auto reading = InvoiceReading::fromJson(
+            QJsonObject{{"source", "pdf"}, {"fields", fields}, {"warnings", QJsonArray()}, {"uncertain", given}});
+        QVERIFY(reading);
+        QCOMPARE(reading->uncertain, uncertain);
+        QCOMPARE(reading->fields.supplier, QStringLiteral("Pièces SA"));
+        QCOMPARE(reading->fields.vatRate, 21.0);
+        QCOMPARE(reading->fields.netCents.has_value(), !uncertain.contains("netCents"));
+        QCOMPARE(reading->fields.vatCents.has_value(), amounts.contains("vatCents") && !uncertain.contains("vatCents"));
+        QCOMPARE(reading->fields.grossCents.has_value(),
+            amounts.contains("grossCents") && !uncertain.contains("grossCents"));
     }
 
     void rateOutsideItsRangeIsUncertain()

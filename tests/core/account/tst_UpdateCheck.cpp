@@ -114,6 +114,10 @@ private slots:
             << "57" << 200 << manifest(58, "file:///usr/bin/mervalon") << Available();
         QTest::newRow("no version") << "57" << 200 << QByteArray("{\"build\":58,\"url\":\"https://example.com\"}")
                                     << Available();
+        QTest::newRow("manifest at its ceiling")
+            << "57" << 200 << manifest(58, page).leftJustified(UpdateCheck::manifestBodyLimit, ' ') << update;
+        QTest::newRow("manifest above its ceiling")
+            << "57" << 200 << manifest(58, page).leftJustified(UpdateCheck::manifestBodyLimit + 1, ' ') << Available();
         QTest::newRow("not JSON") << "57" << 200 << QByteArray("<html>Introuvable</html>") << Available();
         QTest::newRow("empty body") << "57" << 404 << QByteArray() << Available();
     }

@@ -59,6 +59,10 @@ private slots:
         QTest::newRow("sellerIncomplete")
             << BillingError::sellerIncomplete({QStringLiteral("adresse"), QStringLiteral("IBAN")})
             << "Complétez d’abord vos coordonnées de facturation : adresse, IBAN.";
+        QTest::newRow("counterExhausted")
+            << BillingError::of(Code::counterExhausted)
+            << "Le compteur de cette série est arrivé à sa limite : aucun nouveau numéro ne peut être attribué. "
+               "Changez le format de numérotation dans les réglages de facturation.";
         QTest::newRow("invoiceNotIssued")
             << BillingError::of(Code::invoiceNotIssued) << "La facture à créditer doit être validée.";
         QTest::newRow("creditTooHigh 0") << BillingError::creditTooHigh(0)

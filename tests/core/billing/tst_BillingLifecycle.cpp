@@ -8,11 +8,12 @@ Q_DECLARE_METATYPE(DocumentStatus)
 
 namespace {
 
-// A document of the kind holding 100.00 € + 21 % (121.00 €), numbered or not, with what is credited and paid.
-std::shared_ptr<BillingDocument> document(
-    BillingFixture& f, DocumentKind kind, bool numbered, DocumentStatus status, qint64 credited, qint64 paid)
+// A document of the kind holding 100.00 € + 21 % (121.00 €) unless told otherwise, numbered or not, with what is
+// credited and paid.
+std::shared_ptr<BillingDocument> document(BillingFixture& f, DocumentKind kind, bool numbered, DocumentStatus status,
+    qint64 credited, qint64 paid, qint64 unitCents = 10000)
 {
-    auto made = f.draft(kind, {BillingFixture::line(10000)}, nullptr);
+    auto made = f.draft(kind, {BillingFixture::line(unitCents)}, nullptr);
     if (numbered)
         made->setNumber(QStringLiteral("X-1"));
     made->setStatus(status);
@@ -145,6 +146,36 @@ private slots:
         BillingFixture f;
         const auto d = document(f, kind, numbered, before, credited, paid);
         BillingService::refreshStatus(*d);
+        QCOMPARE(d->status(), after);
+    }
+
+    // Totals of every sign: credited only when something was credited and it covers the total, before paid.
+    void statusRuleAcrossTotals_data()
+    {
+        QTest::addColumn<qint64>("unitCents");
+        QTest::addColumn<qint64>("credited");
+        QTest::addColumn<qint64>("paid");
+        QTest::addColumn<DocumentStatus>("after");
+        using S = DocumentStatus;
+        QTest::newRow("negative, payment recorded") << qint64(-5000) << qint64(0) << qint64(100) << S::paid;
+        QTest::newRow("negative, nothing") << qint64(-5000) << qint64(0) << qint64(0) << S::paid;
+        QTest::newRow("negative, one cent credited") << qint64(-5000) << qint64(1) << qint64(0) << S::credited;
+        QTest::newRow("zero, payment recorded") << qint64(0) << qint64(0) << qint64(100) << S::paid;
+        QTest::newRow("zero, credited") << qint64(0) << qint64(100) << qint64(0) << S::credited;
+        QTest::newRow("positive, paid") << qint64(10000) << qint64(0) << qint64(12100) << S::paid;
+        QTest::newRow("positive, credited and paid") << qint64(10000) << qint64(12100) << qint64(100) << S::credited;
+        QTest::newRow("positive, one cent short") << qint64(10000) << qint64(12099) << qint64(0) << S::issued;
+    }
+
+    void statusRuleAcrossTotals()
+    {
+        QFETCH(qint64, unitCents);
+        QFETCH(qint64, credited);
+        QFETCH(qint64, paid);
+        QFETCH(DocumentStatus, after);
+        BillingFixture f;
+        const auto d = document(f, DocumentKind::invoice, true, DocumentStatus::issued, credited, 0, unitCents);
+        BillingService::recordPayment(*d, paid, f.clock.now());
         QCOMPARE(d->status(), after);
     }
 

@@ -6,6 +6,7 @@
 #include <QTest>
 
 #include <functional>
+#include <limits>
 
 using namespace ValidationFixture;
 using Code = BillingError::Code;
@@ -90,6 +91,12 @@ private slots:
             const auto invoice = f.readyDraft();
             return creditNoteOf(f, invoice, 100);
         }) << BillingError::of(Code::invoiceNotIssued);
+        row("credit note of an issued quote") << Build([](BillingFixture& f) {
+            const auto quote = f.readyDraft(DocumentKind::quote);
+            if (!validateLocally(f, quote).ok())
+                return std::shared_ptr<BillingDocument>();
+            return creditNoteOf(f, quote, 100);
+        }) << BillingError::of(Code::invoiceNotIssued);
         row("credit note of a deleted invoice") << Build([](BillingFixture& f) {
             const auto invoice = issuedInvoice(f);
             auto credit = creditNoteOf(f, invoice, 100);
@@ -124,6 +131,7 @@ private slots:
         QFETCH(BillingError, error);
         BillingFixture f;
         const auto document = build(f);
+        QVERIFY(document);
         QVERIFY(f.save());
         const DraftState before = DraftState::of(f, *document);
 
@@ -203,6 +211,27 @@ private slots:
             f.settings()->localCounters(), (QMap<QString, qint64>{{QStringLiteral("invoice|2026"), counters.last()}}));
     }
 
+    // The last number of the 64-bit range is handed out once; after it the validation is refused, nothing changed.
+    void counterAtTheEndOfItsRange()
+    {
+        BillingFixture f;
+        const qint64 last = std::numeric_limits<qint64>::max();
+        f.settings()->setLocalCounters({{QStringLiteral("quote|2026"), last - 1}});
+        const auto first = f.readyDraft(DocumentKind::quote);
+        QVERIFY(validateLocally(f, first).ok());
+        QCOMPARE(first->counter(), last);
+
+        const auto second = f.readyDraft(DocumentKind::quote);
+        QVERIFY(f.save());
+        const DraftState before = DraftState::of(f, *second);
+        const ValidationResult result = validateLocally(f, second);
+        QVERIFY(result.error() == ValidationError(BillingError::of(BillingError::Code::counterExhausted)));
+        QVERIFY(DraftState::of(f, *second) == before);
+        QVERIFY(!second->number());
+        QCOMPARE(f.settings()->localCounters().value(QStringLiteral("quote|2026")), last);
+        QVERIFY(!f.context->hasChanges());
+    }
+
     void loweringTheStartDoesNotLowerTheCounter()
     {
         BillingFixture f;
@@ -271,6 +300,34 @@ private slots:
         // The snapshot stays what it was when the client changes afterwards.
         invoice->client()->setCity(QStringLiteral("Namur"));
         QCOMPARE(invoice->buyer()->city, QStringLiteral("Bruxelles"));
+    }
+
+    // Invoices of a monthly series in two months, then of a series without a date, then of the yearly series again
+    // in the same year: every one has its own payment reference.
+    void paymentReferencesAcrossPatterns()
+    {
+        BillingFixture f;
+        const QList<std::pair<QString, QDateTime>> steps{
+            {QStringLiteral("F{AAAA}-{N:4}"), BillingFixture::day(2026, 1, 10)},
+            {QStringLiteral("F{AAAA}{MM}-{N:3}"), BillingFixture::day(2026, 1, 12)},
+            {QStringLiteral("F{AAAA}{MM}-{N:3}"), BillingFixture::day(2026, 2, 3)},
+            {QStringLiteral("F-{N}"), BillingFixture::day(2026, 2, 4)},
+            {QStringLiteral("F{AAAA}-{N:4}"), BillingFixture::day(2026, 3, 1)},
+        };
+        QStringList numbers;
+        QStringList references;
+        for (const auto& [pattern, date] : steps) {
+            f.settings()->setInvoicePattern(pattern);
+            f.clock.set(date);
+            const auto invoice = f.readyDraft();
+            QVERIFY(validateLocally(f, invoice).ok());
+            numbers.append(invoice->number().value_or(QString()));
+            references.append(invoice->structuredReference().value_or(QString()));
+        }
+        QCOMPARE(numbers, QStringList({"F2026-0001", "F202601-001", "F202602-001", "F-1", "F2026-0002"}));
+        QCOMPARE(references,
+            QStringList({"+++260/0000/00170+++", "+++269/0100/00168+++", "+++269/0200/00161+++", "+++269/2000/00132+++",
+                "+++260/0000/00271+++"}));
     }
 
     void quoteAndCreditFields()

@@ -3,7 +3,9 @@
 #include "TestPaths.h"
 
 #include <QFile>
+#include <QProcess>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTest>
 
 #include <ctime>
@@ -143,6 +145,85 @@ private slots:
         QFETCH(qint64, counter);
         QFETCH(QString, reference);
         QCOMPARE(Numbering::structuredReference(year, counter), reference);
+    }
+
+    void paymentReference_data()
+    {
+        QTest::addColumn<QString>("period");
+        QTest::addColumn<int>("year");
+        QTest::addColumn<qint64>("counter");
+        QTest::addColumn<QString>("reference");
+        QTest::newRow("yearly, as always") << "2026" << 2026 << qint64(1) << "+++260/0000/00170+++";
+        QTest::newRow("yearly, last of its range") << "2026" << 2026 << qint64(89999999) << "+++268/9999/99973+++";
+        QTest::newRow("yearly, beyond its range") << "2026" << 2026 << qint64(90000000) << "";
+        QTest::newRow("January") << "2026-01" << 2026 << qint64(1) << "+++269/0100/00168+++";
+        QTest::newRow("February") << "2026-02" << 2026 << qint64(1) << "+++269/0200/00161+++";
+        QTest::newRow("December, last of its range") << "2026-12" << 2026 << qint64(99999) << "+++269/1299/99979+++";
+        QTest::newRow("a month beyond its range") << "2026-12" << 2026 << qint64(100000) << "";
+        QTest::newRow("month out of the calendar") << "2026-13" << 2026 << qint64(1) << "";
+        QTest::newRow("without a date") << "all" << 2026 << qint64(1) << "+++269/2000/00132+++";
+        QTest::newRow("without a date, next year") << "all" << 2027 << qint64(5) << "+++279/2000/00520+++";
+        QTest::newRow("without a date, last of its range")
+            << "all" << 2026 << qint64(7999999) << "+++269/9999/99952+++";
+        QTest::newRow("without a date, beyond its range") << "all" << 2026 << qint64(8000000) << "";
+        QTest::newRow("negative counter") << "2026" << 2026 << qint64(-1) << "";
+    }
+
+    void paymentReference()
+    {
+        QFETCH(QString, period);
+        QFETCH(int, year);
+        QFETCH(qint64, counter);
+        QFETCH(QString, reference);
+        QCOMPARE(Numbering::paymentReference(period, year, counter).value_or(QString()), reference);
+    }
+
+    // A year of invoices whose pattern changes along the way (yearly, monthly, with a short year, without a date,
+    // back to yearly): each series counts on from where it was, and no reference comes twice. The shared checker
+    // accepts every one.
+    void paymentReferencesNeverRepeat()
+    {
+        struct Stretch {
+            QString pattern;
+            int firstMonth;
+            int lastMonth;
+            int perMonth;
+        };
+        const QList<Stretch> year{
+            {QStringLiteral("F{AAAA}-{N:4}"), 1, 2, 40},
+            {QStringLiteral("F{AAAA}{MM}-{N:3}"), 3, 5, 60},
+            {QStringLiteral("F-{N}"), 6, 7, 30},
+            {QStringLiteral("F{AA}{MM}-{N}"), 8, 9, 50},
+            {QStringLiteral("F{AAAA}-{N:4}"), 10, 12, 40},
+        };
+        QMap<QString, qint64> counters;
+        QStringList references;
+        QSet<QString> seen;
+        for (const Stretch& stretch : year) {
+            for (int month = stretch.firstMonth; month <= stretch.lastMonth; ++month) {
+                for (int i = 0; i < stretch.perMonth; ++i) {
+                    const QDateTime date = at(2026, month, 1 + i % 28);
+                    const QString period = Numbering::period(stretch.pattern, date);
+                    const qint64 counter = ++counters[period];
+                    const auto reference = Numbering::paymentReference(period, 2026, counter);
+                    QVERIFY(reference);
+                    QVERIFY2(!seen.contains(*reference),
+                        qPrintable(*reference + " twice, at " + Numbering::format(stretch.pattern, counter, date)));
+                    seen.insert(*reference);
+                    references.append(*reference);
+                }
+            }
+        }
+        QCOMPARE(references.size(), 40 * 2 + 60 * 3 + 30 * 2 + 50 * 2 + 40 * 3);
+
+        const QString shared = TestPaths::sharedDir();
+        if (shared.isEmpty())
+            QSKIP("the shared validators are not beside the project");
+        QProcess checker;
+        checker.start(shared + "/validators/check-be-ogm.sh", references);
+        QVERIFY(checker.waitForFinished(60000));
+        QCOMPARE(checker.exitStatus(), QProcess::NormalExit);
+        QVERIFY2(checker.exitCode() == 0, checker.readAllStandardOutput().constData());
     }
 
     // Every reference of the shared vectors is taken apart into year and counter and rebuilt by our code: valid

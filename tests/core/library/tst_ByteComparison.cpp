@@ -8,6 +8,9 @@
 #include <QTest>
 #include <QThread>
 
+#include <atomic>
+#include <thread>
+
 using FileFixtures::randomBytes;
 using FileFixtures::writeFile;
 using FileStore::DiffRegion;
@@ -117,6 +120,11 @@ private slots:
         for (qsizetype i = 1000; i < 1100; ++i)
             run.append(i);
         QTest::newRow("run of 100") << twoMiB << changed(twoMiB, run);
+        // The files are read a mebibyte at a time: a region, and its sample, may run over from one block to the next.
+        const qsizetype mib = 1 << 20;
+        QTest::newRow("region over a block's end")
+            << twoMiB << changed(twoMiB, {mib - 30, mib - 20, mib - 4, mib + 5, mib + 12, 2 * mib - 1});
+        QTest::newRow("region starting at a block's last byte") << twoMiB << changed(twoMiB, {mib - 1, mib + 15});
 
         QList<qsizetype> isolated;
         for (qsizetype i = 0; i < 6000; ++i)
@@ -224,6 +232,33 @@ private slots:
         QVERIFY(!FileStore::compare(path("missing.bin"), path("present.bin")).has_value());
         QVERIFY(!FileStore::compare(path("present.bin"), path("folder")).has_value());
         QVERIFY(!QCoro::waitFor(FileStore::diff(path("present.bin"), path("missing.bin"))).has_value());
+    }
+
+    // A file cut short while it is compared ends the comparison as unreadable, or as files of different sizes when
+    // it was cut before being opened, or whole when the comparison was over first; never a fault of the process.
+    void fileCutShortWhileCompared()
+    {
+        const QByteArray a = randomBytes(32 << 20, 5);
+        QVERIFY(writeFile(path(QStringLiteral("whole.bin")), a));
+        for (int attempt = 0; attempt < 8; ++attempt) {
+            QVERIFY(writeFile(path(QStringLiteral("cut.bin")), a));
+            std::atomic<bool> started = false;
+            std::optional<DiffResult> result;
+            std::thread worker([&] {
+                started = true;
+                result = FileStore::compare(path(QStringLiteral("whole.bin")), path(QStringLiteral("cut.bin")));
+            });
+            while (!started)
+                std::this_thread::yield();
+            QFile::resize(path(QStringLiteral("cut.bin")), a.size() / 2 + attempt * 4099);
+            worker.join();
+            if (!result)
+                continue;
+            if (result->sizeB != a.size())
+                QCOMPARE(result->regionCount, 0);
+            else
+                QVERIFY(*result == DiffResult({a.size(), a.size(), 0, {}, 0}));
+        }
     }
 
     // The scan runs on a worker thread; the awaiting coroutine resumes on its own thread with the same result.

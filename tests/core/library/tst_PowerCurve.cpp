@@ -5,6 +5,11 @@
 #include <QTest>
 
 #include <cmath>
+#include <optional>
+
+// Declared before the tests' QFETCH use them, which a build without debug checks requires.
+Q_DECLARE_METATYPE(std::optional<int>)
+Q_DECLARE_METATYPE(std::optional<qint64>)
 
 namespace {
 
@@ -186,9 +191,6 @@ private slots:
         QCOMPARE(tie.peakTorqueNm, 250.0);
     }
 };
-
-Q_DECLARE_METATYPE(std::optional<int>)
-Q_DECLARE_METATYPE(std::optional<qint64>)
 
 QTEST_GUILESS_MAIN(TestPowerCurve)
 #include "tst_PowerCurve.moc"

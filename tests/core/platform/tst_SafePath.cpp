@@ -119,6 +119,21 @@ private slots:
         QVERIFY(!SafePath::storedFile(m_files, uuid + "/a.bin").has_value());
         QVERIFY(!SafePath::isStrictlyInside(m_files, QDir(link).filePath(QStringLiteral("a.bin"))));
 
+        // A dangling link is judged by where it points: outside, it is refused; inside, it is a file to come.
+        const QString away = QDir(m_files).filePath(QStringLiteral("0F8FAD5B-D9CB-469F-A165-70867728950F"));
+        QVERIFY(QFile::link(m_dir.filePath(QStringLiteral("Gone")), away));
+        QVERIFY(!SafePath::storedFile(m_files, QFileInfo(away).fileName() + "/a.bin").has_value());
+        const QString file = QDir(m_files).filePath(QStringLiteral("0F8FAD5B-D9CB-469F-A165-708677289510"));
+        QVERIFY(QDir().mkpath(file));
+        QVERIFY(QFile::link(m_dir.filePath(QStringLiteral("Library/gone.bin")), QDir(file).filePath("a.bin")));
+        QVERIFY(!SafePath::storedFile(m_files, QFileInfo(file).fileName() + "/a.bin").has_value());
+        QVERIFY(!SafePath::isStrictlyInside(m_files, QDir(file).filePath("a.bin")));
+        QVERIFY(QFile::link(QDir(m_files).filePath(QStringLiteral("later.bin")), QDir(file).filePath("b.bin")));
+        QCOMPARE(SafePath::storedFile(m_files, QFileInfo(file).fileName() + "/b.bin"), QDir(file).filePath("b.bin"));
+        QVERIFY(QFile::link(QDir(file).filePath("loop2"), QDir(file).filePath("loop1")));
+        QVERIFY(QFile::link(QDir(file).filePath("loop1"), QDir(file).filePath("loop2")));
+        QVERIFY(!SafePath::storedFile(m_files, QFileInfo(file).fileName() + "/loop1").has_value());
+
         // Removing the link removes the link only.
         QVERIFY(SafePath::remove(m_files, link));
         QVERIFY(!QFileInfo(link).isSymLink());
@@ -163,6 +178,12 @@ private slots:
                              << "-";
         QTest::newRow("dot dot") << ".."
                                  << "--";
+        // One letter under 126 accents is 253 bytes: it is cut between its code points, never dropped whole.
+        const QString heavy = u'e' + QString(126, QChar(0x0301));
+        QTest::newRow("letter under 126 accents") << heavy << u'e' + QString(74, QChar(0x0301));
+        QTest::newRow("the same with an extension") << heavy + ".pdf" << u'e' + QString(72, QChar(0x0301)) + ".pdf";
+        QTest::newRow("two dots before it") << ".." + heavy << "--";
+        QTest::newRow("one dot before it") << "." + heavy << "-";
     }
 
     void cleanNames()
