@@ -37,6 +37,19 @@ QString finished(const icu::number::FormattedNumber& formatted, UErrorCode& stat
     return U_FAILURE(status) ? QString() : toQString(text);
 }
 
+// The date in the system's time zone, looked up at each call so that a change of zone shows at once.
+QString formattedInHostZone(icu::DateFormat* formatter, qint64 msecsSinceEpoch)
+{
+    if (!formatter)
+        return QString();
+    std::unique_ptr<icu::TimeZone> zone(icu::TimeZone::detectHostTimeZone());
+    if (zone && *zone != formatter->getTimeZone())
+        formatter->adoptTimeZone(zone.release());
+    icu::UnicodeString text;
+    formatter->format(static_cast<UDate>(msecsSinceEpoch), text);
+    return toQString(text);
+}
+
 } // namespace
 
 QString euroFromDecimalText(const QString& decimalText)
@@ -68,21 +81,23 @@ QString wholeNumber(qint64 value, Grouping grouping)
 
 QString mediumDate(qint64 msecsSinceEpoch, bool withTime)
 {
-    // One formatter per style and thread; the time zone is looked up at each call so that a change of the
-    // system's zone shows at once.
+    // One formatter per style and thread.
     thread_local std::unique_ptr<icu::DateFormat> dateOnly(
         icu::DateFormat::createDateInstance(icu::DateFormat::kMedium, belgianFrench()));
     thread_local std::unique_ptr<icu::DateFormat> dateAndTime(
         icu::DateFormat::createDateTimeInstance(icu::DateFormat::kMedium, icu::DateFormat::kShort, belgianFrench()));
-    icu::DateFormat* formatter = withTime ? dateAndTime.get() : dateOnly.get();
-    if (!formatter)
-        return QString();
-    std::unique_ptr<icu::TimeZone> zone(icu::TimeZone::detectHostTimeZone());
-    if (zone && *zone != formatter->getTimeZone())
-        formatter->adoptTimeZone(zone.release());
-    icu::UnicodeString text;
-    formatter->format(static_cast<UDate>(msecsSinceEpoch), text);
-    return toQString(text);
+    return formattedInHostZone(withTime ? dateAndTime.get() : dateOnly.get(), msecsSinceEpoch);
+}
+
+QString monthAndYear(qint64 msecsSinceEpoch)
+{
+    thread_local std::unique_ptr<icu::DateFormat> formatter = [] {
+        UErrorCode status = U_ZERO_ERROR;
+        std::unique_ptr<icu::DateFormat> made(
+            icu::DateFormat::createInstanceForSkeleton(icu::UnicodeString(u"yMMMM"), belgianFrench(), status));
+        return U_FAILURE(status) ? nullptr : std::move(made);
+    }();
+    return formattedInHostZone(formatter.get(), msecsSinceEpoch);
 }
 
 } // namespace LocaleFormat

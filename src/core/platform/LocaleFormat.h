@@ -24,4 +24,7 @@ QString wholeNumber(qint64 value, Grouping grouping);
 // system has now.
 QString mediumDate(qint64 msecsSinceEpoch, bool withTime);
 
+// The full month name and the year ("mars 2026"), in the time zone the system has now.
+QString monthAndYear(qint64 msecsSinceEpoch);
+
 } // namespace LocaleFormat

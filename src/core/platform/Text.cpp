@@ -1,7 +1,10 @@
 #include "Text.h"
 
 #include <QList>
+#include <QStringView>
 #include <QTextBoundaryFinder>
+
+#include <algorithm>
 
 namespace Text {
 
@@ -103,6 +106,21 @@ QString trimSpaces(const QString& text)
 QString trimSpacesAndNewlines(const QString& text)
 {
     return trimWith(text, isSpaceOrNewline);
+}
+
+int compareCodePoints(QStringView a, QStringView b)
+{
+    // Surrogates (U+D800–U+DFFF) are moved above every other unit, which makes unit order equal code point order.
+    const auto rank
+        = [](char16_t unit) { return unit >= 0xD800 ? (unit >= 0xE000 ? unit - 0x800 : unit + 0x2000) : unit; };
+    const qsizetype common = std::min(a.size(), b.size());
+    for (qsizetype i = 0; i < common; ++i) {
+        const char16_t left = a[i].unicode();
+        const char16_t right = b[i].unicode();
+        if (left != right)
+            return rank(left) < rank(right) ? -1 : 1;
+    }
+    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
 }
 
 } // namespace Text

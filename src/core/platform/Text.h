@@ -28,4 +28,8 @@ QString folded(const QString& text);
 // dropped. "1-abc-234" gives "1abc234". The case is left as it is.
 QString compact(const QString& text);
 
+// Orders two texts by their Unicode code points (not by UTF-16 units, which put U+10000 and above before U+E000):
+// negative, 0 or positive. Case-sensitive and not locale-aware; callers put both texts in the same normal form.
+int compareCodePoints(QStringView a, QStringView b);
+
 } // namespace Text
