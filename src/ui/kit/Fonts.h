@@ -6,7 +6,7 @@
 // is what a point means on screen.
 namespace Fonts {
 
-// Registers Inter in all its weights and italics and the Material Icons font. True when both were found.
+// Registers the application's fonts (AppFonts). True when all were found.
 bool load();
 
 inline constexpr QFont::Weight semibold = QFont::DemiBold;

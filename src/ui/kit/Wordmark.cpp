@@ -3,23 +3,10 @@
 #include "kit/Fonts.h"
 #include "kit/Theme.h"
 
-#include <QFontMetricsF>
+#include "print/WordmarkDrawing.h"
+
 #include <QPainter>
 #include <QtMath>
-
-namespace {
-
-QString head()
-{
-    return Wordmark::name().chopped(1);
-}
-
-QString last()
-{
-    return Wordmark::name().right(1);
-}
-
-} // namespace
 
 Wordmark::Wordmark(double size, const QColor& color, QWidget* parent)
     : QWidget(parent), m_font(Fonts::font(size, QFont::Black, true)), m_color(color)
@@ -30,22 +17,13 @@ Wordmark::Wordmark(double size, const QColor& color, QWidget* parent)
 
 QSize Wordmark::sizeHint() const
 {
-    const QFontMetricsF metrics(m_font);
-    // The italic's last stroke leans past its advance.
-    const double width = metrics.horizontalAdvance(head())
-        + qMax(metrics.horizontalAdvance(last()), metrics.boundingRect(last()).right());
-    return QSize(qCeil(width), qCeil(metrics.height()));
+    const QSizeF size = WordmarkDrawing::size(m_font, this);
+    return QSize(qCeil(size.width()), qCeil(size.height()));
 }
 
 void Wordmark::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::TextAntialiasing);
-    painter.setFont(m_font);
-    const QFontMetricsF metrics(m_font);
-    const double baseline = (height() - metrics.height()) / 2 + metrics.ascent();
-    painter.setPen(m_color);
-    painter.drawText(QPointF(0, baseline), head());
-    painter.setPen(Theme::accent());
-    painter.drawText(QPointF(metrics.horizontalAdvance(head()), baseline), last());
+    WordmarkDrawing::paint(painter, m_font, QPointF(0, 0), height(), m_color, Theme::accent());
 }

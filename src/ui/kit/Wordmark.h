@@ -1,5 +1,7 @@
 #pragma once
 
+#include "print/WordmarkDrawing.h"
+
 #include <QColor>
 #include <QWidget>
 
@@ -10,7 +12,7 @@ class Wordmark : public QWidget {
 public:
     Wordmark(double size, const QColor& color, QWidget* parent = nullptr);
 
-    static QString name() { return QStringLiteral("MERVALON"); }
+    static QString name() { return WordmarkDrawing::productName; }
     QSize sizeHint() const override;
 
 protected:

@@ -1,0 +1,37 @@
+#include "AppFonts.h"
+
+#include <QDir>
+#include <QFontDatabase>
+
+namespace AppFonts {
+
+namespace {
+
+const QString interFolder = QStringLiteral("/usr/share/fonts/opentype/inter");
+const QString monoFolder = QStringLiteral("/usr/share/fonts/truetype/dejavu");
+const QString symbolFont
+    = QStringLiteral("/usr/share/fonts/truetype/material-design-icons-iconfont/MaterialIcons-Regular.ttf");
+
+bool addFolder(const QString& folder, const QString& pattern)
+{
+    bool any = false;
+    const QDir dir(folder);
+    for (const QString& file : dir.entryList({pattern}, QDir::Files))
+        any |= QFontDatabase::addApplicationFont(dir.filePath(file)) >= 0;
+    return any;
+}
+
+} // namespace
+
+bool load()
+{
+    static const bool loaded = [] {
+        const bool inter = addFolder(interFolder, QStringLiteral("Inter-*.otf"));
+        const bool mono = addFolder(monoFolder, QStringLiteral("DejaVuSansMono*.ttf"));
+        const bool symbols = QFontDatabase::addApplicationFont(symbolFont) >= 0;
+        return inter && mono && symbols;
+    }();
+    return loaded;
+}
+
+} // namespace AppFonts

@@ -1,0 +1,192 @@
+#include "DocumentPDF.h"
+
+#include "DocumentPage.h"
+#include "PagePalette.h"
+
+#include "library/FileStore.h"
+#include "model/BillingDocument.h"
+#include "model/BillingSettings.h"
+#include "model/ModelContext.h"
+
+#include <algorithm>
+
+namespace DocumentPDF {
+
+namespace {
+
+constexpr qsizetype firstPageLines = 13;
+constexpr qsizetype laterPageLines = 24;
+
+DocumentPage::Colors colors()
+{
+    return {PagePalette::grey(0.1), PagePalette::grey(0.45), PagePalette::grey(0.86)};
+}
+
+using Content = DocumentPage::Content;
+
+// Spreads the rows and closing blocks over pages, measuring them with a page that shows a page counter when
+// counted is true.
+QList<Content> paginate(const DocumentPage& measure, qsizetype lineCount, bool counted)
+{
+    const int counter = counted ? 2 : 1;
+    const double height = DocumentPage::contentHeight;
+    const double continuation = measure.continuationHeight();
+    const double bottomMiddle = measure.bottomHeight(false);
+    const double bottomLast = measure.bottomHeight(true);
+
+    QList<Content> pages;
+    Content page;
+    page.first = true;
+    double used = measure.topHeight(true, counter);
+    qsizetype linesOnPage = 0;
+    bool pageHasContent = false;
+    const auto nextPage = [&] {
+        pages.append(page);
+        page = Content();
+        used = measure.topHeight(false, counter);
+        linesOnPage = 0;
+        pageHasContent = false;
+    };
+    const auto roomMiddle = [&] { return height - bottomMiddle - continuation - used; };
+
+    for (qsizetype line = 0; line < lineCount; ++line) {
+        const qsizetype textLines = measure.descriptionLines(line).size();
+        DocumentPage::RowPiece piece{line, 0, textLines, true};
+        while (true) {
+            const qsizetype limit = page.first ? firstPageLines : laterPageLines;
+            if (linesOnPage >= limit) {
+                nextPage();
+                continue;
+            }
+            const double rowHeight = measure.rowHeight(piece);
+            if (rowHeight <= roomMiddle()) {
+                page.rows.append(piece);
+                used += rowHeight;
+                ++linesOnPage;
+                pageHasContent = true;
+                break;
+            }
+            if (pageHasContent) {
+                nextPage();
+                continue;
+            }
+            // A row taller than a whole page: as many of its text lines as fit, the rest on the next page.
+            DocumentPage::RowPiece part = piece;
+            part.lastLine = part.firstLine + 1;
+            while (part.lastLine < piece.lastLine) {
+                DocumentPage::RowPiece longer = part;
+                ++longer.lastLine;
+                if (measure.rowHeight(longer) > roomMiddle())
+                    break;
+                part = longer;
+            }
+            page.rows.append(part);
+            ++linesOnPage;
+            piece.firstLine = part.lastLine;
+            piece.withCells = false;
+            nextPage();
+        }
+    }
+
+    const double closing = measure.closingHeight();
+    const qsizetype notes = measure.notesLines().size();
+    bool closingPending = true;
+    qsizetype notesFrom = 0;
+    while (true) {
+        const double need = (closingPending ? closing : 0) + measure.notesHeight(notes - notesFrom);
+        if (need <= height - bottomLast - used || (!pageHasContent && closingPending && notes == 0)) {
+            page.closing = page.closing || closingPending;
+            if (notes > notesFrom) {
+                page.notesFrom = notesFrom;
+                page.notesTo = notes;
+            }
+            page.last = true;
+            pages.append(page);
+            return pages;
+        }
+        if (closingPending) {
+            const double firstNote = notes > notesFrom ? measure.notesHeight(1) : 0;
+            if (pageHasContent && closing + firstNote > roomMiddle()) {
+                nextPage();
+                continue;
+            }
+            page.closing = true;
+            used += closing;
+            closingPending = false;
+            pageHasContent = true;
+        }
+        // The notes continue on the next page at a line break.
+        qsizetype fit = 0;
+        while (notesFrom + fit < notes && measure.notesHeight(fit + 1) <= roomMiddle())
+            ++fit;
+        if (fit == 0 && !pageHasContent)
+            fit = 1;
+        if (fit > 0) {
+            page.notesFrom = notesFrom;
+            page.notesTo = notesFrom + fit;
+            notesFrom += fit;
+        }
+        nextPage();
+    }
+}
+
+} // namespace
+
+QList<PageView> pages(const std::shared_ptr<const BillingDocument>& document)
+{
+    PartyInfo seller;
+    QString footer;
+    ModelContext* context = document->modelContext();
+    std::shared_ptr<BillingSettings> settings;
+    if (context) {
+        const auto active = FileStore::library();
+        settings = BillingSettings::current(*context, active ? active->accountNumber() : std::nullopt);
+    }
+    if (document->seller())
+        seller = *document->seller();
+    else if (settings)
+        seller = settings->seller();
+    if (settings)
+        footer = document->kind() == DocumentKind::quote ? settings->quoteFooter() : settings->footer();
+
+    const DocumentPage measure(document, seller, footer, {}, 1, 1, colors());
+    const qsizetype lineCount = document->lines().size();
+    QList<Content> contents = paginate(measure, lineCount, false);
+    if (contents.size() > 1)
+        contents = paginate(measure, lineCount, true);
+
+    QList<PageView> result;
+    const int count = int(contents.size());
+    for (int i = 0; i < count; ++i) {
+        const DocumentPage page(document, seller, footer, contents[i], i + 1, count, colors());
+        result.append(PageView([page](const QSizeF& size) { return page.draw(size); }));
+    }
+    return result;
+}
+
+QString defaultName(const BillingDocument& document)
+{
+    QString first;
+    if (document.number()) {
+        first = *document.number();
+    } else {
+        switch (document.kind()) {
+        case DocumentKind::quote:
+            first = QStringLiteral("Devis");
+            break;
+        case DocumentKind::invoice:
+            first = QStringLiteral("Facture");
+            break;
+        case DocumentKind::credit:
+            first = QStringLiteral("Note de crédit");
+            break;
+        }
+        first += QStringLiteral(" brouillon");
+    }
+    const PartyInfo buyer = document.buyerInfo();
+    QStringList parts{first, buyer.company.isEmpty() ? buyer.name : buyer.company};
+    parts.removeAll(QString());
+    return parts.join(QStringLiteral(" — ")) + QStringLiteral(".pdf");
+}
+
+} // namespace DocumentPDF

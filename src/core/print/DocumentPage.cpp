@@ -1,0 +1,480 @@
+#include "DocumentPage.h"
+
+#include "PagePalette.h"
+#include "WordmarkDrawing.h"
+
+#include "account/Branding.h"
+#include "billing/Money.h"
+#include "billing/PaymentQR.h"
+#include "model/DocumentTotals.h"
+#include "platform/Format.h"
+#include "platform/NumericEntry.h"
+
+#include <QDateTime>
+
+using namespace Layout;
+
+namespace {
+
+constexpr double headerSpace = 18;
+constexpr double cellSpacing = 8;
+constexpr double rowPadH = 8;
+constexpr double rowPadV = 6;
+constexpr double quantityWidth = 34;
+constexpr double unitWidth = 70;
+constexpr double discountWidth = 40;
+constexpr double vatWidth = 38;
+constexpr double totalWidth = 76;
+constexpr double descriptionWidth = DocumentPage::contentWidth - 2 * rowPadH
+    - (quantityWidth + unitWidth + discountWidth + vatWidth + totalWidth) - 5 * cellSpacing;
+
+const QColor panelFill = PagePalette::grey(0.965);
+
+QColor stampGreen()
+{
+    return QColor::fromRgbF(0.1f, 0.6f, 0.3f);
+}
+
+QColor watermarkRed()
+{
+    QColor red(255, 59, 48);
+    red.setAlphaF(0.12f);
+    return red;
+}
+
+QString headerDate(const QDateTime& date)
+{
+    return date.toLocalTime().date().toString(QStringLiteral("dd/MM/yyyy"));
+}
+
+QString longDate(const QDateTime& date)
+{
+    return Format::date(date, false);
+}
+
+// The payment code as vector squares, its quiet zone white, scaled to a square frame.
+NodePtr paymentCode(const QString& payload, double side)
+{
+    const QList<QList<bool>> modules = PaymentQR::modules(payload.toUtf8());
+    if (modules.isEmpty())
+        return nullptr;
+    return canvas(side, side, [modules, side](DisplayList& list, const QRectF& rect) {
+        list.addShape(roundedRect(rect, 0), Qt::white);
+        const double module = side / double(modules.size());
+        QPainterPath dark;
+        dark.setFillRule(Qt::WindingFill);
+        for (qsizetype row = 0; row < modules.size(); ++row) {
+            const QList<bool>& cells = modules[row];
+            for (qsizetype column = 0; column < cells.size();) {
+                if (!cells[column]) {
+                    ++column;
+                    continue;
+                }
+                qsizetype end = column;
+                while (end < cells.size() && cells[end])
+                    ++end;
+                dark.addRect(QRectF(rect.left() + module * double(column), rect.top() + module * double(row),
+                    module * double(end - column), module));
+                column = end;
+            }
+        }
+        list.addShape(dark, Qt::black);
+    });
+}
+
+NodePtr optionalGap(double height)
+{
+    return gap(0, height);
+}
+
+} // namespace
+
+DocumentPage::DocumentPage(std::shared_ptr<const BillingDocument> document, PartyInfo seller, QString footer,
+    Content content, int page, int pageCount, Colors colors)
+    : m_document(std::move(document)), m_seller(std::move(seller)), m_footer(std::move(footer)),
+      m_content(std::move(content)), m_page(page), m_pageCount(pageCount), m_colors(std::move(colors))
+{
+}
+
+TextStyle DocumentPage::style(double size, QFont::Weight weight, const QColor& color) const
+{
+    TextStyle result;
+    result.size = size;
+    result.weight = weight;
+    result.color = color.isValid() ? color : m_colors.ink;
+    return result;
+}
+
+DisplayList DocumentPage::draw(const QSizeF& size) const
+{
+    DisplayList list;
+    list.size = size;
+    // The page is white in every appearance.
+    list.addShape(roundedRect(QRectF(QPointF(0, 0), size), 0), Qt::white);
+    const QRectF inner(40, 34, size.width() - 80, size.height() - 68);
+    body()->place(inner, list);
+    if (!m_document->number()) {
+        const NodePtr mark = draftWatermark();
+        const QSizeF markSize = mark->measure(infinity);
+        QRectF box(QPointF(0, 0), markSize);
+        box.moveCenter(QRectF(QPointF(0, 0), size).center());
+        mark->place(box, list);
+    }
+    return list;
+}
+
+NodePtr DocumentPage::body() const
+{
+    QList<NodePtr> children{header(m_pageCount), optionalGap(headerSpace)};
+    if (m_content.first)
+        children << parties() << optionalGap(14) << references() << optionalGap(12);
+    QList<NodePtr> table{tableHeader()};
+    for (const RowPiece& piece : m_content.rows)
+        table.append(tableRow(piece));
+    if (!m_content.last)
+        table.append(continuation());
+    children.append(vstack(table, 0, HAlign::center));
+    if (m_content.closing)
+        children.append(closingBlocks());
+    if (m_content.notesTo > m_content.notesFrom)
+        children.append(notes(m_content.notesFrom, m_content.notesTo));
+    children << spacer(8) << pageFooter(m_content.last);
+    return vstack(children, 0, HAlign::leading);
+}
+
+NodePtr DocumentPage::draftWatermark() const
+{
+    TextStyle markStyle = style(54, PrintFont::black, watermarkRed());
+    markStyle.wraps = false;
+    return rotated(text(QStringLiteral("BROUILLON — SANS VALEUR"), markStyle), 35);
+}
+
+NodePtr DocumentPage::header(int pageCount) const
+{
+    const QImage& logo = Branding::shared().logo();
+    const NodePtr left
+        = logo.isNull() ? WordmarkDrawing::node(24, m_colors.ink) : image(logo, 180, 56, HAlign::leading);
+    QString title;
+    switch (m_document->kind()) {
+    case DocumentKind::quote:
+        title = QStringLiteral("DEVIS");
+        break;
+    case DocumentKind::invoice:
+        title = QStringLiteral("FACTURE");
+        break;
+    case DocumentKind::credit:
+        title = QStringLiteral("NOTE DE CRÉDIT");
+        break;
+    }
+    TextStyle titleStyle = style(20, PrintFont::black, PagePalette::accent());
+    titleStyle.italic = true;
+    TextStyle numberStyle = style(11, PrintFont::bold);
+    numberStyle.design = PrintFont::Design::monospaced;
+    QList<NodePtr> right{text(title, titleStyle),
+        text(m_document->number().value_or(QStringLiteral("BROUILLON")), numberStyle),
+        dateLine(QStringLiteral("Date"), m_document->issueDate().value_or(QDateTime::currentDateTime()))};
+    if (m_document->kind() == DocumentKind::invoice && m_document->dueDate())
+        right.append(dateLine(QStringLiteral("Échéance"), *m_document->dueDate()));
+    if (m_document->kind() == DocumentKind::quote && m_document->validUntil())
+        right.append(dateLine(QStringLiteral("Valable jusqu’au"), *m_document->validUntil()));
+    if (m_document->serviceDate())
+        right.append(dateLine(QStringLiteral("Prestation"), *m_document->serviceDate()));
+    if (pageCount >= 2)
+        right.append(
+            text(QStringLiteral("Page %1/%2").arg(m_page).arg(pageCount), style(8, PrintFont::regular, m_colors.grey)));
+    return hstack({left, spacer(), vstack(right, 3, HAlign::trailing)}, 8, VAlign::top);
+}
+
+NodePtr DocumentPage::dateLine(const QString& label, const QDateTime& date) const
+{
+    return hstack({text(label + QStringLiteral(" :"), style(9, PrintFont::regular, m_colors.grey)),
+                      text(headerDate(date), style(9))},
+        4, VAlign::center);
+}
+
+NodePtr DocumentPage::parties() const
+{
+    const QString clientTitle
+        = m_document->kind() == DocumentKind::credit ? QStringLiteral("CLIENT CRÉDITÉ") : QStringLiteral("CLIENT");
+    return hstack({partyBlock(m_seller, QStringLiteral("ÉMETTEUR"), false),
+                      partyBlock(m_document->buyerInfo(), clientTitle, true)},
+        20, VAlign::top);
+}
+
+NodePtr DocumentPage::partyBlock(const PartyInfo& party, const QString& title, bool boxed) const
+{
+    QList<NodePtr> rows{
+        padding(text(title, style(7.5, PrintFont::heavy, PagePalette::accent())), QMarginsF(0, 0, 0, 2))};
+    const QString displayName
+        = !party.company.isEmpty() ? party.company : (!party.name.isEmpty() ? party.name : QStringLiteral("—"));
+    rows.append(text(displayName, style(10.5, PrintFont::bold)));
+    if (!party.company.isEmpty() && !party.name.isEmpty())
+        rows.append(text(party.name, style(9)));
+    for (const QString& line : party.addressLines())
+        rows.append(text(line, style(9)));
+    if (!party.vatNumber.isEmpty())
+        rows.append(text(QStringLiteral("TVA : ") + party.vatNumber, style(9, PrintFont::semibold)));
+    if (!party.email.isEmpty())
+        rows.append(text(party.email, style(8.5, PrintFont::regular, m_colors.grey)));
+    if (!party.phone.isEmpty())
+        rows.append(text(party.phone, style(8.5, PrintFont::regular, m_colors.grey)));
+    NodePtr block = fullWidth(vstack(rows, 2, HAlign::leading));
+    if (boxed)
+        block = background(padding(block, 10), panelFill, 6);
+    return block;
+}
+
+NodePtr DocumentPage::references() const
+{
+    QList<NodePtr> rows;
+    if (!m_document->vehicleLabel().isEmpty())
+        rows.append(text(QStringLiteral("Véhicule : ") + m_document->vehicleLabel(), style(9, PrintFont::semibold)));
+    if (m_document->relatedNumber()) {
+        QString sentence;
+        if (m_document->kind() == DocumentKind::credit) {
+            sentence = QStringLiteral("Note de crédit relative à la facture ") + *m_document->relatedNumber();
+            if (m_document->relatedDate())
+                sentence += QStringLiteral(" du ") + longDate(*m_document->relatedDate());
+            sentence += QLatin1Char('.');
+        } else {
+            sentence = QStringLiteral("Suivant notre devis ") + *m_document->relatedNumber() + QLatin1Char('.');
+        }
+        rows.append(text(sentence, style(9, PrintFont::semibold)));
+    }
+    return vstack(rows, 3, HAlign::leading);
+}
+
+NodePtr DocumentPage::tableHeader() const
+{
+    const TextStyle head = style(7.5, PrintFont::heavy, Qt::white);
+    const auto cell = [&](const QString& label, double width) {
+        return frame(text(label, head), FrameSpec{.width = width, .alignment = HAlign::trailing});
+    };
+    const NodePtr row
+        = hstack({fullWidth(text(QStringLiteral("DESCRIPTION"), head)), cell(QStringLiteral("QTÉ"), quantityWidth),
+                     cell(QStringLiteral("PU HTVA"), unitWidth), cell(QStringLiteral("REMISE"), discountWidth),
+                     cell(QStringLiteral("TVA"), vatWidth), cell(QStringLiteral("TOTAL HTVA"), totalWidth)},
+            cellSpacing, VAlign::center);
+    return background(padding(row, QMarginsF(rowPadH, rowPadV, rowPadH, rowPadV)), m_colors.ink);
+}
+
+QString DocumentPage::descriptionPiece(const RowPiece& piece) const
+{
+    const QStringList lines = descriptionLines(piece.line);
+    return lines.mid(piece.firstLine, piece.lastLine - piece.firstLine).join(QLatin1Char('\n'));
+}
+
+NodePtr DocumentPage::tableRow(const RowPiece& piece) const
+{
+    const DocumentLine& line = m_document->lines().at(piece.line);
+    const TextStyle cellStyle = style(8.5);
+    const auto cell = [&](const QString& value, double width, const TextStyle& textStyle) {
+        return frame(text(piece.withCells ? value : QString(), textStyle),
+            FrameSpec{.width = width, .alignment = HAlign::trailing});
+    };
+    const QString vat = m_document->vatMode() == VatMode::standard ? Money::rate(line.vatRate) : QStringLiteral("—");
+    const QString discount = line.discountPercent != 0 ? Money::rate(line.discountPercent) : QString();
+    const NodePtr row = hstack({fullWidth(text(descriptionPiece(piece), cellStyle)),
+                                   cell(NumericEntry::decimalText(line.quantity), quantityWidth, cellStyle),
+                                   cell(Money::format(line.unitCents), unitWidth, cellStyle),
+                                   cell(discount, discountWidth, cellStyle), cell(vat, vatWidth, cellStyle),
+                                   cell(Money::format(line.netCents()), totalWidth, style(8.5, PrintFont::semibold))},
+        cellSpacing, VAlign::top);
+    const NodePtr hairline = rect(m_colors.line, infinity, 0.5);
+    return overlay(
+        padding(row, QMarginsF(rowPadH, rowPadV, rowPadH, rowPadV)), hairline, HAlign::leading, VAlign::bottom);
+}
+
+NodePtr DocumentPage::continuation() const
+{
+    TextStyle more = style(8, PrintFont::regular, m_colors.grey);
+    more.italic = true;
+    return padding(
+        fullWidth(text(QStringLiteral("Suite page suivante…"), more), HAlign::trailing), QMarginsF(0, 6, 0, 0));
+}
+
+NodePtr DocumentPage::totals() const
+{
+    const DocumentTotals figures(m_document->lines(), m_document->vatMode());
+    QList<NodePtr> rows{totalLine(QStringLiteral("Total HTVA"), Money::format(figures.netCents))};
+    if (m_document->vatMode() == VatMode::standard) {
+        for (const VatBreakdown& group : figures.breakdown)
+            rows.append(totalLine(QStringLiteral("TVA ") + Money::rate(group.rate) + QStringLiteral(" sur ")
+                    + Money::format(group.baseCents),
+                Money::format(group.vatCents)));
+    } else {
+        rows.append(totalLine(QStringLiteral("TVA"), Money::format(0)));
+    }
+    rows.append(rect(m_colors.ink, 230, 1));
+    const QString label = m_document->kind() == DocumentKind::credit ? QStringLiteral("TOTAL CRÉDITÉ TVAC")
+                                                                     : QStringLiteral("TOTAL TVAC");
+    TextStyle grand = style(14, PrintFont::black, PagePalette::accent());
+    grand.design = PrintFont::Design::monospaced;
+    grand.wraps = false;
+    rows.append(hstack({text(label, style(10, PrintFont::heavy)),
+                           frame(text(Money::format(figures.netCents + figures.vatCents()), grand),
+                               FrameSpec{.minWidth = 90, .alignment = HAlign::trailing})},
+        16, VAlign::center));
+    return hstack({spacer(), vstack(rows, 4, HAlign::trailing)}, 8, VAlign::center);
+}
+
+NodePtr DocumentPage::totalLine(const QString& label, const QString& value) const
+{
+    TextStyle valueStyle = style(9.5, PrintFont::semibold);
+    valueStyle.design = PrintFont::Design::monospaced;
+    valueStyle.wraps = false;
+    return hstack({text(label, style(9, PrintFont::regular, m_colors.grey)),
+                      frame(text(value, valueStyle), FrameSpec{.minWidth = 90, .alignment = HAlign::trailing})},
+        16, VAlign::center);
+}
+
+NodePtr DocumentPage::mentions() const
+{
+    QList<NodePtr> items;
+    switch (m_document->vatMode()) {
+    case VatMode::standard:
+        break;
+    case VatMode::franchise:
+        items.append(text(QStringLiteral("Régime particulier de franchise des petites entreprises — TVA non "
+                                         "applicable."),
+            style(8, PrintFont::semibold)));
+        break;
+    case VatMode::reverseCharge:
+        items.append(text(QStringLiteral("Autoliquidation — Article 196 de la directive 2006/112/CE. TVA due par le "
+                                         "preneur."),
+            style(8, PrintFont::semibold)));
+        break;
+    case VatMode::exportSale:
+        items.append(text(QStringLiteral("Exonération de TVA — livraison/prestation hors Union européenne (art. 39 du "
+                                         "Code TVA)."),
+            style(8, PrintFont::semibold)));
+        break;
+    }
+    if (m_document->kind() == DocumentKind::credit && m_document->vatMode() == VatMode::standard)
+        items.append(text(QStringLiteral("TVA à reverser à l’État dans la mesure où elle a été initialement déduite."),
+            style(8, PrintFont::semibold)));
+    if (m_document->kind() == DocumentKind::quote) {
+        const QString until = m_document->validUntil()
+            ? QStringLiteral("jusqu’au ") + longDate(*m_document->validUntil())
+            : QStringLiteral("30 jours");
+        items.append(text(QStringLiteral("Devis valable ") + until
+                + QStringLiteral(". Bon pour accord (date et "
+                                 "signature) :"),
+            style(8.5)));
+        items.append(padding(rect(m_colors.line, 200, 0.8), QMarginsF(0, 26, 0, 0)));
+    }
+    return vstack(items, 3, HAlign::leading);
+}
+
+NodePtr DocumentPage::payment() const
+{
+    QList<NodePtr> details{text(QStringLiteral("PAIEMENT"), style(7.5, PrintFont::heavy, PagePalette::accent()))};
+    const QString when = m_document->dueDate() ? QStringLiteral("avant le ") + longDate(*m_document->dueDate())
+                                               : QStringLiteral("à réception");
+    details.append(text(QStringLiteral("À régler ") + when + QStringLiteral(" par virement :"), style(9)));
+    if (!m_seller.iban.isEmpty()) {
+        QString bank = QStringLiteral("IBAN : ") + m_seller.iban;
+        if (!m_seller.bic.isEmpty())
+            bank += QStringLiteral("  ·  BIC : ") + m_seller.bic;
+        details.append(text(bank, style(9, PrintFont::semibold)));
+    }
+    if (m_document->structuredReference()) {
+        TextStyle reference = style(9.5, PrintFont::bold);
+        reference.design = PrintFont::Design::monospaced;
+        details.append(text(QStringLiteral("Communication : ") + *m_document->structuredReference(), reference));
+    }
+    QList<NodePtr> children{vstack(details, 3, HAlign::leading), spacer()};
+    if (const std::optional<QString> code = PaymentQR::payload(*m_document))
+        if (const NodePtr square = paymentCode(*code, 78))
+            children.append(vstack(
+                {square, text(QStringLiteral("Scannez pour payer"), style(6.5, PrintFont::regular, m_colors.grey))}, 2,
+                HAlign::center));
+    if (m_document->status() == DocumentStatus::paid) {
+        TextStyle stamp = style(18, PrintFont::black, stampGreen());
+        stamp.wraps = false;
+        children.append(rotated(
+            border(padding(text(QStringLiteral("PAYÉE"), stamp), QMarginsF(10, 4, 10, 4)), stampGreen(), 2, 4), 8));
+    }
+    return background(padding(hstack(children, 16, VAlign::top), 10), panelFill, 6);
+}
+
+QStringList DocumentPage::notesLines() const
+{
+    if (m_document->notes().isEmpty())
+        return {};
+    return breakLines(m_document->notes(), style(8.5), contentWidth).lines;
+}
+
+NodePtr DocumentPage::notes(qsizetype from, qsizetype to) const
+{
+    const QString shown = notesLines().mid(from, to - from).join(QLatin1Char('\n'));
+    return padding(text(shown, style(8.5)), QMarginsF(0, 10, 0, 0));
+}
+
+NodePtr DocumentPage::closingBlocks() const
+{
+    QList<NodePtr> blocks{padding(totals(), QMarginsF(0, 12, 0, 0)), padding(mentions(), QMarginsF(0, 10, 0, 0))};
+    if (m_document->kind() == DocumentKind::invoice)
+        blocks.append(padding(payment(), QMarginsF(0, 12, 0, 0)));
+    return vstack(blocks, 0, HAlign::leading);
+}
+
+NodePtr DocumentPage::pageFooter(bool last) const
+{
+    QList<NodePtr> rows;
+    if (last && !m_footer.isEmpty() && m_document->kind() != DocumentKind::credit)
+        rows.append(fullWidth(text(m_footer, style(7, PrintFont::regular, m_colors.grey))));
+    rows.append(rect(PagePalette::accent(), infinity, 1.2));
+    QStringList parts{m_seller.company.isEmpty() ? m_seller.name : m_seller.company,
+        m_seller.addressLines().join(QStringLiteral(", "))};
+    if (!m_seller.vatNumber.isEmpty())
+        parts.append(QStringLiteral("TVA ") + m_seller.vatNumber);
+    if (!m_seller.iban.isEmpty())
+        parts.append(QStringLiteral("IBAN ") + m_seller.iban);
+    parts << m_seller.email << m_seller.phone;
+    parts.removeAll(QString());
+    TextStyle identity = style(7, PrintFont::regular, m_colors.grey);
+    identity.alignment = HAlign::center;
+    rows.append(fullWidth(text(parts.join(QStringLiteral(" · ")), identity), HAlign::center));
+    return vstack(rows, 4, HAlign::center);
+}
+
+double DocumentPage::topHeight(bool first, int pageCount) const
+{
+    double height = header(pageCount)->measure(contentWidth).height() + headerSpace;
+    if (first)
+        height += parties()->measure(contentWidth).height() + 14 + references()->measure(contentWidth).height() + 12;
+    return height + tableHeader()->measure(contentWidth).height();
+}
+
+double DocumentPage::bottomHeight(bool last) const
+{
+    return 8 + pageFooter(last)->measure(contentWidth).height();
+}
+
+double DocumentPage::continuationHeight() const
+{
+    return continuation()->measure(contentWidth).height();
+}
+
+double DocumentPage::rowHeight(const RowPiece& piece) const
+{
+    return tableRow(piece)->measure(contentWidth).height();
+}
+
+double DocumentPage::closingHeight() const
+{
+    return closingBlocks()->measure(contentWidth).height();
+}
+
+double DocumentPage::notesHeight(qsizetype lines) const
+{
+    return lines > 0 ? 10 + breakLines(QString(), style(8.5), contentWidth).lineHeight * double(lines) : 0;
+}
+
+QStringList DocumentPage::descriptionLines(qsizetype line) const
+{
+    const QString& description = m_document->lines().at(line).description;
+    const QStringList lines = breakLines(description, style(8.5), descriptionWidth).lines;
+    return lines.isEmpty() ? QStringList{QString()} : lines;
+}
