@@ -11,6 +11,8 @@
 #include "platform/SafePath.h"
 #include "platform/Text.h"
 #include "platform/Workspace.h"
+#include "print/DocumentPDF.h"
+#include "print/PDFRenderer.h"
 
 #include <QDir>
 #include <QFile>
@@ -157,6 +159,14 @@ FileError writeError(const QString& destination)
 }
 
 } // namespace
+
+PdfProducer documentPdf()
+{
+    return PdfProducer{[](const BillingDocument& document) { return DocumentPDF::defaultName(document); },
+        [](const std::shared_ptr<BillingDocument>& document, const QString& path) {
+            return PDFRenderer::writePages(DocumentPDF::pages(document), PDFRenderer::a4, path);
+        }};
+}
 
 UblProducer peppolUbl()
 {

@@ -27,6 +27,8 @@ struct PdfProducer {
 // The electronic invoice of a document as XML text, or nothing when the document cannot have one.
 using UblProducer = std::function<std::optional<QString>(const BillingDocument&)>;
 
+// The printed document's name and its A4 pages.
+PdfProducer documentPdf();
 // The Peppol UBL writer; a refused document gives nothing.
 UblProducer peppolUbl();
 
@@ -36,10 +38,10 @@ QString packageName(const AccountingPeriod& period);
 // Writes the package of the period to destination, replacing it only once the whole ZIP is written: on any failure
 // an existing file there stays as it was. now dates the aged balance.
 FileResult<void> write(const AccountingPeriod& period, const ModelContext& context, const QString& destination,
-    const QDateTime& now, const PdfProducer& pdf, const UblProducer& ubl = peppolUbl());
+    const QDateTime& now, const PdfProducer& pdf = documentPdf(), const UblProducer& ubl = peppolUbl());
 
 // Asks where to save the package, writes it there and shows it in the file manager. A cancelled panel does nothing.
 QCoro::Task<FileResult<void>> exportFile(AccountingPeriod period, const ModelContext& context, Panels& panels,
-    Workspace& workspace, const Clock& clock, PdfProducer pdf);
+    Workspace& workspace, const Clock& clock, PdfProducer pdf = documentPdf());
 
 } // namespace AccountingExport

@@ -1,3 +1,4 @@
+#include "../billing/PeppolFixture.h"
 #include "AccountingFixture.h"
 #include "FakePanels.h"
 #include "FakeWorkspace.h"
@@ -8,6 +9,7 @@
 #include "accounting/AccountingExport.h"
 #include "library/FileStore.h"
 #include "platform/SafePath.h"
+#include "print/DocumentPDF.h"
 
 #include <QCoroTask>
 #include <QFile>
@@ -280,6 +282,39 @@ private slots:
         QVERIFY(unzipTests(zip));
     }
 
+    void printedDocumentsAndElectronicInvoices()
+    {
+        TempLibrary library;
+        QVERIFY(library.isValid());
+        auto invoice = PeppolFixture::invoice();
+        invoice->setNumber(u"F2026/0042"_qs);
+        auto refused = PeppolFixture::invoice(DocumentKind::credit);
+        refused->setBuyer(std::nullopt); // no buyer VAT number: no electronic invoice
+        library.context().insert(invoice);
+        library.context().insert(refused);
+
+        const QString zip = destination(library);
+        const FileResult<void> written = write(AccountingFixture::quarter(), library.context(), zip, exportMoment);
+        QVERIFY2(written.ok(), written.ok() ? "" : qPrintable(written.error().message()));
+        QVERIFY(unzipTests(zip));
+        const QString root = u"Export comptable 2026-T1/"_qs;
+        const QString pdfName = root + u"PDF/"_qs + DocumentPDF::defaultName(*invoice).replace(u'/', u'-');
+        const QStringList found = names(entries(zip));
+        QVERIFY2(found.contains(pdfName), qPrintable(found.join(u'|')));
+        QVERIFY(found.contains(root + u"PDF/"_qs + DocumentPDF::defaultName(*refused)));
+        QVERIFY(found.contains(root + u"Peppol UBL/F2026-0042 — Peppol UBL.xml"_qs));
+        QVERIFY(!found.contains(root + u"Peppol UBL/NC2026-0007 — Peppol UBL.xml"_qs));
+        QVERIFY(unzipped(zip, root + u"Peppol UBL/F2026-0042 — Peppol UBL.xml"_qs).startsWith("<?xml"));
+
+        const QString pdfPath = library.path() + u"/invoice.pdf"_qs;
+        {
+            QFile pdf(pdfPath);
+            QVERIFY(pdf.open(QIODevice::WriteOnly));
+            pdf.write(unzipped(zip, pdfName));
+        }
+        QCOMPARE(QProcess::execute(QStringLiteral(MERVALON_SHARED_DIR "/validators/check-pdf.sh"), {pdfPath}), 0);
+    }
+
     void exportThroughThePanel()
     {
         TempLibrary library;
@@ -315,5 +350,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestAccountingPackage)
+QTEST_MAIN(TestAccountingPackage)
 #include "tst_AccountingPackage.moc"
