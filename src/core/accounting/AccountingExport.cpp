@@ -158,6 +158,25 @@ FileError writeError(const QString& destination)
     return FileError{FileError::Code::cannotWrite, destination};
 }
 
+// Copies an open file into the folder under that name. A read failing once the entry has begun fails the whole
+// package: a half entry would be a corrupt file.
+std::optional<FileError> addCopy(
+    PackageArchive& archive, PackageFolder& folder, const QString& name, QFile& source, const QString& destination)
+{
+    const std::optional<QString> entry = folder.place(archive, name);
+    if (!entry)
+        return writeError(destination);
+    switch (archive.addFile(*entry, source)) {
+    case PackageArchive::Copy::done:
+        return std::nullopt;
+    case PackageArchive::Copy::readFailed:
+        return FileError{FileError::Code::cannotRead, source.fileName()};
+    case PackageArchive::Copy::writeFailed:
+        break;
+    }
+    return writeError(destination);
+}
+
 } // namespace
 
 PdfProducer documentPdf()
@@ -240,17 +259,8 @@ FileResult<void> write(const AccountingPeriod& period, const ModelContext& conte
         QFile source(*stored);
         if (!source.open(QIODevice::ReadOnly))
             continue;
-        const std::optional<QString> entry = receiptsFolder.place(archive, receiptCopyName(*expense));
-        if (!entry)
-            return writeError(destination);
-        switch (archive.addFile(*entry, source)) {
-        case PackageArchive::Copy::done:
-            break;
-        case PackageArchive::Copy::readFailed:
-            return FileError{FileError::Code::cannotRead, *stored};
-        case PackageArchive::Copy::writeFailed:
-            return writeError(destination);
-        }
+        if (auto failed = addCopy(archive, receiptsFolder, receiptCopyName(*expense), source, destination))
+            return *failed;
     }
 
     for (const std::shared_ptr<BillingDocument>& document : documents) {
@@ -276,17 +286,8 @@ FileResult<void> write(const AccountingPeriod& period, const ModelContext& conte
             QFile source(rendered);
             if (!source.open(QIODevice::ReadOnly))
                 return FileError{FileError::Code::cannotRead, rendered};
-            const std::optional<QString> entry = pdfFolder.place(archive, withoutSlashes(pdf.name(*document)));
-            if (!entry)
-                return writeError(destination);
-            switch (archive.addFile(*entry, source)) {
-            case PackageArchive::Copy::done:
-                break;
-            case PackageArchive::Copy::readFailed:
-                return FileError{FileError::Code::cannotRead, rendered};
-            case PackageArchive::Copy::writeFailed:
-                return writeError(destination);
-            }
+            if (auto failed = addCopy(archive, pdfFolder, withoutSlashes(pdf.name(*document)), source, destination))
+                return *failed;
             source.close();
             QFile::remove(rendered);
         }
