@@ -21,6 +21,7 @@ namespace AccountingExport {
 namespace {
 
 using Rounding::saturatingAdd;
+constexpr auto negated = Rounding::saturatingNegate;
 
 // The date when it is set and lies in [start, end). Dates are compared as they are held, in local time: Qt then
 // compares them without turning each into an instant, which is the costly part of a selection.
@@ -57,12 +58,6 @@ template <class T> QList<std::shared_ptr<T>> stableSorted(std::vector<Keyed<T>>&
 QString textKey(const QString& text)
 {
     return text.normalized(QString::NormalizationForm_C);
-}
-
-// The lowest amount has no opposite within 64 bits: it gives the highest.
-qint64 negated(qint64 cents)
-{
-    return cents == std::numeric_limits<qint64>::min() ? std::numeric_limits<qint64>::max() : -cents;
 }
 
 // One row per normalised VAT number, in the order the numbers first appear; credit notes count negatively.

@@ -27,4 +27,9 @@ qint64 saturatingAdd(qint64 a, qint64 b)
     return result;
 }
 
+qint64 saturatingNegate(qint64 value)
+{
+    return value == std::numeric_limits<qint64>::min() ? std::numeric_limits<qint64>::max() : -value;
+}
+
 } // namespace Rounding

@@ -11,4 +11,7 @@ qint64 halfAwayFromZero(double value);
 // Sum that stays at the 64-bit range's end instead of overflowing.
 qint64 saturatingAdd(qint64 a, qint64 b);
 
+// The opposite; the lowest value has none within 64 bits and gives the highest.
+qint64 saturatingNegate(qint64 value);
+
 } // namespace Rounding

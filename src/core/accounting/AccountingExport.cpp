@@ -1,0 +1,318 @@
+#include "AccountingExport.h"
+
+#include "AccountingCSV.h"
+#include "billing/PeppolUBL.h"
+#include "library/FileStore.h"
+#include "model/BillingDocument.h"
+#include "model/Expense.h"
+#include "platform/Clock.h"
+#include "platform/Panels.h"
+#include "platform/SafeName.h"
+#include "platform/SafePath.h"
+#include "platform/Text.h"
+#include "platform/Workspace.h"
+#include "print/DocumentPDF.h"
+#include "print/PDFRenderer.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSaveFile>
+#include <QSet>
+#include <QTemporaryDir>
+
+#include <quazip/quazip.h>
+#include <quazip/quazipfile.h>
+#include <quazip/quazipnewinfo.h>
+
+namespace AccountingExport {
+
+namespace {
+
+constexpr qint64 copyBlock = 256 * 1024;
+
+// The entries of one package, streamed into the archive in the order they are added. Folder entries are explicit
+// and every entry has its Unix mode: without one, unzip extracts files nobody may read.
+class PackageArchive {
+public:
+    PackageArchive(QIODevice& device, const QString& root, const QDateTime& stamp)
+        : m_zip(&device), m_root(root + u'/'), m_stamp(stamp)
+    {
+        // The archive must never close (and so commit) the save file itself: only a whole package is committed.
+        m_zip.setAutoClose(false);
+        m_zip.setUtf8Enabled(true);
+        m_zip.setZip64Enabled(true);
+    }
+
+    bool open() { return m_zip.open(QuaZip::mdCreate); }
+
+    bool close()
+    {
+        m_zip.close();
+        return m_zip.getZipError() == ZIP_OK;
+    }
+
+    bool addFolder(const QString& folder)
+    {
+        QuaZipFile entry(&m_zip);
+        if (!entry.open(QIODevice::WriteOnly, info(folder + u'/', true)))
+            return false;
+        entry.close();
+        return entry.getZipError() == ZIP_OK;
+    }
+
+    bool addBytes(const QString& name, const QByteArray& bytes)
+    {
+        QuaZipFile entry(&m_zip);
+        if (!entry.open(QIODevice::WriteOnly, info(name, false)))
+            return false;
+        const bool written = entry.write(bytes) == bytes.size();
+        entry.close();
+        return written && entry.getZipError() == ZIP_OK;
+    }
+
+    enum class Copy { done, readFailed, writeFailed };
+
+    Copy addFile(const QString& name, QFile& source)
+    {
+        QuaZipFile entry(&m_zip);
+        if (!entry.open(QIODevice::WriteOnly, info(name, false)))
+            return Copy::writeFailed;
+        QByteArray block;
+        for (;;) {
+            block = source.read(copyBlock);
+            if (block.isEmpty()) {
+                if (source.error() != QFileDevice::NoError || !source.atEnd())
+                    return Copy::readFailed;
+                break;
+            }
+            if (entry.write(block) != block.size())
+                return Copy::writeFailed;
+        }
+        entry.close();
+        return entry.getZipError() == ZIP_OK ? Copy::done : Copy::writeFailed;
+    }
+
+private:
+    QuaZipNewInfo info(const QString& name, bool folder) const
+    {
+        QuaZipNewInfo made(m_root + name);
+        made.dateTime = m_stamp;
+        // 0644 for files, 0755 for folders.
+        QFile::Permissions mode = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser
+            | QFile::ReadGroup | QFile::ReadOther;
+        if (folder)
+            mode |= QFile::ExeOwner | QFile::ExeUser | QFile::ExeGroup | QFile::ExeOther;
+        made.setPermissions(mode);
+        return made;
+    }
+
+    QuaZip m_zip;
+    QString m_root;
+    QDateTime m_stamp;
+};
+
+// One folder of the package: its entry is written before its first file, and its names are kept unique.
+struct PackageFolder {
+    QString name;
+    bool created = false;
+    QSet<QString> taken;
+
+    bool ensure(PackageArchive& archive)
+    {
+        if (!created)
+            created = archive.addFolder(name);
+        return created;
+    }
+
+    // The entry name of a file of the folder, made safe and unique; nothing when the folder entry cannot be added.
+    std::optional<QString> place(PackageArchive& archive, const QString& fileName)
+    {
+        if (!ensure(archive))
+            return std::nullopt;
+        return name + u'/' + SafeName::unique(SafeName::clean(fileName), taken);
+    }
+};
+
+QString withoutSlashes(QString name)
+{
+    return name.replace(u'/', u'-');
+}
+
+// The local calendar date of the expense, the supplier and the reference, slashes and colons as hyphens, trimmed,
+// with the extension of the stored receipt's name.
+QString receiptCopyName(const Expense& expense)
+{
+    QString name = expense.date().toLocalTime().date().toString(QStringLiteral("yyyy-MM-dd")) + u' '
+        + expense.supplier() + u' ' + expense.reference();
+    name.replace(u'/', u'-').replace(u':', u'-');
+    name = Text::trimSpaces(name);
+    const QString last = expense.receiptName().section(u'/', -1);
+    const qsizetype dot = last.lastIndexOf(u'.');
+    if (dot >= 0 && dot + 1 < last.size())
+        name += last.mid(dot);
+    return name;
+}
+
+FileError writeError(const QString& destination)
+{
+    return FileError{FileError::Code::cannotWrite, destination};
+}
+
+// Copies an open file into the folder under that name. A read failing once the entry has begun fails the whole
+// package: a half entry would be a corrupt file.
+std::optional<FileError> addCopy(
+    PackageArchive& archive, PackageFolder& folder, const QString& name, QFile& source, const QString& destination)
+{
+    const std::optional<QString> entry = folder.place(archive, name);
+    if (!entry)
+        return writeError(destination);
+    switch (archive.addFile(*entry, source)) {
+    case PackageArchive::Copy::done:
+        return std::nullopt;
+    case PackageArchive::Copy::readFailed:
+        return FileError{FileError::Code::cannotRead, source.fileName()};
+    case PackageArchive::Copy::writeFailed:
+        break;
+    }
+    return writeError(destination);
+}
+
+} // namespace
+
+PdfProducer documentPdf()
+{
+    return PdfProducer{[](const BillingDocument& document) { return DocumentPDF::defaultName(document); },
+        [](const std::shared_ptr<BillingDocument>& document, const QString& path) {
+            return PDFRenderer::writePages(DocumentPDF::pages(document), PDFRenderer::a4, path);
+        }};
+}
+
+UblProducer peppolUbl()
+{
+    return [](const BillingDocument& document) -> std::optional<QString> {
+        auto made = PeppolUBL::make(document);
+        if (!made)
+            return std::nullopt;
+        return *made;
+    };
+}
+
+QString packageName(const AccountingPeriod& period)
+{
+    return QStringLiteral("Export comptable ") + period.fileLabel();
+}
+
+FileResult<void> write(const AccountingPeriod& period, const ModelContext& context, const QString& destination,
+    const QDateTime& now, const PdfProducer& pdf, const UblProducer& ubl)
+{
+    const QString label = period.fileLabel();
+    const auto documents = AccountingExport::documents(period, context);
+    const auto expenses = AccountingExport::expenses(period, context);
+
+    QSaveFile file(destination);
+    if (!file.open(QIODevice::WriteOnly))
+        return writeError(destination);
+    PackageArchive archive(file, packageName(period), now);
+    if (!archive.open())
+        return writeError(destination);
+
+    PackageFolder pdfFolder{QStringLiteral("PDF"), false, {}};
+    PackageFolder receiptsFolder{QStringLiteral("Achats"), false, {}};
+    PackageFolder ublFolder{QStringLiteral("Peppol UBL"), false, {}};
+    if (!pdfFolder.ensure(archive))
+        return writeError(destination);
+
+    QList<std::pair<QString, QByteArray>> files{
+        {QStringLiteral("Journal des ventes ") + label, journalCSV(documents)},
+        {QStringLiteral("Journal des achats ") + label, purchasesCSV(expenses)},
+        {QStringLiteral("Encaissements ") + label, paymentsCSV(payments(period, context))},
+        {QStringLiteral("Balance âgée clients au ") + now.toLocalTime().date().toString(QStringLiteral("yyyy-MM-dd")),
+            receivablesCSV(receivables(context, now))},
+        {QStringLiteral("Récapitulatif TVA ") + label, vatCSV(grids(documents, expenses), period)},
+    };
+    const QList<CustomerTotal> intra = intraCommunityListing(period, context);
+    if (!intra.isEmpty())
+        files.append({QStringLiteral("Relevé intracommunautaire ") + label,
+            customersCSV(intra, QStringLiteral("Relevé intracommunautaire (services, code S)"), false)});
+    if (period.kind == AccountingPeriod::Kind::year) {
+        const int year = period.start.date().year();
+        files.append({QStringLiteral("Listing annuel clients assujettis ") + QString::number(year),
+            customersCSV(annualCustomerListing(year, context),
+                QStringLiteral("Listing annuel des clients assujettis ") + QString::number(year)
+                    + QStringLiteral(" (≥ 250 € HTVA)"),
+                true)});
+    }
+    for (const auto& [name, bytes] : files)
+        if (!archive.addBytes(name + QStringLiteral(".csv"), bytes))
+            return writeError(destination);
+
+    // A receipt whose stored file is missing, refused as a path or unreadable is left out; it stays listed in the
+    // purchase journal.
+    const QString filesFolder = FileStore::filesFolder();
+    for (const std::shared_ptr<Expense>& expense : expenses) {
+        if (!expense->hasReceipt())
+            continue;
+        const std::optional<QString> stored
+            = SafePath::receiptFile(filesFolder, expense->uuid(), expense->receiptName());
+        if (!stored)
+            continue;
+        QFile source(*stored);
+        if (!source.open(QIODevice::ReadOnly))
+            continue;
+        if (auto failed = addCopy(archive, receiptsFolder, receiptCopyName(*expense), source, destination))
+            return *failed;
+    }
+
+    for (const std::shared_ptr<BillingDocument>& document : documents) {
+        const std::optional<QString> xml = ubl(*document);
+        if (!xml)
+            continue;
+        const QString name = withoutSlashes(
+            document->number().value_or(QStringLiteral("document")) + QStringLiteral(" — Peppol UBL.xml"));
+        const std::optional<QString> entry = ublFolder.place(archive, name);
+        if (!entry || !archive.addBytes(*entry, xml->toUtf8()))
+            return writeError(destination);
+    }
+
+    // Each PDF is rendered alone in a private folder, added, then deleted.
+    if (!documents.isEmpty()) {
+        QTemporaryDir scratch;
+        if (!scratch.isValid())
+            return FileError{FileError::Code::cannotCreateFolder, QDir::tempPath()};
+        const QString rendered = scratch.filePath(QStringLiteral("document.pdf"));
+        for (const std::shared_ptr<BillingDocument>& document : documents) {
+            if (FileResult<void> written = pdf.write(document, rendered); !written)
+                return written.error();
+            QFile source(rendered);
+            if (!source.open(QIODevice::ReadOnly))
+                return FileError{FileError::Code::cannotRead, rendered};
+            if (auto failed = addCopy(archive, pdfFolder, withoutSlashes(pdf.name(*document)), source, destination))
+                return *failed;
+            source.close();
+            QFile::remove(rendered);
+        }
+    }
+
+    if (!archive.close() || !file.commit())
+        return writeError(destination);
+    return {};
+}
+
+QCoro::Task<FileResult<void>> exportFile(AccountingPeriod period, const ModelContext& context, Panels& panels,
+    Workspace& workspace, const Clock& clock, PdfProducer pdf)
+{
+    Panels::SaveRequest request;
+    request.suggestedName = packageName(period) + QStringLiteral(".zip");
+    request.confirmLabel = QStringLiteral("Exporter");
+    request.fileTypes = {Panels::FileType::zip};
+    const std::optional<QString> target = co_await panels.save(request);
+    if (!target || target->isEmpty())
+        co_return FileResult<void>();
+    FileResult<void> written = write(period, context, *target, clock.now(), pdf);
+    if (!written)
+        co_return written;
+    workspace.reveal(*target);
+    co_return FileResult<void>();
+}
+
+} // namespace AccountingExport

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "billing/AccountingExport.h"
+#include "library/FileError.h"
+
+#include <QCoroTask>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class BillingDocument;
+class Clock;
+class ModelContext;
+class Panels;
+class Workspace;
+
+// The accountant's package of one period: one ZIP with the CSV journals, statements and listings, a copy of every
+// stored receipt, the electronic invoices and the PDFs, all under "Export comptable <fileLabel>/".
+namespace AccountingExport {
+
+// How the package gets the PDF of a document: its file name, and the writing of the file at a path.
+struct PdfProducer {
+    std::function<QString(const BillingDocument&)> name;
+    std::function<FileResult<void>(const std::shared_ptr<BillingDocument>&, const QString& path)> write;
+};
+// The electronic invoice of a document as XML text, or nothing when the document cannot have one.
+using UblProducer = std::function<std::optional<QString>(const BillingDocument&)>;
+
+// The printed document's name and its A4 pages.
+PdfProducer documentPdf();
+// The Peppol UBL writer; a refused document gives nothing.
+UblProducer peppolUbl();
+
+// "Export comptable " and the period's file label.
+QString packageName(const AccountingPeriod& period);
+
+// Writes the package of the period to destination, replacing it only once the whole ZIP is written: on any failure
+// an existing file there stays as it was. now dates the aged balance.
+FileResult<void> write(const AccountingPeriod& period, const ModelContext& context, const QString& destination,
+    const QDateTime& now, const PdfProducer& pdf = documentPdf(), const UblProducer& ubl = peppolUbl());
+
+// Asks where to save the package, writes it there and shows it in the file manager. A cancelled panel does nothing.
+QCoro::Task<FileResult<void>> exportFile(AccountingPeriod period, const ModelContext& context, Panels& panels,
+    Workspace& workspace, const Clock& clock, PdfProducer pdf = documentPdf());
+
+} // namespace AccountingExport

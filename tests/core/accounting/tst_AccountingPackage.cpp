@@ -1,0 +1,354 @@
+#include "../billing/PeppolFixture.h"
+#include "AccountingFixture.h"
+#include "FakePanels.h"
+#include "FakeWorkspace.h"
+#include "FixedClock.h"
+#include "TempLibrary.h"
+
+#include "accounting/AccountingCSV.h"
+#include "accounting/AccountingExport.h"
+#include "library/FileStore.h"
+#include "platform/SafePath.h"
+#include "print/DocumentPDF.h"
+
+#include <QCoroTask>
+#include <QFile>
+#include <QProcess>
+#include <QTest>
+
+using namespace AccountingExport;
+using F = FiguresFixture;
+
+namespace {
+
+// One entry of an archive as python3's zipfile reads it.
+struct Entry {
+    QString name;
+    bool utf8 = false; // flag 0x800
+    QString mode; // Unix mode, octal
+    QString sha256;
+    QByteArray head; // first bytes
+};
+
+QList<Entry> entries(const QString& zip)
+{
+    QProcess python;
+    python.start(QStringLiteral("python3"),
+        {QStringLiteral("-c"),
+            QStringLiteral("import hashlib,sys,zipfile\n"
+                           "z=zipfile.ZipFile(sys.argv[1])\n"
+                           "for i in z.infolist():\n"
+                           "    d=z.read(i)\n"
+                           "    print('\\t'.join([i.filename, str(i.flag_bits & 0x800), oct(i.external_attr >> 16)[2:],"
+                           " hashlib.sha256(d).hexdigest(), d[:16].hex()]))\n"),
+            zip});
+    if (!python.waitForFinished(60000) || python.exitCode() != 0) {
+        qWarning().noquote() << python.readAllStandardError();
+        return {};
+    }
+    QList<Entry> found;
+    for (const QString& line : QString::fromUtf8(python.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts)) {
+        const QStringList parts = line.split(u'\t');
+        found.append(
+            Entry{parts[0], parts[1] != u"0"_qs, parts[2], parts[3], QByteArray::fromHex(parts[4].toLatin1())});
+    }
+    return found;
+}
+
+QStringList names(const QList<Entry>& list)
+{
+    QStringList result;
+    for (const Entry& entry : list)
+        result << entry.name;
+    return result;
+}
+
+std::optional<Entry> find(const QList<Entry>& list, const QString& name)
+{
+    for (const Entry& entry : list)
+        if (entry.name == name)
+            return entry;
+    return std::nullopt;
+}
+
+bool unzipTests(const QString& zip)
+{
+    return QProcess::execute(QStringLiteral("unzip"), {QStringLiteral("-tq"), zip}) == 0;
+}
+
+QByteArray unzipped(const QString& zip, const QString& name)
+{
+    QProcess unzip;
+    unzip.start(QStringLiteral("unzip"), {QStringLiteral("-p"), zip, name});
+    unzip.waitForFinished(60000);
+    return unzip.readAllStandardOutput();
+}
+
+QByteArray fileBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+}
+
+// PDFs of a few bytes named after the number, "/" included; a producer told to fail fails at its second document.
+PdfProducer fakePdf(int failAt = -1)
+{
+    auto count = std::make_shared<int>(0);
+    return PdfProducer{
+        [](const BillingDocument& document) { return document.number().value_or(QString()) + u".pdf"_qs; },
+        [count, failAt](const std::shared_ptr<BillingDocument>& document, const QString& path) -> FileResult<void> {
+            if (++*count == failAt)
+                return FileError{FileError::Code::cannotWrite, path};
+            QFile file(path);
+            if (!file.open(QIODevice::WriteOnly))
+                return FileError{FileError::Code::cannotWrite, path};
+            file.write("%PDF-1.4 " + document->number().value_or(QString()).toUtf8());
+            return {};
+        }};
+}
+
+// UBL for invoices only: credit notes are refused.
+std::optional<QString> fakeUbl(const BillingDocument& document)
+{
+    if (document.kind() == DocumentKind::credit)
+        return std::nullopt;
+    return u"<Invoice>"_qs + document.number().value_or(QString()) + u"</Invoice>"_qs;
+}
+
+const QDateTime exportMoment = QDateTime(QDate(2026, 4, 2), QTime(0, 30)); // still 1 April in UTC
+
+} // namespace
+
+class TestAccountingPackage : public QObject {
+    Q_OBJECT
+
+private:
+    // An expense in the library, with a stored receipt of those bytes when receiptName is not empty.
+    std::shared_ptr<Expense> expense(TempLibrary& library, const QDateTime& date, const QString& supplier,
+        const QString& reference, const QString& receiptName = QString(), const QByteArray& bytes = QByteArray())
+    {
+        auto made = F::madeExpense(date, supplier);
+        made->setReference(reference);
+        library.context().insert(made);
+        if (!receiptName.isEmpty()) {
+            const FileResult<void> attached = FileStore::attachReceipt(library.source(receiptName, bytes), *made);
+            if (!attached)
+                qWarning().noquote() << attached.error().message();
+        }
+        return made;
+    }
+
+    QString destination(TempLibrary& library, const QString& name = u"export.zip"_qs)
+    {
+        return library.path() + u'/' + name;
+    }
+
+private slots:
+    void initTestCase() { QLocale::setDefault(QLocale(QStringLiteral("fr_BE"))); }
+    void cleanupTestCase() { QLocale::setDefault(QLocale::c()); }
+
+    void quarterPackage()
+    {
+        TempLibrary library;
+        QVERIFY(library.isValid());
+        for (const auto& document : AccountingFixture::documents())
+            library.context().insert(document);
+        const QDateTime feb10 = F::at(2026, 2, 10);
+        auto first = expense(library, feb10, u"Bosch"_qs, u"F/12:3"_qs, u"scan.PDF"_qs, QByteArray(300000, 'a'));
+        auto second = expense(library, feb10, u"Bosch"_qs, u"F/12:3"_qs, u"other.PDF"_qs, "second receipt");
+        auto missing = expense(library, F::at(2026, 2, 11), u"Gone"_qs, u"1"_qs, u"gone.pdf"_qs, "gone");
+        auto hostile = expense(library, F::at(2026, 2, 12), u"Evil"_qs, u"2"_qs, u"evil.pdf"_qs, "evil");
+        auto trimmed = expense(library, F::at(2026, 2, 13), u" Ampère "_qs, QString(), u"a.b.jpeg"_qs, "photo");
+        QVERIFY(first->hasReceipt() && second->hasReceipt() && missing->hasReceipt() && hostile->hasReceipt());
+        QVERIFY(
+            QFile::remove(*SafePath::receiptFile(FileStore::filesFolder(), missing->uuid(), missing->receiptName())));
+        hostile->setReceiptName(u"../../x"_qs);
+
+        const QString zip = destination(library);
+        const FileResult<void> written
+            = write(AccountingFixture::quarter(), library.context(), zip, exportMoment, fakePdf(), fakeUbl);
+        QVERIFY2(written.ok(), written.ok() ? "" : qPrintable(written.error().message()));
+        QVERIFY(unzipTests(zip));
+
+        const QString root = u"Export comptable 2026-T1/"_qs;
+        const QList<Entry> found = entries(zip);
+        QStringList expected{u"PDF/"_qs, u"Journal des ventes 2026-T1.csv"_qs, u"Journal des achats 2026-T1.csv"_qs,
+            u"Encaissements 2026-T1.csv"_qs, u"Balance âgée clients au 2026-04-02.csv"_qs,
+            u"Récapitulatif TVA 2026-T1.csv"_qs, u"Relevé intracommunautaire 2026-T1.csv"_qs, u"Achats/"_qs,
+            u"Achats/2026-02-10 Bosch F-12-3.PDF"_qs, u"Achats/2026-02-10 Bosch F-12-3 (2).PDF"_qs,
+            u"Achats/2026-02-13  Ampère.jpeg"_qs, u"Peppol UBL/"_qs, u"Peppol UBL/2026-001 — Peppol UBL.xml"_qs,
+            u"Peppol UBL/2026-003 — Peppol UBL.xml"_qs, u"Peppol UBL/2026-004 — Peppol UBL.xml"_qs,
+            u"PDF/2026-001.pdf"_qs, u"PDF/2026-002.pdf"_qs, u"PDF/2026-003.pdf"_qs, u"PDF/2026-004.pdf"_qs};
+        for (QString& name : expected)
+            name.prepend(root);
+        QCOMPARE(names(found), expected);
+
+        for (const Entry& entry : found) {
+            QVERIFY2(entry.utf8, qPrintable(entry.name));
+            QCOMPARE(entry.mode, entry.name.endsWith(u'/') ? u"40755"_qs : u"100644"_qs);
+        }
+        QCOMPARE(find(found, root + u"Achats/2026-02-10 Bosch F-12-3.PDF"_qs)->sha256, first->receiptSha256());
+        QCOMPARE(find(found, root + u"Achats/2026-02-10 Bosch F-12-3 (2).PDF"_qs)->sha256, second->receiptSha256());
+        QCOMPARE(find(found, root + u"Achats/2026-02-13  Ampère.jpeg"_qs)->sha256, trimmed->receiptSha256());
+        QCOMPARE(find(found, root + u"Peppol UBL/2026-001 — Peppol UBL.xml"_qs)->head, QByteArray("<Invoice>2026-00"));
+        QCOMPARE(find(found, root + u"PDF/2026-002.pdf"_qs)->head, QByteArray("%PDF-1.4 2026-00"));
+
+        // The receipts left out are still listed in the purchase journal.
+        const QString purchases = QString::fromUtf8(unzipped(zip, root + u"Journal des achats 2026-T1.csv"_qs));
+        QVERIFY(purchases.contains(u";gone.pdf\r\n"_qs));
+        QVERIFY(purchases.contains(u";../../x\r\n"_qs));
+        QVERIFY(purchases.contains(u"5 pièce(s)"_qs));
+        QCOMPARE(
+            unzipped(zip, root + u"Journal des ventes 2026-T1.csv"_qs), journalCSV(AccountingFixture::documents()));
+    }
+
+    void packageEntries_data()
+    {
+        QTest::addColumn<AccountingPeriod>("period");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("empty month") << AccountingPeriod{AccountingPeriod::Kind::month, F::at(2025, 7, 1)}
+                                     << QStringList{u"Export comptable 2025-07/PDF/"_qs,
+                                            u"Export comptable 2025-07/Journal des ventes 2025-07.csv"_qs,
+                                            u"Export comptable 2025-07/Journal des achats 2025-07.csv"_qs,
+                                            u"Export comptable 2025-07/Encaissements 2025-07.csv"_qs,
+                                            u"Export comptable 2025-07/Balance âgée clients au 2026-04-02.csv"_qs,
+                                            u"Export comptable 2025-07/Récapitulatif TVA 2025-07.csv"_qs};
+        QTest::newRow("year without qualifying client")
+            << AccountingPeriod{AccountingPeriod::Kind::year, F::at(2025, 1, 1)}
+            << QStringList{u"Export comptable 2025/PDF/"_qs, u"Export comptable 2025/Journal des ventes 2025.csv"_qs,
+                   u"Export comptable 2025/Journal des achats 2025.csv"_qs,
+                   u"Export comptable 2025/Encaissements 2025.csv"_qs,
+                   u"Export comptable 2025/Balance âgée clients au 2026-04-02.csv"_qs,
+                   u"Export comptable 2025/Récapitulatif TVA 2025.csv"_qs,
+                   u"Export comptable 2025/Listing annuel clients assujettis 2025.csv"_qs,
+                   u"Export comptable 2025/Peppol UBL/"_qs,
+                   u"Export comptable 2025/Peppol UBL/2025-001 — Peppol UBL.xml"_qs,
+                   u"Export comptable 2025/PDF/2025-001.pdf"_qs};
+    }
+
+    void packageEntries()
+    {
+        QFETCH(AccountingPeriod, period);
+        QFETCH(QStringList, expected);
+        TempLibrary library;
+        QVERIFY(library.isValid());
+        // A client under the threshold in 2025, and the fixture's 2026 documents outside both periods.
+        library.context().insert(F::made(DocumentKind::invoice, u"2025-001"_qs, F::at(2025, 3, 1), {F::line(20000)},
+            VatMode::standard, u"BE0123456789"_qs, u"Petit client"_qs));
+        for (const auto& document : AccountingFixture::documents())
+            library.context().insert(document);
+        const QString zip = destination(library);
+        QVERIFY(write(period, library.context(), zip, exportMoment, fakePdf(), fakeUbl).ok());
+        QVERIFY(unzipTests(zip));
+        QCOMPARE(names(entries(zip)), expected);
+        if (period.kind == AccountingPeriod::Kind::year)
+            QCOMPARE(unzipped(zip, u"Export comptable 2025/Listing annuel clients assujettis 2025.csv"_qs),
+                "\xEF\xBB\xBF"
+                    + u"Listing annuel des clients assujettis 2025 (≥ 250 € HTVA)\r\n\r\nN° TVA;Client;Chiffre "
+                      "d’affaires HTVA;TVA"_qs.toUtf8());
+    }
+
+    void failures()
+    {
+        TempLibrary library;
+        QVERIFY(library.isValid());
+        for (const auto& document : AccountingFixture::documents())
+            library.context().insert(document);
+        const AccountingPeriod period = AccountingFixture::quarter();
+
+        // A missing folder: an error, and nothing written.
+        const QString nowhere = library.path() + u"/missing/export.zip"_qs;
+        const FileResult<void> refused = write(period, library.context(), nowhere, exportMoment, fakePdf(), fakeUbl);
+        QVERIFY(!refused.ok());
+        QCOMPARE(refused.error().code, FileError::Code::cannotWrite);
+        QVERIFY(!QFile::exists(library.path() + u"/missing"_qs));
+
+        // A renderer failing half-way: its error comes back and the existing file stays as it was.
+        const QString zip = destination(library);
+        {
+            QFile old(zip);
+            QVERIFY(old.open(QIODevice::WriteOnly));
+            old.write("the accountant's earlier copy");
+        }
+        const FileResult<void> failed = write(period, library.context(), zip, exportMoment, fakePdf(2), fakeUbl);
+        QVERIFY(!failed.ok());
+        QCOMPARE(failed.error().code, FileError::Code::cannotWrite);
+        QVERIFY(failed.error().path.endsWith(u"document.pdf"_qs));
+        QCOMPARE(fileBytes(zip), QByteArray("the accountant's earlier copy"));
+        QCOMPARE(QDir(library.path()).entryList(QDir::Files), QStringList{u"export.zip"_qs});
+
+        // The same destination then replaced by a whole package.
+        QVERIFY(write(period, library.context(), zip, exportMoment, fakePdf(), fakeUbl).ok());
+        QVERIFY(unzipTests(zip));
+    }
+
+    void printedDocumentsAndElectronicInvoices()
+    {
+        TempLibrary library;
+        QVERIFY(library.isValid());
+        auto invoice = PeppolFixture::invoice();
+        invoice->setNumber(u"F2026/0042"_qs);
+        auto refused = PeppolFixture::invoice(DocumentKind::credit);
+        refused->setBuyer(std::nullopt); // no buyer VAT number: no electronic invoice
+        library.context().insert(invoice);
+        library.context().insert(refused);
+
+        const QString zip = destination(library);
+        const FileResult<void> written = write(AccountingFixture::quarter(), library.context(), zip, exportMoment);
+        QVERIFY2(written.ok(), written.ok() ? "" : qPrintable(written.error().message()));
+        QVERIFY(unzipTests(zip));
+        const QString root = u"Export comptable 2026-T1/"_qs;
+        const QString pdfName = root + u"PDF/"_qs + DocumentPDF::defaultName(*invoice).replace(u'/', u'-');
+        const QStringList found = names(entries(zip));
+        QVERIFY2(found.contains(pdfName), qPrintable(found.join(u'|')));
+        QVERIFY(found.contains(root + u"PDF/"_qs + DocumentPDF::defaultName(*refused)));
+        QVERIFY(found.contains(root + u"Peppol UBL/F2026-0042 — Peppol UBL.xml"_qs));
+        QVERIFY(!found.contains(root + u"Peppol UBL/NC2026-0007 — Peppol UBL.xml"_qs));
+        QVERIFY(unzipped(zip, root + u"Peppol UBL/F2026-0042 — Peppol UBL.xml"_qs).startsWith("<?xml"));
+
+        const QString pdfPath = library.path() + u"/invoice.pdf"_qs;
+        {
+            QFile pdf(pdfPath);
+            QVERIFY(pdf.open(QIODevice::WriteOnly));
+            pdf.write(unzipped(zip, pdfName));
+        }
+        QCOMPARE(QProcess::execute(QStringLiteral(MERVALON_SHARED_DIR "/validators/check-pdf.sh"), {pdfPath}), 0);
+    }
+
+    void exportThroughThePanel()
+    {
+        TempLibrary library;
+        QVERIFY(library.isValid());
+        FakePanels panels;
+        FakeWorkspace workspace;
+        FixedClock clock(exportMoment);
+        const AccountingPeriod period = AccountingFixture::quarter();
+
+        const FileResult<void> cancelled
+            = QCoro::waitFor(exportFile(period, library.context(), panels, workspace, clock, fakePdf()));
+        QVERIFY(cancelled.ok());
+        QCOMPARE(panels.saveRequests().size(), 1);
+        const Panels::SaveRequest& request = panels.saveRequests().first();
+        QCOMPARE(request.suggestedName, u"Export comptable 2026-T1.zip"_qs);
+        QCOMPARE(request.confirmLabel, u"Exporter"_qs);
+        QCOMPARE(request.fileTypes, QList<Panels::FileType>{Panels::FileType::zip});
+        QVERIFY(workspace.revealed.isEmpty());
+
+        const QString zip = destination(library, u"chosen.zip"_qs);
+        panels.answerSave(zip);
+        QVERIFY(QCoro::waitFor(exportFile(period, library.context(), panels, workspace, clock, fakePdf())).ok());
+        QCOMPARE(workspace.revealed, QStringList{zip});
+        QVERIFY(unzipTests(zip));
+        QVERIFY(names(entries(zip)).contains(u"Export comptable 2026-T1/Balance âgée clients au 2026-04-02.csv"_qs));
+
+        // A failed write reveals nothing.
+        panels.answerSave(library.path() + u"/missing/chosen.zip"_qs);
+        const FileResult<void> failed
+            = QCoro::waitFor(exportFile(period, library.context(), panels, workspace, clock, fakePdf()));
+        QVERIFY(!failed.ok());
+        QCOMPARE(workspace.revealed.size(), 1);
+    }
+};
+
+QTEST_MAIN(TestAccountingPackage)
+#include "tst_AccountingPackage.moc"
