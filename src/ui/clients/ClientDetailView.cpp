@@ -8,6 +8,7 @@
 #include "kit/Icons.h"
 #include "kit/InfoRow.h"
 #include "kit/KitLabel.h"
+#include "kit/LeadingColumn.h"
 #include "kit/PageStack.h"
 #include "kit/PrimaryButtonStyle.h"
 #include "kit/SectionTitle.h"
@@ -29,7 +30,6 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QScrollBar>
 #include <QToolButton>
 
 #include <algorithm>
@@ -123,10 +123,8 @@ void ClientDetailView::rebuild()
     m_rebuildQueued = false;
     if (m_client->isDeleted())
         return;
-    const int scrolled = m_scroll->verticalScrollBar()->value();
     auto* content = new QWidget;
     content->setObjectName(QStringLiteral("clientRecordContent"));
-    content->setMaximumWidth(1100 + 56);
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(28, 28, 28, 28);
     column->setSpacing(22);
@@ -135,14 +133,7 @@ void ClientDetailView::rebuild()
     column->addWidget(infoCards());
     column->addWidget(vehiclesSection());
     column->addStretch();
-    auto* holder = new QWidget;
-    auto* leading = new QHBoxLayout(holder);
-    leading->setContentsMargins(0, 0, 0, 0);
-    leading->addWidget(content, 1);
-    leading->addStretch(0);
-    delete m_scroll->takeWidget();
-    m_scroll->setWidget(holder);
-    m_scroll->verticalScrollBar()->setValue(scrolled);
+    LeadingColumn::install(m_scroll, content, 1100 + 56);
 }
 
 QWidget* ClientDetailView::header()

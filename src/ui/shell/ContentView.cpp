@@ -3,6 +3,7 @@
 #include "auth/ErrorBanner.h"
 #include "clients/ClientEditor.h"
 #include "clients/ClientsView.h"
+#include "dashboard/DashboardView.h"
 #include "kit/EmptyStateView.h"
 #include "kit/Theme.h"
 #include "shell/LibraryBackup.h"
@@ -114,6 +115,8 @@ void ContentView::refreshDetail()
         connect(clients, &ClientsView::selectionChanged, this,
             [this](const std::shared_ptr<Client>& client) { m_selectedClient = client; });
         screen = clients;
+    } else if (shown == AppSection::dashboard) {
+        screen = new DashboardView(m_environment, m_context, [this] { newClient(); });
     } else {
         screen = new EmptyStateView(sectionTitle(shown), QString(), sectionSystemImage(shown));
         screen->setObjectName(QStringLiteral("sectionScreen"));
