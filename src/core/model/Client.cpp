@@ -142,13 +142,18 @@ bool Client::hasIssuedDocuments() const
         m_documents.begin(), m_documents.end(), [](const auto& document) { return document->number().has_value(); });
 }
 
+QString Client::searchText() const
+{
+    QStringList texts{m_firstName, m_lastName, m_company, m_email, m_phone, m_city, m_vatNumber};
+    for (const auto& vehicle : m_vehicles)
+        texts << vehicle->brand() << vehicle->model() << vehicle->plate() << vehicle->vin() << vehicle->ecu();
+    return texts.join(u' ');
+}
+
 bool Client::matches(const QString& query) const
 {
     const QString needle = Text::trimSpaces(query);
     if (needle.isEmpty())
         return true;
-    QStringList texts{m_firstName, m_lastName, m_company, m_email, m_phone, m_city, m_vatNumber};
-    for (const auto& vehicle : m_vehicles)
-        texts << vehicle->brand() << vehicle->model() << vehicle->plate() << vehicle->vin() << vehicle->ecu();
-    return Text::folded(texts.join(u' ')).contains(Text::folded(needle));
+    return Text::folded(searchText()).contains(Text::folded(needle));
 }

@@ -66,6 +66,9 @@ public:
     double totalRevenue() const;
     // Whether one of the documents has a number.
     bool hasIssuedDocuments() const;
+    // The client's and its vehicles' texts the client list searches, joined with single spaces: first name, last
+    // name, company, e-mail, phone, city and VAT number, then brand, model, plate, VIN and ECU of each vehicle.
+    QString searchText() const;
     // The client list's search: the trimmed query as one substring of the client's and its vehicles' texts,
     // ignoring case and accents. An empty query matches every client.
     bool matches(const QString& query) const;

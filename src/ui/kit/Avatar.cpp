@@ -29,15 +29,21 @@ QSize Avatar::sizeHint() const
 void Avatar::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
+    paint(painter, QRectF(0, 0, m_size, m_size), m_initials);
+}
+
+void Avatar::paint(QPainter& painter, const QRectF& circle, const QString& initials)
+{
+    painter.save();
     painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
-    const QRectF circle(0, 0, m_size, m_size);
     QLinearGradient gradient(circle.topLeft(), circle.bottomRight());
     gradient.setColorAt(0, Theme::accent());
     gradient.setColorAt(1, Theme::withOpacity(Theme::accent(), 0.6));
     painter.setPen(Qt::NoPen);
     painter.setBrush(gradient);
     painter.drawEllipse(circle);
-    painter.setFont(Fonts::font(0.38 * m_size, QFont::Black, true));
+    painter.setFont(Fonts::font(0.38 * circle.height(), QFont::Black, true));
     painter.setPen(Theme::onAccent());
-    painter.drawText(circle, Qt::AlignCenter, m_initials);
+    painter.drawText(circle, Qt::AlignCenter, initials);
+    painter.restore();
 }

@@ -2,6 +2,8 @@
 
 #include "auth/ErrorBanner.h"
 #include "clients/ClientEditor.h"
+#include "clients/ClientsView.h"
+#include "dashboard/DashboardView.h"
 #include "kit/EmptyStateView.h"
 #include "kit/Theme.h"
 #include "shell/LibraryBackup.h"
@@ -106,8 +108,19 @@ void ContentView::refreshDetail()
     const AppSection shown = m_section.value_or(AppSection::dashboard);
     if (m_detail && m_detail->property("section").toString() == rawText(shown))
         return;
-    auto* screen = new EmptyStateView(sectionTitle(shown), QString(), sectionSystemImage(shown));
-    screen->setObjectName(QStringLiteral("sectionScreen"));
+    QWidget* screen = nullptr;
+    if (shown == AppSection::clients) {
+        auto* clients = new ClientsView(m_environment, m_context, [this] { newClient(); });
+        clients->setSelection(m_selectedClient);
+        connect(clients, &ClientsView::selectionChanged, this,
+            [this](const std::shared_ptr<Client>& client) { m_selectedClient = client; });
+        screen = clients;
+    } else if (shown == AppSection::dashboard) {
+        screen = new DashboardView(m_environment, m_context, [this] { newClient(); });
+    } else {
+        screen = new EmptyStateView(sectionTitle(shown), QString(), sectionSystemImage(shown));
+        screen->setObjectName(QStringLiteral("sectionScreen"));
+    }
     screen->setProperty("section", rawText(shown));
     if (m_detail)
         m_splitter->replaceWidget(1, screen);
@@ -121,6 +134,8 @@ void ContentView::refreshDetail()
 void ContentView::setSelectedClient(const std::shared_ptr<Client>& client)
 {
     m_selectedClient = client;
+    if (auto* clients = qobject_cast<ClientsView*>(m_detail))
+        clients->setSelection(client);
 }
 
 void ContentView::followNavigator()
@@ -130,7 +145,7 @@ void ContentView::followNavigator()
         return;
     if (*requested == AppSection::clients) {
         if (const auto waiting = m_navigator->client())
-            m_selectedClient = waiting;
+            setSelectedClient(waiting);
     }
     m_navigator->setClient(nullptr);
     setSection(requested);
@@ -153,7 +168,7 @@ void ContentView::newClient()
     auto client = std::make_shared<Client>();
     m_context->insert(client);
     setSection(AppSection::clients);
-    m_selectedClient = client;
+    setSelectedClient(client);
     delete m_clientEditor;
     m_clientEditor = new ClientEditor(client, this);
     m_clientEditor->setAttribute(Qt::WA_DeleteOnClose);
@@ -167,7 +182,7 @@ void ContentView::createSampleClient()
         showAlert(*failure);
         return;
     }
-    m_selectedClient = std::get<std::shared_ptr<Client>>(outcome);
+    setSelectedClient(std::get<std::shared_ptr<Client>>(outcome));
     setSection(AppSection::clients);
 }
 

@@ -1,0 +1,366 @@
+#include "ClientDetailView.h"
+
+#include "clients/ClientEditor.h"
+#include "kit/Avatar.h"
+#include "kit/CardModifier.h"
+#include "kit/Fonts.h"
+#include "kit/GhostButtonStyle.h"
+#include "kit/Icons.h"
+#include "kit/InfoRow.h"
+#include "kit/KitLabel.h"
+#include "kit/LeadingColumn.h"
+#include "kit/PageStack.h"
+#include "kit/PrimaryButtonStyle.h"
+#include "kit/SectionTitle.h"
+#include "kit/StatCard.h"
+#include "kit/Theme.h"
+#include "vehicles/VehicleCard.h"
+
+#include "library/Library.h"
+#include "model/Client.h"
+#include "model/Job.h"
+#include "model/ModelContext.h"
+#include "model/Vehicle.h"
+#include "platform/Format.h"
+#include "platform/Workspace.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QToolButton>
+
+#include <algorithm>
+
+namespace {
+
+QLabel* selectable(QLabel* label)
+{
+    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    return label;
+}
+
+} // namespace
+
+ClientDetailView::ClientDetailView(const AppEnvironment& environment, ModelContext* context,
+    std::shared_ptr<Client> client, std::function<void()> onDelete, QWidget* parent)
+    : QWidget(parent), m_environment(environment), m_context(context), m_client(std::move(client)),
+      m_onDelete(std::move(onDelete))
+{
+    setObjectName(QStringLiteral("clientDetail"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_stack = new PageStack(m_context, this);
+    layout->addWidget(m_stack);
+    m_scroll = new QScrollArea;
+    m_scroll->setObjectName(QStringLiteral("clientRecord"));
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    QPalette page = m_scroll->palette();
+    page.setColor(QPalette::Window, Theme::background());
+    m_scroll->setPalette(page);
+    m_stack->push({m_scroll, m_client->fullName(), m_client});
+
+    connect(m_context, &ModelContext::contentChanged, this, [this] {
+        if (m_rebuildQueued)
+            return;
+        m_rebuildQueued = true;
+        QMetaObject::invokeMethod(this, &ClientDetailView::rebuild, Qt::QueuedConnection);
+    });
+    rebuild();
+}
+
+ClientDetailView::~ClientDetailView()
+{
+    delete m_clientEditor;
+    delete m_vehicleDialog;
+}
+
+std::optional<QUrl> ClientDetailView::phoneLink(const QString& phone)
+{
+    QString digits;
+    for (const QChar c : phone)
+        if (!c.isSpace())
+            digits += c;
+    if (digits.isEmpty())
+        return std::nullopt;
+    QUrl url;
+    url.setScheme(QStringLiteral("tel"));
+    url.setPath(digits, QUrl::DecodedMode);
+    return url.isValid() ? std::optional(url) : std::nullopt;
+}
+
+std::optional<QUrl> ClientDetailView::mailLink(const QString& email)
+{
+    if (email.isEmpty())
+        return std::nullopt;
+    QUrl url;
+    url.setScheme(QStringLiteral("mailto"));
+    url.setPath(email, QUrl::DecodedMode);
+    return url.isValid() ? std::optional(url) : std::nullopt;
+}
+
+QString ClientDetailView::sinceLine(const Client& client)
+{
+    QString line = QStringLiteral("Client depuis le ") + Format::date(client.createdAt(), false);
+    if (!client.company().isEmpty())
+        line += QStringLiteral(" · ") + client.company();
+    return line;
+}
+
+QList<std::shared_ptr<Vehicle>> ClientDetailView::vehiclesInOrder(const Client& client)
+{
+    auto vehicles = client.vehicles();
+    std::stable_sort(
+        vehicles.begin(), vehicles.end(), [](const auto& a, const auto& b) { return a->createdAt() < b->createdAt(); });
+    return vehicles;
+}
+
+void ClientDetailView::rebuild()
+{
+    m_rebuildQueued = false;
+    if (m_client->isDeleted())
+        return;
+    auto* content = new QWidget;
+    content->setObjectName(QStringLiteral("clientRecordContent"));
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(28, 28, 28, 28);
+    column->setSpacing(22);
+    column->addWidget(header());
+    column->addWidget(stats());
+    column->addWidget(infoCards());
+    column->addWidget(vehiclesSection());
+    column->addStretch();
+    LeadingColumn::install(m_scroll, content, 1100 + 56);
+}
+
+QWidget* ClientDetailView::header()
+{
+    auto* box = new QWidget;
+    auto* row = new QHBoxLayout(box);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(16);
+    row->addWidget(new Avatar(m_client->initials(), 64, box));
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(4);
+    texts->addWidget(new SectionTitle(QStringLiteral("Fiche client"), QString(), box));
+    auto* name = selectable(
+        KitLabel::make(m_client->fullName().toUpper(), Fonts::font(30, QFont::Black, true), Qt::white, box));
+    name->setObjectName(QStringLiteral("clientName"));
+    texts->addWidget(name);
+    auto* since = KitLabel::make(sinceLine(*m_client), Fonts::font(13), Theme::textSecondary(), box);
+    since->setObjectName(QStringLiteral("clientSince"));
+    texts->addWidget(since);
+    row->addLayout(texts);
+    row->addStretch();
+    auto* edit = new QPushButton(QStringLiteral("Modifier"), box);
+    edit->setObjectName(QStringLiteral("editClient"));
+    GhostButtonStyle::apply(edit, QStringLiteral("pencil"));
+    connect(edit, &QPushButton::clicked, this, [this] {
+        delete m_clientEditor;
+        m_clientEditor = new ClientEditor(m_client, this);
+        m_clientEditor->setAttribute(Qt::WA_DeleteOnClose);
+        m_clientEditor->open();
+    });
+    row->addWidget(edit);
+    auto* more = new QToolButton(box);
+    more->setObjectName(QStringLiteral("clientMenu"));
+    more->setAutoRaise(true);
+    more->setFixedWidth(30);
+    more->setIcon(Icons::icon(u"ellipsis", Theme::textSecondary(), 14));
+    more->setPopupMode(QToolButton::InstantPopup);
+    auto* menu = new QMenu(more);
+    auto* remove = menu->addAction(QStringLiteral("Supprimer le client…"));
+    remove->setObjectName(QStringLiteral("deleteClient"));
+    connect(remove, &QAction::triggered, this, [this] {
+        if (m_onDelete)
+            m_onDelete();
+    });
+    more->setMenu(menu);
+    row->addWidget(more);
+    return box;
+}
+
+QWidget* ClientDetailView::stats()
+{
+    qsizetype files = 0;
+    for (const auto& vehicle : m_client->vehicles())
+        files += vehicle->allFiles().size();
+    auto* box = new QWidget;
+    auto* row = new QHBoxLayout(box);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(12);
+    const auto add
+        = [&](const QString& name, const QString& title, const QString& value, const QString& icon, bool accent) {
+              auto* card = new StatCard(title, value, icon, accent, box);
+              card->setObjectName(name);
+              row->addWidget(card, 1);
+          };
+    add(QStringLiteral("vehicleCount"), QStringLiteral("Véhicules"), QString::number(m_client->vehicles().size()),
+        QStringLiteral("car.fill"), false);
+    add(QStringLiteral("jobCount"), QStringLiteral("Interventions"), QString::number(m_client->jobs().size()),
+        QStringLiteral("wrench.and.screwdriver.fill"), false);
+    add(QStringLiteral("fileCount"), QStringLiteral("Fichiers"), QString::number(files),
+        QStringLiteral("doc.on.doc.fill"), false);
+    add(QStringLiteral("revenue"), QStringLiteral("Chiffre d'affaires"), Format::euro(m_client->totalRevenue()),
+        QStringLiteral("eurosign"), true);
+    return box;
+}
+
+QWidget* ClientDetailView::linkButton(const QString& objectName, const QString& text, const std::optional<QUrl>& url)
+{
+    if (!url)
+        return nullptr;
+    auto* link = new QPushButton(text);
+    link->setObjectName(objectName);
+    link->setFlat(true);
+    link->setCursor(Qt::PointingHandCursor);
+    link->setFont(Fonts::font(10));
+    link->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: none; text-align: left; padding: 0; }")
+                            .arg(Theme::accent().name()));
+    connect(link, &QPushButton::clicked, this, [this, target = *url] { openUrl(target); });
+    return link;
+}
+
+void ClientDetailView::openUrl(const QUrl& url)
+{
+    if (m_environment.workspace)
+        m_environment.workspace->openUrl(url);
+    else if (m_environment.openUrl)
+        m_environment.openUrl(url);
+}
+
+QWidget* ClientDetailView::infoCards()
+{
+    auto* box = new QWidget;
+    auto* row = new QHBoxLayout(box);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(12);
+    row->setAlignment(Qt::AlignTop);
+
+    const auto makeCard = [&](const QString& name, const QString& title, const QString& icon) {
+        auto* card = new CardModifier(16, box);
+        card->setObjectName(name);
+        card->contentLayout()->setSpacing(12);
+        card->contentLayout()->addWidget(new SectionTitle(title, icon, card));
+        row->addWidget(card, 1);
+        return card;
+    };
+
+    auto* contact
+        = makeCard(QStringLiteral("contactCard"), QStringLiteral("Coordonnées"), QStringLiteral("phone.fill"));
+    auto* pair = new QHBoxLayout;
+    pair->setSpacing(16);
+    const auto block = [&](const QString& label, const QString& value, QWidget* link) {
+        auto* stack = new QVBoxLayout;
+        stack->setSpacing(3);
+        stack->addWidget(new InfoRow(label, value, contact));
+        if (link)
+            stack->addWidget(link, 0, Qt::AlignLeft);
+        stack->addStretch();
+        pair->addLayout(stack);
+    };
+    block(QStringLiteral("Téléphone"), m_client->phone(),
+        linkButton(QStringLiteral("callLink"), QStringLiteral("Appeler"), phoneLink(m_client->phone())));
+    block(QStringLiteral("E-mail"), m_client->email(),
+        linkButton(QStringLiteral("mailLink"), QStringLiteral("Écrire"), mailLink(m_client->email())));
+    pair->addStretch();
+    contact->contentLayout()->addLayout(pair);
+    contact->contentLayout()->addWidget(new InfoRow(QStringLiteral("Adresse"), m_client->fullAddress(), contact));
+    contact->contentLayout()->addStretch();
+
+    auto* billing
+        = makeCard(QStringLiteral("billingCard"), QStringLiteral("Facturation"), QStringLiteral("building.2.fill"));
+    billing->contentLayout()->addWidget(new InfoRow(QStringLiteral("Société"), m_client->company(), billing));
+    billing->contentLayout()->addWidget(new InfoRow(QStringLiteral("N° TVA"), m_client->vatNumber(), billing));
+    billing->contentLayout()->addStretch();
+
+    auto* notes = makeCard(QStringLiteral("notesCard"), QStringLiteral("Notes"), QStringLiteral("note.text"));
+    const bool empty = m_client->notes().isEmpty();
+    auto* text = selectable(KitLabel::make(empty ? QStringLiteral("Aucune note") : m_client->notes(), Fonts::font(13),
+        empty ? Theme::textMuted() : QColor(Qt::white), notes));
+    text->setObjectName(QStringLiteral("clientNotes"));
+    text->setWordWrap(true);
+    notes->contentLayout()->addWidget(text);
+    notes->contentLayout()->addStretch();
+    return box;
+}
+
+QWidget* ClientDetailView::vehiclesSection()
+{
+    auto* box = new QWidget;
+    auto* stack = new QVBoxLayout(box);
+    stack->setContentsMargins(0, 0, 0, 0);
+    stack->setSpacing(12);
+    auto* top = new QHBoxLayout;
+    top->addWidget(new SectionTitle(QStringLiteral("Véhicules"), QStringLiteral("car.fill"), box));
+    top->addStretch();
+    auto* add = new QPushButton(QStringLiteral("Ajouter un véhicule"), box);
+    add->setObjectName(QStringLiteral("addVehicle"));
+    PrimaryButtonStyle::apply(add, QStringLiteral("plus"));
+    connect(add, &QPushButton::clicked, this, &ClientDetailView::addVehicle);
+    top->addWidget(add);
+    stack->addLayout(top);
+
+    const auto vehicles = vehiclesInOrder(*m_client);
+    if (vehicles.isEmpty()) {
+        auto* text = KitLabel::make(
+            QStringLiteral("Aucun véhicule. Ajoutez le véhicule du client pour enregistrer ses reprogrammations."),
+            Fonts::font(13), Theme::textMuted(), nullptr);
+        text->setObjectName(QStringLiteral("noVehicle"));
+        text->setWordWrap(true);
+        stack->addWidget(card(text, 16));
+    }
+    for (const auto& vehicle : vehicles) {
+        const std::weak_ptr<Vehicle> weak = vehicle;
+        VehicleCard::Actions actions;
+        actions.onDelete = [this, weak] {
+            if (const auto shown = weak.lock())
+                confirmVehicleDeletion(shown);
+        };
+        actions.onNewJob = [this, weak] {
+            if (const auto shown = weak.lock())
+                newJob(shown);
+        };
+        stack->addWidget(new VehicleCard(m_environment, vehicle, std::move(actions), box));
+    }
+    return box;
+}
+
+void ClientDetailView::addVehicle()
+{
+    auto vehicle = std::make_shared<Vehicle>();
+    m_client->appendVehicle(vehicle);
+}
+
+void ClientDetailView::newJob(const std::shared_ptr<Vehicle>& vehicle)
+{
+    auto job = std::make_shared<Job>();
+    job->setMileage(vehicle->mileage());
+    vehicle->appendJob(job);
+}
+
+void ClientDetailView::confirmVehicleDeletion(const std::shared_ptr<Vehicle>& vehicle)
+{
+    delete m_vehicleDialog;
+    m_vehicleToDelete = vehicle;
+    auto* dialog = new QMessageBox(QMessageBox::Warning, QStringLiteral("Supprimer ce véhicule ?"),
+        QStringLiteral("Supprimer ce véhicule ?"), QMessageBox::NoButton, this);
+    m_vehicleDialog = dialog;
+    dialog->setObjectName(QStringLiteral("vehicleDeletionDialog"));
+    dialog->setTextFormat(Qt::PlainText);
+    dialog->setInformativeText(QStringLiteral("Les interventions et les fichiers de ce véhicule seront supprimés."));
+    auto* confirm = dialog->addButton(QStringLiteral("Supprimer"), QMessageBox::DestructiveRole);
+    confirm->setObjectName(QStringLiteral("confirmVehicleDeletion"));
+    dialog->addButton(QStringLiteral("Annuler"), QMessageBox::RejectRole);
+    connect(dialog, &QDialog::finished, this, [this, dialog, confirm] {
+        const auto doomed = std::exchange(m_vehicleToDelete, nullptr);
+        if (dialog->clickedButton() == confirm && doomed && !doomed->isDeleted())
+            Library::remove(doomed, *m_context);
+    });
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowModality(Qt::WindowModal);
+    dialog->open();
+}

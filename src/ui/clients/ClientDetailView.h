@@ -1,0 +1,74 @@
+#pragma once
+
+#include "clients/ClientEditor.h"
+#include "shell/AppEnvironment.h"
+
+#include <QPointer>
+#include <QUrl>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class Client;
+class ModelContext;
+class PageStack;
+class Vehicle;
+
+class QMessageBox;
+class QScrollArea;
+
+// The record of one client: its identity with the edit and delete commands, four figures, the contact, billing
+// and notes cards with the call and write links, and one card per vehicle, oldest first, with the command that adds
+// a vehicle. Built afresh for each selected client; it follows the store while it is shown. It never deletes the
+// client itself: its delete command asks the list.
+class ClientDetailView : public QWidget {
+    Q_OBJECT
+
+public:
+    ClientDetailView(const AppEnvironment& environment, ModelContext* context, std::shared_ptr<Client> client,
+        std::function<void()> onDelete, QWidget* parent = nullptr);
+    ~ClientDetailView() override;
+
+    const std::shared_ptr<Client>& client() const { return m_client; }
+
+    // "tel:" and the phone without any white space; none for an empty phone or an address that cannot be made.
+    static std::optional<QUrl> phoneLink(const QString& phone);
+    // "mailto:" and the e-mail as stored; none for an empty e-mail or an address that cannot be made.
+    static std::optional<QUrl> mailLink(const QString& email);
+    // "Client depuis le <date>", then " · " and the company when there is one.
+    static QString sinceLine(const Client& client);
+    // The client's vehicles by creation date, oldest first; equal dates keep the client's order.
+    static QList<std::shared_ptr<Vehicle>> vehiclesInOrder(const Client& client);
+
+    // Attaches a new vehicle with its defaults to the client.
+    void addVehicle();
+    // Creates a job on the vehicle carrying its mileage alone.
+    void newJob(const std::shared_ptr<Vehicle>& vehicle);
+    // Asks whether to delete the vehicle; the dialog deletes it at once on confirmation.
+    void confirmVehicleDeletion(const std::shared_ptr<Vehicle>& vehicle);
+
+    ClientEditor* clientEditor() const { return m_clientEditor; }
+    QMessageBox* vehicleDeletionDialog() const { return m_vehicleDialog; }
+
+private:
+    void rebuild();
+    QWidget* header();
+    QWidget* stats();
+    QWidget* infoCards();
+    QWidget* vehiclesSection();
+    QWidget* linkButton(const QString& objectName, const QString& text, const std::optional<QUrl>& url);
+    void openUrl(const QUrl& url);
+
+    AppEnvironment m_environment;
+    ModelContext* m_context;
+    std::shared_ptr<Client> m_client;
+    std::function<void()> m_onDelete;
+    PageStack* m_stack;
+    QScrollArea* m_scroll;
+    bool m_rebuildQueued = false;
+    std::shared_ptr<Vehicle> m_vehicleToDelete;
+    QPointer<ClientEditor> m_clientEditor;
+    QPointer<QMessageBox> m_vehicleDialog;
+};

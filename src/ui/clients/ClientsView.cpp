@@ -1,0 +1,331 @@
+#include "ClientsView.h"
+
+#include "clients/ClientDetailView.h"
+#include "kit/Avatar.h"
+#include "kit/EmptyStateView.h"
+#include "kit/Fonts.h"
+#include "kit/Icons.h"
+#include "kit/KitLabel.h"
+#include "kit/PrimaryButtonStyle.h"
+#include "kit/RecordListView.h"
+#include "kit/SearchField.h"
+#include "kit/Theme.h"
+
+#include "library/Library.h"
+#include "model/Client.h"
+#include "model/ClientList.h"
+#include "model/ModelContext.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QStackedLayout>
+
+namespace {
+
+void paintRow(QPainter& painter, const QRect& rect, const Client& client, bool selected)
+{
+    painter.save();
+    painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
+    if (selected) {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(Theme::withOpacity(Theme::accent(), 0.18));
+        painter.drawRoundedRect(QRectF(rect).adjusted(0, 1, 0, -1), 6, 6);
+    }
+    const QRectF avatar(rect.left() + 4, rect.center().y() - 15.5, 32, 32);
+    Avatar::paint(painter, avatar, client.initials());
+
+    qreal right = rect.right() - 6;
+    const QString count = ClientList::vehicleCount(client);
+    if (!count.isEmpty()) {
+        const QFont font = Fonts::font(10, QFont::Bold);
+        const qreal width = QFontMetricsF(font).horizontalAdvance(count) + 12;
+        const QRectF capsule(right - width, rect.center().y() - 8, width, 16);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(Theme::withOpacity(Qt::white, 0.08));
+        painter.drawRoundedRect(capsule, 8, 8);
+        painter.setFont(font);
+        painter.setPen(Qt::white);
+        painter.drawText(capsule, Qt::AlignCenter, count);
+        right = capsule.left() - 10;
+    }
+    const qreal left = avatar.right() + 10;
+    const QRectF name(left, rect.top() + 5, right - left, 18);
+    const QFont nameFont = Fonts::font(13, Fonts::semibold);
+    painter.setFont(nameFont);
+    painter.setPen(Qt::white);
+    painter.drawText(name, Qt::AlignLeft | Qt::AlignVCenter,
+        QFontMetricsF(nameFont).elidedText(client.fullName(), Qt::ElideRight, name.width()));
+    const QRectF subtitle(left, name.bottom() + 2, right - left, 15);
+    const QFont subtitleFont = Fonts::font(11);
+    painter.setFont(subtitleFont);
+    painter.setPen(Theme::textSecondary());
+    painter.drawText(subtitle, Qt::AlignLeft | Qt::AlignVCenter,
+        QFontMetricsF(subtitleFont).elidedText(ClientList::subtitle(client), Qt::ElideRight, subtitle.width()));
+    painter.restore();
+}
+
+} // namespace
+
+ClientsView::ClientsView(
+    const AppEnvironment& environment, ModelContext* context, std::function<void()> onNewClient, QWidget* parent)
+    : QWidget(parent), m_environment(environment), m_context(context), m_model(ClientList::makeModel(*context))
+{
+    setObjectName(QStringLiteral("clientsView"));
+    if (!m_environment.delay)
+        m_environment.delay = AppEnvironment::timerDelay();
+    setAutoFillBackground(true);
+    QPalette page = palette();
+    page.setColor(QPalette::Window, Theme::background());
+    setPalette(page);
+
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+
+    auto* column = new QWidget(this);
+    column->setObjectName(QStringLiteral("clientsColumn"));
+    column->setFixedWidth(columnWidth);
+    column->setAutoFillBackground(true);
+    QPalette tinted = column->palette();
+    tinted.setColor(QPalette::Window, Theme::withOpacity(Theme::card(), 0.35));
+    column->setPalette(tinted);
+    auto* stack = new QVBoxLayout(column);
+    stack->setContentsMargins(16, 16, 16, 16);
+    stack->setSpacing(12);
+
+    auto* title = new QHBoxLayout;
+    title->addWidget(KitLabel::make(QStringLiteral("Clients"), Fonts::font(22, QFont::Black, true), Qt::white, column),
+        0, Qt::AlignBaseline);
+    m_count = KitLabel::make(QString(), Fonts::font(12, QFont::Bold), Theme::accent(), column);
+    m_count->setObjectName(QStringLiteral("clientCount"));
+    title->addWidget(m_count, 0, Qt::AlignBaseline);
+    title->addStretch();
+    auto* add = new QPushButton(column);
+    add->setObjectName(QStringLiteral("newClientButton"));
+    add->setToolTip(QStringLiteral("Nouveau client"));
+    PrimaryButtonStyle::apply(add, QStringLiteral("plus"));
+    connect(add, &QPushButton::clicked, this, [onNewClient = std::move(onNewClient)] {
+        if (onNewClient)
+            onNewClient();
+    });
+    title->addWidget(add);
+    stack->addLayout(title);
+
+    // Opens nothing until the intake sheet exists: a plain notice of the count.
+    m_notice = new QPushButton(column);
+    m_notice->setObjectName(QStringLiteral("intakeNotice"));
+    m_notice->setFlat(true);
+    m_notice->setFocusPolicy(Qt::NoFocus);
+    m_notice->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_notice->setIcon(Icons::icon(u"person.crop.circle.badge.plus", Theme::accent(), 14));
+    m_notice->setFont(Fonts::font(12, QFont::Bold));
+    m_notice->setStyleSheet(
+        QStringLiteral("QPushButton { color: %1; background: %2; border: 1px solid %3;"
+                       " border-radius: 8px; padding: 8px 10px; text-align: left; }")
+            .arg(Theme::accent().name(QColor::HexArgb), Theme::withOpacity(Theme::accent(), 0.12).name(QColor::HexArgb),
+                Theme::withOpacity(Theme::accent(), 0.4).name(QColor::HexArgb)));
+    m_notice->hide();
+    stack->addWidget(m_notice);
+
+    m_search = new SearchField(QStringLiteral("Nom, tél., plaque, VIN…"), column);
+    m_search->setObjectName(QStringLiteral("clientSearch"));
+    stack->addWidget(m_search);
+
+    auto* listHolder = new QWidget(column);
+    m_listStack = new QStackedLayout(listHolder);
+    m_listStack->setStackingMode(QStackedLayout::StackAll);
+    m_list = new RecordListView(
+        m_model.get(), rowHeight,
+        [](QPainter& painter, const QRect& rect, const Record& record, bool selected) {
+            paintRow(painter, rect, static_cast<const Client&>(record), selected);
+        },
+        listHolder);
+    m_list->setObjectName(QStringLiteral("clientList"));
+    m_list->setContextMenuPolicy(Qt::CustomContextMenu);
+    m_empty = KitLabel::make(QString(), Fonts::font(13), Theme::textMuted(), listHolder);
+    m_empty->setObjectName(QStringLiteral("clientListEmpty"));
+    m_empty->setAlignment(Qt::AlignCenter);
+    m_empty->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_listStack->addWidget(m_empty);
+    m_listStack->addWidget(m_list);
+    stack->addWidget(listHolder, 1);
+    row->addWidget(column);
+
+    auto* divider = new QWidget(this);
+    divider->setFixedWidth(1);
+    divider->setAutoFillBackground(true);
+    QPalette line = divider->palette();
+    line.setColor(QPalette::Window, Theme::border());
+    divider->setPalette(line);
+    row->addWidget(divider);
+
+    m_detailLayout = new QVBoxLayout;
+    m_detailLayout->setContentsMargins(0, 0, 0, 0);
+    row->addLayout(m_detailLayout, 1);
+
+    connect(m_search, &SearchField::textChanged, this, [this](const QString& text) {
+        m_model->setQuery(text);
+        refreshCounts();
+    });
+    connect(m_list, &RecordListView::selectedRecordChanged, this, [this] {
+        const auto picked = std::static_pointer_cast<Client>(m_list->selectedRecord());
+        // A search that hides the selected client keeps it selected; a deletion empties the selection.
+        if (!picked && m_selection && !m_selection->isDeleted())
+            return;
+        select(picked, false);
+    });
+    connect(m_list, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        const QModelIndex index = m_list->indexAt(at);
+        if (!index.isValid())
+            return;
+        const auto client = m_model->at<Client>(index.row());
+        auto* menu = new QMenu(this);
+        menu->setObjectName(QStringLiteral("clientRowMenu"));
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        connect(menu->addAction(QStringLiteral("Supprimer le client…")), &QAction::triggered, this,
+            [this, client] { confirmDeletion(client); });
+        menu->popup(m_list->viewport()->mapToGlobal(at));
+    });
+    connect(m_model.get(), &QAbstractItemModel::rowsInserted, this, [this] {
+        // A client selected before the store listed it (a new one) takes its row as soon as it has one.
+        if (m_selection && m_list->selectedRecord() != m_selection)
+            m_list->selectRecord(m_selection.get());
+        refreshCounts();
+    });
+    connect(m_model.get(), &QAbstractItemModel::rowsRemoved, this, &ClientsView::refreshCounts);
+    connect(m_model.get(), &QAbstractItemModel::modelReset, this, &ClientsView::refreshCounts);
+    connect(m_context, &ModelContext::contentChanged, this, [this](RecordType type) {
+        if (type == RecordType::client) {
+            refreshCounts();
+            if (m_selection && m_selection->isDeleted())
+                select(nullptr, false);
+        }
+    });
+
+    refreshCounts();
+    refreshDetail();
+}
+
+ClientsView::~ClientsView()
+{
+    delete m_deletionDialog;
+}
+
+void ClientsView::setSelection(const std::shared_ptr<Client>& client)
+{
+    select(client && !client->isDeleted() ? client : nullptr, true);
+}
+
+void ClientsView::select(const std::shared_ptr<Client>& client, bool fromOutside)
+{
+    if (m_list->selectedRecord() != client)
+        m_list->selectRecord(client.get());
+    if (client == m_selection)
+        return;
+    m_selection = client;
+    refreshDetail();
+    if (!fromOutside)
+        emit selectionChanged(client);
+}
+
+void ClientsView::refreshDetail()
+{
+    QWidget* shown = nullptr;
+    if (m_selection) {
+        const std::weak_ptr<Client> client = m_selection;
+        shown = new ClientDetailView(m_environment, m_context, m_selection, [this, client] {
+            if (const auto asked = client.lock())
+                confirmDeletion(asked);
+        });
+    } else {
+        shown = new EmptyStateView(QStringLiteral("Sélectionnez un client"),
+            QStringLiteral("Choisissez un client dans la liste ou créez une nouvelle fiche."),
+            QStringLiteral("person.crop.rectangle.stack"));
+        shown->setObjectName(QStringLiteral("clientPlaceholder"));
+    }
+    if (m_detail)
+        m_detail->deleteLater();
+    m_detailLayout->addWidget(shown);
+    if (m_detail)
+        m_detailLayout->removeWidget(m_detail);
+    m_detail = shown;
+}
+
+void ClientsView::refreshCounts()
+{
+    const qsizetype all = m_context->fetchCount<Client>();
+    m_count->setText(QString::number(all));
+    m_empty->setText(ClientList::emptyText(all > 0));
+    m_empty->setVisible(m_model->rowCount() == 0);
+    m_list->setVisible(m_model->rowCount() > 0);
+}
+
+void ClientsView::setPendingRequests(int count)
+{
+    const QString text = ClientList::intakeNotice(count);
+    m_notice->setText(text);
+    m_notice->setVisible(!text.isEmpty());
+}
+
+void ClientsView::intakeAccepted(const QString& uuid)
+{
+    QList<std::shared_ptr<Client>> ordered;
+    for (int row = 0; row < m_model->rowCount(); ++row)
+        ordered.append(m_model->at<Client>(row));
+    // Clients hidden by the search are looked through as well, after the listed ones.
+    for (const auto& client : m_context->fetch<Client>())
+        if (!ordered.contains(client))
+            ordered.append(client);
+    if (const auto found = ClientList::acceptedIntake(ordered, uuid))
+        select(found, false);
+}
+
+void ClientsView::confirmDeletion(const std::shared_ptr<Client>& client)
+{
+    if (!client || client->isDeleted())
+        return;
+    delete m_deletionDialog;
+    m_clientToDelete = client;
+    auto* dialog = new QMessageBox(this);
+    m_deletionDialog = dialog;
+    dialog->setObjectName(QStringLiteral("clientDeletionDialog"));
+    dialog->setIcon(QMessageBox::Warning);
+    dialog->setTextFormat(Qt::PlainText);
+    dialog->setWindowTitle(ClientList::deletionTitle(*client));
+    dialog->setText(ClientList::deletionTitle(*client));
+    dialog->setInformativeText(ClientList::deletionMessage(*client));
+    if (client->hasIssuedDocuments()) {
+        dialog->addButton(ClientList::deletionButton(*client), QMessageBox::RejectRole);
+    } else {
+        auto* confirm = dialog->addButton(ClientList::deletionButton(*client), QMessageBox::DestructiveRole);
+        confirm->setObjectName(QStringLiteral("confirmDeletion"));
+        dialog->addButton(QStringLiteral("Annuler"), QMessageBox::RejectRole);
+    }
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowModality(Qt::WindowModal);
+    connect(dialog, &QDialog::finished, this, [this, dialog] {
+        if (dialog->clickedButton() && dialog->buttonRole(dialog->clickedButton()) == QMessageBox::DestructiveRole)
+            deleteConfirmed();
+        m_clientToDelete.reset();
+    });
+    dialog->open();
+}
+
+void ClientsView::deleteConfirmed()
+{
+    const auto client = std::exchange(m_clientToDelete, nullptr);
+    if (!client)
+        return;
+    if (m_selection == client)
+        select(nullptr, false);
+    ModelContext* context = m_context;
+    m_environment.delay(std::chrono::milliseconds(0), context, [client, context] {
+        if (!client->isDeleted())
+            Library::remove(client, *context);
+    });
+}
