@@ -126,6 +126,8 @@ void AccountScope::startSync()
     Sidebar* sidebar = m_main->sidebar();
     connect(m_sync.get(), &SyncEngine::pendingRequestsChanged, sidebar, &Sidebar::setClientsBadge);
     sidebar->setClientsBadge(m_sync->pendingRequests());
+    connect(m_sync.get(), &SyncEngine::pendingRequestsChanged, m_main, &ContentView::setPendingRequests);
+    m_main->setPendingRequests(m_sync->pendingRequests());
 
     connect(&StoreNotifier::instance(), &StoreNotifier::didSave, this, [this](ModelContext* saved) {
         // The engine's own saves during a run schedule nothing.

@@ -112,6 +112,7 @@ void ContentView::refreshDetail()
     if (shown == AppSection::clients) {
         auto* clients = new ClientsView(m_environment, m_context, [this] { newClient(); });
         clients->setSelection(m_selectedClient);
+        clients->setPendingRequests(m_pendingRequests);
         connect(clients, &ClientsView::selectionChanged, this,
             [this](const std::shared_ptr<Client>& client) { m_selectedClient = client; });
         screen = clients;
@@ -136,6 +137,13 @@ void ContentView::setSelectedClient(const std::shared_ptr<Client>& client)
     m_selectedClient = client;
     if (auto* clients = qobject_cast<ClientsView*>(m_detail))
         clients->setSelection(client);
+}
+
+void ContentView::setPendingRequests(int count)
+{
+    m_pendingRequests = count;
+    if (auto* clients = qobject_cast<ClientsView*>(m_detail))
+        clients->setPendingRequests(count);
 }
 
 void ContentView::followNavigator()

@@ -58,6 +58,8 @@ public:
 
     std::shared_ptr<Client> selectedClient() const { return m_selectedClient; }
     void setSelectedClient(const std::shared_ptr<Client>& client);
+    // The intake forms waiting on the server, announced above the client list.
+    void setPendingRequests(int count);
     ClientEditor* clientEditor() const { return m_clientEditor; }
     SearchSheet* searchSheet() const { return m_searchSheet; }
 
@@ -97,6 +99,7 @@ private:
     ModelContext* m_context;
     Navigator* m_navigator;
     Sidebar* m_sidebar;
+    int m_pendingRequests = 0;
     SidebarFooter* m_footer;
     QSplitter* m_splitter;
     ErrorBanner* m_notice;

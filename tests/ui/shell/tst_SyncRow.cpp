@@ -1,12 +1,14 @@
 #include "ShellHarness.h"
 
 #include "model/Client.h"
+#include "model/ClientList.h"
 #include "shell/AccountScope.h"
 #include "shell/Sidebar.h"
 #include "shell/SidebarFooter.h"
 #include "shell/SyncStatusRow.h"
 #include "sync/SyncEngine.h"
 
+#include <QAbstractButton>
 #include <QLabel>
 #include <QListWidget>
 #include <QSignalSpy>
@@ -84,12 +86,19 @@ void TestSyncRow::headCheckFeedsTheBadge()
     QTRY_COMPARE(s.engine().pendingRequests(), 2);
     const Sidebar* sidebar = s.scope->contentView()->sidebar();
     QVERIFY(sidebar->list()->item(int(AppSection::clients))->text().endsWith(QStringLiteral("2")));
+    // The client list, shown now or later, announces the same forms.
+    s.scope->contentView()->setSection(AppSection::clients);
+    const auto* notice = s.scope->contentView()->findChild<QAbstractButton*>(QStringLiteral("intakeNotice"));
+    QVERIFY(notice);
+    QVERIFY(notice->isVisibleTo(s.scope->contentView()));
+    QCOMPARE(notice->text(), ClientList::intakeNotice(2));
     // The next check is planned once this one has ended.
     QTRY_COMPARE(s.shell.waits.size(), 1);
     s.server.intakeRequests.clear();
     s.shell.fireWait();
     QTRY_COMPARE(s.engine().pendingRequests(), 0);
     QCOMPARE(sidebar->list()->item(int(AppSection::clients))->text(), sectionTitle(AppSection::clients));
+    QVERIFY(!notice->isVisibleTo(s.scope->contentView()));
 }
 
 void TestSyncRow::savesScheduleOneRun()
