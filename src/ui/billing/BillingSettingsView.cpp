@@ -2,6 +2,7 @@
 
 #include "billing/BillingOptions.h"
 #include "billing/DayStepper.h"
+#include "billing/DocumentRowContent.h"
 #include "billing/Money.h"
 #include "billing/Numbering.h"
 #include "kit/Fonts.h"
@@ -33,19 +34,6 @@ QFont monospaced(double size, QFont::Weight weight = QFont::Normal)
     font.setPixelSize(qRound(size));
     font.setWeight(weight);
     return font;
-}
-
-QString symbolOf(DocumentKind kind)
-{
-    switch (kind) {
-    case DocumentKind::quote:
-        return QStringLiteral("doc.text");
-    case DocumentKind::invoice:
-        return QStringLiteral("doc.text.fill");
-    case DocumentKind::credit:
-        return QStringLiteral("arrow.uturn.backward.circle");
-    }
-    return QString();
 }
 
 void setPattern(BillingSettings& settings, DocumentKind kind, const QString& pattern)
@@ -106,28 +94,32 @@ BillingSettingsView::BillingSettingsView(
     refresh();
 }
 
+void BillingSettingsView::addSellerField(
+    QFormLayout* section, const QString& title, const QString& name, QString PartyInfo::*field)
+{
+    auto* edit = new QLineEdit(m_settings->seller().*field);
+    edit->setObjectName(name);
+    edit->setPlaceholderText(title);
+    connect(edit, &QLineEdit::textChanged, this, [this, field](const QString& text) {
+        PartyInfo seller = m_settings->seller();
+        seller.*field = text;
+        m_settings->setSeller(seller);
+        refresh();
+    });
+    section->addRow(title, edit);
+}
+
 void BillingSettingsView::addSellerSection()
 {
     QFormLayout* section = addSection(QStringLiteral("Votre entreprise (imprimé sur les documents)"));
-    auto addField = [this, section](const QString& title, const QString& name, QString PartyInfo::*field) {
-        auto* edit = new QLineEdit(m_settings->seller().*field);
-        edit->setObjectName(name);
-        edit->setPlaceholderText(title);
-        connect(edit, &QLineEdit::textChanged, this, [this, field](const QString& text) {
-            PartyInfo seller = m_settings->seller();
-            seller.*field = text;
-            m_settings->setSeller(seller);
-            refresh();
-        });
-        section->addRow(title, edit);
-    };
-    addField(QStringLiteral("Raison sociale"), QStringLiteral("company"), &PartyInfo::company);
-    addField(QStringLiteral("Nom du responsable"), QStringLiteral("name"), &PartyInfo::name);
-    addField(QStringLiteral("Rue et numéro"), QStringLiteral("street"), &PartyInfo::street);
-    addField(QStringLiteral("Code postal"), QStringLiteral("postalCode"), &PartyInfo::postalCode);
-    addField(QStringLiteral("Ville"), QStringLiteral("city"), &PartyInfo::city);
-    addField(QStringLiteral("Pays"), QStringLiteral("country"), &PartyInfo::country);
-    addField(QStringLiteral("N° TVA / entreprise (BE0123456789)"), QStringLiteral("vatNumber"), &PartyInfo::vatNumber);
+    addSellerField(section, QStringLiteral("Raison sociale"), QStringLiteral("company"), &PartyInfo::company);
+    addSellerField(section, QStringLiteral("Nom du responsable"), QStringLiteral("name"), &PartyInfo::name);
+    addSellerField(section, QStringLiteral("Rue et numéro"), QStringLiteral("street"), &PartyInfo::street);
+    addSellerField(section, QStringLiteral("Code postal"), QStringLiteral("postalCode"), &PartyInfo::postalCode);
+    addSellerField(section, QStringLiteral("Ville"), QStringLiteral("city"), &PartyInfo::city);
+    addSellerField(section, QStringLiteral("Pays"), QStringLiteral("country"), &PartyInfo::country);
+    addSellerField(section, QStringLiteral("N° TVA / entreprise (BE0123456789)"), QStringLiteral("vatNumber"),
+        &PartyInfo::vatNumber);
     m_missingSeller = footerLabel(QString(), Theme::accent());
     m_missingSeller->setObjectName(QStringLiteral("missingSeller"));
     section->addRow(m_missingSeller);
@@ -136,23 +128,11 @@ void BillingSettingsView::addSellerSection()
 void BillingSettingsView::addContactSection()
 {
     QFormLayout* section = addSection(QStringLiteral("Contact et paiement"));
-    auto addField = [this, section](const QString& title, const QString& name, QString PartyInfo::*field) {
-        auto* edit = new QLineEdit(m_settings->seller().*field);
-        edit->setObjectName(name);
-        edit->setPlaceholderText(title);
-        connect(edit, &QLineEdit::textChanged, this, [this, field](const QString& text) {
-            PartyInfo seller = m_settings->seller();
-            seller.*field = text;
-            m_settings->setSeller(seller);
-            refresh();
-        });
-        section->addRow(title, edit);
-    };
-    addField(QStringLiteral("E-mail"), QStringLiteral("email"), &PartyInfo::email);
-    addField(QStringLiteral("Téléphone"), QStringLiteral("phone"), &PartyInfo::phone);
-    addField(QStringLiteral("Site web"), QStringLiteral("website"), &PartyInfo::website);
-    addField(QStringLiteral("IBAN"), QStringLiteral("iban"), &PartyInfo::iban);
-    addField(QStringLiteral("BIC"), QStringLiteral("bic"), &PartyInfo::bic);
+    addSellerField(section, QStringLiteral("E-mail"), QStringLiteral("email"), &PartyInfo::email);
+    addSellerField(section, QStringLiteral("Téléphone"), QStringLiteral("phone"), &PartyInfo::phone);
+    addSellerField(section, QStringLiteral("Site web"), QStringLiteral("website"), &PartyInfo::website);
+    addSellerField(section, QStringLiteral("IBAN"), QStringLiteral("iban"), &PartyInfo::iban);
+    addSellerField(section, QStringLiteral("BIC"), QStringLiteral("bic"), &PartyInfo::bic);
 }
 
 void BillingSettingsView::addVatSection()
@@ -247,7 +227,7 @@ QWidget* BillingSettingsView::numberingRow(DocumentKind kind)
     titleRow->setContentsMargins(0, 0, 0, 0);
     titleRow->setSpacing(4);
     auto* symbol = new QLabel(title);
-    symbol->setPixmap(Icons::pixmap(symbolOf(kind), Qt::white, 12, devicePixelRatioF()));
+    symbol->setPixmap(Icons::pixmap(DocumentRowContent::symbolOf(kind), Qt::white, 12, devicePixelRatioF()));
     titleRow->addWidget(symbol);
     titleRow->addWidget(
         KitLabel::make(NumberingPreview::rowTitle(kind), Fonts::font(12, QFont::Bold), Qt::white, title));
@@ -348,6 +328,8 @@ void BillingSettingsView::refresh()
 
     for (const NumberingRow& row : std::as_const(m_rows)) {
         const std::optional<QString> problem = Numbering::problem(m_settings->pattern(row.kind));
+        KitLabel::setColor(row.problem, Theme::accent());
+        KitLabel::setColor(row.next, Theme::accent());
         row.problem->setText(problem.value_or(QString()));
         row.problem->setVisible(problem.has_value());
         row.preview->setVisible(!problem.has_value());
@@ -355,6 +337,7 @@ void BillingSettingsView::refresh()
         row.start->boundValueChanged();
     }
 
+    KitLabel::setColor(m_errorLine, Theme::accent());
     m_errorLine->setText(m_countersError.value_or(QString()));
     m_errorLine->setVisible(m_countersError.has_value());
 }

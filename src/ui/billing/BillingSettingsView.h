@@ -3,6 +3,7 @@
 #include "billing/NumberingPreview.h"
 #include "kit/Sheet.h"
 #include "model/DocumentKind.h"
+#include "model/PartyInfo.h"
 #include "shell/AppEnvironment.h"
 
 #include <QMap>
@@ -16,6 +17,7 @@ class BillingSettings;
 class DayStepper;
 class IntField;
 class QComboBox;
+class QFormLayout;
 class QLabel;
 class QLineEdit;
 
@@ -58,6 +60,8 @@ private:
         QLabel* next;
     };
 
+    // A text field of the seller, written into the record at every change.
+    void addSellerField(QFormLayout* section, const QString& title, const QString& name, QString PartyInfo::*field);
     void addSellerSection();
     void addContactSection();
     void addVatSection();
