@@ -2,25 +2,9 @@
 
 #include "billing/Money.h"
 #include "model/BillingDocument.h"
+#include "model/DocumentKindLabel.h"
 #include "model/DocumentTotals.h"
 #include "platform/Rounding.h"
-
-namespace {
-
-QString kindName(DocumentKind kind)
-{
-    switch (kind) {
-    case DocumentKind::quote:
-        return QStringLiteral("Devis");
-    case DocumentKind::invoice:
-        return QStringLiteral("Facture");
-    case DocumentKind::credit:
-        return QStringLiteral("Note de crédit");
-    }
-    return QString();
-}
-
-} // namespace
 
 QString DocumentRowContent::symbolOf(DocumentKind kind)
 {
@@ -41,7 +25,7 @@ DocumentRowContent DocumentRowContent::of(const BillingDocument& document, const
     const DocumentKind kind = document.kind();
     content.symbol = symbolOf(kind);
     content.numbered = document.number().has_value();
-    content.title = document.number().value_or(kindName(kind) + QStringLiteral(" — brouillon"));
+    content.title = document.number().value_or(documentKindLabel(kind) + QStringLiteral(" — brouillon"));
     const PartyInfo buyer = document.buyerInfo();
     content.buyer = !buyer.company.isEmpty() ? buyer.company
         : !buyer.name.isEmpty()              ? buyer.name
