@@ -2,6 +2,7 @@
 
 #include "BillingDocument.h"
 #include "Client.h"
+#include "DocumentKindLabel.h"
 #include "DocumentTotals.h"
 #include "Expense.h"
 #include "Job.h"
@@ -54,19 +55,6 @@ bool anyStartsWithFirst(const QStringList& fields, const Query& query)
 {
     return std::any_of(
         fields.begin(), fields.end(), [&](const QString& field) { return startsWithFirst(field, query); });
-}
-
-QString documentKindLabel(DocumentKind kind)
-{
-    switch (kind) {
-    case DocumentKind::quote:
-        return QStringLiteral("Devis");
-    case DocumentKind::invoice:
-        return QStringLiteral("Facture");
-    case DocumentKind::credit:
-        return QStringLiteral("Note de crédit");
-    }
-    return QString();
 }
 
 QString buyerLabel(const BillingDocument& document)

@@ -15,6 +15,7 @@ struct Entry {
 constexpr Entry table[] = {
     {Word::fileManager, u"Finder", u"gestionnaire de fichiers"},
     {Word::thisComputer, u"ce Mac", u"cet ordinateur"},
+    {Word::severalComputers, u"plusieurs Mac", u"plusieurs ordinateurs"},
     {Word::keychain, u"Trousseau", u"trousseau de clés"},
     {Word::primaryModifier, u"⌘", u"Ctrl"},
 };

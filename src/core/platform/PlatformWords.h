@@ -9,6 +9,7 @@ namespace PlatformWords {
 enum class Word {
     fileManager, // "Finder"
     thisComputer, // "ce Mac"
+    severalComputers, // "plusieurs Mac"
     keychain, // "Trousseau"
     primaryModifier, // "⌘"
 };

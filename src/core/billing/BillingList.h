@@ -1,0 +1,58 @@
+#pragma once
+
+#include "billing/BillingFilter.h"
+
+#include <QObject>
+#include <QString>
+
+#include <unordered_map>
+
+class Clock;
+class ModelContext;
+class Record;
+class RecordListModel;
+
+// The rows of the billing list and its summary: every quote, invoice and credit note that passes the filter and
+// the search, latest issue (or creation) date first, and over all documents whatever the filter, the number of
+// overdue invoices and what remains to collect on the issued ones.
+//
+// The search looks into the number, the buyer's company (or name), the buyer's name and the vehicle label, without
+// regard to case and accents; the rows and the amounts follow every change of the documents and of their clients.
+class BillingList : public QObject {
+    Q_OBJECT
+
+public:
+    // The context and the clock must outlive the list.
+    BillingList(ModelContext& context, const Clock& clock, QObject* parent = nullptr);
+    ~BillingList() override;
+
+    RecordListModel& model() const { return *m_model; }
+
+    BillingFilter filter() const { return m_filter; }
+    void setFilter(BillingFilter filter);
+    QString search() const { return m_search; }
+    void setSearch(const QString& search);
+
+    int overdueCount() const;
+    // Saturates rather than wrapping round.
+    qint64 unpaidTotal() const;
+
+    // The text the search looks into, before folding.
+    static QString searchText(const BillingDocument& document);
+
+private:
+    struct Amount {
+        qint64 dueCents = 0;
+        bool stale = true;
+    };
+
+    void track(Record* record);
+
+    ModelContext& m_context;
+    const Clock& m_clock;
+    RecordListModel* m_model;
+    BillingFilter m_filter;
+    QString m_search;
+    // What each issued invoice still owes, read again only after the document changed.
+    mutable std::unordered_map<const Record*, Amount> m_amounts;
+};

@@ -1,0 +1,369 @@
+#include "BillingSettingsView.h"
+
+#include "billing/BillingOptions.h"
+#include "billing/DayStepper.h"
+#include "billing/DocumentRowContent.h"
+#include "billing/Money.h"
+#include "billing/Numbering.h"
+#include "kit/Fonts.h"
+#include "kit/GhostButtonStyle.h"
+#include "kit/Icons.h"
+#include "kit/IntField.h"
+#include "kit/KitLabel.h"
+#include "kit/Theme.h"
+#include "model/BillingSettings.h"
+#include "platform/Clock.h"
+#include "platform/PlatformWords.h"
+
+#include <QComboBox>
+#include <QFontDatabase>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+QFont monospaced(double size, QFont::Weight weight = QFont::Normal)
+{
+    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    font.setPixelSize(qRound(size));
+    font.setWeight(weight);
+    return font;
+}
+
+void setPattern(BillingSettings& settings, DocumentKind kind, const QString& pattern)
+{
+    switch (kind) {
+    case DocumentKind::quote:
+        settings.setQuotePattern(pattern);
+        return;
+    case DocumentKind::invoice:
+        settings.setInvoicePattern(pattern);
+        return;
+    case DocumentKind::credit:
+        settings.setCreditPattern(pattern);
+        return;
+    }
+}
+
+void setStart(BillingSettings& settings, DocumentKind kind, qint64 start)
+{
+    switch (kind) {
+    case DocumentKind::quote:
+        settings.setQuoteStart(start);
+        return;
+    case DocumentKind::invoice:
+        settings.setInvoiceStart(start);
+        return;
+    case DocumentKind::credit:
+        settings.setCreditStart(start);
+        return;
+    }
+}
+
+QLabel* footerLabel(const QString& text, const QColor& colour)
+{
+    QLabel* label = KitLabel::make(text, Fonts::font(11), colour, nullptr);
+    label->setWordWrap(true);
+    return label;
+}
+
+} // namespace
+
+BillingSettingsView::BillingSettingsView(
+    std::shared_ptr<BillingSettings> settings, const AppEnvironment& environment, QWidget* parent)
+    : Sheet(sheetSize,
+        {QStringLiteral("Facturation"), QString(), [] { return QStringLiteral("Réglages de facturation"); }}, parent),
+      m_settings(std::move(settings)), m_environment(environment)
+{
+    setObjectName(QStringLiteral("billingSettings"));
+    m_done = addButton(QStringLiteral("Terminé"), ButtonRole::primary);
+    m_done->setObjectName(QStringLiteral("done"));
+    connect(m_done, &QPushButton::clicked, this, &QDialog::accept);
+
+    addSellerSection();
+    addContactSection();
+    addVatSection();
+    addNumberingSection();
+    addFooterSections();
+    refresh();
+}
+
+void BillingSettingsView::addSellerField(
+    QFormLayout* section, const QString& title, const QString& name, QString PartyInfo::*field)
+{
+    auto* edit = new QLineEdit(m_settings->seller().*field);
+    edit->setObjectName(name);
+    edit->setPlaceholderText(title);
+    connect(edit, &QLineEdit::textChanged, this, [this, field](const QString& text) {
+        PartyInfo seller = m_settings->seller();
+        seller.*field = text;
+        m_settings->setSeller(seller);
+        refresh();
+    });
+    section->addRow(title, edit);
+}
+
+void BillingSettingsView::addSellerSection()
+{
+    QFormLayout* section = addSection(QStringLiteral("Votre entreprise (imprimé sur les documents)"));
+    addSellerField(section, QStringLiteral("Raison sociale"), QStringLiteral("company"), &PartyInfo::company);
+    addSellerField(section, QStringLiteral("Nom du responsable"), QStringLiteral("name"), &PartyInfo::name);
+    addSellerField(section, QStringLiteral("Rue et numéro"), QStringLiteral("street"), &PartyInfo::street);
+    addSellerField(section, QStringLiteral("Code postal"), QStringLiteral("postalCode"), &PartyInfo::postalCode);
+    addSellerField(section, QStringLiteral("Ville"), QStringLiteral("city"), &PartyInfo::city);
+    addSellerField(section, QStringLiteral("Pays"), QStringLiteral("country"), &PartyInfo::country);
+    addSellerField(section, QStringLiteral("N° TVA / entreprise (BE0123456789)"), QStringLiteral("vatNumber"),
+        &PartyInfo::vatNumber);
+    m_missingSeller = footerLabel(QString(), Theme::accent());
+    m_missingSeller->setObjectName(QStringLiteral("missingSeller"));
+    section->addRow(m_missingSeller);
+}
+
+void BillingSettingsView::addContactSection()
+{
+    QFormLayout* section = addSection(QStringLiteral("Contact et paiement"));
+    addSellerField(section, QStringLiteral("E-mail"), QStringLiteral("email"), &PartyInfo::email);
+    addSellerField(section, QStringLiteral("Téléphone"), QStringLiteral("phone"), &PartyInfo::phone);
+    addSellerField(section, QStringLiteral("Site web"), QStringLiteral("website"), &PartyInfo::website);
+    addSellerField(section, QStringLiteral("IBAN"), QStringLiteral("iban"), &PartyInfo::iban);
+    addSellerField(section, QStringLiteral("BIC"), QStringLiteral("bic"), &PartyInfo::bic);
+}
+
+void BillingSettingsView::addVatSection()
+{
+    QFormLayout* section = addSection(QStringLiteral("TVA et délais"));
+
+    // Only a choice of the user writes: a stored value off the list leaves the picker empty and the record as
+    // it is.
+    m_vatMode = new QComboBox;
+    m_vatMode->setObjectName(QStringLiteral("vatMode"));
+    for (const BillingOptions::VatModeOption& option : BillingOptions::vatModes())
+        m_vatMode->addItem(option.label, option.raw);
+    connect(m_vatMode, &QComboBox::activated, this, [this](int index) {
+        m_settings->setVatModeRaw(m_vatMode->itemData(index).toString());
+        refresh();
+    });
+    section->addRow(QStringLiteral("Régime de TVA par défaut"), m_vatMode);
+
+    m_vatRate = new QComboBox;
+    m_vatRate->setObjectName(QStringLiteral("vatRate"));
+    for (double rate : BillingOptions::vatRates())
+        m_vatRate->addItem(Money::rate(rate), rate);
+    connect(m_vatRate, &QComboBox::activated, this, [this](int index) {
+        m_settings->setDefaultVatRate(m_vatRate->itemData(index).toDouble());
+        refresh();
+    });
+    section->addRow(QStringLiteral("Taux de TVA par défaut"), m_vatRate);
+
+    BillingSettings* settings = m_settings.get();
+    m_paymentTerms = new DayStepper(QStringLiteral("Échéance des factures : "),
+        {[settings] { return settings->paymentTermsDays(); },
+            [settings](const qint64& days) { settings->setPaymentTermsDays(days); }},
+        {0, 90, 5});
+    m_paymentTerms->setObjectName(QStringLiteral("paymentTerms"));
+    section->addRow(m_paymentTerms);
+    m_quoteValidity = new DayStepper(QStringLiteral("Validité des devis : "),
+        {[settings] { return settings->quoteValidityDays(); },
+            [settings](const qint64& days) { settings->setQuoteValidityDays(days); }},
+        {5, 180, 5});
+    m_quoteValidity->setObjectName(QStringLiteral("quoteValidity"));
+    section->addRow(m_quoteValidity);
+
+    section->addRow(footerLabel(QStringLiteral("Le régime et le taux peuvent être changés sur chaque document. Prix "
+                                               "d’une intervention = montant TVA comprise."),
+        Theme::textSecondary()));
+}
+
+void BillingSettingsView::addNumberingSection()
+{
+    QFormLayout* section = addSection(QStringLiteral("Numérotation"));
+    for (DocumentKind kind : NumberingPreview::series())
+        section->addRow(numberingRow(kind));
+
+    auto* footer = new QWidget;
+    auto* column = new QVBoxLayout(footer);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(4);
+    column->addWidget(footerLabel(
+        QStringLiteral("Balises : {AAAA} année · {AA} année sur 2 chiffres · {MM} mois · {N} compteur · {N:4} "
+                       "compteur sur 4 chiffres. Avec l’année (ou le mois) dans le format, le compteur repart à 1 "
+                       "chaque année (ou mois)."),
+        Theme::textSecondary()));
+    const bool local = m_environment.auth && m_environment.auth->phase() == AuthStore::Phase::local;
+    QLabel* mode = footerLabel(local
+            ? QStringLiteral("Mode local : les numéros sont attribués par %1.")
+                  .arg(PlatformWords::text(PlatformWords::Word::thisComputer))
+            : QStringLiteral("Les numéros sont attribués par le serveur au moment de la validation : la série reste "
+                             "continue, sans trou ni doublon, même avec %1.")
+                  .arg(PlatformWords::text(PlatformWords::Word::severalComputers)),
+        Theme::textSecondary());
+    mode->setObjectName(QStringLiteral("numberingMode"));
+    column->addWidget(mode);
+    m_errorLine = footerLabel(QString(), Theme::accent());
+    m_errorLine->setObjectName(QStringLiteral("countersError"));
+    column->addWidget(m_errorLine);
+    section->addRow(footer);
+}
+
+QWidget* BillingSettingsView::numberingRow(DocumentKind kind)
+{
+    const QString raw = rawText(kind);
+    auto* row = new QWidget;
+    row->setObjectName(QStringLiteral("numbering-") + raw);
+    auto* column = new QVBoxLayout(row);
+    column->setContentsMargins(0, 4, 0, 4);
+    column->setSpacing(6);
+
+    auto* top = new QHBoxLayout;
+    auto* title = new QWidget(row);
+    title->setFixedWidth(140);
+    auto* titleRow = new QHBoxLayout(title);
+    titleRow->setContentsMargins(0, 0, 0, 0);
+    titleRow->setSpacing(4);
+    auto* symbol = new QLabel(title);
+    symbol->setPixmap(Icons::pixmap(DocumentRowContent::symbolOf(kind), Qt::white, 12, devicePixelRatioF()));
+    titleRow->addWidget(symbol);
+    titleRow->addWidget(
+        KitLabel::make(NumberingPreview::rowTitle(kind), Fonts::font(12, QFont::Bold), Qt::white, title));
+    titleRow->addStretch(1);
+    top->addWidget(title);
+
+    auto* pattern = new QLineEdit(m_settings->pattern(kind), row);
+    pattern->setObjectName(QStringLiteral("pattern"));
+    pattern->setPlaceholderText(QStringLiteral("Format"));
+    pattern->setFont(monospaced(12));
+    connect(pattern, &QLineEdit::textChanged, this, [this, kind](const QString& text) {
+        setPattern(*m_settings, kind, text);
+        refresh();
+    });
+    top->addWidget(pattern, 1);
+    auto* restore = new QPushButton(QStringLiteral("Défaut"), row);
+    restore->setObjectName(QStringLiteral("defaultPattern"));
+    GhostButtonStyle::apply(restore);
+    connect(restore, &QPushButton::clicked, this,
+        [pattern, kind] { pattern->setText(NumberingPreview::defaultPattern(kind)); });
+    top->addWidget(restore);
+    column->addLayout(top);
+
+    auto* bottom = new QHBoxLayout;
+    bottom->setSpacing(14);
+    auto* startRow = new QHBoxLayout;
+    startRow->setSpacing(6);
+    startRow->addWidget(KitLabel::make(QStringLiteral("Commencer à"), Fonts::font(11), Theme::textSecondary(), row));
+    BillingSettings* settings = m_settings.get();
+    auto* start = new IntField(QStringLiteral("1"),
+        {[settings, kind]() -> std::optional<qint64> { return settings->start(kind); },
+            [this, settings, kind](const std::optional<qint64>& typed) {
+                setStart(*settings, kind, NumberingPreview::storedStart(typed));
+                refresh();
+            }},
+        false, row);
+    start->setObjectName(QStringLiteral("start"));
+    start->setFixedWidth(70);
+    startRow->addWidget(start);
+    bottom->addLayout(startRow);
+    bottom->addStretch(1);
+
+    QLabel* problem = KitLabel::make(QString(), Fonts::font(11), Theme::accent(), row);
+    problem->setObjectName(QStringLiteral("problem"));
+    bottom->addWidget(problem);
+    auto* preview = new QWidget(row);
+    auto* previewRow = new QHBoxLayout(preview);
+    previewRow->setContentsMargins(0, 0, 0, 0);
+    previewRow->setSpacing(0);
+    previewRow->addWidget(
+        KitLabel::make(QStringLiteral("Prochain : "), Fonts::font(11), Theme::textSecondary(), preview));
+    QLabel* next = KitLabel::make(QString(), monospaced(12, QFont::Bold), Theme::accent(), preview);
+    next->setObjectName(QStringLiteral("nextNumber"));
+    previewRow->addWidget(next);
+    bottom->addWidget(preview);
+    column->addLayout(bottom);
+
+    m_rows.append({kind, pattern, start, problem, preview, next});
+    return row;
+}
+
+void BillingSettingsView::addFooterSections()
+{
+    auto addEditor = [this](const QString& title, const QString& name, const QString& text,
+                         void (BillingSettings::*setter)(const QString&)) {
+        QFormLayout* section = addSection(title);
+        auto* editor = new QPlainTextEdit(text);
+        editor->setObjectName(name);
+        editor->setMinimumHeight(60);
+        connect(editor, &QPlainTextEdit::textChanged, this,
+            [this, editor, setter] { ((*m_settings).*setter)(editor->toPlainText()); });
+        section->addRow(editor);
+    };
+    addEditor(QStringLiteral("Pied de page des factures (conditions, mentions)"), QStringLiteral("footer"),
+        m_settings->footer(), &BillingSettings::setFooter);
+    addEditor(QStringLiteral("Pied de page des devis"), QStringLiteral("quoteFooter"), m_settings->quoteFooter(),
+        &BillingSettings::setQuoteFooter);
+}
+
+QString BillingSettingsView::nextNumber(DocumentKind kind) const
+{
+    return NumberingPreview::nextNumber(*m_settings, kind, m_counters, m_environment.clock->now());
+}
+
+void BillingSettingsView::refresh()
+{
+    const QStringList missing = m_settings->missingSellerFields();
+    m_missingSeller->setText(missing.isEmpty() ? QString()
+                                               : QStringLiteral("À compléter avant de valider un document : ")
+                + missing.join(QStringLiteral(", ")) + u'.');
+    m_missingSeller->setVisible(!missing.isEmpty());
+    KitLabel::setColor(m_missingSeller, Theme::accent());
+
+    m_vatMode->setCurrentIndex(BillingOptions::vatModeIndex(m_settings->vatModeRaw()).value_or(-1));
+    m_vatRate->setCurrentIndex(BillingOptions::vatRateIndex(m_settings->defaultVatRate()).value_or(-1));
+    m_paymentTerms->refresh();
+    m_quoteValidity->refresh();
+
+    for (const NumberingRow& row : std::as_const(m_rows)) {
+        const std::optional<QString> problem = Numbering::problem(m_settings->pattern(row.kind));
+        KitLabel::setColor(row.problem, Theme::accent());
+        KitLabel::setColor(row.next, Theme::accent());
+        row.problem->setText(problem.value_or(QString()));
+        row.problem->setVisible(problem.has_value());
+        row.preview->setVisible(!problem.has_value());
+        row.next->setText(problem ? QString() : nextNumber(row.kind));
+        row.start->boundValueChanged();
+    }
+
+    KitLabel::setColor(m_errorLine, Theme::accent());
+    m_errorLine->setText(m_countersError.value_or(QString()));
+    m_errorLine->setVisible(m_countersError.has_value());
+}
+
+void BillingSettingsView::showEvent(QShowEvent* event)
+{
+    Sheet::showEvent(event);
+    if (!m_loadStarted) {
+        m_loadStarted = true;
+        loadCounters();
+    }
+}
+
+QCoro::Task<void> BillingSettingsView::loadCounters()
+{
+    QPointer<BillingSettingsView> self(this);
+    if (!m_environment.auth) {
+        m_loadEnded = true;
+        co_return;
+    }
+    const NumberingPreview::Counters loaded = co_await NumberingPreview::loadCounters(
+        m_environment.auth->phase(), m_settings->localCounters(), m_environment.secrets, m_environment.auth->api());
+    if (!self)
+        co_return;
+    m_counters = loaded.values;
+    m_countersError = loaded.error;
+    m_loadEnded = true;
+    refresh();
+}

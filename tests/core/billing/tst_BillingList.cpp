@@ -1,0 +1,260 @@
+#include "BillingFixture.h"
+
+#include "billing/BillingList.h"
+#include "model/RecordListModel.h"
+
+#include <QCoreApplication>
+#include <QTest>
+
+using Case = BillingFilter::Case;
+
+namespace {
+
+// Eight documents covering the kinds, the statuses, the numbers and the unknown raw texts, each tagged in its
+// internal note. The clock stands on 14 March 2026.
+struct Documents {
+    BillingFixture f;
+    std::shared_ptr<BillingDocument> overdue;
+
+    std::shared_ptr<BillingDocument> add(const QString& tag, const QString& kind, const QString& status,
+        std::optional<QString> number, std::optional<QDate> issued, std::optional<QDate> due, qint64 lineCents = 0,
+        qint64 paidCents = 0)
+    {
+        auto document = std::make_shared<BillingDocument>(DocumentKind::invoice);
+        document->setKindRaw(kind);
+        document->setStatusRaw(status);
+        document->setNumber(number);
+        document->setInternalNote(tag);
+        document->setCreatedAt(f.clock.now().addDays(-20));
+        if (issued)
+            document->setIssueDate(issued->startOfDay());
+        if (due)
+            document->setDueDate(due->startOfDay());
+        if (lineCents > 0)
+            document->setLines({BillingFixture::line(lineCents)});
+        document->setPaidCents(paidCents);
+        f.context->insert(document);
+        return document;
+    }
+
+    Documents()
+    {
+        add("quote draft", "quote", "draft", std::nullopt, std::nullopt, std::nullopt);
+        add("quote sent", "quote", "issued", "D2026-0001", QDate(2026, 3, 1), std::nullopt);
+        overdue
+            = add("overdue invoice", "invoice", "issued", "F2026-0001", QDate(2026, 3, 2), QDate(2026, 3, 10), 10000);
+        add("settled invoice", "invoice", "issued", "F2026-0002", QDate(2026, 3, 5), QDate(2026, 3, 30), 5000, 6050);
+        add("paid invoice", "invoice", "paid", "F2026-0003", QDate(2026, 2, 1), QDate(2026, 3, 1), 5000, 6050);
+        add("credit note", "credit", "issued", "NC2026-0001", QDate(2026, 3, 6), std::nullopt, 2000);
+        add("numbered, unknown status", "invoice", "lost", "F2026-0004", QDate(2026, 3, 7), std::nullopt, 3000);
+        add("unknown kind", "bill", "issued", "F2026-0005", QDate(2026, 3, 8), QDate(2026, 4, 8), 1000);
+        add("issued without number", "invoice", "issued", std::nullopt, std::nullopt, std::nullopt);
+        QCoreApplication::processEvents();
+    }
+};
+
+QStringList tags(const BillingList& list)
+{
+    QStringList found;
+    for (int row = 0; row < list.model().rowCount(); ++row)
+        found << list.model().at<BillingDocument>(row)->internalNote();
+    return found;
+}
+
+QStringList sorted(QStringList list)
+{
+    list.sort();
+    return list;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(BillingFilter)
+
+class TestBillingList : public QObject {
+    Q_OBJECT
+
+private slots:
+    void labels()
+    {
+        QStringList labels;
+        for (BillingFilter filter : BillingFilter::allCases())
+            labels << filter.label();
+        QCOMPARE(labels,
+            (QStringList{"Tout", "Devis", "Factures", "Notes de crédit", "À encaisser", "En retard", "Brouillons"}));
+        QCOMPARE(BillingFilter::fromLabel(QStringLiteral("À encaisser")), BillingFilter(Case::unpaid));
+        QCOMPARE(BillingFilter::fromLabel(QStringLiteral("à encaisser")), std::nullopt);
+        QCOMPARE(BillingFilter::fromLabel(QStringLiteral("Tout ")), std::nullopt);
+    }
+
+    void filters_data()
+    {
+        QTest::addColumn<BillingFilter>("filter");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("all") << BillingFilter(Case::all)
+                             << QStringList{"quote draft", "quote sent", "overdue invoice", "settled invoice",
+                                    "paid invoice", "credit note", "numbered, unknown status", "unknown kind",
+                                    "issued without number"};
+        QTest::newRow("quotes") << BillingFilter(Case::quote) << QStringList{"quote draft", "quote sent"};
+        QTest::newRow("invoices, an unknown kind among them")
+            << BillingFilter(Case::invoice)
+            << QStringList{"overdue invoice", "settled invoice", "paid invoice", "numbered, unknown status",
+                   "unknown kind", "issued without number"};
+        QTest::newRow("credit notes") << BillingFilter(Case::credit) << QStringList{"credit note"};
+        QTest::newRow("to collect: issued invoices only") << BillingFilter(
+            Case::unpaid) << QStringList{"overdue invoice", "settled invoice", "unknown kind", "issued without number"};
+        QTest::newRow("overdue") << BillingFilter(Case::overdue) << QStringList{"overdue invoice"};
+        QTest::newRow("drafts by number, not status")
+            << BillingFilter(Case::draft) << QStringList{"quote draft", "issued without number"};
+    }
+
+    void filters()
+    {
+        QFETCH(BillingFilter, filter);
+        QFETCH(QStringList, expected);
+        Documents d;
+        BillingList list(*d.f.context, d.f.clock);
+        list.setFilter(filter);
+        QCOMPARE(sorted(tags(list)), sorted(expected));
+    }
+
+    void summaryOverAllDocuments()
+    {
+        Documents d;
+        BillingList list(*d.f.context, d.f.clock);
+        list.setFilter(Case::quote);
+        list.setSearch(QStringLiteral("nothing matches this"));
+        // 121.00 overdue, 0 left on the settled one, 12.10 on the unknown kind; paid, credit and draft never count.
+        QCOMPARE(list.unpaidTotal(), qint64(13310));
+        QCOMPARE(list.overdueCount(), 1);
+
+        d.f.clock.set(QDateTime(QDate(2026, 4, 9), QTime(0, 0)));
+        QCOMPARE(list.overdueCount(), 3);
+    }
+
+    // Amounts are kept per document and read again when the document changes or goes.
+    void summaryFollowsTheDocuments()
+    {
+        Documents d;
+        BillingList list(*d.f.context, d.f.clock);
+        QCOMPARE(list.unpaidTotal(), qint64(13310));
+        d.overdue->setPaidCents(2100);
+        QCOMPARE(list.unpaidTotal(), qint64(11210));
+        d.overdue->setLines({BillingFixture::line(20000)});
+        QCOMPARE(list.unpaidTotal(), qint64(1210 + 24200 - 2100));
+        d.f.context->remove(d.overdue);
+        QCOMPARE(list.unpaidTotal(), qint64(1210));
+        QCOMPARE(list.overdueCount(), 0);
+
+        auto inserted = std::make_shared<BillingDocument>(DocumentKind::invoice);
+        inserted->setStatus(DocumentStatus::issued);
+        inserted->setLines({BillingFixture::line(100)});
+        d.f.context->insert(inserted);
+        QCOMPARE(list.unpaidTotal(), qint64(1210 + 121));
+    }
+
+    // Two amounts that together pass the largest count of cents give that count, not a negative total.
+    void sumsSaturate()
+    {
+        BillingFixture f;
+        for (int i = 0; i < 2; ++i) {
+            auto document = std::make_shared<BillingDocument>(DocumentKind::invoice);
+            document->setStatus(DocumentStatus::issued);
+            document->setLines({BillingFixture::line(100)});
+            document->setPaidCents(-(std::numeric_limits<qint64>::max() / 3 * 2));
+            f.context->insert(document);
+        }
+        BillingList list(*f.context, f.clock);
+        QCOMPARE(list.unpaidTotal(), std::numeric_limits<qint64>::max());
+    }
+
+    void search_data()
+    {
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<BillingFilter>("filter");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("spaces and tabs are no search")
+            << " \t  " << BillingFilter(Case::quote) << QStringList{"sent to Élodie", "draft for Turbo"};
+        QTest::newRow("lower case finds the number")
+            << "d2026-0007" << BillingFilter(Case::all) << QStringList{"sent to Élodie"};
+        QTest::newRow("without accents") << "elodie" << BillingFilter(Case::all) << QStringList{"sent to Élodie"};
+        QTest::newRow("the buyer's name under a company")
+            << "lenoir" << BillingFilter(Case::all) << QStringList{"draft for Turbo"};
+        QTest::newRow("the company") << "TURBO sa" << BillingFilter(Case::all) << QStringList{"draft for Turbo"};
+        QTest::newRow("across two parts") << "0007 élodie" << BillingFilter(Case::all) << QStringList{"sent to Élodie"};
+        QTest::newRow("the vehicle") << "golf" << BillingFilter(Case::all) << QStringList{"sent to Élodie"};
+        QTest::newRow("under a filter") << "dupont" << BillingFilter(Case::invoice) << QStringList();
+        QTest::newRow("a miss") << "zzz" << BillingFilter(Case::all) << QStringList();
+    }
+
+    void search()
+    {
+        QFETCH(QString, query);
+        QFETCH(BillingFilter, filter);
+        QFETCH(QStringList, expected);
+        BillingFixture f;
+        auto sent = std::make_shared<BillingDocument>(DocumentKind::quote);
+        sent->setStatus(DocumentStatus::issued);
+        sent->setNumber(QStringLiteral("D2026-0007"));
+        sent->setInternalNote(QStringLiteral("sent to Élodie"));
+        sent->setVehicleLabel(QStringLiteral("Volkswagen Golf 2.0 TDI"));
+        PartyInfo buyer;
+        buyer.name = QStringLiteral("Élodie Dupont");
+        sent->setBuyer(buyer);
+        f.context->insert(sent);
+
+        auto client = f.client(QStringLiteral("Lenoir"));
+        client->setCompany(QStringLiteral("Turbo SA"));
+        f.draft(DocumentKind::quote, {}, client)->setInternalNote(QStringLiteral("draft for Turbo"));
+        QCoreApplication::processEvents();
+
+        BillingList list(*f.context, f.clock);
+        list.setFilter(filter);
+        list.setSearch(query);
+        QCOMPARE(sorted(tags(list)), sorted(expected));
+    }
+
+    // A document without snapshot is found by its client's name as it is now.
+    void searchFollowsTheClient()
+    {
+        BillingFixture f;
+        auto client = f.client(QStringLiteral("Lenoir"));
+        f.draft(DocumentKind::invoice, {}, client)->setInternalNote(QStringLiteral("draft"));
+        BillingList list(*f.context, f.clock);
+        list.setSearch(QStringLiteral("martin"));
+        QCoreApplication::processEvents();
+        QCOMPARE(tags(list), QStringList());
+        client->setLastName(QStringLiteral("Martin"));
+        QCoreApplication::processEvents();
+        QCOMPARE(tags(list), QStringList{"draft"});
+    }
+
+    // Latest issue date first, the creation date standing in for drafts; equal keys keep the newest creation first.
+    void order()
+    {
+        BillingFixture f;
+        auto add = [&f](const QString& tag, std::optional<QDate> issued, int createdDaysAgo) {
+            auto document = std::make_shared<BillingDocument>(DocumentKind::invoice);
+            document->setInternalNote(tag);
+            document->setCreatedAt(f.clock.now().addDays(-createdDaysAgo));
+            if (issued) {
+                document->setNumber(tag);
+                document->setIssueDate(issued->startOfDay());
+            }
+            f.context->insert(document);
+        };
+        add("issued 1 March, created first", QDate(2026, 3, 1), 30);
+        add("draft of yesterday", std::nullopt, 1);
+        add("issued 1 March, created later", QDate(2026, 3, 1), 20);
+        add("issued 10 March", QDate(2026, 3, 10), 25);
+        add("old draft", std::nullopt, 60);
+        QCoreApplication::processEvents();
+        BillingList list(*f.context, f.clock);
+        QCOMPARE(tags(list),
+            (QStringList{"draft of yesterday", "issued 10 March", "issued 1 March, created later",
+                "issued 1 March, created first", "old draft"}));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestBillingList)
+#include "tst_BillingList.moc"
