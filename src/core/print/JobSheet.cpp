@@ -5,6 +5,7 @@
 
 #include "account/Branding.h"
 #include "model/Client.h"
+#include "model/FileKindLabel.h"
 #include "model/Job.h"
 #include "model/TuneFile.h"
 #include "model/Vehicle.h"
@@ -24,21 +25,6 @@ QString gainText(qint64 stock, qint64 tuned, const QString& unit)
     const qint64 gain = tuned - stock;
     // A loss keeps its own minus sign.
     return (gain >= 0 ? QStringLiteral("+") : QString()) + QString::number(gain) + QLatin1Char(' ') + unit;
-}
-
-QString badge(FileKind kind)
-{
-    switch (kind) {
-    case FileKind::original:
-        return QStringLiteral("AVANT");
-    case FileKind::modified:
-        return QStringLiteral("APRÈS");
-    case FileKind::other:
-        return QStringLiteral("AUTRE");
-    case FileKind::photo:
-        return QStringLiteral("PHOTO");
-    }
-    return {};
 }
 
 } // namespace
@@ -239,7 +225,7 @@ NodePtr JobSheet::fileEntry(const TuneFile& file) const
     TextStyle digest = style(6.5, PrintFont::regular, m_grey);
     digest.design = PrintFont::Design::monospaced;
     return vstack(
-        {hstack({frame(text(badge(file.kind()), style(7, PrintFont::heavy, badgeColor)),
+        {hstack({frame(text(fileKindBadge(file.kind()), style(7, PrintFont::heavy, badgeColor)),
                      FrameSpec{.width = badgeWidth, .alignment = HAlign::leading}),
                     text(file.originalName(), style(9, PrintFont::semibold)), spacer(),
                     text(ByteCount::fileSize(file.size()), style(8, PrintFont::regular, m_grey))},

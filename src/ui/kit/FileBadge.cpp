@@ -2,6 +2,7 @@
 
 #include "kit/Fonts.h"
 #include "kit/Theme.h"
+#include "model/FileKindLabel.h"
 
 FileBadge::FileBadge(FileKind kind, bool present, QWidget* parent)
     : CapsuleLabel(Fonts::font(9, Fonts::heavy), 6, 2, parent), m_kind(kind), m_present(present)
@@ -11,17 +12,7 @@ FileBadge::FileBadge(FileKind kind, bool present, QWidget* parent)
 
 QString FileBadge::label(FileKind kind)
 {
-    switch (kind) {
-    case FileKind::original:
-        return QStringLiteral("AVANT");
-    case FileKind::modified:
-        return QStringLiteral("APRÈS");
-    case FileKind::other:
-        return QStringLiteral("AUTRE");
-    case FileKind::photo:
-        return QStringLiteral("PHOTO");
-    }
-    return QStringLiteral("AUTRE");
+    return fileKindBadge(kind);
 }
 
 void FileBadge::setPresent(bool present)
