@@ -443,7 +443,7 @@ bool FakeServer::handleRequest(const QHttpServerRequest& incoming, QTcpSocket* s
     case Fault::Kind::drop:
         QTimer::singleShot(0, this, [guarded] {
             if (guarded)
-                guarded->abort();
+                guarded->disconnectFromHost();
         });
         break;
     case Fault::Kind::truncate: {
@@ -452,7 +452,7 @@ bool FakeServer::handleRequest(const QHttpServerRequest& incoming, QTcpSocket* s
         socket->flush();
         QTimer::singleShot(20, this, [guarded] {
             if (guarded)
-                guarded->abort();
+                guarded->disconnectFromHost();
         });
         break;
     }
