@@ -83,7 +83,7 @@ template <class T> struct Measure {
 template <class T> void measure(ModelContext& context, const Measure<T>& m)
 {
     const auto records = context.fetch<T>();
-    RecordListModel model(context, RecordListModel::spec<T>(m.text, m.readers));
+    RecordListModel model(context, RecordListModel::setup<T>(m.text, m.readers));
 
     QList<qint64> listRuns;
     QList<qint64> loopRuns;
@@ -130,7 +130,7 @@ template <class T> void measure(ModelContext& context, const Measure<T>& m)
     for (int i = 0; i < 5; ++i) {
         QElapsedTimer timer;
         timer.start();
-        RecordListModel rebuilt(context, RecordListModel::spec<T>(m.text, m.readers));
+        RecordListModel rebuilt(context, RecordListModel::setup<T>(m.text, m.readers));
         rebuildRuns << timer.nsecsElapsed();
     }
     print(QStringLiteral("(b) %1: one record edited: %2 ms until its row is current, %3 ms to build the list again; "
@@ -160,7 +160,7 @@ int main(int argc, char** argv)
 
     const qint64 heapBefore = heapBytes();
     {
-        RecordListModel jobs(*context, RecordListModel::spec<Job>(jobText, RecordReaders::jobsReading));
+        RecordListModel jobs(*context, RecordListModel::setup<Job>(jobText, RecordReaders::jobsReading));
         jobs.setLessThan<Job>([](const Job& a, const Job& b) { return a.date() > b.date(); });
         const qint64 added = heapBytes() - heapBefore;
         print(QStringLiteral("(c) jobs: memory the list and its keys add to the loaded store: %1 MB (goal <= 32 MB)")

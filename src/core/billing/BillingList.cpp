@@ -33,7 +33,7 @@ void documentsReading(Record& changed, const std::function<void(Record&)>& reade
 BillingList::BillingList(ModelContext& context, const Clock& clock, QObject* parent)
     : QObject(parent), m_context(context), m_clock(clock),
       m_model(new RecordListModel(
-          context, RecordListModel::spec<BillingDocument>(&BillingList::searchText, documentsReading), this))
+          context, RecordListModel::setup<BillingDocument>(&BillingList::searchText, documentsReading), this))
 {
     m_model->setLessThan<BillingDocument>([](const BillingDocument& a, const BillingDocument& b) {
         const QDateTime keyA = sortKey(a);

@@ -415,17 +415,16 @@ Result<QString, PeppolError> make(const BillingDocument& document)
         noteParts.append(document.notes());
     const QString note = noteParts.join(QStringLiteral(" — "));
 
+    // The namespaces every UBL 2.1 reader expects, byte for byte.
+    static const QString ublNamespace = QStringLiteral("urn:oasis:names:specification:ubl:schema:xsd:");
     XML xml;
     xml.text.reserve(8192);
     xml.text.append(QLatin1String("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"));
     xml.open(root,
         {
-            {QStringLiteral("xmlns"),
-                QStringLiteral("urn:oasis:names:specification:ubl:schema:xsd:") + root + QStringLiteral("-2")},
-            {QStringLiteral("xmlns:cac"),
-                QStringLiteral("urn:oasis:names:specification:ubl:schema:xsd:CommonAggregateComponents-2")},
-            {QStringLiteral("xmlns:cbc"),
-                QStringLiteral("urn:oasis:names:specification:ubl:schema:xsd:CommonBasicComponents-2")},
+            {QStringLiteral("xmlns"), ublNamespace + root + QStringLiteral("-2")},
+            {QStringLiteral("xmlns:cac"), ublNamespace + QStringLiteral("CommonAggregateComponents-2")},
+            {QStringLiteral("xmlns:cbc"), ublNamespace + QStringLiteral("CommonBasicComponents-2")},
         });
     xml.leaf(QStringLiteral("cbc:CustomizationID"),
         QStringLiteral("urn:cen.eu:en16931:2017#compliant#urn:fdc:peppol.eu:2017:poacc:billing:3.0"));

@@ -18,7 +18,7 @@ bool lessThan(const Client& a, const Client& b)
 std::unique_ptr<RecordListModel> makeModel(ModelContext& context, QObject* parent)
 {
     auto model = std::make_unique<RecordListModel>(context,
-        RecordListModel::spec<Client>(
+        RecordListModel::setup<Client>(
             [](const Client& client) { return client.searchText(); }, RecordReaders::clientsReading),
         parent);
     model->setLessThan<Client>(lessThan);

@@ -11,10 +11,10 @@ constexpr size_t oneByOneLimit = 32;
 
 } // namespace
 
-RecordListModel::RecordListModel(ModelContext& context, Spec spec, QObject* parent)
-    : QAbstractListModel(parent), m_context(context), m_spec(std::move(spec))
+RecordListModel::RecordListModel(ModelContext& context, Setup setup, QObject* parent)
+    : QAbstractListModel(parent), m_context(context), m_setup(std::move(setup))
 {
-    const QList<std::shared_ptr<Record>> records = m_spec.all(m_context);
+    const QList<std::shared_ptr<Record>> records = m_setup.all(m_context);
     m_entries.reserve(size_t(records.size()));
     for (const auto& record : records)
         m_entries.emplace(record.get(), Entry{record, {}, {}});
@@ -24,7 +24,7 @@ RecordListModel::RecordListModel(ModelContext& context, Spec spec, QObject* pare
         entry->listed = true;
 
     connect(&m_context, &ModelContext::recordInserted, this, [this](Record* record) {
-        if (record->type() != m_spec.type || m_entries.contains(record))
+        if (record->type() != m_setup.type || m_entries.contains(record))
             return;
         m_entries.emplace(record, Entry{record->shared_from_this(), {}, {}});
         m_inserted = true;
@@ -38,10 +38,10 @@ RecordListModel::RecordListModel(ModelContext& context, Spec spec, QObject* pare
         m_removed = true;
     });
     connect(&m_context, &ModelContext::recordChanged, this, [this](Record* record) {
-        if (record->type() == m_spec.type)
+        if (record->type() == m_setup.type)
             markChanged(*record);
-        else if (m_spec.readers)
-            m_spec.readers(*record, [this](Record& reader) { markChanged(reader); });
+        else if (m_setup.readers)
+            m_setup.readers(*record, [this](Record& reader) { markChanged(reader); });
     });
     connect(&m_context, &ModelContext::contentChanged, this, [this] { apply(); });
 }
@@ -57,9 +57,9 @@ int RecordListModel::rowCount(const QModelIndex& parent) const
 
 QVariant RecordListModel::data(const QModelIndex& index, int role) const
 {
-    if (!index.isValid() || index.row() >= rowCount() || role != Qt::DisplayRole || !m_spec.searchText)
+    if (!index.isValid() || index.row() >= rowCount() || role != Qt::DisplayRole || !m_setup.searchText)
         return {};
-    return m_spec.searchText(*at(index.row())->record);
+    return m_setup.searchText(*at(index.row())->record);
 }
 
 std::shared_ptr<Record> RecordListModel::recordAt(int row) const
@@ -95,7 +95,7 @@ void RecordListModel::setQuery(const QString& query)
     m_query = trimmed;
     const QString folded = Text::folded(trimmed);
     m_foldedQuery = folded.toUtf8();
-    m_compactQuery = m_spec.compactFallback ? Text::compact(folded).toUtf8() : QByteArray();
+    m_compactQuery = m_setup.compactFallback ? Text::compact(folded).toUtf8() : QByteArray();
     applyAll();
 }
 
@@ -132,13 +132,13 @@ RecordListModel::Entry* RecordListModel::at(qsizetype row) const
 void RecordListModel::refreshKey(Entry& entry) const
 {
     entry.stale = false;
-    if (!m_spec.searchText)
+    if (!m_setup.searchText)
         return;
-    const QString folded = Text::folded(m_spec.searchText(*entry.record));
+    const QString folded = Text::folded(m_setup.searchText(*entry.record));
     // toUtf8() keeps room for the widest encoding; a key lives as long as its record, so it gives the rest back.
     entry.key = folded.toUtf8();
     entry.key.squeeze();
-    if (m_spec.compactFallback) {
+    if (m_setup.compactFallback) {
         entry.compactKey = Text::compact(folded).toUtf8();
         entry.compactKey.squeeze();
     }

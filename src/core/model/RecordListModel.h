@@ -29,7 +29,7 @@ public:
     // For a changed record of another type, calls back each record of the list whose search text reads it.
     using Readers = std::function<void(Record& changed, const std::function<void(Record&)>& reader)>;
 
-    struct Spec {
+    struct Setup {
         RecordType type = RecordType::client;
         std::function<QList<std::shared_ptr<Record>>(const ModelContext&)> all;
         // The text a search looks into, before folding; none turns the search off.
@@ -41,9 +41,9 @@ public:
     };
 
     template <class T>
-    static Spec spec(std::function<QString(const T&)> searchText, Readers readers = {}, bool compactFallback = false)
+    static Setup setup(std::function<QString(const T&)> searchText, Readers readers = {}, bool compactFallback = false)
     {
-        Spec made;
+        Setup made;
         made.type = T::staticType;
         made.all = [](const ModelContext& context) {
             QList<std::shared_ptr<Record>> records;
@@ -60,7 +60,7 @@ public:
     }
 
     // The context must outlive the model.
-    RecordListModel(ModelContext& context, Spec spec, QObject* parent = nullptr);
+    RecordListModel(ModelContext& context, Setup setup, QObject* parent = nullptr);
     ~RecordListModel() override;
 
     int rowCount(const QModelIndex& parent = {}) const override;
@@ -124,7 +124,7 @@ private:
     void insertRows(const std::vector<Entry*>& wanted);
 
     ModelContext& m_context;
-    Spec m_spec;
+    Setup m_setup;
     std::function<bool(const Record&)> m_filter;
     std::function<bool(const Record&, const Record&)> m_lessThan;
     QString m_query;

@@ -74,7 +74,7 @@ QString jobText(const Job& job)
 std::unique_ptr<RecordListModel> jobList(ModelContext& context)
 {
     auto model
-        = std::make_unique<RecordListModel>(context, RecordListModel::spec<Job>(jobText, RecordReaders::jobsReading));
+        = std::make_unique<RecordListModel>(context, RecordListModel::setup<Job>(jobText, RecordReaders::jobsReading));
     model->setLessThan<Job>([](const Job& a, const Job& b) { return a.date() > b.date(); });
     return model;
 }
@@ -255,7 +255,7 @@ private slots:
         w.jobs.value("J2")->setPaid(true);
         w.jobs.value("J3")->setPaid(true);
         Workshop::settle();
-        RecordListModel model(*w.context, RecordListModel::spec<Job>(jobText, RecordReaders::jobsReading));
+        RecordListModel model(*w.context, RecordListModel::setup<Job>(jobText, RecordReaders::jobsReading));
         QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
         if (onlyPaid)
             model.setFilter<Job>([](const Job& job) { return job.paid(); });
@@ -288,7 +288,7 @@ private slots:
         QFETCH(int, count);
         Workshop w;
         RecordListModel model(*w.context,
-            RecordListModel::spec<Vehicle>(
+            RecordListModel::setup<Vehicle>(
                 [](const Vehicle& v) {
                     const auto owner = v.client();
                     return v.displayName() + u' ' + v.plate() + u' ' + (owner ? owner->fullName() : QString());

@@ -33,7 +33,7 @@ private slots:
             context->insert(client);
             clients << client;
         }
-        RecordListModel model(*context, RecordListModel::spec<Client>(&Client::fullName));
+        RecordListModel model(*context, RecordListModel::setup<Client>(&Client::fullName));
         model.setLessThan<Client>([](const Client& a, const Client& b) { return a.lastName() < b.lastName(); });
         QStringList painted;
         RecordListView view(&model, 40, [&painted](QPainter&, const QRect& rect, const Record& record, bool selected) {
