@@ -45,12 +45,12 @@ public:
     void setPaidDate(const std::optional<QDateTime>& value) { assign(m_paidDate, value); }
     const QString& receiptName() const { return m_receiptName; }
     void setReceiptName(const QString& value) { assign(m_receiptName, value); }
-    const QString& receiptSha256() const { return m_receiptSha256; }
-    void setReceiptSha256(const QString& value) { assign(m_receiptSha256, value); }
+    QString receiptSha256() const { return m_receiptSha256.text(); }
+    void setReceiptSha256(const QString& value) { assign(m_receiptSha256, DigestText(value)); }
     qint64 receiptSize() const { return m_receiptSize; }
     void setReceiptSize(qint64 value) { assign(m_receiptSize, value); }
-    const QString& uploadedSha() const { return m_uploadedSha; }
-    void setUploadedSha(const QString& value) { assign(m_uploadedSha, value); }
+    QString uploadedSha() const { return m_uploadedSha.text(); }
+    void setUploadedSha(const QString& value) { assign(m_uploadedSha, DigestText(value)); }
     const QDateTime& createdAt() const { return localTime(m_createdAt); }
     void setCreatedAt(const QDateTime& value) { assign(m_createdAt, value); }
 
@@ -84,8 +84,8 @@ private:
     bool m_paid = true;
     mutable std::optional<QDateTime> m_paidDate;
     QString m_receiptName;
-    QString m_receiptSha256;
+    DigestText m_receiptSha256;
     qint64 m_receiptSize = 0;
-    QString m_uploadedSha;
+    DigestText m_uploadedSha;
     mutable QDateTime m_createdAt;
 };

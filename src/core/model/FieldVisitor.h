@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DigestText.h"
 #include "DocumentLine.h"
 #include "PartyInfo.h"
 #include "Record.h"
@@ -31,6 +32,7 @@ public:
     virtual void field(const char* name, PartyInfo& value) = 0;
     virtual void field(const char* name, std::optional<PartyInfo>& value) = 0;
     virtual void field(const char* name, QMap<QString, qint64>& value) = 0;
+    virtual void field(const char* name, DigestText& value) = 0; // a text column
 
     // The to-one side of a link pair, stored as the row id of the linked record (0 for none). A reader finds the
     // record of that id, which is always of an earlier type and so already read, and hands it to attach.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "DigestText.h"
+
 #include <QDateTime>
 #include <QString>
 #include <QtGlobal>
@@ -116,11 +118,11 @@ private:
 class SyncedRecord : public Record {
 public:
     // The hash of the state last exchanged with the server; empty until the first exchange.
-    const QString& syncedHash() const { return m_syncedHash; }
-    void setSyncedHash(const QString& value) { assign(m_syncedHash, value); }
+    QString syncedHash() const { return m_syncedHash.text(); }
+    void setSyncedHash(const QString& value) { assign(m_syncedHash, DigestText(value)); }
 
 protected:
     SyncedRecord() = default;
 
-    QString m_syncedHash;
+    DigestText m_syncedHash;
 };

@@ -29,6 +29,7 @@ public:
     explicit RowWriter(QSqlQuery& query) : m_query(query) { }
 
     void field(const char*, QString& value) override { bind(value); }
+    void field(const char*, DigestText& value) override { bind(value.text()); }
     void field(const char*, std::optional<QString>& value) override
     {
         bind(value ? QVariant(StoreSchema::presentText(*value)) : QVariant());

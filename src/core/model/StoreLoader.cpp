@@ -77,6 +77,16 @@ public:
     }
 
     void field(const char*, QString& value) override { value = text(); }
+    void field(const char*, DigestText& value) override
+    {
+        ++m_column;
+        if (isNull()) {
+            value = DigestText();
+            return;
+        }
+        const auto* utf8 = reinterpret_cast<const char*>(sqlite3_column_text(m_statement, m_column));
+        value = DigestText::fromUtf8(std::string_view(utf8, size_t(sqlite3_column_bytes(m_statement, m_column))));
+    }
     void field(const char*, std::optional<QString>& value) override
     {
         const QString cell = text();
@@ -188,6 +198,7 @@ public:
     }
 
     void field(const char*, QString&) override { }
+    void field(const char*, DigestText&) override { }
     void field(const char*, std::optional<QString>&) override { }
     void field(const char*, qint64&) override { }
     void field(const char*, std::optional<qint64>&) override { }

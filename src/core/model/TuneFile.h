@@ -31,14 +31,14 @@ public:
     void setStoredPath(const QString& value) { assign(m_storedPath, value); }
     qint64 size() const { return m_size; }
     void setSize(qint64 value) { assign(m_size, value); }
-    const QString& sha256() const { return m_sha256; }
-    void setSha256(const QString& value) { assign(m_sha256, value); }
+    QString sha256() const { return m_sha256.text(); }
+    void setSha256(const QString& value) { assign(m_sha256, DigestText(value)); }
     const QDateTime& addedAt() const { return localTime(m_addedAt); }
     void setAddedAt(const QDateTime& value) { assign(m_addedAt, value); }
     const QString& note() const { return m_note; }
     void setNote(const QString& value) { assign(m_note, value); }
-    const QString& uploadedSha() const { return m_uploadedSha; }
-    void setUploadedSha(const QString& value) { assign(m_uploadedSha, value); }
+    QString uploadedSha() const { return m_uploadedSha.text(); }
+    void setUploadedSha(const QString& value) { assign(m_uploadedSha, DigestText(value)); }
 
     // A file may hang on a job and on a vehicle at once; the screens link it to one of them.
     std::shared_ptr<Job> job() const;
@@ -69,10 +69,10 @@ private:
     QString m_originalName;
     QString m_storedPath;
     qint64 m_size = 0;
-    QString m_sha256;
+    DigestText m_sha256;
     mutable QDateTime m_addedAt;
     QString m_note;
-    QString m_uploadedSha;
+    DigestText m_uploadedSha;
     std::weak_ptr<Job> m_job;
     std::weak_ptr<Vehicle> m_vehicle;
 };
