@@ -19,6 +19,8 @@ QPlainTextEdit* noteEditor(const QString& name, QWidget* parent)
     auto* editor = new QPlainTextEdit(parent);
     editor->setObjectName(name);
     editor->setMinimumHeight(60);
+    editor->setMaximumHeight(120);
+    editor->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     editor->setFrameShape(QFrame::NoFrame);
     editor->setStyleSheet(QStringLiteral("background: transparent;"));
     editor->setFont(Fonts::font(12));

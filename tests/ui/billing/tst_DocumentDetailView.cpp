@@ -66,6 +66,8 @@ void focus(QWidget* widget)
 
 void saveShot(QWidget& view, const QString& name)
 {
+    // Rows and labels added while the editor is on screen show once the event loop has run.
+    QTest::qWait(50);
     const QImage image = view.grab().toImage();
     QVERIFY(!image.isNull());
     QVERIFY(image.save(QDir(TestPaths::outputDir(QStringLiteral("billing"))).filePath(name + QStringLiteral(".png"))));
