@@ -1,10 +1,9 @@
 #include "DocumentClientCard.h"
 
 #include "billing/DocumentParties.h"
-#include "kit/CardModifier.h"
+#include "billing/EditorCard.h"
 #include "kit/Fonts.h"
 #include "kit/KitLabel.h"
-#include "kit/SectionTitle.h"
 #include "kit/Theme.h"
 #include "model/BillingDocument.h"
 #include "model/Client.h"
@@ -45,13 +44,9 @@ DocumentClientCard::DocumentClientCard(
     std::shared_ptr<BillingDocument> document, ModelContext* context, QWidget* parent)
     : QWidget(parent), m_document(std::move(document)), m_context(context)
 {
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto* content = new QWidget;
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(10);
-    column->addWidget(new SectionTitle(QStringLiteral("Client"), QStringLiteral("person.fill"), content));
+    const EditorCard::Parts parts = EditorCard::fill(this, QStringLiteral("Client"), QStringLiteral("person.fill"));
+    QWidget* content = parts.content;
+    QVBoxLayout* column = parts.column;
 
     m_clientPicker = new QComboBox(content);
     m_clientPicker->setObjectName(QStringLiteral("clientPicker"));
@@ -80,8 +75,6 @@ DocumentClientCard::DocumentClientCard(
     m_vehicleLine->setObjectName(QStringLiteral("vehicleLine"));
     column->addWidget(m_vehicleLine);
     column->addStretch(1);
-
-    outer->addWidget(card(content, 16));
     reloadClients();
 }
 

@@ -2,11 +2,10 @@
 
 #include "billing/BillingOptions.h"
 #include "billing/DayStepper.h"
-#include "kit/CardModifier.h"
+#include "billing/EditorCard.h"
 #include "kit/Fonts.h"
 #include "kit/InfoRow.h"
 #include "kit/KitLabel.h"
-#include "kit/SectionTitle.h"
 #include "kit/Theme.h"
 #include "model/BillingDocument.h"
 #include "platform/Format.h"
@@ -21,13 +20,10 @@ DocumentConditionsCard::DocumentConditionsCard(
     std::shared_ptr<BillingDocument> document, const QDate& today, QWidget* parent)
     : QWidget(parent), m_document(std::move(document))
 {
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto* content = new QWidget;
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(10);
-    column->addWidget(new SectionTitle(QStringLiteral("Conditions"), QStringLiteral("slider.horizontal.3"), content));
+    const EditorCard::Parts parts
+        = EditorCard::fill(this, QStringLiteral("Conditions"), QStringLiteral("slider.horizontal.3"));
+    QWidget* content = parts.content;
+    QVBoxLayout* column = parts.column;
 
     m_form = new QWidget(content);
     auto* form = new QVBoxLayout(m_form);
@@ -92,8 +88,6 @@ DocumentConditionsCard::DocumentConditionsCard(
     rows->addWidget(m_reference);
     column->addWidget(m_readOnly);
     column->addStretch(1);
-
-    outer->addWidget(card(content, 16));
 }
 
 void DocumentConditionsCard::refresh(bool editable, bool locked, const QDate& today)

@@ -274,24 +274,24 @@ void DocumentDetailView::trigger(Item item)
         askValidation();
         return;
     case Item::creditNote:
-        if (m_context) {
-            const auto made = BillingService::creditNote(*m_document, *m_context);
-            const OnOpen onOpen = m_onOpen;
-            if (onOpen)
-                onOpen(made);
-        }
+        if (m_context)
+            openDrafted(BillingService::creditNote(*m_document, *m_context));
         return;
     case Item::outcome:
         return;
     case Item::convert:
-        if (m_context) {
-            const auto made = BillingService::invoice(*m_document, *m_context);
-            const OnOpen onOpen = m_onOpen;
-            if (onOpen)
-                onOpen(made);
-        }
+        if (m_context)
+            openDrafted(BillingService::invoice(*m_document, *m_context));
         return;
     }
+}
+
+void DocumentDetailView::openDrafted(const std::shared_ptr<BillingDocument>& drafted)
+{
+    // The host may destroy the editor as it shows the new draft.
+    const OnOpen onOpen = m_onOpen;
+    if (onOpen)
+        onOpen(drafted);
 }
 
 void DocumentDetailView::chooseOutcome(DocumentStatus status)

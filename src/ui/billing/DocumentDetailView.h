@@ -102,6 +102,7 @@ private:
     void openSettings();
     void openQuoteLink();
     void leave();
+    void openDrafted(const std::shared_ptr<BillingDocument>& drafted);
     void showError(const QString& message);
     QCoro::Task<void> runValidation();
     QCoro::Task<void> runMail(bool reminder);

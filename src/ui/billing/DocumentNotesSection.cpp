@@ -1,9 +1,9 @@
 #include "DocumentNotesSection.h"
 
+#include "billing/EditorCard.h"
 #include "kit/CardModifier.h"
 #include "kit/Fonts.h"
 #include "kit/KitLabel.h"
-#include "kit/SectionTitle.h"
 #include "kit/Theme.h"
 #include "model/BillingDocument.h"
 
@@ -46,39 +46,31 @@ DocumentNotesSection::DocumentNotesSection(std::shared_ptr<BillingDocument> docu
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(12);
 
-    auto* remarks = new QWidget;
-    auto* remarksColumn = new QVBoxLayout(remarks);
-    remarksColumn->setContentsMargins(0, 0, 0, 0);
-    remarksColumn->setSpacing(8);
-    remarksColumn->addWidget(
-        new SectionTitle(QStringLiteral("Remarques imprimées"), QStringLiteral("text.alignleft"), remarks));
-    m_notes = noteEditor(QStringLiteral("notes"), remarks);
+    const EditorCard::Parts remarks
+        = EditorCard::make(QStringLiteral("Remarques imprimées"), QStringLiteral("text.alignleft"), 8);
+    m_notes = noteEditor(QStringLiteral("notes"), remarks.content);
     connect(m_notes, &QPlainTextEdit::textChanged, this, [this] {
         if (!m_updating && !m_notes->isReadOnly())
             m_document->setNotes(m_notes->toPlainText());
     });
-    remarksColumn->addWidget(m_notes);
-    m_notesText = KitLabel::make(QString(), Fonts::font(12), Qt::white, remarks);
+    remarks.column->addWidget(m_notes);
+    m_notesText = KitLabel::make(QString(), Fonts::font(12), Qt::white, remarks.content);
     m_notesText->setObjectName(QStringLiteral("notesText"));
     m_notesText->setWordWrap(true);
     m_notesText->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    remarksColumn->addWidget(m_notesText);
-    remarksColumn->addStretch(1);
-    row->addWidget(card(remarks, 16), 1, Qt::AlignTop);
+    remarks.column->addWidget(m_notesText);
+    remarks.column->addStretch(1);
+    row->addWidget(remarks.card, 1, Qt::AlignTop);
 
-    auto* internal = new QWidget;
-    auto* internalColumn = new QVBoxLayout(internal);
-    internalColumn->setContentsMargins(0, 0, 0, 0);
-    internalColumn->setSpacing(8);
-    internalColumn->addWidget(
-        new SectionTitle(QStringLiteral("Note interne (non imprimée)"), QStringLiteral("lock.fill"), internal));
-    m_internal = noteEditor(QStringLiteral("internalNote"), internal);
+    const EditorCard::Parts internal
+        = EditorCard::make(QStringLiteral("Note interne (non imprimée)"), QStringLiteral("lock.fill"), 8);
+    m_internal = noteEditor(QStringLiteral("internalNote"), internal.content);
     connect(m_internal, &QPlainTextEdit::textChanged, this, [this] {
         if (!m_updating)
             m_document->setInternalNote(m_internal->toPlainText());
     });
-    internalColumn->addWidget(m_internal);
-    row->addWidget(card(internal, 16), 1, Qt::AlignTop);
+    internal.column->addWidget(m_internal);
+    row->addWidget(internal.card, 1, Qt::AlignTop);
 }
 
 void DocumentNotesSection::refresh(bool editable, bool locked)

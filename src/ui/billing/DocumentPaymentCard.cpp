@@ -2,13 +2,12 @@
 
 #include "billing/BillingService.h"
 #include "billing/DocumentPayment.h"
-#include "kit/CardModifier.h"
+#include "billing/EditorCard.h"
 #include "kit/EuroField.h"
 #include "kit/Fonts.h"
 #include "kit/GhostButtonStyle.h"
 #include "kit/KitLabel.h"
 #include "kit/PrimaryButtonStyle.h"
-#include "kit/SectionTitle.h"
 #include "kit/Theme.h"
 #include "model/BillingDocument.h"
 
@@ -22,14 +21,11 @@
 DocumentPaymentCard::DocumentPaymentCard(std::shared_ptr<BillingDocument> document, QWidget* parent)
     : QWidget(parent), m_document(std::move(document)), m_paymentDate(QDateTime::currentDateTime())
 {
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto* content = new QWidget;
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(10);
     const DocumentKind kind = m_document->kind();
-    column->addWidget(new SectionTitle(DocumentPayment::title(kind), QStringLiteral("eurosign.circle.fill"), content));
+    const EditorCard::Parts parts
+        = EditorCard::fill(this, DocumentPayment::title(kind), QStringLiteral("eurosign.circle.fill"));
+    QWidget* content = parts.content;
+    QVBoxLayout* column = parts.column;
 
     auto* row = new QHBoxLayout;
     row->setSpacing(14);
@@ -70,7 +66,6 @@ DocumentPaymentCard::DocumentPaymentCard(std::shared_ptr<BillingDocument> docume
     m_paid = KitLabel::make(QString(), Fonts::font(11), Theme::success(), content);
     m_paid->setObjectName(QStringLiteral("paidLine"));
     column->addWidget(m_paid);
-    outer->addWidget(card(content, 16));
     refresh();
 }
 
