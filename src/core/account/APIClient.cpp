@@ -93,7 +93,7 @@ APIError refusal(int status, const QByteArray& body)
     }
     if (status == 401 || status == 403) {
         if (!error)
-            return APIError::unauthorized(u"Session expirée, reconnectez-vous."_s);
+            return APIError::sessionExpired();
         if (error->code == u"email_not_verified")
             return APIError::unverified(error->error);
         return APIError::unauthorized(error->error);

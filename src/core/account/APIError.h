@@ -22,6 +22,8 @@ struct APIError {
     QMap<QString, QString> fields; // validation only: field name to message
 
     static APIError unauthorized(const QString& message) { return {Kind::unauthorized, message, {}}; }
+    // A session the server refused without saying why, or one whose token cannot be read.
+    static APIError sessionExpired() { return unauthorized(QStringLiteral("Session expirée, reconnectez-vous.")); }
     static APIError unverified(const QString& message) { return {Kind::unverified, message, {}}; }
     static APIError validation(const QString& message, const QMap<QString, QString>& fields)
     {

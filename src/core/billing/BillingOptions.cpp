@@ -15,6 +15,27 @@ QList<VatModeOption> vatModes()
     };
 }
 
+QString vatModeLabel(VatMode mode)
+{
+    const auto index = vatModeIndex(rawText(mode));
+    return index ? vatModes().at(*index).label : QString();
+}
+
+QString vatMention(VatMode mode)
+{
+    switch (mode) {
+    case VatMode::standard:
+        return QString();
+    case VatMode::franchise:
+        return QStringLiteral("Régime particulier de franchise des petites entreprises — TVA non applicable.");
+    case VatMode::reverseCharge:
+        return QStringLiteral("Autoliquidation — Article 196 de la directive 2006/112/CE. TVA due par le preneur.");
+    case VatMode::exportSale:
+        return QStringLiteral("Exonération de TVA — livraison/prestation hors Union européenne (art. 39 du Code TVA).");
+    }
+    return QString();
+}
+
 QList<double> vatRates()
 {
     return {21, 12, 6, 0};

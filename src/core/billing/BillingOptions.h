@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/VatMode.h"
+
 #include <QList>
 #include <QString>
 
@@ -15,6 +17,10 @@ struct VatModeOption {
 };
 
 QList<VatModeOption> vatModes();
+// The label of a document's VAT mode, as the picker shows it.
+QString vatModeLabel(VatMode mode);
+// The legal mention printed and shown in place of the VAT outside the standard mode; empty in the standard mode.
+QString vatMention(VatMode mode);
 QList<double> vatRates();
 
 // The position of the stored value among the options, or nothing when it is not one of them.

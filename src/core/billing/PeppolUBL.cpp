@@ -1,5 +1,6 @@
 #include "PeppolUBL.h"
 
+#include "billing/BillingOptions.h"
 #include "billing/XML.h"
 #include "model/BillingDocument.h"
 #include "model/DocumentTotals.h"
@@ -175,21 +176,6 @@ struct VatCategory {
     double percent = 0;
     QString exemptionReason; // empty for none
 };
-
-QString mention(VatMode mode)
-{
-    switch (mode) {
-    case VatMode::standard:
-        return QString();
-    case VatMode::franchise:
-        return QStringLiteral("Régime particulier de franchise des petites entreprises — TVA non applicable.");
-    case VatMode::reverseCharge:
-        return QStringLiteral("Autoliquidation — Article 196 de la directive 2006/112/CE. TVA due par le preneur.");
-    case VatMode::exportSale:
-        return QStringLiteral("Exonération de TVA — livraison/prestation hors Union européenne (art. 39 du Code TVA).");
-    }
-    return QString();
-}
 
 VatCategory category(VatMode mode, double rate)
 {
@@ -408,7 +394,7 @@ Result<QString, PeppolError> make(const BillingDocument& document)
     const qint64 prepaid = credit ? 0 : std::max<qint64>(0, std::min(document.paidCents(), gross));
 
     QStringList noteParts;
-    const QString modeMention = mention(mode);
+    const QString modeMention = BillingOptions::vatMention(mode);
     if (!modeMention.isEmpty())
         noteParts.append(modeMention);
     if (filled(document.notes()))

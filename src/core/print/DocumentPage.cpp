@@ -4,6 +4,7 @@
 #include "WordmarkDrawing.h"
 
 #include "account/Branding.h"
+#include "billing/BillingOptions.h"
 #include "billing/Money.h"
 #include "billing/PaymentQR.h"
 #include "model/DocumentTotals.h"
@@ -331,25 +332,8 @@ NodePtr DocumentPage::totalLine(const QString& label, const QString& value) cons
 NodePtr DocumentPage::mentions() const
 {
     QList<NodePtr> items;
-    switch (m_document->vatMode()) {
-    case VatMode::standard:
-        break;
-    case VatMode::franchise:
-        items.append(text(QStringLiteral("Régime particulier de franchise des petites entreprises — TVA non "
-                                         "applicable."),
-            style(8, PrintFont::semibold)));
-        break;
-    case VatMode::reverseCharge:
-        items.append(text(QStringLiteral("Autoliquidation — Article 196 de la directive 2006/112/CE. TVA due par le "
-                                         "preneur."),
-            style(8, PrintFont::semibold)));
-        break;
-    case VatMode::exportSale:
-        items.append(text(QStringLiteral("Exonération de TVA — livraison/prestation hors Union européenne (art. 39 du "
-                                         "Code TVA)."),
-            style(8, PrintFont::semibold)));
-        break;
-    }
+    if (const QString mention = BillingOptions::vatMention(m_document->vatMode()); !mention.isEmpty())
+        items.append(text(mention, style(8, PrintFont::semibold)));
     if (m_document->kind() == DocumentKind::credit && m_document->vatMode() == VatMode::standard)
         items.append(text(QStringLiteral("TVA à reverser à l’État dans la mesure où elle a été initialement déduite."),
             style(8, PrintFont::semibold)));

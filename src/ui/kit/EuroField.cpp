@@ -26,12 +26,6 @@ QString EuroField::format(std::optional<double> value)
     return value ? NumericEntry::decimalText(*value) : QString();
 }
 
-void EuroField::boundValueChanged()
-{
-    if (!isEditing())
-        rewriteText();
-}
-
 QString EuroField::formattedValue() const
 {
     return format(m_value.get());

@@ -18,10 +18,6 @@ public:
     // Blank for no amount; otherwise 0 to 2 decimals with a decimal comma and no grouping.
     static QString format(std::optional<double> value);
 
-public slots:
-    // To connect to the owner's change signal: the text follows the value unless the user is typing in it.
-    void boundValueChanged();
-
 protected:
     QString formattedValue() const override;
     QString reformatted(const QString& text) const override;

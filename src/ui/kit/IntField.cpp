@@ -18,12 +18,6 @@ QString IntField::format(std::optional<qint64> value, bool grouping)
     return value ? NumericEntry::wholeNumberText(*value, grouping) : QString();
 }
 
-void IntField::boundValueChanged()
-{
-    if (!isEditing())
-        rewriteText();
-}
-
 QString IntField::formattedValue() const
 {
     return format(m_value.get(), m_grouping);

@@ -17,10 +17,6 @@ public:
     // Blank for no number; grouped as the locale groups thousands, or plain digits.
     static QString format(std::optional<qint64> value, bool grouping);
 
-public slots:
-    // To connect to the owner's change signal: the text follows the value unless the user is typing in it.
-    void boundValueChanged();
-
 protected:
     QString formattedValue() const override;
     QString reformatted(const QString& text) const override;

@@ -17,6 +17,12 @@ NumericField::NumericField(const QString& title, QWidget* parent) : QWidget(pare
     });
 }
 
+void NumericField::boundValueChanged()
+{
+    if (!m_focused)
+        rewriteText();
+}
+
 void NumericField::rewriteText()
 {
     m_rewriting = true;

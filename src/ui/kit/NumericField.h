@@ -14,6 +14,10 @@ public:
     QLineEdit* lineEdit() const { return m_line; }
     bool isEditing() const { return m_focused; }
 
+public slots:
+    // To connect to the owner's change signal: the text follows the value unless the user is typing in it.
+    void boundValueChanged();
+
 protected:
     NumericField(const QString& title, QWidget* parent);
 

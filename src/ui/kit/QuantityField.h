@@ -3,8 +3,7 @@
 #include "kit/Binding.h"
 #include "kit/NumericField.h"
 
-// A quantity that is never blank (an empty text reads as 0), aligned to the trailing edge. Its text follows a
-// change made elsewhere only when it next comes on screen or loses the focus.
+// A quantity that is never blank (an empty text reads as 0), aligned to the trailing edge.
 class QuantityField : public NumericField {
     Q_OBJECT
 

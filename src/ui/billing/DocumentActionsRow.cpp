@@ -1,0 +1,109 @@
+#include "DocumentActionsRow.h"
+
+#include "kit/GhostButtonStyle.h"
+#include "kit/PrimaryButtonStyle.h"
+#include "kit/Theme.h"
+#include "shell/ProgressSpinner.h"
+
+#include <QHBoxLayout>
+#include <QMenu>
+#include <QPushButton>
+#include <QToolButton>
+
+using DocumentActions::Action;
+using DocumentActions::Item;
+
+DocumentActionsRow::DocumentActionsRow(QWidget* parent) : QWidget(parent), m_layout(new QHBoxLayout(this))
+{
+    m_layout->setContentsMargins(0, 0, 0, 0);
+    m_layout->setSpacing(8);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+}
+
+QString DocumentActionsRow::objectName(Item item)
+{
+    switch (item) {
+    case Item::pdf:
+        return QStringLiteral("action-pdf");
+    case Item::reminder:
+        return QStringLiteral("action-reminder");
+    case Item::send:
+        return QStringLiteral("action-send");
+    case Item::quoteLink:
+        return QStringLiteral("action-quoteLink");
+    case Item::peppol:
+        return QStringLiteral("action-peppol");
+    case Item::remove:
+        return QStringLiteral("action-remove");
+    case Item::validate:
+        return QStringLiteral("action-validate");
+    case Item::creditNote:
+        return QStringLiteral("action-creditNote");
+    case Item::outcome:
+        return QStringLiteral("action-outcome");
+    case Item::convert:
+        return QStringLiteral("action-convert");
+    }
+    return QString();
+}
+
+void DocumentActionsRow::setActions(const QList<Action>& actions)
+{
+    if (actions == m_actions && !m_widgets.isEmpty())
+        return;
+    m_actions = actions;
+    // The button being clicked may be among these: it goes once its click is over.
+    for (QWidget* widget : std::as_const(m_widgets)) {
+        widget->hide();
+        m_layout->removeWidget(widget);
+        widget->deleteLater();
+    }
+    m_widgets.clear();
+    for (const Action& action : actions) {
+        QWidget* widget = make(action);
+        m_layout->addWidget(widget);
+        m_widgets.append(widget);
+    }
+    adjustSize();
+}
+
+QWidget* DocumentActionsRow::make(const Action& action)
+{
+    if (action.item == Item::outcome) {
+        auto* button = new QToolButton(this);
+        button->setObjectName(objectName(action.item));
+        button->setText(action.label);
+        button->setAutoRaise(true);
+        button->setPopupMode(QToolButton::InstantPopup);
+        auto* menu = new QMenu(button);
+        for (const DocumentActions::Outcome& outcome : DocumentActions::outcomes()) {
+            const DocumentStatus status = outcome.status;
+            connect(menu->addAction(outcome.label), &QAction::triggered, this,
+                [this, status] { emit outcomeChosen(status); });
+        }
+        button->setMenu(menu);
+        return button;
+    }
+
+    auto* holder = new QWidget(this);
+    holder->setObjectName(objectName(action.item) + QStringLiteral("-holder"));
+    auto* row = new QHBoxLayout(holder);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(6);
+    if (action.busy)
+        row->addWidget(new ProgressSpinner(
+            ProgressSpinner::smallSize, [] { return Theme::textSecondary(); }, holder));
+    auto* button = new QPushButton(action.label, holder);
+    button->setObjectName(objectName(action.item));
+    if (action.primary)
+        PrimaryButtonStyle::apply(button, action.symbol);
+    else
+        GhostButtonStyle::apply(button, action.symbol);
+    if (!action.help.isEmpty())
+        button->setToolTip(action.help);
+    button->setEnabled(action.enabled);
+    const Item item = action.item;
+    connect(button, &QPushButton::clicked, this, [this, item] { emit triggered(item); });
+    row->addWidget(button);
+    return holder;
+}

@@ -1,0 +1,185 @@
+#include "DocumentClientCard.h"
+
+#include "billing/DocumentParties.h"
+#include "billing/EditorCard.h"
+#include "kit/Fonts.h"
+#include "kit/KitLabel.h"
+#include "kit/Theme.h"
+#include "model/BillingDocument.h"
+#include "model/Client.h"
+#include "model/ModelContext.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace {
+
+QLabel* partyLabel(const DocumentParties::PartyLine& line, QWidget* parent)
+{
+    using Style = DocumentParties::PartyLine::Style;
+    QLabel* label = nullptr;
+    switch (line.style) {
+    case Style::empty:
+        label = KitLabel::make(line.text, Fonts::font(13), Theme::textMuted(), parent);
+        break;
+    case Style::title:
+        label = KitLabel::make(line.text, Fonts::font(13, QFont::Bold), Qt::white, parent);
+        break;
+    case Style::name:
+        label = KitLabel::make(line.text, Fonts::font(11), Qt::white, parent);
+        break;
+    case Style::detail:
+        label = KitLabel::make(line.text, Fonts::font(11), Theme::textSecondary(), parent);
+        break;
+    }
+    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    return label;
+}
+
+} // namespace
+
+DocumentClientCard::DocumentClientCard(
+    std::shared_ptr<BillingDocument> document, ModelContext* context, QWidget* parent)
+    : QWidget(parent), m_document(std::move(document)), m_context(context)
+{
+    const EditorCard::Parts parts = EditorCard::fill(this, QStringLiteral("Client"), QStringLiteral("person.fill"));
+    QWidget* content = parts.content;
+    QVBoxLayout* column = parts.column;
+
+    m_clientPicker = new QComboBox(content);
+    m_clientPicker->setObjectName(QStringLiteral("clientPicker"));
+    m_clientPicker->setAccessibleName(QStringLiteral("Client"));
+    connect(m_clientPicker, &QComboBox::activated, this, &DocumentClientCard::chooseClient);
+    column->addWidget(m_clientPicker);
+
+    m_vehicleRow = new QWidget(content);
+    auto* vehicleLayout = new QHBoxLayout(m_vehicleRow);
+    vehicleLayout->setContentsMargins(0, 0, 0, 0);
+    vehicleLayout->addWidget(KitLabel::make(QStringLiteral("Véhicule"), Fonts::font(12), Qt::white, m_vehicleRow));
+    m_vehiclePicker = new QComboBox(m_vehicleRow);
+    m_vehiclePicker->setObjectName(QStringLiteral("vehiclePicker"));
+    connect(m_vehiclePicker, &QComboBox::activated, this, &DocumentClientCard::chooseVehicle);
+    vehicleLayout->addWidget(m_vehiclePicker, 1);
+    column->addWidget(m_vehicleRow);
+
+    m_party = new QWidget(content);
+    m_party->setObjectName(QStringLiteral("party"));
+    m_partyLayout = new QVBoxLayout(m_party);
+    m_partyLayout->setContentsMargins(0, 0, 0, 0);
+    m_partyLayout->setSpacing(2);
+    column->addWidget(m_party);
+
+    m_vehicleLine = KitLabel::make(QString(), Fonts::font(11), Theme::textSecondary(), content);
+    m_vehicleLine->setObjectName(QStringLiteral("vehicleLine"));
+    column->addWidget(m_vehicleLine);
+    column->addStretch(1);
+    reloadClients();
+}
+
+void DocumentClientCard::reloadClients()
+{
+    if (!m_context)
+        return;
+    const auto clients
+        = m_context->fetch(FetchDescriptor<Client>().sortBy(&Client::lastName).sortBy(&Client::firstName));
+    QStringList entries{DocumentParties::chooseClient};
+    QList<std::weak_ptr<Client>> held;
+    for (const auto& client : clients) {
+        entries.append(DocumentParties::clientEntry(*client));
+        held.append(client);
+    }
+    QStringList shown;
+    for (int index = 0; index < m_clientPicker->count(); ++index)
+        shown.append(m_clientPicker->itemText(index));
+    m_clients = held;
+    if (shown != entries) {
+        m_clientPicker->clear();
+        m_clientPicker->addItems(entries);
+    }
+    selectClient();
+}
+
+void DocumentClientCard::selectClient()
+{
+    const auto current = m_document->client();
+    int selected = 0;
+    for (qsizetype index = 0; index < m_clients.size(); ++index) {
+        if (current && m_clients[index].lock() == current)
+            selected = int(index) + 1;
+    }
+    m_clientPicker->setCurrentIndex(selected);
+}
+
+void DocumentClientCard::chooseClient(int index)
+{
+    std::shared_ptr<Client> chosen;
+    if (index >= 1 && index - 1 < m_clients.size())
+        chosen = m_clients[index - 1].lock();
+    if (index >= 1 && (!chosen || chosen->isDeleted()))
+        return;
+    m_document->setClient(chosen);
+    m_document->setVehicleLabel(QString());
+}
+
+void DocumentClientCard::chooseVehicle(int index)
+{
+    m_document->setVehicleLabel(index <= 0 ? QString() : m_vehiclePicker->itemText(index));
+}
+
+void DocumentClientCard::refresh(bool editable, bool locked)
+{
+    const bool pickers = editable && m_document->kind() != DocumentKind::credit;
+    m_clientPicker->setVisible(pickers);
+    m_clientPicker->setEnabled(!locked);
+    if (pickers)
+        selectClient();
+
+    const auto client = m_document->client();
+    const QStringList vehicles = client ? DocumentParties::vehicleEntries(*client) : QStringList();
+    m_vehicleRow->setVisible(pickers && !vehicles.isEmpty());
+    m_vehiclePicker->setEnabled(!locked);
+    QStringList entries{DocumentParties::noVehicle};
+    entries += vehicles;
+    QStringList shown;
+    for (int index = 0; index < m_vehiclePicker->count(); ++index)
+        shown.append(m_vehiclePicker->itemText(index));
+    if (shown != entries) {
+        m_vehiclePicker->clear();
+        m_vehiclePicker->addItems(entries);
+    }
+    // A label that matches none of the vehicles stays stored and chooses nothing.
+    const QString label = m_document->vehicleLabel();
+    const qsizetype found = vehicles.indexOf(label);
+    m_vehiclePicker->setCurrentIndex(label.isEmpty() ? 0 : (found >= 0 ? int(found) + 1 : -1));
+
+    refreshParty();
+    m_vehicleLine->setText(QStringLiteral("Véhicule : ") + label);
+    m_vehicleLine->setVisible(!editable && !label.isEmpty());
+}
+
+void DocumentClientCard::refreshParty()
+{
+    const QList<DocumentParties::PartyLine> lines
+        = DocumentParties::partyLines(m_document->buyerInfo(), DocumentParties::noClient);
+    if (lines == m_shownParty)
+        return;
+    m_shownParty = lines;
+    while (QLayoutItem* item = m_partyLayout->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    for (const DocumentParties::PartyLine& line : lines)
+        m_partyLayout->addWidget(partyLabel(line, m_party));
+}
+
+QStringList DocumentClientCard::partyTexts() const
+{
+    QStringList texts;
+    for (int index = 0; index < m_partyLayout->count(); ++index) {
+        if (auto* label = qobject_cast<QLabel*>(m_partyLayout->itemAt(index)->widget()))
+            texts.append(label->text());
+    }
+    return texts;
+}

@@ -1,0 +1,195 @@
+#include "DocumentLinesSection.h"
+
+#include "billing/DocumentLineRow.h"
+#include "billing/DocumentLineRules.h"
+#include "kit/Fonts.h"
+#include "kit/GhostButtonStyle.h"
+#include "kit/Icons.h"
+#include "kit/KitLabel.h"
+#include "kit/SectionTitle.h"
+#include "kit/Theme.h"
+#include "library/FileStore.h"
+#include "model/BillingDocument.h"
+#include "model/BillingSettings.h"
+#include "model/Client.h"
+#include "model/Job.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QPainter>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+std::shared_ptr<BillingSettings> currentSettings(ModelContext& context)
+{
+    const auto active = FileStore::library();
+    return BillingSettings::current(context, active ? active->accountNumber() : std::nullopt);
+}
+
+// The table's box: the card colour in a rounded rectangle of radius 12, bordered inside.
+class TableBox : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(Theme::border(), 1));
+        painter.setBrush(Theme::card());
+        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
+    }
+};
+
+QLabel* header(const QString& text, int width, Qt::Alignment alignment, QWidget* parent)
+{
+    QLabel* label = KitLabel::make(text, Fonts::font(9, Fonts::heavy), Theme::textMuted(), parent);
+    if (width > 0)
+        label->setFixedWidth(width);
+    label->setAlignment(alignment | Qt::AlignVCenter);
+    return label;
+}
+
+} // namespace
+
+DocumentLinesSection::DocumentLinesSection(
+    std::shared_ptr<BillingDocument> document, ModelContext* context, QWidget* parent)
+    : QWidget(parent), m_document(std::move(document)), m_context(context)
+{
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(10);
+
+    auto* titleRow = new QHBoxLayout;
+    titleRow->addWidget(new SectionTitle(QStringLiteral("Lignes"), QStringLiteral("list.bullet.rectangle"), this));
+    titleRow->addStretch(1);
+    m_jobButton = new QToolButton(this);
+    m_jobButton->setObjectName(QStringLiteral("addJob"));
+    m_jobButton->setText(QStringLiteral("Ajouter une intervention"));
+    m_jobButton->setIcon(Icons::icon(QStringLiteral("bolt.fill"), Theme::accent(), 12));
+    m_jobButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    m_jobButton->setAutoRaise(true);
+    m_jobButton->setPopupMode(QToolButton::InstantPopup);
+    m_jobMenu = new QMenu(m_jobButton);
+    m_jobButton->setMenu(m_jobMenu);
+    titleRow->addWidget(m_jobButton);
+    m_addLine = new QPushButton(QStringLiteral("Ajouter une ligne"), this);
+    m_addLine->setObjectName(QStringLiteral("addLine"));
+    GhostButtonStyle::apply(m_addLine, QStringLiteral("plus"));
+    connect(m_addLine, &QPushButton::clicked, this, &DocumentLinesSection::addLine);
+    titleRow->addWidget(m_addLine);
+    column->addLayout(titleRow);
+
+    auto* table = new TableBox(this);
+    auto* tableColumn = new QVBoxLayout(table);
+    tableColumn->setContentsMargins(0, 0, 0, 0);
+    tableColumn->setSpacing(0);
+    auto* headerRow = new QHBoxLayout;
+    headerRow->setContentsMargins(12, 8, 12, 8);
+    headerRow->setSpacing(10);
+    headerRow->addWidget(header(QStringLiteral("DESCRIPTION"), 0, Qt::AlignLeft, table), 1);
+    headerRow->addWidget(header(QStringLiteral("QTÉ"), DocumentLineRow::quantityWidth, Qt::AlignRight, table));
+    headerRow->addWidget(header(QStringLiteral("PU HTVA"), DocumentLineRow::unitWidth, Qt::AlignRight, table));
+    headerRow->addWidget(header(QStringLiteral("REMISE"), DocumentLineRow::discountWidth, Qt::AlignRight, table));
+    headerRow->addWidget(header(QStringLiteral("TVA"), DocumentLineRow::vatWidth, Qt::AlignRight, table));
+    headerRow->addWidget(header(QStringLiteral("TOTAL HTVA"), DocumentLineRow::totalWidth, Qt::AlignRight, table));
+    m_deleteHeader = new QWidget(table);
+    m_deleteHeader->setFixedWidth(DocumentLineRow::deleteWidth);
+    headerRow->addWidget(m_deleteHeader);
+    tableColumn->addLayout(headerRow);
+
+    m_empty = KitLabel::make(QStringLiteral("Aucune ligne."), Fonts::font(13), Theme::textMuted(), table);
+    m_empty->setObjectName(QStringLiteral("noLines"));
+    m_empty->setAlignment(Qt::AlignCenter);
+    m_empty->setContentsMargins(16, 16, 16, 16);
+    tableColumn->addWidget(m_empty);
+    m_rowsLayout = new QVBoxLayout;
+    m_rowsLayout->setContentsMargins(0, 0, 0, 0);
+    m_rowsLayout->setSpacing(0);
+    tableColumn->addLayout(m_rowsLayout);
+    column->addWidget(table);
+}
+
+void DocumentLinesSection::addLine()
+{
+    if (!m_context)
+        return;
+    QList<DocumentLine> lines = m_document->lines();
+    lines.append(DocumentLineRules::emptyLine(*currentSettings(*m_context)));
+    m_document->setLines(lines);
+}
+
+void DocumentLinesSection::refreshJobMenu(bool shown)
+{
+    const auto client = m_document->client();
+    const QList<DocumentLineRules::JobEntry> entries
+        = shown && client ? DocumentLineRules::jobEntries(*client) : QList<DocumentLineRules::JobEntry>();
+    m_jobButton->setVisible(!entries.isEmpty());
+    if (m_jobMenu->isVisible())
+        return;
+    m_jobMenu->clear();
+    for (const DocumentLineRules::JobEntry& entry : entries) {
+        const std::weak_ptr<Job> weak = entry.job;
+        connect(m_jobMenu->addAction(entry.label), &QAction::triggered, this, [this, weak] {
+            const auto job = weak.lock();
+            if (!job || job->isDeleted() || !m_context || m_document->number())
+                return;
+            DocumentLineRules::addJob(*m_document, *job, *currentSettings(*m_context));
+        });
+    }
+}
+
+void DocumentLinesSection::refresh(bool editable, bool locked)
+{
+    refreshJobMenu(editable);
+    m_jobButton->setEnabled(!locked);
+    m_addLine->setVisible(editable);
+    m_addLine->setEnabled(!locked);
+    m_deleteHeader->setVisible(editable);
+
+    const QList<DocumentLine>& lines = m_document->lines();
+    const VatMode mode = m_document->vatMode();
+    QList<QUuid> order;
+    QHash<QUuid, DocumentLineRow*> kept;
+    for (const DocumentLine& line : lines) {
+        // Two lines of one id would share a row; the first one is shown.
+        if (kept.contains(line.id))
+            continue;
+        DocumentLineRow* row = m_rows.take(line.id);
+        if (!row)
+            row = new DocumentLineRow(m_document, line.id, this);
+        row->refresh(line, editable, locked, mode);
+        kept.insert(line.id, row);
+        order.append(line.id);
+    }
+    // Rows whose line is gone; the one whose own button removed it goes once its click is over.
+    for (DocumentLineRow* gone : std::as_const(m_rows)) {
+        gone->hide();
+        m_rowsLayout->removeWidget(gone);
+        gone->deleteLater();
+    }
+    m_rows = kept;
+    if (order != m_order) {
+        for (const QUuid& id : std::as_const(order))
+            m_rowsLayout->removeWidget(m_rows.value(id));
+        for (const QUuid& id : std::as_const(order)) {
+            m_rowsLayout->addWidget(m_rows.value(id));
+            m_rows.value(id)->show();
+        }
+        m_order = order;
+    }
+    m_empty->setVisible(lines.isEmpty());
+}
+
+QList<DocumentLineRow*> DocumentLinesSection::rows() const
+{
+    QList<DocumentLineRow*> ordered;
+    for (const QUuid& id : m_order)
+        ordered.append(m_rows.value(id));
+    return ordered;
+}

@@ -1,0 +1,89 @@
+#include "DocumentNotesSection.h"
+
+#include "billing/EditorCard.h"
+#include "kit/CardModifier.h"
+#include "kit/Fonts.h"
+#include "kit/KitLabel.h"
+#include "kit/Theme.h"
+#include "model/BillingDocument.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QVBoxLayout>
+
+namespace {
+
+QPlainTextEdit* noteEditor(const QString& name, QWidget* parent)
+{
+    auto* editor = new QPlainTextEdit(parent);
+    editor->setObjectName(name);
+    editor->setMinimumHeight(60);
+    editor->setMaximumHeight(120);
+    editor->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    editor->setFrameShape(QFrame::NoFrame);
+    editor->setStyleSheet(QStringLiteral("background: transparent;"));
+    editor->setFont(Fonts::font(12));
+    return editor;
+}
+
+// Writes the editor's text unless the text is being set from the record.
+void setIfChanged(QPlainTextEdit* editor, const QString& text, bool& updating)
+{
+    if (editor->hasFocus() || editor->toPlainText() == text)
+        return;
+    updating = true;
+    editor->setPlainText(text);
+    updating = false;
+}
+
+} // namespace
+
+DocumentNotesSection::DocumentNotesSection(std::shared_ptr<BillingDocument> document, QWidget* parent)
+    : QWidget(parent), m_document(std::move(document))
+{
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(12);
+
+    const EditorCard::Parts remarks
+        = EditorCard::make(QStringLiteral("Remarques imprimées"), QStringLiteral("text.alignleft"), 8);
+    m_notes = noteEditor(QStringLiteral("notes"), remarks.content);
+    connect(m_notes, &QPlainTextEdit::textChanged, this, [this] {
+        if (!m_updating && !m_notes->isReadOnly())
+            m_document->setNotes(m_notes->toPlainText());
+    });
+    remarks.column->addWidget(m_notes);
+    m_notesText = KitLabel::make(QString(), Fonts::font(12), Qt::white, remarks.content);
+    m_notesText->setObjectName(QStringLiteral("notesText"));
+    m_notesText->setWordWrap(true);
+    m_notesText->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    remarks.column->addWidget(m_notesText);
+    remarks.column->addStretch(1);
+    row->addWidget(remarks.card, 1, Qt::AlignTop);
+
+    const EditorCard::Parts internal
+        = EditorCard::make(QStringLiteral("Note interne (non imprimée)"), QStringLiteral("lock.fill"), 8);
+    m_internal = noteEditor(QStringLiteral("internalNote"), internal.content);
+    connect(m_internal, &QPlainTextEdit::textChanged, this, [this] {
+        if (!m_updating)
+            m_document->setInternalNote(m_internal->toPlainText());
+    });
+    internal.column->addWidget(m_internal);
+    row->addWidget(internal.card, 1, Qt::AlignTop);
+}
+
+void DocumentNotesSection::refresh(bool editable, bool locked)
+{
+    m_notes->setVisible(editable);
+    m_notes->setReadOnly(locked);
+    m_notesText->setVisible(!editable);
+    if (editable) {
+        setIfChanged(m_notes, m_document->notes(), m_updating);
+    } else {
+        const bool empty = m_document->notes().isEmpty();
+        m_notesText->setText(empty ? QStringLiteral("—") : m_document->notes());
+        KitLabel::setColor(m_notesText, empty ? Theme::textMuted() : QColor(Qt::white));
+    }
+    setIfChanged(m_internal, m_document->internalNote(), m_updating);
+}

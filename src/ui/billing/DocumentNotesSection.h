@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QWidget>
+
+#include <memory>
+
+class BillingDocument;
+class QLabel;
+class QPlainTextEdit;
+
+// The printed remarks (editable while the document is a draft, plain text once numbered) and the internal note
+// (always editable), side by side. Each keystroke is written into the document; a refresh never rewrites the note
+// being typed in.
+class DocumentNotesSection : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit DocumentNotesSection(std::shared_ptr<BillingDocument> document, QWidget* parent = nullptr);
+
+    void refresh(bool editable, bool locked);
+
+    QPlainTextEdit* notes() const { return m_notes; }
+    QLabel* notesText() const { return m_notesText; }
+    QPlainTextEdit* internalNote() const { return m_internal; }
+
+private:
+    std::shared_ptr<BillingDocument> m_document;
+    QPlainTextEdit* m_notes;
+    QLabel* m_notesText;
+    QPlainTextEdit* m_internal;
+    bool m_updating = false;
+};

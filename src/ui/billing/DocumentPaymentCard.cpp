@@ -1,0 +1,90 @@
+#include "DocumentPaymentCard.h"
+
+#include "billing/BillingService.h"
+#include "billing/DocumentPayment.h"
+#include "billing/EditorCard.h"
+#include "kit/EuroField.h"
+#include "kit/Fonts.h"
+#include "kit/GhostButtonStyle.h"
+#include "kit/KitLabel.h"
+#include "kit/PrimaryButtonStyle.h"
+#include "kit/Theme.h"
+#include "model/BillingDocument.h"
+
+#include <QDateEdit>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+DocumentPaymentCard::DocumentPaymentCard(std::shared_ptr<BillingDocument> document, QWidget* parent)
+    : QWidget(parent), m_document(std::move(document)), m_paymentDate(QDateTime::currentDateTime())
+{
+    const DocumentKind kind = m_document->kind();
+    const EditorCard::Parts parts
+        = EditorCard::fill(this, DocumentPayment::title(kind), QStringLiteral("eurosign.circle.fill"));
+    QWidget* content = parts.content;
+    QVBoxLayout* column = parts.column;
+
+    auto* row = new QHBoxLayout;
+    row->setSpacing(14);
+    row->addWidget(KitLabel::make(QStringLiteral("Montant reçu"), Fonts::font(12), Theme::textSecondary(), content));
+    m_amount = new EuroField(QStringLiteral("0"),
+        euros({[this] { return m_paymentCents; }, [this](const qint64& cents) { m_paymentCents = cents; }}), content);
+    m_amount->setObjectName(QStringLiteral("paymentAmount"));
+    m_amount->setFixedWidth(130);
+    row->addWidget(m_amount);
+    auto* dateRow = new QHBoxLayout;
+    dateRow->setSpacing(6);
+    dateRow->addWidget(KitLabel::make(QStringLiteral("le"), Fonts::font(12), Qt::white, content));
+    m_date = new QDateEdit(content);
+    m_date->setObjectName(QStringLiteral("paymentDate"));
+    m_date->setCalendarPopup(true);
+    m_date->setLocale(QLocale(QStringLiteral("fr_BE")));
+    connect(m_date, &QDateEdit::dateChanged, this,
+        [this](const QDate& date) { m_paymentDate = QDateTime(date, m_paymentDate.time()); });
+    dateRow->addWidget(m_date);
+    row->addLayout(dateRow);
+    m_record = new QPushButton(QStringLiteral("Enregistrer"), content);
+    m_record->setObjectName(QStringLiteral("recordPayment"));
+    GhostButtonStyle::apply(m_record);
+    connect(m_record, &QPushButton::clicked, this, &DocumentPaymentCard::record);
+    row->addWidget(m_record);
+    m_full = new QPushButton(DocumentPayment::fullButton(kind), content);
+    m_full->setObjectName(QStringLiteral("fullPayment"));
+    PrimaryButtonStyle::apply(m_full);
+    connect(m_full, &QPushButton::clicked, this, [this] {
+        m_paymentCents = DocumentPayment::fullAmountCents(*m_document);
+        m_amount->boundValueChanged();
+        record();
+    });
+    row->addWidget(m_full);
+    row->addStretch(1);
+    column->addLayout(row);
+
+    m_paid = KitLabel::make(QString(), Fonts::font(11), Theme::success(), content);
+    m_paid->setObjectName(QStringLiteral("paidLine"));
+    column->addWidget(m_paid);
+    refresh();
+}
+
+void DocumentPaymentCard::load(const QDateTime& now)
+{
+    m_paymentCents = m_document->paidCents();
+    m_paymentDate = m_document->paidDate().value_or(now);
+    m_amount->boundValueChanged();
+    m_date->setDate(m_paymentDate.date());
+}
+
+void DocumentPaymentCard::record()
+{
+    BillingService::recordPayment(*m_document, m_paymentCents, m_paymentDate);
+}
+
+void DocumentPaymentCard::refresh()
+{
+    const std::optional<QString> paid = DocumentPayment::paidLine(*m_document);
+    m_paid->setText(paid.value_or(QString()));
+    m_paid->setVisible(paid.has_value());
+}
