@@ -122,6 +122,8 @@ PhotoAlbumSection::PhotoAlbumSection(
     refresh();
 }
 
+PhotoAlbumSection::~PhotoAlbumSection() = default;
+
 void PhotoAlbumSection::refresh()
 {
     const int count = m_model->rowCount();

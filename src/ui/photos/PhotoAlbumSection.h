@@ -1,5 +1,6 @@
 #pragma once
 
+#include "photos/PhotoViewer.h"
 #include "shell/AppEnvironment.h"
 
 #include <QPointer>
@@ -14,7 +15,6 @@
 class PhotoAlbumModel;
 class PhotoGrid;
 class PhotoThumbnails;
-class PhotoViewer;
 class Vehicle;
 
 class QAbstractButton;
@@ -29,6 +29,7 @@ class PhotoAlbumSection : public QWidget {
 
 public:
     PhotoAlbumSection(const AppEnvironment& environment, std::shared_ptr<Vehicle> vehicle, QWidget* parent = nullptr);
+    ~PhotoAlbumSection() override;
 
     const std::shared_ptr<Vehicle>& vehicle() const { return m_vehicle; }
     // The error line; empty when none is shown.

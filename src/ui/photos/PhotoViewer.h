@@ -4,6 +4,7 @@
 
 #include <QDialog>
 #include <QImage>
+#include <QMessageBox>
 #include <QPointer>
 
 #include <QCoroTask>
@@ -17,7 +18,6 @@ class Vehicle;
 class QAbstractButton;
 class QHBoxLayout;
 class QLabel;
-class QMessageBox;
 
 // One photo of a vehicle's album, large, in a sheet of 1100 × 760: the arrows (buttons and keys) step through the
 // album and wrap at its ends; the bar reveals the stored file, exports a copy or deletes the photo after

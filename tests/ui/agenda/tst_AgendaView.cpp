@@ -1,3 +1,4 @@
+#include "../shell/ShellHarness.h"
 #include "FixedClock.h"
 #include "TempLibrary.h"
 #include "agenda/AgendaView.h"
@@ -110,7 +111,7 @@ private slots:
 
         // A click opens the job in the Jobs section.
         QTest::mouseClick(sundayCards.first(), Qt::LeftButton);
-        QCOMPARE(navigator.job(), sunday);
+        QTRY_COMPARE(navigator.job(), sunday);
         QCOMPARE(navigator.section(), AppSection::jobs);
 
         // Paging: the next week starts on the following Monday at midnight and holds its job.
@@ -177,6 +178,29 @@ private slots:
         for (const char* name : {"weekday", "dayNumber"})
             QCOMPARE(today->findChild<QLabel*>(QString::fromLatin1(name))->palette().color(QPalette::WindowText), text);
         QCOMPARE(today->findChild<QLabel*>(QStringLiteral("weekday"))->text(), QStringLiteral("DIM"));
+    }
+
+    // In the main window: the section shows the agenda, and a card switches to the Jobs section with its job.
+    void inTheMainWindow()
+    {
+        ShellHarness s;
+        auto job = std::make_shared<Job>();
+        job->setDate(s.h.clock.now());
+        s.context->insert(job);
+        ContentView& view = s.show();
+        view.setSection(AppSection::agenda);
+        auto* agenda = qobject_cast<AgendaView*>(view.detail());
+        QVERIFY(agenda);
+        QCOMPARE(agenda->week(), AgendaView::startOfWeek(s.h.clock.now()));
+        const QList<QAbstractButton*> shown = agenda->findChildren<QAbstractButton*>(QStringLiteral("jobCard"));
+        QCOMPARE(shown.size(), 1);
+        QTest::mouseClick(shown.first(), Qt::LeftButton);
+        QTRY_COMPARE(view.section(), std::optional(AppSection::jobs));
+        QVERIFY(!qobject_cast<AgendaView*>(view.detail()));
+
+        // A fresh agenda each time, on the current week.
+        view.setSection(AppSection::agenda);
+        QCOMPARE(qobject_cast<AgendaView*>(view.detail())->week(), AgendaView::startOfWeek(s.h.clock.now()));
     }
 
     void subscriptionOnlyWhenGiven()
