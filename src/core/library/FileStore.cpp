@@ -223,6 +223,11 @@ FileResult<QString> sha256(const QString& path)
 
 FileResult<StoredFile> copyIn(const QString& sourcePath)
 {
+    return copyIn(sourcePath, filesFolder());
+}
+
+FileResult<StoredFile> copyIn(const QString& sourcePath, const QString& files)
+{
     const QFileInfo source(sourcePath);
     if (!source.isFile())
         return FileError{FileError::Code::cannotRead, sourcePath};
@@ -232,7 +237,6 @@ FileResult<StoredFile> copyIn(const QString& sourcePath)
     stored.name = SafeName::clean(source.fileName());
     stored.storedPath = stored.uuid + QLatin1Char('/') + stored.name;
 
-    const QString files = filesFolder();
     const std::optional<QString> folder = SafePath::fileFolder(files, stored.uuid);
     if (!folder || !QDir().mkpath(*folder))
         return FileError{FileError::Code::cannotCreateFolder, folder.value_or(files)};
@@ -414,8 +418,13 @@ FileResult<std::shared_ptr<TuneFile>> add(const QString& path, FileKind kind, co
     FileResult<StoredFile> stored = copyIn(path);
     if (!stored)
         return stored.error();
-    auto file = std::make_shared<TuneFile>(kind, stored->name, stored->storedPath, stored->size, stored->sha256);
-    file->setUuid(stored->uuid);
+    return attach(*stored, kind, owner);
+}
+
+std::shared_ptr<TuneFile> attach(const StoredFile& stored, FileKind kind, const FileOwner& owner)
+{
+    auto file = std::make_shared<TuneFile>(kind, stored.name, stored.storedPath, stored.size, stored.sha256);
+    file->setUuid(stored.uuid);
     owner.append(file);
     return file;
 }

@@ -97,6 +97,8 @@ struct StoredFile {
 // Copies one file into a new folder of the active library and takes the digest of the copy. On failure nothing is
 // left behind.
 FileResult<StoredFile> copyIn(const QString& sourcePath);
+// The same into a "Files" folder given beforehand; safe on a worker thread, which cannot read the active library.
+FileResult<StoredFile> copyIn(const QString& sourcePath, const QString& filesFolder);
 
 // The stored file of a stored path ("<uuid>/<name>") in the active library, or in another library; nothing when
 // the path is not a canonical uuid and one safe name. Creates nothing but the active library's "Files" folder.
@@ -151,6 +153,8 @@ std::optional<QString> url(const TuneFile& file, const LibraryID& in);
 // Copies a file into the active library as a new tune file of that kind, hung on the owner; the record's uuid is
 // the name of its folder. On failure no record is made and nothing is left on disk.
 FileResult<std::shared_ptr<TuneFile>> add(const QString& path, FileKind kind, const FileOwner& owner);
+// Makes the tune file of a copy already stored in the active library and hangs it on the owner.
+std::shared_ptr<TuneFile> attach(const StoredFile& stored, FileKind kind, const FileOwner& owner);
 // Adds the files in order; the first failure stops there and is given, and the files added before it stay added.
 FileResult<QList<std::shared_ptr<TuneFile>>> add(const QStringList& paths, FileKind kind, const FileOwner& owner);
 

@@ -3,6 +3,7 @@
 #include <unicode/datefmt.h>
 #include <unicode/locid.h>
 #include <unicode/numberformatter.h>
+#include <unicode/smpdtfmt.h>
 #include <unicode/timezone.h>
 #include <unicode/unistr.h>
 
@@ -126,6 +127,17 @@ QString monthAndYear(qint64 msecsSinceEpoch)
         return U_FAILURE(status) ? nullptr : std::move(made);
     }();
     return formattedInHostZone(formatter.get(), msecsSinceEpoch);
+}
+
+QString datePattern(qint64 msecsSinceEpoch, const QString& pattern)
+{
+    UErrorCode status = U_ZERO_ERROR;
+    icu::SimpleDateFormat formatter(
+        icu::UnicodeString(reinterpret_cast<const UChar*>(pattern.utf16()), int32_t(pattern.size())),
+        icuBelgianFrench(), status);
+    if (U_FAILURE(status))
+        return QString();
+    return formattedInHostZone(&formatter, msecsSinceEpoch);
 }
 
 } // namespace LocaleFormat

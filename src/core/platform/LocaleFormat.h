@@ -32,4 +32,8 @@ QString mediumDate(qint64 msecsSinceEpoch, bool withTime, const QLocale& locale 
 // The full month name and the year ("mars 2026"), in the time zone the system has now.
 QString monthAndYear(qint64 msecsSinceEpoch);
 
+// A date written with a fixed pattern of the platform's date formatter ("d MMMM yyyy", "EEE", "HH:mm") in the
+// "fr_BE" locale and the time zone the system has now.
+QString datePattern(qint64 msecsSinceEpoch, const QString& pattern);
+
 } // namespace LocaleFormat

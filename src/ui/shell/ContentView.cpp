@@ -1,5 +1,6 @@
 #include "ContentView.h"
 
+#include "agenda/AgendaView.h"
 #include "auth/ErrorBanner.h"
 #include "clients/ClientEditor.h"
 #include "clients/ClientsView.h"
@@ -118,6 +119,8 @@ void ContentView::refreshDetail()
         screen = clients;
     } else if (shown == AppSection::dashboard) {
         screen = new DashboardView(m_environment, m_context, [this] { newClient(); });
+    } else if (shown == AppSection::agenda) {
+        screen = new AgendaView(m_environment, m_context, m_navigator);
     } else {
         screen = new EmptyStateView(sectionTitle(shown), QString(), sectionSystemImage(shown));
         screen->setObjectName(QStringLiteral("sectionScreen"));

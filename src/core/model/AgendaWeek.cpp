@@ -1,0 +1,127 @@
+#include "AgendaWeek.h"
+
+#include "model/Job.h"
+#include "platform/Format.h"
+#include "platform/LocaleFormat.h"
+
+namespace AgendaWeek {
+
+namespace {
+
+QString formatted(const QDateTime& date, const QString& pattern)
+{
+    return LocaleFormat::datePattern(date.toMSecsSinceEpoch(), pattern);
+}
+
+} // namespace
+
+QDateTime startOfWeek(const QDateTime& date)
+{
+    const QDate day = date.toLocalTime().date();
+    if (!day.isValid())
+        return date;
+    // startOfDay() gives the first valid instant of the day, also where midnight falls in a summer-time gap.
+    return day.addDays(1 - day.dayOfWeek()).startOfDay();
+}
+
+QDateTime moved(const QDateTime& week, int days)
+{
+    const QDateTime next = week.addDays(days);
+    return next.isValid() ? next : week;
+}
+
+QDateTime end(const QDateTime& week)
+{
+    const QDateTime next = week.addDays(7);
+    return next.isValid() ? next : week;
+}
+
+QList<QDateTime> days(const QDateTime& week)
+{
+    QList<QDateTime> result;
+    for (int i = 0; i < 7; ++i) {
+        const QDateTime day = week.addDays(i);
+        if (day.isValid())
+            result.append(day);
+    }
+    return result;
+}
+
+QList<std::shared_ptr<Job>> jobsOfWeek(const QList<std::shared_ptr<Job>>& jobs, const QDateTime& week)
+{
+    const QDateTime last = end(week);
+    QList<std::shared_ptr<Job>> result;
+    for (const auto& job : jobs) {
+        if (job->date() >= week && job->date() < last)
+            result.append(job);
+    }
+    return result;
+}
+
+QList<std::shared_ptr<Job>> jobsOfDay(const QList<std::shared_ptr<Job>>& jobs, const QDate& day)
+{
+    QList<std::shared_ptr<Job>> result;
+    for (const auto& job : jobs) {
+        if (job->date().toLocalTime().date() == day)
+            result.append(job);
+    }
+    return result;
+}
+
+QString title(const QDateTime& week)
+{
+    const QList<QDateTime> shown = days(week);
+    const QDateTime last = shown.isEmpty() ? week : shown.last();
+    const QString first = week.toLocalTime().date().month() == last.toLocalTime().date().month()
+        ? QString::number(week.toLocalTime().date().day())
+        : formatted(week, QStringLiteral("d MMM"));
+    return first + QStringLiteral(" \u2013 ") + formatted(last, QStringLiteral("d MMMM yyyy"));
+}
+
+QString summary(const QList<std::shared_ptr<Job>>& weekJobs)
+{
+    qsizetype active = 0;
+    double total = 0;
+    for (const auto& job : weekJobs) {
+        if (job->jobStatus() == JobStatus::cancelled)
+            continue;
+        ++active;
+        total += job->price().value_or(0);
+    }
+    if (active == 0)
+        return QStringLiteral("Aucune intervention cette semaine.");
+    QString text = QString::number(active) + QStringLiteral(" intervention");
+    if (active >= 2)
+        text += QLatin1Char('s');
+    if (total > 0)
+        text += QStringLiteral(" · ") + Format::euro(total) + QStringLiteral(" prévus");
+    return text;
+}
+
+QString weekdayLabel(const QDateTime& day)
+{
+    return formatted(day, QStringLiteral("EEE")).remove(QLatin1Char('.')).toUpper();
+}
+
+bool isWeekend(const QDate& day, const QLocale& locale)
+{
+    return !locale.weekdays().contains(Qt::DayOfWeek(day.dayOfWeek()));
+}
+
+std::optional<QString> timeLine(const QDateTime& date)
+{
+    const QTime time = date.toLocalTime().time();
+    if (time.hour() == 0 && time.minute() == 0)
+        return std::nullopt;
+    return formatted(date, QStringLiteral("HH:mm"));
+}
+
+QString cardHelp(const Job& job)
+{
+    QString text = job.status();
+    if (job.price())
+        text += QStringLiteral(" · ") + Format::euro(*job.price());
+    return text + QStringLiteral(" — ouvrir l’intervention");
+}
+
+} // namespace AgendaWeek

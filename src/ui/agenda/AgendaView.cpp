@@ -1,0 +1,320 @@
+#include "AgendaView.h"
+
+#include "kit/Fonts.h"
+#include "kit/GhostButtonStyle.h"
+#include "kit/IconButton.h"
+#include "kit/KitLabel.h"
+#include "kit/LeadingColumn.h"
+#include "kit/SectionTitle.h"
+#include "kit/Theme.h"
+#include "kit/ThemeSource.h"
+#include "shell/Navigator.h"
+
+#include "model/AgendaWeek.h"
+#include "model/Client.h"
+#include "model/Job.h"
+#include "model/ModelContext.h"
+#include "model/Vehicle.h"
+#include "platform/Clock.h"
+
+#include <QFontDatabase>
+#include <QGraphicsOpacityEffect>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace {
+
+constexpr int contentMaxWidth = 1400;
+
+// A rounded fill behind the widget's children; the day column and its header.
+class Backdrop : public QWidget {
+public:
+    explicit Backdrop(std::function<QColor()> fill, QWidget* parent = nullptr)
+        : QWidget(parent), m_fill(std::move(fill))
+    {
+        Theme::repaintOnChange(this);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        const QColor fill = m_fill();
+        if (fill.alpha() == 0)
+            return;
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(fill);
+        painter.drawRoundedRect(QRectF(rect()), 8, 8);
+    }
+
+private:
+    std::function<QColor()> m_fill;
+};
+
+// A job's card: the whole area is one button, with the status bar along its leading edge.
+class JobCard final : public QAbstractButton {
+public:
+    JobCard(JobStatus status, QWidget* parent = nullptr) : QAbstractButton(parent), m_status(status)
+    {
+        setCursor(Qt::PointingHandCursor);
+        setFocusPolicy(Qt::TabFocus);
+        Theme::repaintOnChange(this);
+    }
+
+    QSize sizeHint() const override { return layout() ? layout()->sizeHint() : QSize(); }
+    QSize minimumSizeHint() const override { return layout() ? layout()->minimumSize() : QSize(); }
+    bool hasHeightForWidth() const override { return layout() && layout()->hasHeightForWidth(); }
+    int heightForWidth(int width) const override { return layout() ? layout()->totalHeightForWidth(width) : -1; }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QPainterPath shape;
+        shape.addRoundedRect(QRectF(rect()), 8, 8);
+        painter.fillPath(shape, Theme::withOpacity(Theme::card(), 0.9));
+        painter.setClipPath(shape);
+        painter.fillRect(QRectF(0, 0, 3, height()), Theme::color(m_status));
+    }
+
+private:
+    JobStatus m_status;
+};
+
+QLabel* cardLine(const QString& text, const QFont& font, const QColor& color, QWidget* parent)
+{
+    QLabel* label = KitLabel::make(text, font, color, parent);
+    label->setWordWrap(true);
+    label->setAttribute(Qt::WA_TransparentForMouseEvents);
+    return label;
+}
+
+} // namespace
+
+AgendaView::AgendaView(const AppEnvironment& environment, ModelContext* context, Navigator* navigator, QWidget* parent)
+    : QWidget(parent), m_environment(environment), m_context(context), m_navigator(navigator)
+{
+    setObjectName(QStringLiteral("agendaView"));
+    setAutoFillBackground(true);
+    m_week = startOfWeek(now());
+
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("agendaScroll"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    outer->addWidget(scroll);
+
+    auto* content = new QWidget;
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(28, 28, 28, 28);
+    column->setSpacing(22);
+
+    auto* header = new QHBoxLayout;
+    header->setSpacing(8);
+    auto* heading = new QVBoxLayout;
+    heading->setSpacing(4);
+    heading->addWidget(new SectionTitle(QStringLiteral("Agenda"), QStringLiteral("calendar")), 0, Qt::AlignLeft);
+    QFont titleFont = Fonts::font(28, QFont::Black, true);
+    m_title = KitLabel::make(QString(), titleFont, Qt::white, content);
+    m_title->setObjectName(QStringLiteral("agendaTitle"));
+    heading->addWidget(m_title);
+    m_summary = KitLabel::make(QString(), Fonts::font(13), Theme::textSecondary(), content);
+    m_summary->setObjectName(QStringLiteral("agendaSummary"));
+    heading->addWidget(m_summary);
+    header->addLayout(heading);
+    header->addStretch(1);
+
+    auto* previous = new IconButton(QStringLiteral("chevron.left"), QStringLiteral("Semaine précédente"));
+    previous->setObjectName(QStringLiteral("previousWeek"));
+    connect(previous, &QAbstractButton::clicked, this, [this] { move(-7); });
+    auto* today = new QPushButton(QStringLiteral("Aujourd’hui"));
+    today->setObjectName(QStringLiteral("currentWeek"));
+    GhostButtonStyle::apply(today);
+    connect(today, &QAbstractButton::clicked, this, &AgendaView::showCurrentWeek);
+    auto* next = new IconButton(QStringLiteral("chevron.right"), QStringLiteral("Semaine suivante"));
+    next->setObjectName(QStringLiteral("nextWeek"));
+    connect(next, &QAbstractButton::clicked, this, [this] { move(7); });
+    for (QWidget* control :
+        {static_cast<QWidget*>(previous), static_cast<QWidget*>(today), static_cast<QWidget*>(next)})
+        header->addWidget(control, 0, Qt::AlignBottom);
+    // The subscription sheet belongs to the client links; without it the button is not shown at all.
+    if (m_environment.actions.agendaSubscription) {
+        auto* subscribe = new QPushButton(QStringLiteral("S’abonner"));
+        subscribe->setObjectName(QStringLiteral("subscribe"));
+        subscribe->setToolTip(
+            QStringLiteral("Voir vos interventions dans l’agenda de votre iPhone, Google Agenda ou Outlook"));
+        GhostButtonStyle::apply(subscribe, QStringLiteral("iphone"));
+        connect(subscribe, &QAbstractButton::clicked, this, [this] { m_environment.actions.agendaSubscription(this); });
+        header->addWidget(subscribe, 0, Qt::AlignBottom);
+    }
+    column->addLayout(header);
+
+    auto* grid = new QWidget(content);
+    grid->setObjectName(QStringLiteral("weekGrid"));
+    grid->setMinimumHeight(420);
+    m_grid = new QHBoxLayout(grid);
+    m_grid->setContentsMargins(0, 0, 0, 0);
+    m_grid->setSpacing(8);
+    column->addWidget(grid, 1);
+    column->addStretch(0);
+    LeadingColumn::install(scroll, content, contentMaxWidth);
+
+    const auto paint = [this] {
+        QPalette shade = palette();
+        shade.setColor(QPalette::Window, Theme::background());
+        setPalette(shade);
+    };
+    paint();
+    connect(&Theme::source(), &ThemeSource::moodChanged, this, paint);
+    connect(&Theme::source(), &ThemeSource::accentChanged, this, &AgendaView::scheduleRefresh);
+    if (m_context) {
+        connect(m_context, &ModelContext::contentChanged, this, [this](RecordType type) {
+            if (type == RecordType::job || type == RecordType::vehicle || type == RecordType::client)
+                scheduleRefresh();
+        });
+    }
+    refresh();
+}
+
+QDateTime AgendaView::startOfWeek(const QDateTime& date)
+{
+    return AgendaWeek::startOfWeek(date);
+}
+
+QDateTime AgendaView::now() const
+{
+    return m_environment.clock ? m_environment.clock->now() : QDateTime::currentDateTime();
+}
+
+void AgendaView::move(int days)
+{
+    m_week = AgendaWeek::moved(m_week, days);
+    refresh();
+}
+
+void AgendaView::showCurrentWeek()
+{
+    m_week = startOfWeek(now());
+    refresh();
+}
+
+void AgendaView::scheduleRefresh()
+{
+    if (m_queued)
+        return;
+    m_queued = true;
+    QTimer::singleShot(0, this, [this] {
+        m_queued = false;
+        refresh();
+    });
+}
+
+void AgendaView::refresh()
+{
+    QList<std::shared_ptr<Job>> jobs;
+    if (m_context)
+        jobs = m_context->fetch<Job>();
+    std::stable_sort(jobs.begin(), jobs.end(), [](const auto& a, const auto& b) { return a->date() < b->date(); });
+    const QList<std::shared_ptr<Job>> weekJobs = AgendaWeek::jobsOfWeek(jobs, m_week);
+
+    m_title->setText(AgendaWeek::title(m_week).toUpper());
+    m_summary->setText(AgendaWeek::summary(weekJobs));
+
+    while (QLayoutItem* item = m_grid->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    for (const QDateTime& day : AgendaWeek::days(m_week))
+        m_grid->addWidget(dayColumn(day, AgendaWeek::jobsOfDay(weekJobs, day.date())), 1);
+}
+
+QWidget* AgendaView::dayColumn(const QDateTime& day, const QList<std::shared_ptr<Job>>& jobs)
+{
+    const bool weekend = AgendaWeek::isWeekend(day.date());
+    auto* column = new Backdrop([weekend] { return weekend ? Theme::withOpacity(Qt::white, 0.015) : QColor(); });
+    column->setObjectName(QStringLiteral("day-") + day.date().toString(Qt::ISODate));
+    column->setProperty("weekend", weekend);
+    auto* layout = new QVBoxLayout(column);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(6);
+
+    const bool today = day.date() == now().date();
+    auto* header
+        = new Backdrop([today] { return today ? Theme::accent() : Theme::withOpacity(Theme::card(), 0.6); }, column);
+    header->setObjectName(QStringLiteral("dayHeader"));
+    header->setProperty("today", today);
+    auto* headerLayout = new QVBoxLayout(header);
+    headerLayout->setContentsMargins(8, 6, 8, 6);
+    headerLayout->setSpacing(0);
+    QLabel* weekday = KitLabel::make(AgendaWeek::weekdayLabel(day), Fonts::font(9, Fonts::heavy),
+        today ? Theme::onAccent() : Theme::textMuted(), header);
+    weekday->setObjectName(QStringLiteral("weekday"));
+    QLabel* number = KitLabel::make(QString::number(day.date().day()), Fonts::font(20, QFont::Black, true),
+        today ? Theme::onAccent() : QColor(Qt::white), header);
+    number->setObjectName(QStringLiteral("dayNumber"));
+    headerLayout->addWidget(weekday);
+    headerLayout->addWidget(number);
+    layout->addWidget(header);
+
+    for (const auto& job : jobs)
+        layout->addWidget(card(job));
+    layout->addStretch(1);
+    return column;
+}
+
+QWidget* AgendaView::card(const std::shared_ptr<Job>& job)
+{
+    auto* button = new JobCard(job->jobStatus());
+    button->setObjectName(QStringLiteral("jobCard"));
+    button->setToolTip(AgendaWeek::cardHelp(*job));
+    button->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
+    auto* lines = new QVBoxLayout(button);
+    lines->setContentsMargins(8, 7, 8, 7);
+    lines->setSpacing(2);
+
+    if (const std::optional<QString> time = AgendaWeek::timeLine(job->date()))
+        lines->addWidget(cardLine(*time, Fonts::font(11, Fonts::heavy), Theme::accent(), button));
+    const std::shared_ptr<Vehicle> vehicle = job->vehicle();
+    lines->addWidget(cardLine(
+        vehicle ? vehicle->displayName() : QStringLiteral("—"), Fonts::font(12, QFont::Bold), Qt::white, button));
+    lines->addWidget(cardLine(job->title(), Fonts::font(11), Theme::textSecondary(), button));
+    if (vehicle) {
+        if (const std::shared_ptr<Client> client = vehicle->client())
+            lines->addWidget(cardLine(client->fullName(), Fonts::font(11), Theme::textMuted(), button));
+        if (!vehicle->plate().isEmpty()) {
+            QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+            mono.setPixelSize(10);
+            mono.setBold(true);
+            lines->addWidget(cardLine(vehicle->plate().toUpper(), mono, Theme::textMuted(), button));
+        }
+    }
+    if (job->jobStatus() == JobStatus::cancelled) {
+        auto* faded = new QGraphicsOpacityEffect(button);
+        faded->setOpacity(0.45);
+        button->setGraphicsEffect(faded);
+    }
+    std::weak_ptr<Job> weak = job;
+    // Asked once the click is over: the request replaces this screen, which must not go while its button is busy.
+    connect(button, &QAbstractButton::clicked, this, [this, weak] {
+        if (!m_navigator)
+            return;
+        QTimer::singleShot(0, m_navigator, [navigator = m_navigator, weak] {
+            if (const std::shared_ptr<Job> clicked = weak.lock(); clicked && navigator && !clicked->isDeleted())
+                navigator->open(clicked);
+        });
+    });
+    return button;
+}

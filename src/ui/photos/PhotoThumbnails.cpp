@@ -1,0 +1,104 @@
+#include "PhotoThumbnails.h"
+
+#include "library/FileStore.h"
+#include "library/PhotoImport.h"
+#include "model/TuneFile.h"
+
+#include <QCache>
+#include <QFileInfo>
+#include <QFutureWatcher>
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <algorithm>
+
+namespace {
+
+QCache<QString, QImage>& cache()
+{
+    static QCache<QString, QImage> shared(PhotoThumbnails::cacheBudget);
+    return shared;
+}
+
+QString keyOf(const QString& sha256)
+{
+    return sha256 + QLatin1Char(':') + QString::number(PhotoImport::tileSize);
+}
+
+// Leaves a core to the interface thread and the import.
+QThreadPool& decodePool()
+{
+    static QThreadPool* pool = [] {
+        auto* made = new QThreadPool;
+        made->setMaxThreadCount(std::clamp(QThread::idealThreadCount() - 1, 1, 3));
+        return made;
+    }();
+    return *pool;
+}
+
+} // namespace
+
+PhotoThumbnails::PhotoThumbnails(Showing showing, QObject* parent) : QObject(parent), m_showing(std::move(showing))
+{
+}
+
+QImage PhotoThumbnails::image(const TuneFile& photo)
+{
+    const QString key = keyOf(photo.sha256());
+    if (const QImage* cached = cache().object(key))
+        return *cached;
+    if (m_asked.contains(key) || m_failed.contains(key))
+        return QImage();
+    const std::optional<QString> path = FileStore::url(photo);
+    if (!path || !QFileInfo::exists(*path))
+        return QImage();
+    m_asked.insert(key);
+    m_queue.append({photo.uuid(), photo.sha256(), *path});
+    start();
+    return QImage();
+}
+
+bool PhotoThumbnails::isReady(const TuneFile& photo)
+{
+    return cache().contains(keyOf(photo.sha256()));
+}
+
+bool PhotoThumbnails::failed(const TuneFile& photo) const
+{
+    return m_failed.contains(keyOf(photo.sha256()));
+}
+
+void PhotoThumbnails::clearCache()
+{
+    cache().clear();
+}
+
+void PhotoThumbnails::start()
+{
+    while (m_running < decodePool().maxThreadCount() && !m_queue.isEmpty()) {
+        const Request next = m_queue.takeFirst();
+        const QString key = keyOf(next.sha256);
+        if (!m_showing(next.uuid)) {
+            m_asked.remove(key);
+            continue;
+        }
+        ++m_running;
+        // The watcher is a child of this object: once the album is gone, the result lands nowhere.
+        auto* watcher = new QFutureWatcher<QImage>(this);
+        connect(watcher, &QFutureWatcher<QImage>::finished, this, [this, watcher, next, key] {
+            --m_running;
+            m_asked.remove(key);
+            const QImage decoded = watcher->result();
+            watcher->deleteLater();
+            if (decoded.isNull())
+                m_failed.insert(key);
+            else
+                cache().insert(key, new QImage(decoded), std::max<qsizetype>(1, decoded.sizeInBytes()));
+            emit ready(next.uuid, next.sha256);
+            start();
+        });
+        const QString path = next.path;
+        watcher->setFuture(
+            QtConcurrent::run(&decodePool(), [path] { return PhotoImport::thumbnail(path, PhotoImport::tileSize); }));
+    }
+}

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QStyledItemDelegate>
+
+class PhotoThumbnails;
+class TuneFile;
+
+// Draws one photo of the album as a 150 × 108 tile: the thumbnail filling it, cropped, or while there is none a
+// symbol and a short text, which say whether the stored file is there at all (a photo whose record came by the
+// synchronisation before its file).
+class PhotoTile : public QStyledItemDelegate {
+    Q_OBJECT
+
+public:
+    static constexpr QSize size{150, 108};
+
+    struct Placeholder {
+        QString systemImage;
+        QString text;
+        friend bool operator==(const Placeholder&, const Placeholder&) = default;
+    };
+    // What a tile without a thumbnail shows, from whether its stored file exists now.
+    static Placeholder placeholder(const TuneFile& photo);
+
+    explicit PhotoTile(PhotoThumbnails* thumbnails, QObject* parent = nullptr);
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+
+private:
+    PhotoThumbnails* m_thumbnails;
+};

@@ -1,0 +1,225 @@
+#include "../shell/ShellHarness.h"
+#include "FixedClock.h"
+#include "TempLibrary.h"
+#include "agenda/AgendaView.h"
+#include "kit/AppStyle.h"
+#include "kit/Fonts.h"
+#include "kit/Theme.h"
+#include "kit/ThemeSource.h"
+#include "model/Client.h"
+#include "model/Job.h"
+#include "model/Vehicle.h"
+#include "shell/Navigator.h"
+
+#include <QAbstractButton>
+#include <QGraphicsOpacityEffect>
+#include <QLabel>
+#include <QTest>
+
+namespace {
+
+QStringList texts(const QWidget* widget)
+{
+    QStringList result;
+    for (const QLabel* label : widget->findChildren<QLabel*>())
+        result << label->text();
+    return result;
+}
+
+QWidget* column(const AgendaView& view, const QDate& day)
+{
+    return view.findChild<QWidget*>(QStringLiteral("day-") + day.toString(Qt::ISODate));
+}
+
+QList<QAbstractButton*> cards(const QWidget* day)
+{
+    return day ? day->findChildren<QAbstractButton*>(QStringLiteral("jobCard")) : QList<QAbstractButton*>();
+}
+
+} // namespace
+
+class tst_AgendaView : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(Fonts::load());
+        AppStyle::install(*qApp);
+    }
+
+    void cleanup() { Theme::source().setAccentHex(std::nullopt); }
+
+    // Wednesday 25 March 2026, in the week of the spring change of time.
+    void weekAndCards()
+    {
+        TempLibrary library;
+        QVERIFY(library.isValid());
+        auto client = std::make_shared<Client>();
+        client->setFirstName(QStringLiteral("Anne"));
+        client->setLastName(QStringLiteral("Dupont"));
+        auto vehicle = std::make_shared<Vehicle>();
+        vehicle->setBrand(QStringLiteral("Audi"));
+        vehicle->setModel(QStringLiteral("A4"));
+        vehicle->setPlate(QStringLiteral("1-abc-234"));
+        library.context().insert(client);
+        client->appendVehicle(vehicle);
+        const auto addJob = [&](const QDateTime& date, const QString& status, bool onVehicle = true) {
+            auto job = std::make_shared<Job>();
+            job->setDate(date);
+            job->setStatus(status);
+            if (onVehicle)
+                vehicle->appendJob(job);
+            else
+                library.context().insert(job);
+            return job;
+        };
+        const auto monday = addJob(QDateTime(QDate(2026, 3, 23), QTime(0, 0)), QStringLiteral("Planifié"));
+        const auto cancelled = addJob(QDateTime(QDate(2026, 3, 24), QTime(9, 30)), QStringLiteral("Annulé"));
+        const auto sunday = addJob(QDateTime(QDate(2026, 3, 29), QTime(23, 59)), QStringLiteral("Terminé"), false);
+        addJob(QDateTime(QDate(2026, 3, 30), QTime(0, 0)), QStringLiteral("Planifié"));
+
+        FixedClock clock(QDateTime(QDate(2026, 3, 25), QTime(15, 0)));
+        AppEnvironment environment;
+        environment.clock = &clock;
+        Navigator navigator;
+        AgendaView view(environment, &library.context(), &navigator);
+        view.resize(1300, 800);
+        view.show();
+
+        QCOMPARE(view.week(), QDateTime(QDate(2026, 3, 23), QTime(0, 0)));
+        QCOMPARE(view.findChild<QLabel*>(QStringLiteral("agendaTitle"))->text(), QStringLiteral("23 – 29 MARS 2026"));
+        QCOMPARE(view.findChild<QLabel*>(QStringLiteral("agendaSummary"))->text(), QStringLiteral("2 interventions"));
+        QVERIFY(!view.findChild<QAbstractButton*>(QStringLiteral("subscribe")));
+
+        const QList<QAbstractButton*> mondayCards = cards(column(view, QDate(2026, 3, 23)));
+        QCOMPARE(mondayCards.size(), 1);
+        QCOMPARE(texts(mondayCards.first()),
+            (QStringList{"Audi A4", "Reprogrammation moteur · Stage 1", "Anne Dupont", "1-ABC-234"}));
+        QCOMPARE(mondayCards.first()->toolTip(), QStringLiteral("Planifié — ouvrir l’intervention"));
+        const QList<QAbstractButton*> tuesdayCards = cards(column(view, QDate(2026, 3, 24)));
+        QCOMPARE(tuesdayCards.size(), 1);
+        QCOMPARE(texts(tuesdayCards.first()).first(), QStringLiteral("09:30"));
+        auto* faded = qobject_cast<QGraphicsOpacityEffect*>(tuesdayCards.first()->graphicsEffect());
+        QVERIFY(faded);
+        QCOMPARE(faded->opacity(), 0.45);
+        const QList<QAbstractButton*> sundayCards = cards(column(view, QDate(2026, 3, 29)));
+        QCOMPARE(sundayCards.size(), 1);
+        QCOMPARE(texts(sundayCards.first()), (QStringList{"23:59", "—", "Reprogrammation moteur · Stage 1"}));
+        QVERIFY(!sundayCards.first()->graphicsEffect());
+        QVERIFY(column(view, QDate(2026, 3, 29))->property("weekend").isValid());
+
+        // A click opens the job in the Jobs section.
+        QTest::mouseClick(sundayCards.first(), Qt::LeftButton);
+        QTRY_COMPARE(navigator.job(), sunday);
+        QCOMPARE(navigator.section(), AppSection::jobs);
+
+        // Paging: the next week starts on the following Monday at midnight and holds its job.
+        QTest::mouseClick(view.findChild<QAbstractButton*>(QStringLiteral("nextWeek")), Qt::LeftButton);
+        QCOMPARE(view.week(), QDateTime(QDate(2026, 3, 30), QTime(0, 0)));
+        QCOMPARE(
+            view.findChild<QLabel*>(QStringLiteral("agendaTitle"))->text(), QStringLiteral("30 MARS – 5 AVRIL 2026"));
+        QCOMPARE(cards(column(view, QDate(2026, 3, 30))).size(), 1);
+        QCOMPARE(view.findChild<QLabel*>(QStringLiteral("agendaSummary"))->text(), QStringLiteral("1 intervention"));
+        for (QWidget* header : view.findChildren<QWidget*>(QStringLiteral("dayHeader")))
+            QCOMPARE(header->property("today").toBool(), false);
+        QTest::mouseClick(view.findChild<QAbstractButton*>(QStringLiteral("previousWeek")), Qt::LeftButton);
+        QTest::mouseClick(view.findChild<QAbstractButton*>(QStringLiteral("previousWeek")), Qt::LeftButton);
+        QCOMPARE(view.week(), QDateTime(QDate(2026, 3, 16), QTime(0, 0)));
+        QCOMPARE(view.findChild<QLabel*>(QStringLiteral("agendaSummary"))->text(),
+            QStringLiteral("Aucune intervention cette semaine."));
+        QTest::mouseClick(view.findChild<QAbstractButton*>(QStringLiteral("currentWeek")), Qt::LeftButton);
+        QCOMPARE(view.week(), QDateTime(QDate(2026, 3, 23), QTime(0, 0)));
+
+        // The store is followed: a job cancelled elsewhere leaves the count at once.
+        monday->setStatus(QStringLiteral("Annulé"));
+        QTRY_COMPARE(
+            view.findChild<QLabel*>(QStringLiteral("agendaSummary"))->text(), QStringLiteral("1 intervention"));
+        QCOMPARE(cancelled->jobStatus(), JobStatus::cancelled);
+    }
+
+    void todayColours_data()
+    {
+        QTest::addColumn<std::optional<QString>>("accent");
+        QTest::addColumn<QColor>("header");
+        QTest::addColumn<QColor>("text");
+        QTest::newRow("no accent set") << std::optional<QString>() << QColor(0xEE, 0x5A, 0x0E) << QColor(Qt::white);
+        QTest::newRow("the same accent set")
+            << std::optional<QString>(QStringLiteral("#EE5A0E")) << QColor(0xEE, 0x5A, 0x0E) << QColor(Qt::black);
+        QTest::newRow("a dark accent") << std::optional<QString>(QStringLiteral("#1A237E")) << QColor(0x1A, 0x23, 0x7E)
+                                       << QColor(Qt::white);
+    }
+
+    void todayColours()
+    {
+        QFETCH(std::optional<QString>, accent);
+        QFETCH(QColor, header);
+        QFETCH(QColor, text);
+        Theme::source().setAccentHex(accent);
+        TempLibrary library;
+        QVERIFY(library.isValid());
+        FixedClock clock(QDateTime(QDate(2026, 10, 25), QTime(10, 0)));
+        AppEnvironment environment;
+        environment.clock = &clock;
+        AgendaView view(environment, &library.context(), nullptr);
+        view.resize(1300, 800);
+        view.show();
+        QCOMPARE(view.week(), QDateTime(QDate(2026, 10, 19), QTime(0, 0)));
+
+        QWidget* today = nullptr;
+        for (QWidget* each : view.findChildren<QWidget*>(QStringLiteral("dayHeader"))) {
+            if (each->property("today").toBool())
+                today = each;
+        }
+        QVERIFY(today);
+        QCOMPARE(today->parentWidget()->objectName(), QStringLiteral("day-2026-10-25"));
+        QCOMPARE(Theme::accent(), header);
+        QCOMPARE(today->grab().toImage().pixelColor(today->width() / 2, 2), header);
+        for (const char* name : {"weekday", "dayNumber"})
+            QCOMPARE(today->findChild<QLabel*>(QString::fromLatin1(name))->palette().color(QPalette::WindowText), text);
+        QCOMPARE(today->findChild<QLabel*>(QStringLiteral("weekday"))->text(), QStringLiteral("DIM"));
+    }
+
+    // In the main window: the section shows the agenda, and a card switches to the Jobs section with its job.
+    void inTheMainWindow()
+    {
+        ShellHarness s;
+        auto job = std::make_shared<Job>();
+        job->setDate(s.h.clock.now());
+        s.context->insert(job);
+        ContentView& view = s.show();
+        view.setSection(AppSection::agenda);
+        auto* agenda = qobject_cast<AgendaView*>(view.detail());
+        QVERIFY(agenda);
+        QCOMPARE(agenda->week(), AgendaView::startOfWeek(s.h.clock.now()));
+        const QList<QAbstractButton*> shown = agenda->findChildren<QAbstractButton*>(QStringLiteral("jobCard"));
+        QCOMPARE(shown.size(), 1);
+        QTest::mouseClick(shown.first(), Qt::LeftButton);
+        QTRY_COMPARE(view.section(), std::optional(AppSection::jobs));
+        QVERIFY(!qobject_cast<AgendaView*>(view.detail()));
+
+        // A fresh agenda each time, on the current week.
+        view.setSection(AppSection::agenda);
+        QCOMPARE(qobject_cast<AgendaView*>(view.detail())->week(), AgendaView::startOfWeek(s.h.clock.now()));
+    }
+
+    void subscriptionOnlyWhenGiven()
+    {
+        TempLibrary library;
+        QVERIFY(library.isValid());
+        AppEnvironment environment;
+        int presented = 0;
+        environment.actions.agendaSubscription = [&presented](QWidget*) { ++presented; };
+        AgendaView view(environment, &library.context(), nullptr);
+        auto* subscribe = view.findChild<QAbstractButton*>(QStringLiteral("subscribe"));
+        QVERIFY(subscribe);
+        QCOMPARE(subscribe->text(), QStringLiteral("S’abonner"));
+        QCOMPARE(subscribe->toolTip(),
+            QStringLiteral("Voir vos interventions dans l’agenda de votre iPhone, Google Agenda ou Outlook"));
+        subscribe->click();
+        QCOMPARE(presented, 1);
+    }
+};
+
+QTEST_MAIN(tst_AgendaView)
+#include "tst_AgendaView.moc"
