@@ -108,10 +108,16 @@ Vehicles literalList(const Vehicles& vehicles, const QString& search, const std:
 
 Vehicles literalHits(const Vehicles& vehicles, const QString& search)
 {
-    Vehicles kept = literalMatches(vehicles, search, std::nullopt, VehiclePicker::searchText);
-    std::stable_sort(kept.begin(), kept.end(),
-        [](const auto& a, const auto& b) { return VehiclePicker::lastActivity(*a) > VehiclePicker::lastActivity(*b); });
-    return kept.mid(0, VehiclePicker::maxHits);
+    const Vehicles kept = literalMatches(vehicles, search, std::nullopt, VehiclePicker::searchText);
+    // Each moment worked out once: the order of comparing the dates themselves, only sooner.
+    QList<std::pair<qint64, std::shared_ptr<Vehicle>>> dated;
+    for (const auto& vehicle : kept)
+        dated.append({VehiclePicker::lastActivity(*vehicle).toMSecsSinceEpoch(), vehicle});
+    std::stable_sort(dated.begin(), dated.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    Vehicles first;
+    for (qsizetype i = 0; i < std::min<qsizetype>(dated.size(), VehiclePicker::maxHits); ++i)
+        first << dated.at(i).second;
+    return first;
 }
 
 Vehicles rows(const RecordListModel& model)
