@@ -4,6 +4,7 @@
 
 #include "model/BillingDocument.h"
 #include "model/BillingSettings.h"
+#include "model/Catalog.h"
 #include "model/Client.h"
 #include "model/Expense.h"
 #include "model/Job.h"
@@ -12,7 +13,6 @@
 #include "model/Vehicle.h"
 
 #include <QCryptographicHash>
-
 
 namespace TenYearLibrary {
 
@@ -64,6 +64,7 @@ void generate(const QString& folder, const Scale& scale)
         vehicle->setVin(QStringLiteral("WVWZZZ1KZ%1").arg(i, 8, 10, QChar(u'0')));
         vehicle->setPlate(QStringLiteral("1-ABC-%1").arg(i % 1000, 3, 10, QChar(u'0')));
         vehicle->setEcu(QStringLiteral("EDC17C%1").arg(i % 90));
+        vehicle->setFuel(Catalog::fuels().at(i % Catalog::fuels().size()));
         vehicle->setStockHP(90 + i % 200);
         vehicle->setStockNm(200 + i % 300);
         vehicle->setCreatedAt(start.addSecs(i * 12000));

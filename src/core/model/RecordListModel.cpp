@@ -132,6 +132,10 @@ RecordListModel::Entry* RecordListModel::at(qsizetype row) const
 void RecordListModel::refreshKey(Entry& entry) const
 {
     entry.stale = false;
+    if (m_setup.sortKey) {
+        entry.sortKey = m_setup.sortKey(*entry.record);
+        entry.sortKey.squeeze();
+    }
     if (!m_setup.searchText)
         return;
     const QString folded = Text::folded(m_setup.searchText(*entry.record));
@@ -155,6 +159,10 @@ bool RecordListModel::accepts(const Entry& entry) const
 
 bool RecordListModel::before(const Entry* a, const Entry* b) const
 {
+    if (m_setup.sortKey) {
+        if (const int byKey = a->sortKey.compare(b->sortKey); byKey != 0)
+            return byKey < 0;
+    }
     if (m_lessThan) {
         if (m_lessThan(*a->record, *b->record))
             return true;

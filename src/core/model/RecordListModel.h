@@ -38,6 +38,10 @@ public:
         // A query that its direct test misses is tried again with both sides reduced to letters and digits, so
         // that "ab123" finds the plate "AB-123-CD".
         bool compactFallback = false;
+        // The order of the rows as bytes, kept with the search text and read again with it, for an order that is
+        // dear to work out at each comparison (a locale's collation, the latest of several dates); records with
+        // equal keys follow the order of setLessThan(). None orders by setLessThan() alone.
+        std::function<QByteArray(const Record&)> sortKey = {};
     };
 
     template <class T>
@@ -103,6 +107,7 @@ private:
         std::shared_ptr<Record> record;
         QByteArray key;
         QByteArray compactKey;
+        QByteArray sortKey = {};
         bool listed = false; // among the rows
         bool wanted = false; // scratch of a full refresh: among the new rows
         bool removed = false;

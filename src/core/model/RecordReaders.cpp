@@ -27,6 +27,16 @@ void vehiclesReading(Record& changed, const std::function<void(Record&)>& reader
     }
 }
 
+void vehiclesByActivityReading(Record& changed, const std::function<void(Record&)>& reader)
+{
+    if (changed.type() == RecordType::job) {
+        if (const auto vehicle = static_cast<Job&>(changed).vehicle())
+            reader(*vehicle);
+        return;
+    }
+    vehiclesReading(changed, reader);
+}
+
 void clientsReading(Record& changed, const std::function<void(Record&)>& reader)
 {
     if (changed.type() == RecordType::vehicle) {

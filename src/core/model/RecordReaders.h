@@ -9,6 +9,8 @@ namespace RecordReaders {
 void jobsReading(Record& changed, const std::function<void(Record&)>& reader);
 // A vehicle's text reads its owner.
 void vehiclesReading(Record& changed, const std::function<void(Record&)>& reader);
+// A vehicle's text reads its owner, and its place by last activity the dates of its jobs.
+void vehiclesByActivityReading(Record& changed, const std::function<void(Record&)>& reader);
 // A client's text reads its vehicles.
 void clientsReading(Record& changed, const std::function<void(Record&)>& reader);
 

@@ -15,6 +15,7 @@
 #include "kit/StatCard.h"
 #include "kit/Theme.h"
 #include "vehicles/VehicleCard.h"
+#include "vehicles/VehicleEditor.h"
 
 #include "library/Library.h"
 #include "model/Client.h"
@@ -316,6 +317,13 @@ QWidget* ClientDetailView::vehiclesSection()
     for (const auto& vehicle : vehicles) {
         const std::weak_ptr<Vehicle> weak = vehicle;
         VehicleCard::Actions actions;
+        actions.onEdit = [this, weak] {
+            if (const auto shown = weak.lock()) {
+                auto* editor = new VehicleEditor(shown, this);
+                editor->setAttribute(Qt::WA_DeleteOnClose);
+                editor->open();
+            }
+        };
         actions.onDelete = [this, weak] {
             if (const auto shown = weak.lock())
                 confirmVehicleDeletion(shown);

@@ -97,6 +97,15 @@ void PageStack::clear()
     popTo(0);
 }
 
+void PageStack::setTitle(QWidget* page, const QString& title)
+{
+    for (Entry& entry : m_entries) {
+        if (entry.widget == page)
+            entry.title = title;
+    }
+    refreshBar();
+}
+
 QWidget* PageStack::currentPage() const
 {
     return m_entries.isEmpty() ? nullptr : m_entries.last().widget.data();

@@ -41,6 +41,8 @@ public:
     void back();
     // Empties the stack.
     void clear();
+    // Renames a page of the stack (its record was renamed); the bar follows.
+    void setTitle(QWidget* page, const QString& title);
 
     int depth() const { return int(m_entries.size()); }
     QWidget* currentPage() const;

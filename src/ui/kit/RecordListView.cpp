@@ -53,12 +53,18 @@ RecordListView::RecordListView(RecordListModel* model, int rowHeight, PaintRow p
     viewport()->setAutoFillBackground(false);
     setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
     connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
-        const auto now = selectedRecord();
-        if (now == m_selected.lock())
-            return;
-        m_selected = now;
-        emit selectedRecordChanged();
+        if (!m_removingSelected)
+            reportSelection();
     });
+}
+
+void RecordListView::reportSelection()
+{
+    const auto now = selectedRecord();
+    if (now == m_selected.lock())
+        return;
+    m_selected = now;
+    emit selectedRecordChanged();
 }
 
 std::shared_ptr<Record> RecordListView::selectedRecord() const
@@ -85,7 +91,11 @@ void RecordListView::rowsAboutToBeRemoved(const QModelIndex& parent, int start, 
     const QModelIndexList selected = selectionModel()->selectedRows();
     const bool selectionGoes = std::any_of(selected.begin(), selected.end(),
         [start, end](const QModelIndex& index) { return index.row() >= start && index.row() <= end; });
+    // The neighbour it picks on the way is never reported: only the emptied selection is.
+    m_removingSelected = selectionGoes;
     QListView::rowsAboutToBeRemoved(parent, start, end);
     if (selectionGoes)
         selectionModel()->clear();
+    m_removingSelected = false;
+    reportSelection();
 }

@@ -34,6 +34,9 @@ protected:
     void rowsAboutToBeRemoved(const QModelIndex& parent, int start, int end) override;
 
 private:
+    void reportSelection();
+
     RecordListModel* m_model;
     std::weak_ptr<Record> m_selected;
+    bool m_removingSelected = false;
 };

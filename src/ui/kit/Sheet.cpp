@@ -70,6 +70,7 @@ Sheet::Sheet(QSize size, Header header, QWidget* parent) : QDialog(parent), m_ti
     m_body->addStretch(1);
     scroll->setWidget(page);
     layout->addWidget(scroll, 1);
+    m_scroll = scroll;
 
     refreshTitle();
 }
@@ -116,6 +117,12 @@ QFormLayout* Sheet::addSection(const QString& title)
     addToBody(group);
     m_sections.append(rows);
     return rows;
+}
+
+void Sheet::replaceBody(QWidget* content)
+{
+    m_scroll->hide();
+    static_cast<QVBoxLayout*>(layout())->addWidget(content, 1);
 }
 
 void Sheet::showEvent(QShowEvent* event)

@@ -48,6 +48,8 @@ public:
     void addToBody(QWidget* widget);
     // A titled group of the body; its rows are added by the caller.
     QFormLayout* addSection(const QString& title);
+    // Puts a content of its own, which scrolls what it needs to, in place of the scrolling body.
+    void replaceBody(QWidget* content);
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -61,6 +63,7 @@ private:
     QLabel* m_titleLabel;
     QWidget* m_buttons;
     QPushButton* m_cancel = nullptr;
+    QWidget* m_scroll;
     QVBoxLayout* m_body;
     QList<QFormLayout*> m_sections;
 };

@@ -12,6 +12,7 @@
 #include "shell/Sidebar.h"
 #include "shell/SidebarFooter.h"
 #include "shell/UpdateSchedule.h"
+#include "vehicles/VehiclesView.h"
 
 #include "account/UpdateCheck.h"
 #include "library/SampleData.h"
@@ -117,6 +118,8 @@ void ContentView::refreshDetail()
         connect(clients, &ClientsView::selectionChanged, this,
             [this](const std::shared_ptr<Client>& client) { m_selectedClient = client; });
         screen = clients;
+    } else if (shown == AppSection::vehicles) {
+        screen = new VehiclesView(m_environment, m_context, m_navigator);
     } else if (shown == AppSection::dashboard) {
         screen = new DashboardView(m_environment, m_context, [this] { newClient(); });
     } else if (shown == AppSection::agenda) {

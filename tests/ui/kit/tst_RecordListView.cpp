@@ -6,7 +6,6 @@
 #include "model/RecordListModel.h"
 
 #include <QPainter>
-#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -21,7 +20,7 @@ private slots:
     }
 
     // The rows are painted by the screen's function from their records; the selection stays on its record while
-    // another record arrives above it, and empties, with a signal, when its record is deleted.
+    // another record arrives above it, and empties, with one signal, when its record is deleted.
     void rowsAndSelection()
     {
         QTemporaryDir folder;
@@ -50,7 +49,9 @@ private slots:
         view.viewport()->repaint();
         QCOMPARE(painted, QStringList({"Dubois@0", "Maes*@1", "Peeters@2"}));
 
-        QSignalSpy changed(&view, &RecordListView::selectedRecordChanged);
+        QList<std::shared_ptr<Record>> reported;
+        connect(&view, &RecordListView::selectedRecordChanged, &view,
+            [&reported, &view] { reported << view.selectedRecord(); });
         auto first = std::make_shared<Client>();
         first->setLastName(QStringLiteral("Claes"));
         context->insert(first);
@@ -60,12 +61,13 @@ private slots:
         painted.clear();
         view.viewport()->repaint();
         QCOMPARE(painted, QStringList({"Claes@0", "Dubois@1", "Maes*@2", "Peeters@3"}));
-        QCOMPARE(changed.count(), 0);
+        QVERIFY(reported.isEmpty());
 
+        // The neighbour the view would move to is never reported on the way.
         context->remove(clients.at(1));
         QCoreApplication::processEvents();
         QVERIFY(!view.selectedRecord());
-        QVERIFY(changed.count() >= 1);
+        QCOMPARE(reported, QList<std::shared_ptr<Record>>{nullptr});
 
         view.selectRecord(clients.at(1).get());
         QVERIFY(!view.selectedRecord());

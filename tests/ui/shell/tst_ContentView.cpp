@@ -12,6 +12,7 @@
 #include "platform/AppNotifications.h"
 #include "shell/Navigator.h"
 #include "shell/Sidebar.h"
+#include "vehicles/VehiclesView.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -150,7 +151,9 @@ private slots:
             auto vehicle = std::make_shared<Vehicle>();
             s.context->insert(vehicle);
             navigator.open(vehicle);
-            QCOMPARE(navigator.vehicle(), vehicle);
+            // The vehicles screen takes the vehicle from its slot as it comes on screen.
+            QVERIFY(!navigator.vehicle());
+            QCOMPARE(qobject_cast<VehiclesView*>(view.detail())->selection(), vehicle);
         } else if (kind == u"job") {
             auto job = std::make_shared<Job>();
             s.context->insert(job);

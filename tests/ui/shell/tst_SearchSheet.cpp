@@ -7,6 +7,7 @@
 #include "platform/AppNotifications.h"
 #include "shell/Navigator.h"
 #include "shell/SearchSheet.h"
+#include "vehicles/VehiclesView.h"
 
 #include <QLineEdit>
 #include <QListWidget>
@@ -94,7 +95,8 @@ private slots:
         QTest::keyClick(sheet->field(), Qt::Key_Return);
         QTRY_VERIFY(!guard);
         QCOMPARE(t.s.view->section(), std::optional(AppSection::vehicles));
-        QCOMPARE(t.s.view->navigator()->vehicle(), t.golf);
+        QVERIFY(!t.s.view->navigator()->vehicle());
+        QCOMPARE(qobject_cast<VehiclesView*>(t.s.view->detail())->selection(), t.golf);
     }
 
     // Nothing found says so; Return then does nothing and the panel stays; Escape closes it.

@@ -1,0 +1,81 @@
+#include "VehicleList.h"
+
+#include "Client.h"
+#include "RecordReaders.h"
+#include "Vehicle.h"
+#include "platform/CollationKeys.h"
+#include "platform/Text.h"
+
+#include <QSet>
+
+#include <algorithm>
+
+namespace VehicleList {
+
+QString compact(const QString& text)
+{
+    return Text::compact(Text::folded(text));
+}
+
+QString searchText(const Vehicle& vehicle)
+{
+    const auto owner = vehicle.client();
+    return QStringList{vehicle.displayName(), vehicle.engine(), vehicle.plate(), vehicle.vin(), vehicle.ecu(),
+        vehicle.tcu(), owner ? owner->fullName() : QString()}
+        .join(u' ');
+}
+
+std::unique_ptr<RecordListModel> makeModel(ModelContext& context, QObject* parent)
+{
+    auto setup = RecordListModel::setup<Vehicle>(searchText, RecordReaders::vehiclesReading, true);
+    setup.sortKey = [keys = CollationKeys()](
+                        const Record& record) { return keys.of(static_cast<const Vehicle&>(record).displayName()); };
+    return std::make_unique<RecordListModel>(context, std::move(setup), parent);
+}
+
+void setFuel(RecordListModel& model, const std::optional<QString>& fuel)
+{
+    if (!fuel) {
+        model.setFilter<Vehicle>({});
+        return;
+    }
+    model.setFilter<Vehicle>([wanted = *fuel](const Vehicle& vehicle) { return vehicle.fuel() == wanted; });
+}
+
+QStringList fuelChoices(const QList<std::shared_ptr<Vehicle>>& vehicles)
+{
+    QSet<QString> seen;
+    for (const auto& vehicle : vehicles) {
+        if (!vehicle->fuel().isEmpty())
+            seen.insert(vehicle->fuel());
+    }
+    QStringList choices(seen.begin(), seen.end());
+    std::sort(choices.begin(), choices.end(),
+        [](const QString& a, const QString& b) { return Text::compareCodePoints(a, b) < 0; });
+    return choices;
+}
+
+QString subtitle(const Vehicle& vehicle)
+{
+    const auto owner = vehicle.client();
+    QStringList parts;
+    for (const QString& part : {owner ? owner->fullName() : QString(), vehicle.engine()}) {
+        if (!part.isEmpty())
+            parts << part;
+    }
+    return parts.join(QStringLiteral(" · "));
+}
+
+QString jobCount(const Vehicle& vehicle)
+{
+    const auto count = vehicle.jobs().size();
+    return count > 0 ? QString::number(count) + QStringLiteral(" interv.") : QStringLiteral("—");
+}
+
+QString emptyText(bool hasVehicles)
+{
+    return hasVehicles ? QStringLiteral("Aucun résultat")
+                       : QStringLiteral("Ajoutez un véhicule depuis la fiche d’un client");
+}
+
+} // namespace VehicleList

@@ -1,0 +1,62 @@
+#include "VehiclePicker.h"
+
+#include "Client.h"
+#include "Job.h"
+#include "RecordReaders.h"
+#include "Vehicle.h"
+
+#include <QtEndian>
+
+#include <algorithm>
+#include <limits>
+
+namespace VehiclePicker {
+
+QString searchText(const Vehicle& vehicle)
+{
+    const auto owner = vehicle.client();
+    return QStringList{
+        vehicle.displayName(), vehicle.engine(), vehicle.plate(), vehicle.vin(), owner ? owner->fullName() : QString()}
+        .join(u' ');
+}
+
+QDateTime lastActivity(const Vehicle& vehicle)
+{
+    const auto jobs = vehicle.jobs();
+    if (jobs.isEmpty())
+        return vehicle.createdAt();
+    const Job* latest = jobs.first().get();
+    qint64 latestMoment = latest->date().toMSecsSinceEpoch();
+    for (const auto& job : jobs) {
+        if (const qint64 moment = job->date().toMSecsSinceEpoch(); moment > latestMoment) {
+            latest = job.get();
+            latestMoment = moment;
+        }
+    }
+    return latest->date();
+}
+
+std::unique_ptr<RecordListModel> makeModel(ModelContext& context, QObject* parent)
+{
+    auto setup = RecordListModel::setup<Vehicle>(searchText, RecordReaders::vehiclesByActivityReading, true);
+    // The latest moment first: its milliseconds turned around, big-endian, so that byte order is time order.
+    setup.sortKey = [](const Record& record) {
+        QByteArray key(sizeof(quint64), Qt::Uninitialized);
+        const qint64 moment = lastActivity(static_cast<const Vehicle&>(record)).toMSecsSinceEpoch();
+        qToBigEndian<quint64>(quint64(std::numeric_limits<qint64>::max()) - quint64(moment), key.data());
+        return key;
+    };
+    return std::make_unique<RecordListModel>(context, std::move(setup), parent);
+}
+
+QList<std::shared_ptr<Vehicle>> hits(const RecordListModel& model)
+{
+    QList<std::shared_ptr<Vehicle>> first;
+    const int count = std::min(model.rowCount(), maxHits);
+    first.reserve(count);
+    for (int row = 0; row < count; ++row)
+        first.append(model.at<Vehicle>(row));
+    return first;
+}
+
+} // namespace VehiclePicker

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QByteArray>
+#include <QLocale>
+#include <QString>
+
+#include <memory>
+
+struct UCollator;
+
+// Sort keys of texts in a locale's order with case set aside: two keys compare as bytes (QByteArray::compare) as
+// a case-insensitive QCollator of that locale compares the texts, so that a long list is ordered once per edit of
+// a text rather than by collating at every comparison.
+class CollationKeys {
+public:
+    explicit CollationKeys(const QLocale& locale = QLocale());
+
+    QByteArray of(const QString& text) const;
+
+private:
+    // None for the C locale, which QCollator orders by code units.
+    std::shared_ptr<UCollator> m_collator;
+};

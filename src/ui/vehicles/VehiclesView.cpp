@@ -1,0 +1,297 @@
+#include "VehiclesView.h"
+
+#include "kit/EmptyStateView.h"
+#include "kit/Fonts.h"
+#include "kit/Icons.h"
+#include "kit/KitLabel.h"
+#include "kit/RecordListView.h"
+#include "kit/SearchField.h"
+#include "kit/Theme.h"
+#include "shell/Navigator.h"
+
+#include "model/ModelContext.h"
+#include "model/RecordListModel.h"
+#include "model/Vehicle.h"
+#include "model/VehicleList.h"
+
+#include <QComboBox>
+#include <QFontDatabase>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QShowEvent>
+#include <QStackedLayout>
+
+namespace {
+
+void paintRow(QPainter& painter, const QRect& rect, const Vehicle& vehicle, bool selected)
+{
+    painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
+    if (selected) {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(Theme::withOpacity(Theme::accent(), 0.18));
+        painter.drawRoundedRect(QRectF(rect).adjusted(0, 1, 0, -1), 6, 6);
+    }
+    const QRectF badge(rect.left() + 4, rect.center().y() - 16.5, 34, 34);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(Theme::withOpacity(Theme::accent(), 0.12));
+    painter.drawRoundedRect(badge, 8, 8);
+    Icons::paint(painter, badge, u"car.side.fill", Theme::accent(), 17);
+
+    qreal right = rect.right() - 6;
+    const QFont countFont = Fonts::font(10);
+    QFont plateFont = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    plateFont.setPixelSize(10);
+    plateFont.setBold(true);
+    const QString plate = vehicle.plate().toUpper();
+    const QString jobs = VehicleList::jobCount(vehicle);
+    const qreal trailing = std::max(plate.isEmpty() ? 0.0 : QFontMetricsF(plateFont).horizontalAdvance(plate),
+        QFontMetricsF(countFont).horizontalAdvance(jobs));
+    const qreal trailingLeft = right - std::min(trailing, 140.0);
+    painter.setPen(Theme::textMuted());
+    if (!plate.isEmpty()) {
+        painter.setFont(plateFont);
+        painter.drawText(QRectF(trailingLeft, rect.top() + 6, right - trailingLeft, 14),
+            Qt::AlignRight | Qt::AlignVCenter,
+            QFontMetricsF(plateFont).elidedText(plate, Qt::ElideRight, right - trailingLeft));
+    }
+    painter.setFont(countFont);
+    const QRectF count(
+        trailingLeft, plate.isEmpty() ? rect.center().y() - 7 : rect.top() + 22, right - trailingLeft, 14);
+    painter.drawText(count, Qt::AlignRight | Qt::AlignVCenter, jobs);
+    right = trailingLeft - 10;
+
+    const qreal left = badge.right() + 10;
+    const QFont nameFont = Fonts::font(13, QFont::Bold);
+    painter.setFont(nameFont);
+    painter.setPen(Qt::white);
+    const QRectF name(left, rect.top() + 4, right - left, 18);
+    painter.drawText(name, Qt::AlignLeft | Qt::AlignVCenter,
+        QFontMetricsF(nameFont).elidedText(vehicle.displayName(), Qt::ElideRight, name.width()));
+    const QFont subtitleFont = Fonts::font(11);
+    painter.setFont(subtitleFont);
+    painter.setPen(Theme::textSecondary());
+    const QRectF subtitle(left, name.bottom() + 2, right - left, 15);
+    painter.drawText(subtitle, Qt::AlignLeft | Qt::AlignVCenter,
+        QFontMetricsF(subtitleFont).elidedText(VehicleList::subtitle(vehicle), Qt::ElideRight, subtitle.width()));
+}
+
+} // namespace
+
+VehiclesView::VehiclesView(const AppEnvironment& environment, ModelContext* context, Navigator* navigator,
+    VehicleDetailPane::Options paneOptions, QWidget* parent)
+    : QWidget(parent), m_environment(environment), m_context(context), m_navigator(navigator),
+      m_paneOptions(std::move(paneOptions)), m_model(VehicleList::makeModel(*context))
+{
+    setObjectName(QStringLiteral("vehiclesView"));
+    setAutoFillBackground(true);
+    QPalette page = palette();
+    page.setColor(QPalette::Window, Theme::background());
+    setPalette(page);
+
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+
+    auto* column = new QWidget(this);
+    column->setObjectName(QStringLiteral("vehiclesColumn"));
+    column->setFixedWidth(columnWidth);
+    column->setAutoFillBackground(true);
+    QPalette tinted = column->palette();
+    tinted.setColor(QPalette::Window, Theme::withOpacity(Theme::card(), 0.35));
+    column->setPalette(tinted);
+    auto* stack = new QVBoxLayout(column);
+    stack->setContentsMargins(16, 16, 16, 16);
+    stack->setSpacing(12);
+
+    auto* title = new QHBoxLayout;
+    title->addWidget(
+        KitLabel::make(QStringLiteral("Véhicules"), Fonts::font(22, QFont::Black, true), Qt::white, column), 0,
+        Qt::AlignBaseline);
+    m_count = KitLabel::make(QString(), Fonts::font(12, QFont::Bold), Theme::accent(), column);
+    m_count->setObjectName(QStringLiteral("vehicleCount"));
+    title->addWidget(m_count, 0, Qt::AlignBaseline);
+    title->addStretch();
+    stack->addLayout(title);
+
+    m_search = new SearchField(QStringLiteral("Marque, plaque, VIN, ECU, client…"), column);
+    m_search->setObjectName(QStringLiteral("vehicleSearch"));
+    stack->addWidget(m_search);
+
+    m_fuelFilter = new QComboBox(column);
+    m_fuelFilter->setObjectName(QStringLiteral("fuelFilter"));
+    m_fuelFilter->setAccessibleName(QStringLiteral("Carburant"));
+    stack->addWidget(m_fuelFilter);
+
+    auto* listHolder = new QWidget(column);
+    auto* listStack = new QStackedLayout(listHolder);
+    listStack->setStackingMode(QStackedLayout::StackAll);
+    m_list = new RecordListView(
+        m_model.get(), rowHeight,
+        [](QPainter& painter, const QRect& rect, const Record& record, bool selected) {
+            paintRow(painter, rect, static_cast<const Vehicle&>(record), selected);
+        },
+        listHolder);
+    m_list->setObjectName(QStringLiteral("vehicleList"));
+    m_empty = KitLabel::make(QString(), Fonts::font(13), Theme::textMuted(), listHolder);
+    m_empty->setObjectName(QStringLiteral("vehicleListEmpty"));
+    m_empty->setAlignment(Qt::AlignCenter);
+    m_empty->setWordWrap(true);
+    m_empty->setAttribute(Qt::WA_TransparentForMouseEvents);
+    listStack->addWidget(m_empty);
+    listStack->addWidget(m_list);
+    stack->addWidget(listHolder, 1);
+    row->addWidget(column);
+
+    auto* divider = new QWidget(this);
+    divider->setFixedWidth(1);
+    divider->setAutoFillBackground(true);
+    QPalette line = divider->palette();
+    line.setColor(QPalette::Window, Theme::border());
+    divider->setPalette(line);
+    row->addWidget(divider);
+
+    m_detailLayout = new QVBoxLayout;
+    m_detailLayout->setContentsMargins(0, 0, 0, 0);
+    row->addLayout(m_detailLayout, 1);
+
+    connect(m_search, &SearchField::textChanged, this, [this](const QString& text) {
+        m_model->setQuery(text);
+        refreshCounts();
+    });
+    connect(m_fuelFilter, &QComboBox::activated, this,
+        [this](int index) { setFuel(index <= 0 ? std::nullopt : std::optional(m_fuelFilter->itemText(index))); });
+    connect(m_list, &RecordListView::selectedRecordChanged, this, [this] {
+        const auto picked = std::static_pointer_cast<Vehicle>(m_list->selectedRecord());
+        // A search or filter that hides the selected vehicle keeps it selected.
+        if (!picked && m_selection && !m_selection->isDeleted())
+            return;
+        setSelection(picked);
+    });
+    const auto relist = [this] {
+        // The selected vehicle takes its row again when a search or filter lists it again.
+        if (m_selection && m_list->selectedRecord() != m_selection)
+            m_list->selectRecord(m_selection.get());
+        refreshCounts();
+    };
+    connect(m_model.get(), &QAbstractItemModel::rowsInserted, this, relist);
+    connect(m_model.get(), &QAbstractItemModel::rowsRemoved, this, &VehiclesView::refreshCounts);
+    connect(m_context, &ModelContext::contentChanged, this, [this](RecordType type) {
+        if (type != RecordType::vehicle)
+            return;
+        refreshCounts();
+        refreshFuelChoices();
+        // A vehicle deleted elsewhere (a pull, the client's record) takes its pane with it, so that nothing is
+        // written into a deleted record.
+        if (m_selection && m_selection->isDeleted())
+            setSelection(nullptr);
+    });
+    if (m_navigator) {
+        connect(m_navigator, &Navigator::vehicleChanged, this, [this] {
+            if (isVisible())
+                takeRequest();
+        });
+    }
+
+    refreshFuelChoices();
+    refreshCounts();
+    refreshDetail();
+}
+
+VehiclesView::~VehiclesView() = default;
+
+void VehiclesView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (!event->spontaneous())
+        takeRequest();
+}
+
+void VehiclesView::takeRequest()
+{
+    const auto requested = m_navigator ? m_navigator->vehicle() : nullptr;
+    if (!requested)
+        return;
+    m_search->setText(QString());
+    setFuel(std::nullopt);
+    setSelection(requested);
+    m_navigator->setVehicle(nullptr);
+}
+
+void VehiclesView::setSelection(const std::shared_ptr<Vehicle>& vehicle)
+{
+    const auto chosen = vehicle && !vehicle->isDeleted() ? vehicle : nullptr;
+    if (m_list->selectedRecord() != chosen)
+        m_list->selectRecord(chosen.get());
+    if (chosen == m_selection)
+        return;
+    m_selection = chosen;
+    refreshDetail();
+}
+
+void VehiclesView::setFuel(const std::optional<QString>& fuel)
+{
+    if (fuel != m_fuel) {
+        m_fuel = fuel;
+        VehicleList::setFuel(*m_model, m_fuel);
+        refreshCounts();
+    }
+    showFuel();
+}
+
+// A fuel no vehicle has any more stays in force, with no entry shown, until the user picks another.
+void VehiclesView::showFuel()
+{
+    int index = 0;
+    if (m_fuel) {
+        const qsizetype at = m_fuelChoices.indexOf(*m_fuel);
+        index = at < 0 ? -1 : int(at) + 1;
+    }
+    m_fuelFilter->setCurrentIndex(index);
+}
+
+void VehiclesView::refreshFuelChoices()
+{
+    const QStringList choices = VehicleList::fuelChoices(m_context->fetch<Vehicle>());
+    if (choices == m_fuelChoices && m_fuelFilter->count() > 0)
+        return;
+    m_fuelChoices = choices;
+    const QSignalBlocker quiet(m_fuelFilter);
+    m_fuelFilter->clear();
+    m_fuelFilter->addItem(QStringLiteral("Tous les carburants"));
+    m_fuelFilter->addItems(m_fuelChoices);
+    showFuel();
+}
+
+void VehiclesView::refreshDetail()
+{
+    QWidget* shown = nullptr;
+    if (m_selection) {
+        shown = new VehicleDetailPane(
+            m_environment, m_context, m_navigator, m_selection, [this] { setSelection(nullptr); }, m_paneOptions);
+    } else {
+        shown = new EmptyStateView(QStringLiteral("Sélectionnez un véhicule"),
+            QStringLiteral("Retrouvez ici tous les véhicules de vos clients, avec leurs fichiers et leurs "
+                           "interventions. Un véhicule s’ajoute depuis la fiche de son client."),
+            QStringLiteral("car.side"));
+        shown->setObjectName(QStringLiteral("vehiclePlaceholder"));
+    }
+    // The pane may be the one asking (its deletion): it leaves once its own call is over.
+    if (m_detail) {
+        m_detailLayout->removeWidget(m_detail);
+        m_detail->hide();
+        m_detail->deleteLater();
+    }
+    m_detailLayout->addWidget(shown);
+    m_detail = shown;
+}
+
+void VehiclesView::refreshCounts()
+{
+    const qsizetype all = m_context->fetchCount<Vehicle>();
+    m_count->setText(QString::number(all));
+    m_empty->setText(VehicleList::emptyText(all > 0));
+    const bool listed = m_model->rowCount() > 0;
+    m_empty->setVisible(!listed);
+    m_list->setVisible(listed);
+}

@@ -1,0 +1,242 @@
+#include "../shell/ShellHarness.h"
+
+#include "clients/ClientsView.h"
+#include "kit/AppStyle.h"
+#include "kit/Fonts.h"
+#include "kit/PageStack.h"
+#include "shell/Navigator.h"
+#include "vehicles/VehicleDetailPane.h"
+#include "vehicles/VehicleEditor.h"
+
+#include "model/Client.h"
+#include "model/Job.h"
+#include "model/PendingDeletion.h"
+#include "model/TuneFile.h"
+#include "model/Vehicle.h"
+
+#include <QAbstractButton>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+
+namespace {
+
+void settle()
+{
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+}
+
+// A Golf of Jean Dupont with one job that holds one file.
+struct Garage {
+    ShellHarness s;
+    std::shared_ptr<Client> owner = std::make_shared<Client>();
+    std::shared_ptr<Vehicle> golf = std::make_shared<Vehicle>();
+    std::shared_ptr<Job> job = std::make_shared<Job>();
+    std::shared_ptr<TuneFile> file = std::make_shared<TuneFile>(
+        FileKind::original, QStringLiteral("ori.bin"), QStringLiteral("X/ori.bin"), 10, QString());
+    std::unique_ptr<VehicleDetailPane> pane;
+    int deletedCalls = 0;
+    bool vehicleGoneAtOnDeleted = true;
+    QList<std::shared_ptr<Job>> sheets;
+    std::function<void()> sheetDeletion;
+
+    Garage()
+    {
+        owner->setFirstName(QStringLiteral("Jean"));
+        owner->setLastName(QStringLiteral("Dupont"));
+        owner->setPhone(QStringLiteral("0470 12 34 56"));
+        s.context->insert(owner);
+        golf->setBrand(QStringLiteral("Volkswagen"));
+        golf->setModel(QStringLiteral("Golf"));
+        golf->setMileage(87000);
+        owner->appendVehicle(golf);
+        golf->appendJob(job);
+        job->appendFile(file);
+        s.show();
+    }
+
+    VehicleDetailPane& open(bool withSheets = true)
+    {
+        VehicleDetailPane::Options options;
+        if (withSheets) {
+            options.jobPage = [this](const std::shared_ptr<Job>& shown, std::function<void()> onDelete) {
+                sheets << shown;
+                sheetDeletion = std::move(onDelete);
+                auto* page = new QLabel(QStringLiteral("Fiche"));
+                page->setObjectName(QStringLiteral("jobSheet"));
+                return PageStack::Page{page, QStringLiteral("Intervention"), shown};
+            };
+        }
+        pane = std::make_unique<VehicleDetailPane>(
+            s.environment(), s.context.get(), s.view->navigator(), golf,
+            [this] {
+                ++deletedCalls;
+                vehicleGoneAtOnDeleted = golf->isDeleted();
+            },
+            options);
+        pane->resize(1000, 800);
+        pane->show();
+        return *pane;
+    }
+
+    QString label(const QString& name) const
+    {
+        const auto* found = pane->findChild<QLabel*>(name);
+        return found ? found->text() : QStringLiteral("(none)");
+    }
+};
+
+} // namespace
+
+class TestVehicleDetailPane : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(Fonts::load());
+        AppStyle::install(*qApp);
+    }
+
+    // The owner's strip, which follows the owner; "Fiche client" shows the owner in the clients section.
+    void ownerStrip()
+    {
+        Garage g;
+        VehicleDetailPane& pane = g.open();
+        QCOMPARE(g.label(QStringLiteral("ownerName")), QStringLiteral("Jean Dupont"));
+        QCOMPARE(g.label(QStringLiteral("ownerContact")), QStringLiteral("0470 12 34 56"));
+        QVERIFY(!pane.findChildren<QLabel*>().isEmpty());
+        bool heading = false;
+        for (const QLabel* label : pane.findChildren<QLabel*>())
+            heading = heading || label->text() == QStringLiteral("PROPRIÉTAIRE");
+        QVERIFY(heading);
+        QCOMPARE(pane.stack()->title(), QStringLiteral("Volkswagen Golf"));
+
+        g.owner->setEmail(QStringLiteral("jean@exemple.be"));
+        g.golf->setModel(QStringLiteral("Golf GTD"));
+        settle();
+        QCOMPARE(g.label(QStringLiteral("ownerContact")), QStringLiteral("0470 12 34 56 · jean@exemple.be"));
+        QCOMPARE(pane.stack()->title(), QStringLiteral("Volkswagen Golf GTD"));
+
+        g.s.view->setSection(AppSection::vehicles);
+        QTest::mouseClick(pane.findChild<QPushButton*>(QStringLiteral("openClient")), Qt::LeftButton);
+        settle();
+        QCOMPARE(g.s.view->section(), std::optional(AppSection::clients));
+        QCOMPARE(g.s.view->selectedClient(), g.owner);
+        QVERIFY(!g.s.view->navigator()->client());
+
+        g.golf->setClient(nullptr);
+        settle();
+        QVERIFY(!pane.findChild<QWidget*>(QStringLiteral("ownerStrip")));
+    }
+
+    // A new job carries the vehicle's mileage and its sheet is pushed at once; its deletion brings the root back
+    // first and deletes the job 0.3 s later.
+    void jobs()
+    {
+        Garage g;
+        VehicleDetailPane& pane = g.open();
+        QTest::mouseClick(pane.findChild<QPushButton*>(QStringLiteral("newJob")), Qt::LeftButton);
+        QCOMPARE(g.golf->jobs().size(), 2);
+        const auto created = g.sheets.value(0);
+        QVERIFY(created && created != g.job);
+        QCOMPARE(created->mileage(), std::optional<qint64>(87000));
+        QCOMPARE(created->vehicle(), g.golf);
+        QCOMPARE(pane.stack()->depth(), 2);
+        QCOMPARE(pane.stack()->currentRecord(), created);
+
+        pane.showJob(g.job);
+        QCOMPARE(pane.stack()->depth(), 3);
+        g.sheetDeletion();
+        QCOMPARE(pane.stack()->depth(), 1);
+        QVERIFY(!g.job->isDeleted());
+        QCOMPARE(g.s.waits.size(), 1);
+        QCOMPARE(g.s.waits.first().delay, std::chrono::milliseconds(300));
+        g.s.fireWait();
+        QVERIFY(g.job->isDeleted());
+        QVERIFY(g.file->isDeleted());
+        QVERIFY(!created->isDeleted());
+    }
+
+    // Without a job sheet, a new job is still made and nothing is pushed.
+    void withoutJobSheets()
+    {
+        Garage g;
+        VehicleDetailPane& pane = g.open(false);
+        pane.newJob();
+        QCOMPARE(g.golf->jobs().size(), 2);
+        QCOMPARE(pane.stack()->depth(), 1);
+    }
+
+    // The card's pencil opens the vehicle editor on the vehicle; what is typed there reaches the pane.
+    void edit()
+    {
+        Garage g;
+        VehicleDetailPane& pane = g.open();
+        QTest::mouseClick(pane.findChild<QAbstractButton*>(QStringLiteral("editVehicle")), Qt::LeftButton);
+        QVERIFY(pane.editor());
+        QCOMPARE(pane.editor()->vehicle(), g.golf);
+        QVERIFY(pane.editor()->isVisible());
+        auto* model = pane.editor()->findChild<QLineEdit*>(QStringLiteral("model"));
+        model->selectAll();
+        QTest::keyClicks(model, QStringLiteral("Polo"));
+        settle();
+        QCOMPARE(pane.stack()->title(), QStringLiteral("Volkswagen Polo"));
+        QTest::mouseClick(pane.editor()->doneButton(), Qt::LeftButton);
+        settle();
+        QVERIFY(!pane.editor());
+    }
+
+    // Confirming calls onDeleted first; the vehicle, its jobs and their files leave 0.2 s later, with tombstones only
+    // in an account's library. Cancelling deletes nothing.
+    void deletion_data()
+    {
+        QTest::addColumn<bool>("account");
+        QTest::newRow("local") << false;
+        QTest::newRow("account") << true;
+    }
+    void deletion()
+    {
+        QFETCH(bool, account);
+        Garage g;
+        if (account)
+            FileStore::activate(FileStore::LibraryID::account(42));
+        VehicleDetailPane& pane = g.open();
+        QTest::mouseClick(pane.findChild<QAbstractButton*>(QStringLiteral("deleteVehicle")), Qt::LeftButton);
+        QMessageBox* dialog = pane.deletionDialog();
+        QVERIFY(dialog);
+        QCOMPARE(dialog->text(), QStringLiteral("Supprimer ce véhicule ?"));
+        QCOMPARE(dialog->informativeText(),
+            QStringLiteral("Les interventions et les fichiers de ce véhicule seront supprimés."));
+        dialog->reject();
+        settle();
+        QCOMPARE(g.deletedCalls, 0);
+        QVERIFY(g.s.waits.isEmpty());
+
+        pane.confirmDeletion();
+        pane.deletionDialog()->findChild<QPushButton*>(QStringLiteral("confirmVehicleDeletion"))->click();
+        QCOMPARE(g.deletedCalls, 1);
+        QVERIFY(!g.vehicleGoneAtOnDeleted);
+        QVERIFY(!g.golf->isDeleted());
+        QCOMPARE(g.s.waits.size(), 1);
+        QCOMPARE(g.s.waits.first().delay, std::chrono::milliseconds(200));
+        // The deletion runs even when the pane is gone by then.
+        g.pane.reset();
+        g.s.fireWait();
+        QVERIFY(g.golf->isDeleted());
+        QVERIFY(g.job->isDeleted());
+        QVERIFY(g.file->isDeleted());
+        QVERIFY(!g.owner->isDeleted());
+        QStringList kinds;
+        for (const auto& tombstone : g.s.context->fetch<PendingDeletion>())
+            kinds << tombstone->kind();
+        kinds.sort();
+        QCOMPARE(kinds, account ? QStringList({"file", "job", "vehicle"}) : QStringList());
+    }
+};
+
+QTEST_MAIN(TestVehicleDetailPane)
+#include "tst_VehicleDetailPane.moc"
