@@ -22,9 +22,7 @@
 #include <functional>
 
 using ComparisonFiles::medianMs;
-using ComparisonFiles::outputLines;
 using ComparisonFiles::randomBytes;
-using ComparisonFiles::scatterChanges;
 using ComparisonFiles::writeFile;
 
 namespace {
@@ -50,18 +48,12 @@ int main(int argc, char** argv)
     // Comparison.
     const QString a = dir.filePath(QStringLiteral("a.bin"));
     const QString b = dir.filePath(QStringLiteral("b.bin"));
-    QByteArray bytes = randomBytes(8 << 20, 1);
-    if (!writeFile(a, bytes))
-        return 1;
-    const qint64 changed = scatterChanges(bytes, 2);
-    if (!writeFile(b, bytes))
+    const qint64 changed = ComparisonFiles::writePair(a, b, 8 << 20, 1);
+    const double cmpMs = ComparisonFiles::cmpMs(repetitions, a, b, changed);
+    if (changed < 0 || cmpMs < 0)
         return 1;
 
     std::optional<FileStore::DiffResult> result;
-    const QStringList cmpArguments{QStringLiteral("-l"), a, b};
-    if (outputLines(QStringLiteral("cmp"), cmpArguments) != changed) // also warms the cache
-        return 1;
-    const double cmpMs = medianMs(repetitions, [&] { outputLines(QStringLiteral("cmp"), cmpArguments); });
     const double scanMs = medianMs(repetitions, [&] { result = FileStore::compare(a, b); });
     const double awaitedMs = medianMs(repetitions, [&] { result = QCoro::waitFor(FileStore::diff(a, b)); });
     if (!result || result->changedBytes != changed)

@@ -30,10 +30,6 @@
 
 using BenchSupport::print;
 using ComparisonFiles::medianMs;
-using ComparisonFiles::outputLines;
-using ComparisonFiles::randomBytes;
-using ComparisonFiles::scatterChanges;
-using ComparisonFiles::writeFile;
 
 namespace {
 
@@ -97,16 +93,10 @@ int main(int argc, char** argv)
     // First paint of the window.
     const QString a = dir.filePath(QStringLiteral("a.bin"));
     const QString b = dir.filePath(QStringLiteral("b.bin"));
-    QByteArray bytes = randomBytes(8 << 20, 1);
-    if (!writeFile(a, bytes))
+    const qint64 changed = ComparisonFiles::writePair(a, b, 8 << 20, 1);
+    const double cmpMs = ComparisonFiles::cmpMs(repetitions, a, b, changed);
+    if (changed < 0 || cmpMs < 0)
         return 1;
-    const qint64 changed = scatterChanges(bytes, 2);
-    if (!writeFile(b, bytes))
-        return 1;
-    const QStringList cmpArguments{QStringLiteral("-l"), a, b};
-    if (outputLines(QStringLiteral("cmp"), cmpArguments) != changed) // also warms the cache
-        return 1;
-    const double cmpMs = medianMs(repetitions, [&] { outputLines(QStringLiteral("cmp"), cmpArguments); });
 
     const auto job = jobWith(*context, a, b);
     qint64 regions = 0;
@@ -131,13 +121,8 @@ int main(int argc, char** argv)
     // Stall of the interface.
     const QString bigA = dir.filePath(QStringLiteral("big-a.bin"));
     const QString bigB = dir.filePath(QStringLiteral("big-b.bin"));
-    QByteArray big = randomBytes(64 << 20, 3);
-    if (!writeFile(bigA, big))
+    if (ComparisonFiles::writePair(bigA, bigB, 64 << 20, 3) < 0)
         return 1;
-    scatterChanges(big, 4);
-    if (!writeFile(bigB, big))
-        return 1;
-    big.clear();
     const auto bigJob = jobWith(*context, bigA, bigB);
     QList<double> stalls;
     QList<double> comparisons;

@@ -48,6 +48,18 @@ inline bool writeFile(const QString& path, const QByteArray& bytes)
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
 
+// Writes a random file of that size at a and a copy of it at b with about one byte in a hundred changed; gives the
+// number of bytes changed, or -1 when a file could not be written. The 8 MiB pair of seeds 1 and 2 holds about
+// 9 700 zones.
+inline qint64 writePair(const QString& a, const QString& b, qsizetype size, quint32 seed)
+{
+    QByteArray bytes = randomBytes(size, seed);
+    if (!writeFile(a, bytes))
+        return -1;
+    const qint64 changed = scatterChanges(bytes, seed + 1);
+    return writeFile(b, bytes) ? changed : -1;
+}
+
 // The lines a program writes, read through a pipe; -1 when it could not run. GNU cmp whose output goes to
 // /dev/null stops at the first difference: only a pipe makes it report them all.
 inline qint64 outputLines(const QString& program, const QStringList& arguments)
@@ -79,6 +91,16 @@ inline double medianMs(int repetitions, const std::function<void()>& timed, cons
     }
     std::sort(times.begin(), times.end());
     return times[times.size() / 2];
+}
+
+// The time of `cmp -l` on the two files with its output read through a pipe, the median of several runs in
+// milliseconds; -1 when cmp does not report the number of differences expected.
+inline double cmpMs(int repetitions, const QString& a, const QString& b, qint64 changed)
+{
+    const QStringList arguments{QStringLiteral("-l"), a, b};
+    if (outputLines(QStringLiteral("cmp"), arguments) != changed) // also warms the cache
+        return -1;
+    return medianMs(repetitions, [&] { outputLines(QStringLiteral("cmp"), arguments); });
 }
 
 } // namespace ComparisonFiles

@@ -19,8 +19,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-CompareBar::CompareBar(const AppEnvironment& environment, ModelContext* context, FileOwner owner, QWidget* parent)
-    : QWidget(parent), m_environment(environment), m_context(context), m_owner(std::move(owner))
+CompareBar::CompareBar(const AppEnvironment&, ModelContext* context, FileOwner owner, QWidget* parent)
+    : QWidget(parent), m_context(context), m_owner(std::move(owner))
 {
     setObjectName(QStringLiteral("compareBar"));
     auto* row = new QHBoxLayout(this);

@@ -52,7 +52,6 @@ private:
     void showSummary();
     QCoro::Task<void> run(QString key, QString pathA, QString pathB);
 
-    AppEnvironment m_environment;
     QPointer<ModelContext> m_context;
     FileOwner m_owner;
     QString m_key; // the digests of the pair compared, empty while hidden

@@ -41,6 +41,28 @@ QStringList localFiles(const QMimeData* data)
     return paths;
 }
 
+// What the header of a zone of each kind says.
+struct KindLook {
+    const char16_t* title;
+    const char16_t* subtitle;
+    const char16_t* symbol;
+};
+
+KindLook lookOf(FileKind kind)
+{
+    switch (kind) {
+    case FileKind::original:
+        return {u"Fichier d'origine", u"Lecture brute du calculateur (stock)", u"doc.fill"};
+    case FileKind::modified:
+        return {u"Fichier tuned (modifié)", u"Fichier reprogrammé à écrire", u"bolt.fill"};
+    case FileKind::other:
+        return {u"Autres fichiers", u"Logs, dyno, photos, factures…", u"paperclip"};
+    case FileKind::photo:
+        break;
+    }
+    return {u"Photos", u"Photos du véhicule", u"photo"};
+}
+
 } // namespace
 
 FileZone::FileZone(
@@ -102,47 +124,17 @@ FileZone::FileZone(
 
 QString FileZone::title(FileKind kind)
 {
-    switch (kind) {
-    case FileKind::original:
-        return QStringLiteral("Fichier d'origine");
-    case FileKind::modified:
-        return QStringLiteral("Fichier tuned (modifié)");
-    case FileKind::other:
-        return QStringLiteral("Autres fichiers");
-    case FileKind::photo:
-        return QStringLiteral("Photos");
-    }
-    return QString();
+    return QString::fromUtf16(lookOf(kind).title);
 }
 
 QString FileZone::subtitle(FileKind kind)
 {
-    switch (kind) {
-    case FileKind::original:
-        return QStringLiteral("Lecture brute du calculateur (stock)");
-    case FileKind::modified:
-        return QStringLiteral("Fichier reprogrammé à écrire");
-    case FileKind::other:
-        return QStringLiteral("Logs, dyno, photos, factures…");
-    case FileKind::photo:
-        return QStringLiteral("Photos du véhicule");
-    }
-    return QString();
+    return QString::fromUtf16(lookOf(kind).subtitle);
 }
 
 QString FileZone::symbol(FileKind kind)
 {
-    switch (kind) {
-    case FileKind::original:
-        return QStringLiteral("doc.fill");
-    case FileKind::modified:
-        return QStringLiteral("bolt.fill");
-    case FileKind::other:
-        return QStringLiteral("paperclip");
-    case FileKind::photo:
-        return QStringLiteral("photo");
-    }
-    return QString();
+    return QString::fromUtf16(lookOf(kind).symbol);
 }
 
 QColor FileZone::color(FileKind kind)

@@ -20,9 +20,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-KnownFileBanner::KnownFileBanner(
-    const AppEnvironment& environment, ModelContext* context, FileOwner owner, QWidget* parent)
-    : QWidget(parent), m_environment(environment), m_context(context), m_owner(std::move(owner))
+KnownFileBanner::KnownFileBanner(const AppEnvironment&, ModelContext* context, FileOwner owner, QWidget* parent)
+    : QWidget(parent), m_context(context), m_owner(std::move(owner))
 {
     setObjectName(QStringLiteral("knownFileBanner"));
     Theme::repaintOnChange(this);

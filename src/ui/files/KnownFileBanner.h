@@ -41,7 +41,6 @@ private:
     void refresh();
     QWidget* placeRow(const TuneFile& match);
 
-    AppEnvironment m_environment;
     QPointer<ModelContext> m_context;
     FileOwner m_owner;
     QList<std::shared_ptr<TuneFile>> m_matches;

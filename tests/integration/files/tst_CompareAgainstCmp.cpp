@@ -1,5 +1,6 @@
 #include "../../ui/files/FilesHarness.h"
 
+#include "../../core/library/FileFixtures.h"
 #include "CmpReference.h"
 
 #include "files/CompareBar.h"
@@ -18,15 +19,6 @@ using FileStore::DiffRegion;
 using FileStore::DiffResult;
 
 namespace {
-
-QByteArray randomBytes(qsizetype size, quint32 seed)
-{
-    QRandomGenerator generator(seed);
-    QByteArray bytes(size, Qt::Uninitialized);
-    for (char& byte : bytes)
-        byte = char(generator.bounded(256));
-    return bytes;
-}
 
 QList<qint64> offsets(const QList<DiffRegion>& regions)
 {
@@ -53,7 +45,7 @@ private slots:
     {
         QTest::addColumn<QByteArray>("stock");
         QTest::addColumn<QByteArray>("tuned");
-        const QByteArray base = randomBytes(2 << 20, 1);
+        const QByteArray base = FileFixtures::randomBytes(2 << 20, 1);
 
         QTest::newRow("equal") << base << base;
         QTest::newRow("sizes differ") << base << base.left(base.size() - 3);

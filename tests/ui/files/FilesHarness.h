@@ -54,8 +54,8 @@ struct FilesHarness {
     }
 
     // A stored file of the library, hung on the owner, added at that minute of a fixed day.
-    std::shared_ptr<TuneFile> store(const FileOwner& owner, FileKind kind, const QString& name,
-        const QByteArray& content, int minute)
+    std::shared_ptr<TuneFile> store(
+        const FileOwner& owner, FileKind kind, const QString& name, const QByteArray& content, int minute)
     {
         auto added = FileStore::add(library.source(name, content), kind, owner);
         if (!added)

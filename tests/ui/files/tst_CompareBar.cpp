@@ -31,17 +31,25 @@ QByteArray changed(QByteArray content, const QList<qsizetype>& positions)
     return content;
 }
 
-// Waits for the bar's comparison of the current pair, then for every comparison still running, so that a late
-// one would have landed.
-bool awaitResult(CompareBar& bar)
-{
-    QSignalSpy spy(&bar, &CompareBar::resultChanged);
-    const bool ended = spy.wait(20000);
-    QThreadPool::globalInstance()->waitForDone();
-    for (int i = 0; i < 5; ++i)
-        QCoreApplication::processEvents();
-    return ended;
-}
+// The bar's finished comparisons, counted from its creation on.
+struct Comparisons {
+    explicit Comparisons(CompareBar* bar) : spy(bar, &CompareBar::resultChanged) { }
+
+    // Waits for the next comparison of the current pair, then for every comparison still running, so that a late
+    // one would have landed.
+    bool next()
+    {
+        const bool ended = spy.count() > seen || spy.wait(20000);
+        QThreadPool::globalInstance()->waitForDone();
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents();
+        seen = spy.count();
+        return ended;
+    }
+
+    QSignalSpy spy;
+    qsizetype seen = 0;
+};
 
 QString message(const CompareBar& bar)
 {
@@ -71,6 +79,7 @@ private slots:
     {
         FilesHarness h;
         auto* bar = new CompareBar(h.environment(), h.context(), FileOwner(h.job), &h.window);
+        Comparisons comparisons(bar);
         h.window.show();
         QVERIFY(bar->isHidden());
         const QByteArray stock = bytes(800, 'a');
@@ -87,7 +96,7 @@ private slots:
         QVERIFY(zonesButton(*bar)->isHidden());
         QCOMPARE(bar->namesText(), QStringLiteral("stock.bin ↔ stage1.bin"));
 
-        QVERIFY(awaitResult(*bar));
+        QVERIFY(comparisons.next());
         QCOMPARE(message(*bar), QStringLiteral("Même taille (800\u00A0octets) · 1 octets modifiés (0,12 %)"));
         QCOMPARE(bar->summary().icon, QStringLiteral("checkmark.seal.fill"));
         QCOMPARE(bar->color(), Theme::success());
@@ -95,23 +104,25 @@ private slots:
         QCOMPARE(zonesButton(*bar)->text(), QStringLiteral("Voir les 1 zones modifiées"));
 
         // A newer tuned file with the same bytes changes the names only: no new run, no waiting state.
-        QSignalSpy runs(bar, &CompareBar::resultChanged);
         h.store(FileOwner(h.job), FileKind::modified, QStringLiteral("stage1-copy.bin"), changed(stock, {100}), 4);
         QCoreApplication::processEvents();
         QCOMPARE(bar->namesText(), QStringLiteral("stock.bin ↔ stage1-copy.bin"));
         QVERIFY(bar->result());
-        QVERIFY(!runs.wait(300));
+        QThreadPool::globalInstance()->waitForDone();
+        QCoreApplication::processEvents();
+        QCOMPARE(comparisons.spy.count(), comparisons.seen);
 
         // Identical files, then files of different sizes: the warning, and no button.
         h.store(FileOwner(h.job), FileKind::modified, QStringLiteral("same.bin"), stock, 5);
-        QVERIFY(awaitResult(*bar));
+        QVERIFY(comparisons.next());
         QCOMPARE(message(*bar), QStringLiteral("Attention : les fichiers avant et après sont identiques."));
         QCOMPARE(bar->color(), Theme::accent());
         QVERIFY(zonesButton(*bar)->isHidden());
         h.store(FileOwner(h.job), FileKind::modified, QStringLiteral("short.bin"), bytes(500, 'a'), 6);
-        QVERIFY(awaitResult(*bar));
+        QVERIFY(comparisons.next());
         QCOMPARE(message(*bar),
-            QStringLiteral("Tailles différentes : 800\u00A0octets → 500\u00A0octets (lecture partielle ou format différent)"));
+            QStringLiteral(
+                "Tailles différentes : 800\u00A0octets → 500\u00A0octets (lecture partielle ou format différent)"));
         QVERIFY(zonesButton(*bar)->isHidden());
 
         // Without a tuned file the bar goes.
@@ -127,6 +138,7 @@ private slots:
     {
         FilesHarness h;
         auto* bar = new CompareBar(h.environment(), h.context(), FileOwner(h.job), &h.window);
+        Comparisons comparisons(bar);
         h.window.show();
         const QByteArray big = bytes(48 << 20, 'b');
         h.store(FileOwner(h.job), FileKind::original, QStringLiteral("big-stock.bin"), big, 1);
@@ -136,7 +148,7 @@ private slots:
         // Sizes that differ compare at once, long before the first run ends.
         h.store(FileOwner(h.job), FileKind::modified, QStringLiteral("small.bin"), bytes(1000, 'b'), 3);
         QCoreApplication::processEvents();
-        QVERIFY(awaitResult(*bar));
+        QVERIFY(comparisons.next());
         QVERIFY(bar->result());
         QCOMPARE(bar->result()->sizeB, 1000);
         QCOMPARE(bar->result()->regionCount, 0);
@@ -147,11 +159,12 @@ private slots:
     {
         FilesHarness h;
         auto* bar = new CompareBar(h.environment(), h.context(), FileOwner(h.vehicle), &h.window);
+        Comparisons comparisons(bar);
         h.window.show();
         const auto stock = h.store(FileOwner(h.vehicle), FileKind::original, QStringLiteral("s.bin"), "abc", 1);
         QVERIFY(QFile::remove(*FileStore::url(*stock)));
         h.store(FileOwner(h.vehicle), FileKind::modified, QStringLiteral("t.bin"), "abd", 2);
-        QVERIFY(awaitResult(*bar));
+        QVERIFY(comparisons.next());
         QVERIFY(!bar->result());
         QCOMPARE(message(*bar), QStringLiteral("Analyse des fichiers…"));
         QVERIFY(zonesButton(*bar)->isHidden());
@@ -162,6 +175,7 @@ private slots:
     {
         FilesHarness h;
         auto* bar = new CompareBar(h.environment(), h.context(), FileOwner(h.job), &h.window);
+        Comparisons comparisons(bar);
         h.window.show();
         QByteArray stock(4096, '\0');
         for (qsizetype i = 0; i < stock.size(); ++i)
@@ -172,7 +186,7 @@ private slots:
         positions << 0x1A0 + 0x40 << 0x800 << 0x801;
         h.store(FileOwner(h.job), FileKind::original, QStringLiteral("ori.bin"), stock, 1);
         h.store(FileOwner(h.job), FileKind::modified, QStringLiteral("mod.bin"), changed(stock, positions), 2);
-        QVERIFY(awaitResult(*bar));
+        QVERIFY(comparisons.next());
         QCOMPARE(zonesButton(*bar)->text(), QStringLiteral("Voir les 3 zones modifiées"));
         zonesButton(*bar)->click();
         QPointer<HexDiffView> view = bar->diffView();

@@ -164,8 +164,8 @@ private slots:
         QVERIFY(zone.rows().isEmpty());
         QVERIFY(!zone.errorAlert());
 
-        h.panels.answerOpen({h.library.source(QStringLiteral("stage1.bin"), "1"),
-            h.library.source(QStringLiteral("stage2.bin"), "2")});
+        h.panels.answerOpen(
+            {h.library.source(QStringLiteral("stage1.bin"), "1"), h.library.source(QStringLiteral("stage2.bin"), "2")});
         zone.findChild<FileDropArea*>()->click();
         settle();
         QCOMPARE(names(zone.rows()), (QStringList{QStringLiteral("stage1.bin"), QStringLiteral("stage2.bin")}));

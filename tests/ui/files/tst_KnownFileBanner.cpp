@@ -114,7 +114,8 @@ private slots:
         settle();
         QVERIFY(banner->errorAlert());
         QCOMPARE(banner->errorAlert()->windowTitle(), QStringLiteral("Erreur fichier"));
-        QCOMPARE(banner->errorAlert()->text(), (FileError{FileError::Code::cannotRead, *FileStore::url(*gone)}.message()));
+        QCOMPARE(
+            banner->errorAlert()->text(), (FileError{FileError::Code::cannotRead, *FileStore::url(*gone)}.message()));
         QCOMPARE(h.vehicle->files().size(), 2);
     }
 };
