@@ -26,11 +26,11 @@
 
 namespace {
 
-// The kept zones from the first one listed on; the rows hold no copy of them.
+// The kept zones from the first one listed on.
 class RegionModel final : public QAbstractListModel {
 public:
-    explicit RegionModel(const QList<FileStore::DiffRegion>& regions, QObject* parent)
-        : QAbstractListModel(parent), m_regions(regions)
+    RegionModel(QList<FileStore::DiffRegion> regions, QObject* parent)
+        : QAbstractListModel(parent), m_regions(std::move(regions))
     {
     }
 
@@ -59,7 +59,7 @@ public:
     }
 
 private:
-    const QList<FileStore::DiffRegion>& m_regions;
+    QList<FileStore::DiffRegion> m_regions; // shares the result's list
     qsizetype m_first = 0;
 };
 
@@ -175,6 +175,9 @@ HexDiffView::HexDiffView(
     m_list->setSelectionMode(QAbstractItemView::NoSelection);
     m_list->setFocusPolicy(Qt::NoFocus);
     m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    // Thousands of rows of their own heights: the first ones show while the rest are laid out.
+    m_list->setLayoutMode(QListView::Batched);
+    m_list->setBatchSize(200);
     m_list->setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
     layout->addWidget(m_list, 1);
 
