@@ -7,6 +7,7 @@
 // Build in Release and run by hand: bench_Files [repetitions]
 
 #include "library/FileStore.h"
+#include "support/ComparisonFiles.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -20,38 +21,11 @@
 #include <cstdio>
 #include <functional>
 
+using ComparisonFiles::medianMs;
+using ComparisonFiles::randomBytes;
+using ComparisonFiles::writeFile;
+
 namespace {
-
-QByteArray randomBytes(qsizetype size, quint32 seed)
-{
-    QRandomGenerator generator(seed);
-    QByteArray bytes(size, Qt::Uninitialized);
-    for (qsizetype i = 0; i + 4 <= size; i += 4) {
-        const quint32 word = generator.generate();
-        std::memcpy(bytes.data() + i, &word, 4);
-    }
-    return bytes;
-}
-
-// About one byte in a hundred changed, in runs of 1 to 16 bytes spread over the whole file.
-qint64 scatterChanges(QByteArray& bytes, quint32 seed)
-{
-    QRandomGenerator generator(seed);
-    qint64 changed = 0;
-    for (qsizetype i = generator.bounded(1000); i < bytes.size();) {
-        const int run = generator.bounded(1, 17);
-        for (int k = 0; k < run && i < bytes.size(); ++k, ++i, ++changed)
-            bytes[i] = char(bytes[i] ^ 0xA5);
-        i += generator.bounded(1, 1700);
-    }
-    return changed;
-}
-
-bool writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
 
 bool run(const QString& program, const QStringList& arguments)
 {
@@ -59,38 +33,6 @@ bool run(const QString& program, const QStringList& arguments)
     process.setStandardOutputFile(QProcess::nullDevice());
     process.start(program, arguments);
     return process.waitForFinished(-1) && process.exitStatus() == QProcess::NormalExit;
-}
-
-// The lines a program writes, read through a pipe; -1 when it could not run.
-qint64 outputLines(const QString& program, const QStringList& arguments)
-{
-    QProcess process;
-    process.start(program, arguments);
-    if (!process.waitForStarted(-1))
-        return -1;
-    qint64 lines = 0;
-    while (process.state() != QProcess::NotRunning || process.bytesAvailable() > 0) {
-        if (process.bytesAvailable() == 0 && !process.waitForReadyRead(-1))
-            continue;
-        lines += process.readAll().count('\n');
-    }
-    return process.exitStatus() == QProcess::NormalExit ? lines : -1;
-}
-
-// The median of several timed runs, in milliseconds; after runs any untimed cleaning.
-double medianMs(int repetitions, const std::function<void()>& timed, const std::function<void()>& after = {})
-{
-    QList<double> times;
-    for (int i = 0; i < repetitions; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        timed();
-        times.append(double(timer.nsecsElapsed()) / 1e6);
-        if (after)
-            after();
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
 }
 
 } // namespace
@@ -106,18 +48,12 @@ int main(int argc, char** argv)
     // Comparison.
     const QString a = dir.filePath(QStringLiteral("a.bin"));
     const QString b = dir.filePath(QStringLiteral("b.bin"));
-    QByteArray bytes = randomBytes(8 << 20, 1);
-    if (!writeFile(a, bytes))
-        return 1;
-    const qint64 changed = scatterChanges(bytes, 2);
-    if (!writeFile(b, bytes))
+    const qint64 changed = ComparisonFiles::writePair(a, b, 8 << 20, 1);
+    const double cmpMs = ComparisonFiles::cmpMs(repetitions, a, b, changed);
+    if (changed < 0 || cmpMs < 0)
         return 1;
 
     std::optional<FileStore::DiffResult> result;
-    const QStringList cmpArguments{QStringLiteral("-l"), a, b};
-    if (outputLines(QStringLiteral("cmp"), cmpArguments) != changed) // also warms the cache
-        return 1;
-    const double cmpMs = medianMs(repetitions, [&] { outputLines(QStringLiteral("cmp"), cmpArguments); });
     const double scanMs = medianMs(repetitions, [&] { result = FileStore::compare(a, b); });
     const double awaitedMs = medianMs(repetitions, [&] { result = QCoro::waitFor(FileStore::diff(a, b)); });
     if (!result || result->changedBytes != changed)

@@ -18,4 +18,13 @@ QFont font(double size, QFont::Weight weight, bool italic)
     return font;
 }
 
+QFont monospaced(double size, QFont::Weight weight)
+{
+    QFont font(AppFonts::monoFamily);
+    font.setStyleHint(QFont::Monospace);
+    font.setPixelSize(qMax(1, qRound(size)));
+    font.setWeight(weight);
+    return font;
+}
+
 } // namespace Fonts

@@ -1,0 +1,182 @@
+#include "FileRow.h"
+
+#include "files/FileZone.h"
+#include "kit/ElidedText.h"
+#include "kit/Fonts.h"
+#include "kit/IconButton.h"
+#include "kit/Icons.h"
+#include "kit/KitLabel.h"
+#include "kit/Theme.h"
+
+#include "library/FileStore.h"
+#include "model/TuneFile.h"
+#include "platform/ByteCount.h"
+#include "platform/Format.h"
+#include "platform/PlatformWords.h"
+#include "platform/Workspace.h"
+
+#include <QApplication>
+#include <QDrag>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPointer>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace {
+
+// The file's symbol on a square tinted with the colour of its kind.
+class KindIcon : public QWidget {
+public:
+    KindIcon(FileKind kind, QWidget* parent) : QWidget(parent), m_kind(kind)
+    {
+        setFixedSize(30, 30);
+        Theme::repaintOnChange(this);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QColor colour = FileZone::color(m_kind);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(Theme::withOpacity(colour, 0.12));
+        painter.drawRoundedRect(QRectF(rect()), 6, 6);
+        Icons::paint(painter, QRectF(rect()), u"doc.fill", colour, 15);
+    }
+
+private:
+    FileKind m_kind;
+};
+
+} // namespace
+
+FileRow::FileRow(const AppEnvironment& environment, std::shared_ptr<TuneFile> file, std::function<void()> onDelete,
+    std::function<void(const QString&)> onError, QWidget* parent)
+    : QWidget(parent), m_environment(environment), m_file(std::move(file)), m_onDelete(std::move(onDelete)),
+      m_onError(std::move(onError))
+{
+    setObjectName(QStringLiteral("fileRow"));
+    Theme::repaintOnChange(this);
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(8, 8, 8, 8);
+    row->setSpacing(10);
+    row->addWidget(new KindIcon(m_file->kind(), this), 0, Qt::AlignVCenter);
+
+    auto* lines = new QVBoxLayout;
+    lines->setSpacing(2);
+    auto* name = new ElidedText(
+        m_file->originalName(), Fonts::font(12, Fonts::semibold), [] { return QColor(Qt::white); }, this);
+    name->setObjectName(QStringLiteral("fileName"));
+    lines->addWidget(name);
+    auto* detail = KitLabel::make(detailLine(*m_file), Fonts::monospaced(10), Theme::textMuted(), this);
+    detail->setObjectName(QStringLiteral("fileDetail"));
+    detail->setToolTip(digestHelp(*m_file));
+    lines->addWidget(detail);
+    row->addLayout(lines, 1);
+    row->addSpacing(4);
+
+    auto* reveal = new IconButton(QStringLiteral("magnifyingglass"),
+        QStringLiteral("Afficher dans le ") + PlatformWords::text(PlatformWords::Word::fileManager), std::nullopt,
+        this);
+    reveal->setObjectName(QStringLiteral("revealFile"));
+    reveal->setVisible(m_environment.workspace != nullptr);
+    connect(reveal, &QAbstractButton::clicked, this, &FileRow::reveal);
+    row->addWidget(reveal, 0, Qt::AlignVCenter);
+
+    auto* exporter = new IconButton(
+        QStringLiteral("square.and.arrow.up"), QStringLiteral("Exporter une copie"), std::nullopt, this);
+    exporter->setObjectName(QStringLiteral("exportFile"));
+    exporter->setVisible(m_environment.panels != nullptr);
+    connect(exporter, &QAbstractButton::clicked, this, [this] { exportCopy(); });
+    row->addWidget(exporter, 0, Qt::AlignVCenter);
+
+    auto* remove
+        = new IconButton(QStringLiteral("trash"), QStringLiteral("Supprimer"), IconButton::Role::destructive, this);
+    remove->setObjectName(QStringLiteral("deleteFile"));
+    connect(remove, &QAbstractButton::clicked, this, [this] {
+        if (m_onDelete)
+            m_onDelete();
+    });
+    row->addWidget(remove, 0, Qt::AlignVCenter);
+}
+
+QString FileRow::detailLine(const TuneFile& file)
+{
+    return ByteCount::fileSize(file.size()) + QStringLiteral(" · ") + Format::date(file.addedAt(), true)
+        + QStringLiteral(" · SHA ") + file.sha256().left(8);
+}
+
+QString FileRow::digestHelp(const TuneFile& file)
+{
+    return QStringLiteral("SHA-256 : ") + file.sha256();
+}
+
+QMimeData* FileRow::dragData(const TuneFile& file)
+{
+    const std::optional<QString> stored = FileStore::url(file);
+    if (!stored || !QFileInfo(*stored).isFile())
+        return nullptr;
+    auto* data = new QMimeData;
+    data->setUrls({QUrl::fromLocalFile(*stored)});
+    return data;
+}
+
+void FileRow::reveal()
+{
+    if (!m_environment.workspace)
+        return;
+    if (const std::optional<QString> stored = FileStore::url(*m_file))
+        m_environment.workspace->reveal(*stored);
+}
+
+QCoro::Task<void> FileRow::exportCopy()
+{
+    if (!m_environment.panels)
+        co_return;
+    QPointer<FileRow> self(this);
+    const FileResult<void> exported = co_await FileStore::exportFile(*m_environment.panels, m_file);
+    if (self && !exported && self->m_onError)
+        self->m_onError(exported.error().message());
+}
+
+void FileRow::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(Theme::raised());
+    painter.drawRoundedRect(QRectF(rect()), 8, 8);
+}
+
+void FileRow::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton) {
+        m_pressed = true;
+        m_pressedAt = event->position().toPoint();
+    }
+    QWidget::mousePressEvent(event);
+}
+
+void FileRow::mouseMoveEvent(QMouseEvent* event)
+{
+    if (!m_pressed || !(event->buttons() & Qt::LeftButton)
+        || (event->position().toPoint() - m_pressedAt).manhattanLength() < QApplication::startDragDistance()) {
+        QWidget::mouseMoveEvent(event);
+        return;
+    }
+    m_pressed = false;
+    // A missing copy carries nothing, so no drag starts.
+    QMimeData* offered = dragData(*m_file);
+    if (!offered)
+        return;
+    auto* drag = new QDrag(this);
+    drag->setMimeData(offered);
+    drag->exec(Qt::CopyAction, Qt::CopyAction);
+}

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "library/FileStore.h"
+
+#include <QDialog>
+
+class QLabel;
+class QListView;
+class SearchField;
+
+// The byte comparison window over a finished comparison: the header with the counts, the field to jump to an
+// address typed in hexadecimal and "Fermer"; the names of the two files, with a note when zones were found beyond
+// those kept; then the list of zones from the one holding the address on, each painted by RegionRow. It reads no
+// file and changes nothing.
+class HexDiffView : public QDialog {
+    Q_OBJECT
+
+public:
+    HexDiffView(FileStore::DiffResult result, const QString& originalName, const QString& modifiedName,
+        QWidget* parent = nullptr);
+
+    const FileStore::DiffResult& result() const { return m_result; }
+    // The text of the jump field.
+    QString jumpTo() const;
+    void setJumpTo(const QString& text);
+    // The zones listed for the jump field, in order.
+    QList<FileStore::DiffRegion> regions() const;
+
+    QListView* list() const { return m_list; }
+    QString summaryText() const;
+    // The legend's note, empty when every zone found was kept.
+    QString limitText() const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void applyFilter();
+
+    FileStore::DiffResult m_result;
+    SearchField* m_search;
+    QLabel* m_summary;
+    QLabel* m_limit;
+    QListView* m_list;
+};

@@ -1,0 +1,104 @@
+#pragma once
+
+#include "FakePanels.h"
+#include "FakeWorkspace.h"
+#include "TempLibrary.h"
+
+#include "kit/AppStyle.h"
+#include "kit/Fonts.h"
+#include "model/Client.h"
+#include "model/FileOwner.h"
+#include "model/Job.h"
+#include "model/TuneFile.h"
+#include "model/Vehicle.h"
+#include "shell/AppEnvironment.h"
+
+#include <QApplication>
+#include <QDragEnterEvent>
+#include <QMimeData>
+#include <QTest>
+#include <QUrl>
+
+#include <memory>
+
+// A library of its own with one client, vehicle and job, the panels and desktop answered by the test, and a window
+// in which the file views are placed.
+struct FilesHarness {
+    TempLibrary library;
+    FakePanels panels;
+    FakeWorkspace workspace;
+    std::shared_ptr<Client> client = std::make_shared<Client>();
+    std::shared_ptr<Vehicle> vehicle = std::make_shared<Vehicle>();
+    std::shared_ptr<Job> job = std::make_shared<Job>();
+    QWidget window;
+
+    explicit FilesHarness(const FileStore::LibraryID& id = FileStore::LibraryID::local()) : library(id)
+    {
+        client->setLastName(QStringLiteral("Peeters"));
+        vehicle->setBrand(QStringLiteral("Volkswagen"));
+        vehicle->setModel(QStringLiteral("Golf"));
+        library.context().insert(client);
+        client->appendVehicle(vehicle);
+        vehicle->appendJob(job);
+        window.resize(900, 700);
+    }
+
+    ModelContext* context() { return &library.context(); }
+
+    AppEnvironment environment()
+    {
+        AppEnvironment environment;
+        environment.panels = &panels;
+        environment.workspace = &workspace;
+        return environment;
+    }
+
+    // A stored file of the library, hung on the owner, added at that minute of a fixed day.
+    std::shared_ptr<TuneFile> store(
+        const FileOwner& owner, FileKind kind, const QString& name, const QByteArray& content, int minute)
+    {
+        auto added = FileStore::add(library.source(name, content), kind, owner);
+        if (!added)
+            return nullptr;
+        (*added)->setAddedAt(QDateTime(QDate(2026, 4, 1), QTime(10, 0)).addSecs(60 * minute));
+        return *added;
+    }
+};
+
+// Drags that carry these addresses over a widget, as the desktop sends them.
+namespace Drop {
+
+inline QMimeData* urls(const QStringList& paths)
+{
+    auto* data = new QMimeData;
+    QList<QUrl> list;
+    for (const QString& path : paths)
+        list << (path.contains(QStringLiteral("://")) ? QUrl(path) : QUrl::fromLocalFile(path));
+    data->setUrls(list);
+    return data;
+}
+
+// Whether the widget takes the drag when it enters.
+inline bool enter(QWidget* target, const QMimeData* data)
+{
+    QDragEnterEvent event(QPoint(10, 10), Qt::CopyAction | Qt::MoveAction, data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &event);
+    return event.isAccepted();
+}
+
+inline void leave(QWidget* target)
+{
+    QDragLeaveEvent event;
+    QApplication::sendEvent(target, &event);
+}
+
+// Whether the widget handled the drop, which comes after the drag entered, as from the desktop.
+inline bool drop(QWidget* target, const QMimeData* data)
+{
+    enter(target, data);
+    QDropEvent event(QPointF(10, 10), Qt::CopyAction | Qt::MoveAction, data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &event);
+    return event.isAccepted();
+}
+
+} // namespace Drop
