@@ -128,4 +128,15 @@ QString monthAndYear(qint64 msecsSinceEpoch)
     return formattedInHostZone(formatter.get(), msecsSinceEpoch);
 }
 
+QString shortMonthAndYear(qint64 msecsSinceEpoch)
+{
+    thread_local std::unique_ptr<icu::DateFormat> formatter = [] {
+        UErrorCode status = U_ZERO_ERROR;
+        std::unique_ptr<icu::DateFormat> made(
+            icu::DateFormat::createInstanceForSkeleton(icu::UnicodeString(u"yyMMM"), icuBelgianFrench(), status));
+        return U_FAILURE(status) ? nullptr : std::move(made);
+    }();
+    return formattedInHostZone(formatter.get(), msecsSinceEpoch);
+}
+
 } // namespace LocaleFormat

@@ -32,4 +32,7 @@ QString mediumDate(qint64 msecsSinceEpoch, bool withTime, const QLocale& locale 
 // The full month name and the year ("mars 2026"), in the time zone the system has now.
 QString monthAndYear(qint64 msecsSinceEpoch);
 
+// The abbreviated month and the two-digit year ("déc. 26"), in the time zone the system has now.
+QString shortMonthAndYear(qint64 msecsSinceEpoch);
+
 } // namespace LocaleFormat
