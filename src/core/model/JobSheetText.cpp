@@ -46,6 +46,19 @@ std::optional<QString> gain(std::optional<qint64> stock, std::optional<qint64> t
         + QStringLiteral(" %)");
 }
 
+QDateTime pickedDate(const QDate& date, const QTime& time)
+{
+    // Walks the wall clock forward a minute at a time; gaps last an hour in most zones and never a day.
+    const QDateTime wall(date, time, Qt::UTC);
+    for (int minutes = 0; minutes <= 24 * 60; ++minutes) {
+        const QDateTime shifted = wall.addSecs(qint64(minutes) * 60);
+        const QDateTime local(shifted.date(), shifted.time());
+        if (local.isValid())
+            return local;
+    }
+    return {};
+}
+
 QString figure(std::optional<qint64> value)
 {
     return value ? QString::number(*value) : QStringLiteral("—");

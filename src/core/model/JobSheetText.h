@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QString>
 #include <QtGlobal>
 
@@ -22,6 +23,10 @@ QString vehicleLine(const Job& job);
 // "+40 ch  (+27 %)": the gain of tuned over stock with the unit, then the percent of the stock rounded half away
 // from zero; a loss carries its own minus signs. None when a figure is missing or the stock is below 1.
 std::optional<QString> gain(std::optional<qint64> stock, std::optional<qint64> tuned, const QString& unit);
+
+// The local date and time a picker chose; a time inside the spring-forward gap, which does not exist, moves to
+// the first minute after the gap, so that the stored date is always valid.
+QDateTime pickedDate(const QDate& date, const QTime& time);
 
 // A figure as a plain whole number, "—" when missing.
 QString figure(std::optional<qint64> value);

@@ -4,6 +4,7 @@
 #include "clients/ClientEditor.h"
 #include "clients/ClientsView.h"
 #include "dashboard/DashboardView.h"
+#include "jobs/JobsView.h"
 #include "kit/EmptyStateView.h"
 #include "kit/Theme.h"
 #include "shell/LibraryBackup.h"
@@ -118,6 +119,8 @@ void ContentView::refreshDetail()
         screen = clients;
     } else if (shown == AppSection::dashboard) {
         screen = new DashboardView(m_environment, m_context, [this] { newClient(); });
+    } else if (shown == AppSection::jobs) {
+        screen = new JobsView(m_environment, m_context, m_navigator, jobSheetServices());
     } else {
         screen = new EmptyStateView(sectionTitle(shown), QString(), sectionSystemImage(shown));
         screen->setObjectName(QStringLiteral("sectionScreen"));
@@ -130,6 +133,13 @@ void ContentView::refreshDetail()
     delete m_detail;
     m_detail = screen;
     m_splitter->setStretchFactor(1, 1);
+}
+
+JobSheetServices ContentView::jobSheetServices()
+{
+    JobSheetServices services;
+    services.alert = [this](const QString& message) { showAlert(message); };
+    return services;
 }
 
 void ContentView::setSelectedClient(const std::shared_ptr<Client>& client)
