@@ -36,4 +36,5 @@ protected:
 private:
     RecordListModel* m_model;
     std::weak_ptr<Record> m_selected;
+    bool m_removing = false;
 };
