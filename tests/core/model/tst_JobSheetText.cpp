@@ -58,6 +58,18 @@ private slots:
         QCOMPARE(JobSheetText::figure(1234), QStringLiteral("1234"));
     }
 
+    // Brussels springs from 02:00 to 03:00 on 29 March 2026: a time picked in between is stored valid, after it.
+    void pickedDateInTheSpringGap()
+    {
+        const QDate spring(2026, 3, 29);
+        const QDateTime picked = JobSheetText::pickedDate(spring, QTime(2, 30));
+        QVERIFY(picked.isValid());
+        if (QDateTime(spring, QTime(2, 30)).isValid())
+            QSKIP("This time zone has no gap that night");
+        QCOMPARE(picked, QDateTime(spring, QTime(3, 0)));
+        QCOMPARE(JobSheetText::pickedDate(spring, QTime(1, 59)), QDateTime(spring, QTime(1, 59)));
+    }
+
     void phone_data()
     {
         QTest::addColumn<QString>("stored");
