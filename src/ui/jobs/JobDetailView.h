@@ -5,6 +5,7 @@
 
 #include "model/DocumentKind.h"
 
+#include <QMenu>
 #include <QMessageBox>
 #include <QPointer>
 #include <QWidget>
@@ -23,7 +24,6 @@ class StatusBadge;
 class QComboBox;
 class QDateTimeEdit;
 class QLabel;
-class QMenu;
 
 class QPlainTextEdit;
 class QPushButton;
@@ -112,6 +112,6 @@ private:
     QPointer<QToolButton> m_billing;
     QPointer<QToolButton> m_notify;
     QPointer<QPushButton> m_curvePdf;
-    QMenu* m_notifyMenu = nullptr;
+    QPointer<QMenu> m_notifyMenu;
     QPointer<QMessageBox> m_deletionDialog;
 };

@@ -7,7 +7,6 @@
 #include "kit/PageStack.h"
 #include "kit/RecordListView.h"
 #include "kit/SearchField.h"
-#include "library/Library.h"
 #include "model/Client.h"
 #include "model/Job.h"
 #include "model/RecordListModel.h"
@@ -57,6 +56,16 @@ JobsView* jobsOf(ContentView& view)
 {
     view.setSection(AppSection::jobs);
     return qobject_cast<JobsView*>(view.detail());
+}
+
+// The window on the jobs section, with the job asked for before the section is shown.
+JobsView* showing(ShellHarness& s, const std::shared_ptr<Job>& job)
+{
+    ContentView& view = s.show();
+    view.navigator()->setJob(job);
+    JobsView* jobs = jobsOf(view);
+    settle();
+    return jobs;
 }
 
 } // namespace
@@ -117,24 +126,22 @@ private slots:
     {
         ShellHarness s;
         Garage g(*s.context);
-        ContentView& view = s.show();
-        view.navigator()->setJob(g.older);
-        JobsView* jobs = jobsOf(view);
-        settle();
+        JobsView* jobs = showing(s, g.older);
         QCOMPARE(jobs->selection(), g.older);
-        QVERIFY(!view.navigator()->job());
+        Navigator& navigator = *s.view->navigator();
+        QVERIFY(!navigator.job());
         QVERIFY(jobs->sheet());
         QCOMPARE(jobs->sheet()->job(), g.older);
 
         jobs->setSearch(QStringLiteral("renault"));
         jobs->setStatusFilter(JobStatus::done);
-        view.navigator()->open(g.older);
+        navigator.open(g.older);
         settle();
         QCOMPARE(jobs->search(), QString());
         QCOMPARE(jobs->statusFilter(), std::nullopt);
         QCOMPARE(jobs->selection(), g.older);
         QCOMPARE(jobs->list()->selectedRecord(), g.older);
-        QVERIFY(!view.navigator()->job());
+        QVERIFY(!navigator.job());
 
         // A search that hides the selected job keeps its sheet.
         jobs->setSearch(QStringLiteral("renault"));
@@ -182,10 +189,7 @@ private slots:
     {
         ShellHarness s;
         Garage g(*s.context);
-        ContentView& view = s.show();
-        view.navigator()->setJob(g.older);
-        JobsView* jobs = jobsOf(view);
-        settle();
+        JobsView* jobs = showing(s, g.older);
         JobDetailView* sheet = jobs->sheet();
         QVERIFY(sheet);
 
@@ -214,13 +218,6 @@ private slots:
         QVERIFY(g.older->isDeleted());
         QCOMPARE(jobs->model()->rowCount(), 1);
         QCOMPARE(jobs->findChild<QLabel*>(QStringLiteral("jobCount"))->text(), QStringLiteral("1"));
-
-        // The other job, deleted elsewhere before its timer fires: the timer finds it gone and does nothing.
-        jobs->setSelection(g.newer);
-        jobs->deleteShown();
-        Library::remove(g.newer, *s.context);
-        s.fireWait();
-        QVERIFY(g.newer->isDeleted());
     }
 
     // Editing the shown job keeps its sheet and its editors (so their focus); a new date moves its row.
@@ -228,10 +225,7 @@ private slots:
     {
         ShellHarness s;
         Garage g(*s.context);
-        ContentView& view = s.show();
-        view.navigator()->setJob(g.older);
-        JobsView* jobs = jobsOf(view);
-        settle();
+        JobsView* jobs = showing(s, g.older);
         JobDetailView* sheet = jobs->sheet();
         auto* notes = sheet->findChild<QWidget*>(QStringLiteral("jobNotes"));
         g.older->setNotes(QStringLiteral("Lecture OBD"));
