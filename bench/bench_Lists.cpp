@@ -13,6 +13,7 @@
 
 #include "model/Client.h"
 #include "model/Job.h"
+#include "model/JobList.h"
 #include "model/ModelContext.h"
 #include "model/RecordListModel.h"
 #include "model/RecordReaders.h"
@@ -31,16 +32,6 @@ using namespace BenchSupport;
 using namespace TenYearLibrary;
 
 namespace {
-
-QString jobText(const Job& job)
-{
-    const auto vehicle = job.vehicle();
-    const auto owner = vehicle ? vehicle->client() : nullptr;
-    return QStringList{job.service(), job.stage(), vehicle ? vehicle->displayName() : QString(),
-        vehicle ? vehicle->plate() : QString(), vehicle ? vehicle->vin() : QString(),
-        vehicle ? vehicle->ecu() : QString(), owner ? owner->fullName() : QString()}
-        .join(u' ');
-}
 
 QString clientText(const Client& client)
 {
@@ -160,14 +151,14 @@ int main(int argc, char** argv)
 
     const qint64 heapBefore = heapBytes();
     {
-        RecordListModel jobs(*context, RecordListModel::setup<Job>(jobText, RecordReaders::jobsReading));
+        RecordListModel jobs(*context, RecordListModel::setup<Job>(JobList::searchText, RecordReaders::jobsReading));
         jobs.setLessThan<Job>([](const Job& a, const Job& b) { return a.date() > b.date(); });
         const qint64 added = heapBytes() - heapBefore;
         print(QStringLiteral("(c) jobs: memory the list and its keys add to the loaded store: %1 MB (goal <= 32 MB)")
                   .arg(double(added) / (1024.0 * 1024.0), 0, 'f', 1));
     }
 
-    measure<Job>(*context, {"jobs", jobText, RecordReaders::jobsReading, [](Job& job, int i) {
+    measure<Job>(*context, {"jobs", JobList::searchText, RecordReaders::jobsReading, [](Job& job, int i) {
                                 job.setService(QStringLiteral("Diagnostic %1").arg(i));
                             }});
     measure<Client>(*context, {"clients", clientText, RecordReaders::clientsReading, [](Client& client, int i) {

@@ -54,6 +54,15 @@ QString finished(const icu::number::FormattedNumber& formatted, UErrorCode& stat
     return U_FAILURE(status) ? QString() : toQString(text);
 }
 
+// A "fr_BE" date format made from an ICU skeleton; none when ICU cannot make it.
+std::unique_ptr<icu::DateFormat> belgianFrenchSkeleton(const char16_t* skeleton)
+{
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<icu::DateFormat> made(
+        icu::DateFormat::createInstanceForSkeleton(icu::UnicodeString(skeleton), icuBelgianFrench(), status));
+    return U_FAILURE(status) ? nullptr : std::move(made);
+}
+
 // The date in the system's time zone, looked up at each call so that a change of zone shows at once.
 QString formattedInHostZone(icu::DateFormat* formatter, qint64 msecsSinceEpoch)
 {
@@ -120,12 +129,13 @@ QString mediumDate(qint64 msecsSinceEpoch, bool withTime, const QLocale& locale)
 
 QString monthAndYear(qint64 msecsSinceEpoch)
 {
-    thread_local std::unique_ptr<icu::DateFormat> formatter = [] {
-        UErrorCode status = U_ZERO_ERROR;
-        std::unique_ptr<icu::DateFormat> made(
-            icu::DateFormat::createInstanceForSkeleton(icu::UnicodeString(u"yMMMM"), icuBelgianFrench(), status));
-        return U_FAILURE(status) ? nullptr : std::move(made);
-    }();
+    thread_local const std::unique_ptr<icu::DateFormat> formatter = belgianFrenchSkeleton(u"yMMMM");
+    return formattedInHostZone(formatter.get(), msecsSinceEpoch);
+}
+
+QString shortMonthAndYear(qint64 msecsSinceEpoch)
+{
+    thread_local const std::unique_ptr<icu::DateFormat> formatter = belgianFrenchSkeleton(u"yyMMM");
     return formattedInHostZone(formatter.get(), msecsSinceEpoch);
 }
 

@@ -36,4 +36,7 @@ QString monthAndYear(qint64 msecsSinceEpoch);
 // "fr_BE" locale and the time zone the system has now.
 QString datePattern(qint64 msecsSinceEpoch, const QString& pattern);
 
+// The abbreviated month and the two-digit year ("déc. 26"), in the time zone the system has now.
+QString shortMonthAndYear(qint64 msecsSinceEpoch);
+
 } // namespace LocaleFormat

@@ -22,22 +22,35 @@ void CapsuleLabel::setText(const QString& text)
 
 QSize CapsuleLabel::sizeHint() const
 {
-    const QFontMetricsF metrics(m_font);
-    return QSize(qCeil(metrics.horizontalAdvance(m_text)) + 2 * m_horizontalPadding,
-        qCeil(metrics.height()) + 2 * m_verticalPadding);
+    const QSizeF size = capsuleSize(m_font, m_text, m_horizontalPadding, m_verticalPadding);
+    return QSize(qCeil(size.width()), qCeil(size.height()));
 }
 
-void CapsuleLabel::paintEvent(QPaintEvent*)
+QSizeF CapsuleLabel::capsuleSize(const QFont& font, const QString& text, int horizontalPadding, int verticalPadding)
 {
-    const Look colours = look();
-    QPainter painter(this);
+    const QFontMetricsF metrics(font);
+    return QSizeF(
+        qCeil(metrics.horizontalAdvance(text)) + 2 * horizontalPadding, qCeil(metrics.height()) + 2 * verticalPadding);
+}
+
+void CapsuleLabel::paintCapsule(
+    QPainter& painter, const QRectF& rect, const QFont& font, const QString& text, const Look& colours)
+{
+    painter.save();
     painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
-    const QRectF shape = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    const QRectF shape = rect.adjusted(0.5, 0.5, -0.5, -0.5);
     const double radius = shape.height() / 2;
     painter.setPen(colours.border.alpha() > 0 ? QPen(colours.border, 1) : QPen(Qt::NoPen));
     painter.setBrush(colours.fill);
     painter.drawRoundedRect(shape, radius, radius);
-    painter.setFont(m_font);
+    painter.setFont(font);
     painter.setPen(colours.text);
-    painter.drawText(rect(), Qt::AlignCenter, m_text);
+    painter.drawText(rect, Qt::AlignCenter, text);
+    painter.restore();
+}
+
+void CapsuleLabel::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    paintCapsule(painter, QRectF(rect()), m_font, m_text, look());
 }

@@ -4,6 +4,8 @@
 #include <QFont>
 #include <QWidget>
 
+class QPainter;
+
 // A short text in a capsule (a rounded rectangle whose radius is half its height), with a fill, a border or both.
 // The colours are asked for at each paint so that those taken from the theme follow the branding.
 class CapsuleLabel : public QWidget {
@@ -20,6 +22,11 @@ public:
 
     QString text() const { return m_text; }
     virtual Look look() const = 0;
+
+    // The same capsule drawn without a widget (a list delegate's row): its size, and the capsule in a rectangle.
+    static QSizeF capsuleSize(const QFont& font, const QString& text, int horizontalPadding, int verticalPadding);
+    static void paintCapsule(
+        QPainter& painter, const QRectF& rect, const QFont& font, const QString& text, const Look& colours);
     QSize sizeHint() const override;
 
 protected:

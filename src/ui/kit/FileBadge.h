@@ -11,6 +11,10 @@ public:
     FileBadge(FileKind kind, bool present, QWidget* parent = nullptr);
 
     static QString label(FileKind kind);
+    static Look look(FileKind kind, bool present);
+    // The badge drawn without a widget: its size, and the badge in a rectangle of that size.
+    static QSizeF size(FileKind kind);
+    static void paint(QPainter& painter, const QRectF& rect, FileKind kind, bool present);
     void setPresent(bool present);
     Look look() const override;
 

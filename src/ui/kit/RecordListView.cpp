@@ -53,7 +53,7 @@ RecordListView::RecordListView(RecordListModel* model, int rowHeight, PaintRow p
     viewport()->setAutoFillBackground(false);
     setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
     connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
-        if (!m_removingSelected)
+        if (!m_removing)
             reportSelection();
     });
 }
@@ -84,18 +84,20 @@ void RecordListView::selectRecord(const Record* record)
     scrollTo(index);
 }
 
-// The view would carry the selection over to a neighbour of a removed row; a list of records must not pick a
-// record the user did not choose.
+// The view would carry the selection over to a neighbour of a removed row (it makes the neighbour current, which
+// selects it); a list of records must not pick a record the user did not choose, nor say it did for a moment.
 void RecordListView::rowsAboutToBeRemoved(const QModelIndex& parent, int start, int end)
 {
     const QModelIndexList selected = selectionModel()->selectedRows();
     const bool selectionGoes = std::any_of(selected.begin(), selected.end(),
         [start, end](const QModelIndex& index) { return index.row() >= start && index.row() <= end; });
-    // The neighbour it picks on the way is never reported: only the emptied selection is.
-    m_removingSelected = selectionGoes;
+    // The neighbour Qt picks on the way is never reported: only the emptied or kept selection is.
+    m_removing = true;
     QListView::rowsAboutToBeRemoved(parent, start, end);
-    if (selectionGoes)
+    if (selectionGoes || selected.isEmpty())
         selectionModel()->clear();
-    m_removingSelected = false;
+    else if (selectionModel()->selectedRows() != selected)
+        selectionModel()->select(selected.first(), QItemSelectionModel::ClearAndSelect);
+    m_removing = false;
     reportSelection();
 }

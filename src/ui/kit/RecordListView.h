@@ -38,5 +38,5 @@ private:
 
     RecordListModel* m_model;
     std::weak_ptr<Record> m_selected;
-    bool m_removingSelected = false;
+    bool m_removing = false;
 };

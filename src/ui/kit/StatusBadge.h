@@ -14,6 +14,11 @@ public:
     void setStatus(JobStatus status);
     Look look() const override;
 
+    static Look look(JobStatus status);
+    // The badge drawn without a widget: its size, and the badge in a rectangle of that size.
+    static QSizeF size(JobStatus status);
+    static void paint(QPainter& painter, const QRectF& rect, JobStatus status);
+
 private:
     JobStatus m_status;
 };

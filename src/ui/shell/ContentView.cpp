@@ -5,6 +5,7 @@
 #include "clients/ClientEditor.h"
 #include "clients/ClientsView.h"
 #include "dashboard/DashboardView.h"
+#include "jobs/JobsView.h"
 #include "kit/EmptyStateView.h"
 #include "kit/Theme.h"
 #include "shell/LibraryBackup.h"
@@ -124,6 +125,8 @@ void ContentView::refreshDetail()
         screen = new DashboardView(m_environment, m_context, [this] { newClient(); });
     } else if (shown == AppSection::agenda) {
         screen = new AgendaView(m_environment, m_context, m_navigator);
+    } else if (shown == AppSection::jobs) {
+        screen = new JobsView(m_environment, m_context, m_navigator, jobSheetServices());
     } else {
         screen = new EmptyStateView(sectionTitle(shown), QString(), sectionSystemImage(shown));
         screen->setObjectName(QStringLiteral("sectionScreen"));
@@ -136,6 +139,13 @@ void ContentView::refreshDetail()
     delete m_detail;
     m_detail = screen;
     m_splitter->setStretchFactor(1, 1);
+}
+
+JobSheetServices ContentView::jobSheetServices()
+{
+    JobSheetServices services;
+    services.alert = [this](const QString& message) { showAlert(message); };
+    return services;
 }
 
 void ContentView::setSelectedClient(const std::shared_ptr<Client>& client)

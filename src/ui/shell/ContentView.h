@@ -1,6 +1,7 @@
 #pragma once
 
 #include "clients/ClientEditor.h"
+#include "jobs/JobSheetServices.h"
 #include "shell/AppEnvironment.h"
 #include "shell/AppSection.h"
 #include "shell/SearchSheet.h"
@@ -94,6 +95,8 @@ private:
     void followNavigator();
     void onNotification(const QString& name);
     void refreshDetail();
+    // What the job screens take from services assembled apart.
+    JobSheetServices jobSheetServices();
 
     AppEnvironment m_environment;
     ModelContext* m_context;

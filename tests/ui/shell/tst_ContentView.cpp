@@ -2,6 +2,7 @@
 #include "ShellHarness.h"
 
 #include "clients/ClientEditor.h"
+#include "jobs/JobsView.h"
 #include "kit/AppStyle.h"
 #include "kit/Fonts.h"
 #include "model/BillingDocument.h"
@@ -158,7 +159,11 @@ private slots:
             auto job = std::make_shared<Job>();
             s.context->insert(job);
             navigator.open(job);
-            QCOMPARE(navigator.job(), job);
+            // The jobs screen takes the waiting job and empties its slot.
+            QVERIFY(!navigator.job());
+            auto* jobs = qobject_cast<JobsView*>(view.detail());
+            QVERIFY(jobs);
+            QCOMPARE(jobs->selection(), job);
         } else if (kind == u"document") {
             auto document = std::make_shared<BillingDocument>(DocumentKind::quote);
             s.context->insert(document);

@@ -1,0 +1,666 @@
+#include "JobDetailView.h"
+
+#include "jobs/PowerStat.h"
+#include "kit/AdaptiveGrid.h"
+#include "kit/CardModifier.h"
+#include "kit/EuroField.h"
+#include "kit/FieldCard.h"
+#include "kit/Fonts.h"
+#include "kit/GhostButtonStyle.h"
+#include "kit/Icons.h"
+#include "kit/IntField.h"
+#include "kit/KitLabel.h"
+#include "kit/LeadingColumn.h"
+#include "kit/PowerCurveChartView.h"
+#include "kit/PrimaryButtonStyle.h"
+#include "kit/SectionTitle.h"
+#include "kit/StatusBadge.h"
+#include "kit/Theme.h"
+
+#include "billing/BillingService.h"
+#include "library/PowerCurve.h"
+#include "model/BillingDocument.h"
+#include "model/Catalog.h"
+#include "model/Client.h"
+#include "model/Job.h"
+#include "model/JobSheetText.h"
+#include "model/MessageLinks.h"
+#include "model/ModelContext.h"
+#include "model/Vehicle.h"
+#include "platform/Panels.h"
+#include "platform/Workspace.h"
+#include "print/JobSheet.h"
+#include "print/JobSheetPDF.h"
+#include "print/PDFRenderer.h"
+#include "print/PowerCurveChart.h"
+#include "print/PowerCurvePDF.h"
+#include "print/PowerCurveSheet.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateTimeEdit>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int columnWidth = 1100;
+constexpr int pageMargin = 28;
+
+std::shared_ptr<Client> clientOf(const Job& job)
+{
+    const auto vehicle = job.vehicle();
+    return vehicle ? vehicle->client() : nullptr;
+}
+
+QLabel* symbol(const QString& name, const QColor& colour, int size, QWidget* parent)
+{
+    auto* label = new QLabel(parent);
+    label->setPixmap(Icons::icon(name, colour, size).pixmap(size, size));
+    return label;
+}
+
+} // namespace
+
+JobDetailView::JobDetailView(const AppEnvironment& environment, ModelContext* context, std::shared_ptr<Job> job,
+    std::function<void()> onDelete, JobSheetServices services, QWidget* parent)
+    : QWidget(parent), m_environment(environment), m_context(context), m_job(std::move(job)),
+      m_onDelete(std::move(onDelete)), m_services(std::move(services))
+{
+    setObjectName(QStringLiteral("jobDetail"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_scroll = new QScrollArea(this);
+    m_scroll->setObjectName(QStringLiteral("jobPage"));
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_scroll->viewport()->setAutoFillBackground(true);
+    QPalette page = m_scroll->viewport()->palette();
+    page.setColor(QPalette::Window, Theme::background());
+    m_scroll->viewport()->setPalette(page);
+    layout->addWidget(m_scroll);
+
+    auto* content = new QWidget;
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(pageMargin, pageMargin, pageMargin, pageMargin);
+    column->setSpacing(22);
+    column->addWidget(header());
+    column->addWidget(powerFigures());
+    auto* curveHolder = new QWidget(content);
+    m_curveSlot = new QVBoxLayout(curveHolder);
+    m_curveSlot->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(curveHolder);
+    if (QWidget* files = filesSection())
+        column->addWidget(files);
+    column->addWidget(new SectionTitle(
+        QStringLiteral("Détails de l'intervention"), QStringLiteral("wrench.and.screwdriver.fill"), content));
+    column->addWidget(details());
+    column->addWidget(new SectionTitle(QStringLiteral("Notes de travail"), QStringLiteral("note.text"), content));
+    column->addWidget(notes());
+    column->addStretch(1);
+    LeadingColumn::install(m_scroll, content, columnWidth + 2 * pageMargin);
+
+    makeToolbar();
+    refresh();
+    if (m_context)
+        connect(m_context, &ModelContext::contentChanged, this, [this] {
+            if (!m_job->isDeleted())
+                refresh();
+        });
+}
+
+JobDetailView::~JobDetailView()
+{
+    delete m_deletionDialog;
+    // Items the page bar never took leave with the sheet.
+    for (const QPointer<QWidget>& item : m_toolbar)
+        if (item && !item->parent())
+            delete item.data();
+}
+
+QString JobDetailView::navigationTitle() const
+{
+    return JobSheetText::navigationTitle(*m_job);
+}
+
+QList<QWidget*> JobDetailView::toolbarItems() const
+{
+    QList<QWidget*> items;
+    for (const QPointer<QWidget>& item : m_toolbar)
+        if (item)
+            items.append(item);
+    return items;
+}
+
+QWidget* JobDetailView::header()
+{
+    auto* box = new QWidget;
+    auto* row = new QHBoxLayout(box);
+    row->setContentsMargins(0, 0, 0, 0);
+
+    auto* left = new QVBoxLayout;
+    left->setSpacing(5);
+    m_titleSlot = new QVBoxLayout;
+    m_titleSlot->setContentsMargins(0, 0, 0, 0);
+    left->addLayout(m_titleSlot);
+    m_largeName = KitLabel::make(QString(), Fonts::font(30, QFont::Black, true), Qt::white, box);
+    m_largeName->setObjectName(QStringLiteral("jobVehicleName"));
+    left->addWidget(m_largeName);
+    m_vehicleLine = KitLabel::make(QString(), Fonts::font(13), Theme::textSecondary(), box);
+    m_vehicleLine->setObjectName(QStringLiteral("jobVehicleLine"));
+    left->addWidget(m_vehicleLine);
+    m_clientLabel = new QWidget(box);
+    m_clientLabel->setObjectName(QStringLiteral("jobClient"));
+    auto* client = new QHBoxLayout(m_clientLabel);
+    client->setContentsMargins(0, 0, 0, 0);
+    client->setSpacing(6);
+    client->addWidget(symbol(QStringLiteral("person.fill"), Theme::textSecondary(), 12, m_clientLabel));
+    m_clientName = KitLabel::make(QString(), Fonts::font(12, Fonts::semibold), Theme::textSecondary(), m_clientLabel);
+    client->addWidget(m_clientName);
+    client->addStretch(1);
+    left->addWidget(m_clientLabel);
+    row->addLayout(left, 1);
+    row->addStretch();
+
+    auto* right = new QVBoxLayout;
+    right->setSpacing(8);
+    m_status = new QComboBox(box);
+    m_status->setObjectName(QStringLiteral("jobStatusPicker"));
+    m_status->setAccessibleName(QStringLiteral("Statut"));
+    m_status->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    for (const JobStatus status : {JobStatus::planned, JobStatus::inProgress, JobStatus::done, JobStatus::cancelled})
+        m_status->addItem(rawText(status), rawText(status));
+    connect(m_status, &QComboBox::activated, this,
+        [this](int index) { m_job->setStatus(m_status->itemData(index).toString()); });
+    right->addWidget(m_status, 0, Qt::AlignRight);
+    m_badge = new StatusBadge(JobStatus::planned, box);
+    right->addWidget(m_badge, 0, Qt::AlignRight);
+    right->addStretch(1);
+    row->addLayout(right);
+    return box;
+}
+
+QWidget* JobDetailView::powerFigures()
+{
+    auto* box = new QWidget;
+    auto* row = new QHBoxLayout(box);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(12);
+    m_power = new PowerStat(QStringLiteral("Puissance"), QStringLiteral("ch"), std::nullopt, std::nullopt, box);
+    m_power->setObjectName(QStringLiteral("powerFigure"));
+    m_torque = new PowerStat(QStringLiteral("Couple"), QStringLiteral("Nm"), std::nullopt, std::nullopt, box);
+    m_torque->setObjectName(QStringLiteral("torqueFigure"));
+    row->addWidget(m_power, 1);
+    row->addWidget(m_torque, 1);
+    return box;
+}
+
+QWidget* JobDetailView::filesSection()
+{
+    const FileOwner owner(m_job);
+    if (!m_services.fileZone && !m_services.knownFileBanner && !m_services.compareBar)
+        return nullptr;
+    auto* box = new QWidget;
+    box->setObjectName(QStringLiteral("jobFiles"));
+    auto* column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(22);
+    column->addWidget(new SectionTitle(QStringLiteral("Fichiers de reprogrammation"), QStringLiteral("cpu"), box));
+    if (m_services.fileZone) {
+        auto* pair = new QHBoxLayout;
+        pair->setSpacing(12);
+        pair->addWidget(m_services.fileZone(owner, FileKind::original), 1, Qt::AlignTop);
+        auto* arrow = new QLabel(box);
+        arrow->setPixmap(Icons::icon(u"arrow.right", Theme::accent(), 18).pixmap(18, 18));
+        arrow->setContentsMargins(0, 40, 0, 0);
+        pair->addWidget(arrow, 0, Qt::AlignTop);
+        pair->addWidget(m_services.fileZone(owner, FileKind::modified), 1, Qt::AlignTop);
+        column->addLayout(pair);
+    }
+    if (m_services.knownFileBanner)
+        column->addWidget(m_services.knownFileBanner(owner));
+    if (m_services.compareBar)
+        column->addWidget(m_services.compareBar(owner));
+    if (m_services.fileZone)
+        column->addWidget(m_services.fileZone(owner, FileKind::other));
+    return box;
+}
+
+QComboBox* JobDetailView::catalogPicker(const QStringList& choices, std::function<QString()> get,
+    std::function<void(const QString&)> set, const QString& name)
+{
+    auto* picker = new QComboBox;
+    picker->setObjectName(name);
+    picker->addItems(choices);
+    connect(picker, &QComboBox::activated, this, [picker, set = std::move(set)](int index) {
+        if (index >= 0)
+            set(picker->itemText(index));
+    });
+    // A stored text that is not offered shows no choice and stays as it is until the user picks one.
+    m_refreshers.append([picker, get = std::move(get)] {
+        const int index = picker->findText(get(), Qt::MatchExactly | Qt::MatchCaseSensitive);
+        if (picker->currentIndex() != index)
+            picker->setCurrentIndex(index);
+    });
+    return picker;
+}
+
+QWidget* JobDetailView::details()
+{
+    auto* grid = new AdaptiveGrid(210, 12);
+    grid->setObjectName(QStringLiteral("jobDetails"));
+    const std::shared_ptr<Job> job = m_job;
+
+    m_date = new QDateTimeEdit;
+    m_date->setObjectName(QStringLiteral("jobDate"));
+    m_date->setCalendarPopup(true);
+    m_date->setDisplayFormat(QStringLiteral("dd/MM/yyyy HH:mm"));
+    m_date->setTimeSpec(Qt::LocalTime);
+    connect(m_date, &QDateTimeEdit::dateTimeChanged, this, [this](const QDateTime& picked) {
+        const QDateTime valid = JobSheetText::pickedDate(picked.date(), picked.time());
+        if (valid.isValid() && valid != m_job->date())
+            m_job->setDate(valid);
+    });
+    m_refreshers.append([this] {
+        if (!m_date->hasFocus() && m_date->dateTime() != m_job->date()) {
+            const QSignalBlocker quiet(m_date);
+            m_date->setDateTime(m_job->date());
+        }
+    });
+    grid->addItem(new FieldCard(QStringLiteral("Date"), m_date));
+
+    grid->addItem(new FieldCard(QStringLiteral("Prestation"),
+        catalogPicker(
+            Catalog::services(), [job] { return job->service(); }, [job](const QString& v) { job->setService(v); },
+            QStringLiteral("jobService"))));
+    grid->addItem(new FieldCard(QStringLiteral("Stage"),
+        catalogPicker(
+            Catalog::stages(), [job] { return job->stage(); }, [job](const QString& v) { job->setStage(v); },
+            QStringLiteral("jobStage"))));
+    grid->addItem(new FieldCard(QStringLiteral("Outil"),
+        catalogPicker(
+            Catalog::tools(), [job] { return job->tool(); }, [job](const QString& v) { job->setTool(v); },
+            QStringLiteral("jobTool"))));
+    grid->addItem(new FieldCard(QStringLiteral("Méthode de lecture"),
+        catalogPicker(
+            Catalog::readMethods(), [job] { return job->readMethod(); },
+            [job](const QString& v) { job->setReadMethod(v); }, QStringLiteral("jobReadMethod"))));
+
+    const auto number
+        = [this, grid](const QString& label, const QString& title, const QString& name,
+              std::function<std::optional<qint64>()> get, std::function<void(const std::optional<qint64>&)> set) {
+              auto* field = new IntField(title, {std::move(get), std::move(set)}, true);
+              field->setObjectName(name);
+              m_refreshers.append([field] { field->boundValueChanged(); });
+              grid->addItem(new FieldCard(label, field));
+          };
+    number(
+        QStringLiteral("Kilométrage"), QStringLiteral("km"), QStringLiteral("jobMileage"),
+        [job] { return job->mileage(); }, [job](const std::optional<qint64>& v) { job->setMileage(v); });
+    number(
+        QStringLiteral("Puissance après (ch)"), QStringLiteral("ch"), QStringLiteral("jobTunedHP"),
+        [job] { return job->tunedHP(); }, [job](const std::optional<qint64>& v) { job->setTunedHP(v); });
+    number(
+        QStringLiteral("Couple après (Nm)"), QStringLiteral("Nm"), QStringLiteral("jobTunedNm"),
+        [job] { return job->tunedNm(); }, [job](const std::optional<qint64>& v) { job->setTunedNm(v); });
+
+    auto* price = new EuroField(QStringLiteral("Prix"),
+        {[job] { return job->price(); }, [job](const std::optional<double>& v) { job->setPrice(v); }});
+    price->setObjectName(QStringLiteral("jobPrice"));
+    m_refreshers.append([price] { price->boundValueChanged(); });
+    grid->addItem(new FieldCard(QStringLiteral("Prix"), price));
+
+    auto* paid = new QCheckBox;
+    paid->setObjectName(QStringLiteral("jobPaid"));
+    connect(paid, &QCheckBox::toggled, this, [job](bool on) { job->setPaid(on); });
+    m_refreshers.append([paid, job] {
+        const QSignalBlocker quiet(paid);
+        paid->setChecked(job->paid());
+        paid->setText(job->paid() ? QStringLiteral("Payé") : QStringLiteral("À payer"));
+    });
+    grid->addItem(new FieldCard(QStringLiteral("Paiement"), paid));
+    return grid;
+}
+
+QWidget* JobDetailView::notes()
+{
+    m_notes = new QPlainTextEdit;
+    m_notes->setObjectName(QStringLiteral("jobNotes"));
+    m_notes->setFont(Fonts::font(13));
+    m_notes->setFrameShape(QFrame::NoFrame);
+    m_notes->setMinimumHeight(120);
+    m_notes->viewport()->setAutoFillBackground(false);
+    m_notes->setStyleSheet(QStringLiteral("QPlainTextEdit { background: transparent; }"));
+    m_notes->setPlainText(m_job->notes());
+    connect(m_notes, &QPlainTextEdit::textChanged, this, [this] {
+        if (m_notes->toPlainText() != m_job->notes())
+            m_job->setNotes(m_notes->toPlainText());
+    });
+    m_refreshers.append([this] {
+        // The text of someone else's edit, unless the user is writing here.
+        if (!m_notes->hasFocus() && m_notes->toPlainText() != m_job->notes()) {
+            const QSignalBlocker quiet(m_notes);
+            m_notes->setPlainText(m_job->notes());
+        }
+    });
+    return card(m_notes, 10);
+}
+
+void JobDetailView::refresh()
+{
+    auto* title = new SectionTitle(m_job->title(), QString(), this);
+    title->setObjectName(QStringLiteral("jobTitle"));
+    if (m_title) {
+        m_titleSlot->removeWidget(m_title);
+        delete m_title;
+    }
+    m_title = title;
+    m_titleSlot->addWidget(title);
+
+    const auto vehicle = m_job->vehicle();
+    const auto client = clientOf(*m_job);
+    m_largeName->setText(JobSheetText::largeName(*m_job));
+    m_vehicleLine->setText(JobSheetText::vehicleLine(*m_job));
+    m_vehicleLine->setVisible(!m_vehicleLine->text().isEmpty());
+    m_clientLabel->setVisible(client != nullptr);
+    m_clientName->setText(client ? client->fullName() : QString());
+
+    m_status->setCurrentIndex(m_status->findData(m_job->status()));
+    m_badge->setStatus(m_job->jobStatus());
+
+    m_power->setFigures(vehicle ? vehicle->stockHP() : std::nullopt, m_job->tunedHP());
+    m_torque->setFigures(vehicle ? vehicle->stockNm() : std::nullopt, m_job->tunedNm());
+    refreshCurve();
+    for (const auto& refresher : m_refreshers)
+        refresher();
+    refreshToolbar();
+}
+
+void JobDetailView::refreshCurve()
+{
+    const std::optional<PowerCurve> curve = PowerCurve::make(*m_job);
+    if (m_curve && curve && m_hadCurve) {
+        if (auto* chart = m_curve->findChild<PowerCurveChartView*>()) {
+            PowerCurveChart drawn = chart->chart();
+            drawn.curve = *curve;
+            drawn.accent = Theme::accent();
+            chart->setChart(drawn);
+        }
+        return;
+    }
+    if (m_curve && !curve && !m_hadCurve)
+        return;
+    delete m_curve;
+    m_hadCurve = curve.has_value();
+    if (!curve) {
+        auto* hint = new QWidget;
+        auto* row = new QHBoxLayout(hint);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->setSpacing(8);
+        row->addWidget(symbol(QStringLiteral("chart.xyaxis.line"), Theme::textMuted(), 12, hint), 0, Qt::AlignTop);
+        auto* text = KitLabel::make(
+            QStringLiteral("Renseignez la puissance et le couple d’origine (fiche véhicule) et après reprogrammation "
+                           "(ci-dessous) pour obtenir la courbe de puissance PDF."),
+            Fonts::font(11), Theme::textMuted(), hint);
+        text->setWordWrap(true);
+        row->addWidget(text, 1);
+        m_curve = card(hint, 12);
+        m_curve->setObjectName(QStringLiteral("curveHint"));
+        m_curveSlot->addWidget(m_curve);
+        return;
+    }
+    auto* box = new CardModifier(16);
+    box->setObjectName(QStringLiteral("curveCard"));
+    auto* column = box->contentLayout();
+    column->setSpacing(12);
+    auto* top = new QHBoxLayout;
+    top->addWidget(new SectionTitle(QStringLiteral("Courbe de puissance"), QStringLiteral("chart.xyaxis.line"), box));
+    top->addStretch(1);
+    if (m_services.sendPowerCurve) {
+        auto* send = new QPushButton(QStringLiteral("Envoyer au client"), box);
+        send->setObjectName(QStringLiteral("sendCurve"));
+        GhostButtonStyle::apply(send, QStringLiteral("paperplane.fill"));
+        connect(send, &QPushButton::clicked, this, [this] { m_services.sendPowerCurve(this, m_job); });
+        top->addWidget(send);
+    }
+    if (m_environment.panels && m_environment.workspace) {
+        auto* download = new QPushButton(QStringLiteral("Télécharger la courbe PDF"), box);
+        download->setObjectName(QStringLiteral("downloadCurve"));
+        PrimaryButtonStyle::apply(download, QStringLiteral("arrow.down.doc.fill"));
+        connect(download, &QPushButton::clicked, this, [this] { exportPowerCurve(); });
+        top->addWidget(download);
+    }
+    column->addLayout(top);
+    PowerCurveChart chart;
+    chart.curve = *curve;
+    chart.ink = Theme::textSecondary();
+    chart.accent = Theme::accent();
+    chart.grid = Theme::withOpacity(Qt::white, 0.08);
+    chart.background = Theme::card();
+    auto* view = new PowerCurveChartView(chart, box);
+    view->setFixedHeight(260);
+    column->addWidget(view);
+    column->addWidget(KitLabel::make(QStringLiteral("Courbes indicatives calculées à partir des valeurs maximales "
+                                                    "d’origine et après reprogrammation."),
+        Fonts::font(10), Theme::textMuted(), box));
+    m_curve = box;
+    m_curveSlot->addWidget(m_curve);
+}
+
+void JobDetailView::makeToolbar()
+{
+    const auto menuButton = [this](const QString& name, const QString& text, const QString& icon, const QString& help) {
+        auto* button = new QToolButton;
+        button->setObjectName(name);
+        button->setText(text);
+        button->setToolTip(help);
+        button->setPopupMode(QToolButton::InstantPopup);
+        button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        GhostButtonStyle::apply(button, icon);
+        m_toolbar.append(button);
+        return button;
+    };
+    const auto plainButton
+        = [this](const QString& name, const QString& text, const QString& icon, const QString& help) {
+              auto* button = new QPushButton(text);
+              button->setObjectName(name);
+              button->setToolTip(help);
+              GhostButtonStyle::apply(button, icon);
+              m_toolbar.append(button);
+              return button;
+          };
+
+    if (m_services.openDocument) {
+        m_billing
+            = menuButton(QStringLiteral("billingMenu"), QStringLiteral("Facturer"), QStringLiteral("doc.text.fill"),
+                QStringLiteral("Créer un devis ou une facture (brouillon) à partir de cette intervention"));
+        auto* menu = new QMenu(m_billing);
+        menu->setObjectName(QStringLiteral("billingEntries"));
+        connect(menu->addAction(QStringLiteral("Créer un devis")), &QAction::triggered, this,
+            [this] { createDocument(DocumentKind::quote); });
+        connect(menu->addAction(QStringLiteral("Créer une facture")), &QAction::triggered, this,
+            [this] { createDocument(DocumentKind::invoice); });
+        m_billing->setMenu(menu);
+    }
+    if (m_services.sendReport || m_services.quickMessage) {
+        m_notify = menuButton(QStringLiteral("notifyMenu"), QStringLiteral("Client"), QStringLiteral("paperplane.fill"),
+            QStringLiteral("Prévenir le client : WhatsApp, SMS, e-mail, rapport de fin"));
+        m_notifyMenu = new QMenu(m_notify);
+        m_notifyMenu->setObjectName(QStringLiteral("notifyEntries"));
+        connect(m_notifyMenu, &QMenu::aboutToShow, this, &JobDetailView::fillNotifyMenu);
+        m_notify->setMenu(m_notifyMenu);
+        fillNotifyMenu();
+    }
+    if (m_environment.panels && m_environment.workspace) {
+        m_curvePdf
+            = plainButton(QStringLiteral("curvePdf"), QStringLiteral("Courbe PDF"), QStringLiteral("chart.xyaxis.line"),
+                QStringLiteral("Exporter la courbe de puissance avant / après en PDF"));
+        connect(m_curvePdf, &QPushButton::clicked, this, [this] { exportPowerCurve(); });
+        auto* sheet = plainButton(QStringLiteral("sheetPdf"), QStringLiteral("Fiche PDF"),
+            QStringLiteral("doc.richtext"), QStringLiteral("Exporter la fiche d'intervention en PDF"));
+        connect(sheet, &QPushButton::clicked, this, [this] { exportJobSheet(); });
+    }
+    auto* remove = plainButton(QStringLiteral("deleteJob"), QStringLiteral("Supprimer"), QStringLiteral("trash"),
+        QStringLiteral("Supprimer l'intervention"));
+    connect(remove, &QPushButton::clicked, this, &JobDetailView::confirmDeletion);
+}
+
+void JobDetailView::fillNotifyMenu()
+{
+    m_notifyMenu->clear();
+    const std::optional<QString> number = phone();
+    const auto entry = [this](const QString& name, const QString& text, bool enabled, auto action) {
+        QAction* made = m_notifyMenu->addAction(text);
+        made->setObjectName(name);
+        made->setEnabled(enabled);
+        connect(made, &QAction::triggered, this, action);
+    };
+    if (m_services.sendReport) {
+        entry(QStringLiteral("sendReport"), QStringLiteral("Envoyer le rapport de fin (e-mail + PDF)"), true,
+            [this] { m_services.sendReport(this, m_job); });
+        if (m_services.quickMessage)
+            m_notifyMenu->addSeparator();
+    }
+    if (!m_services.quickMessage)
+        return;
+    const bool reachable = number.has_value();
+    entry(QStringLiteral("whatsAppReady"), QStringLiteral("WhatsApp : véhicule prêt"), reachable,
+        [this] { openWhatsApp(ready); });
+    entry(QStringLiteral("whatsAppConfirm"), QStringLiteral("WhatsApp : confirmer le rendez-vous"), reachable,
+        [this] { openWhatsApp(confirm); });
+    entry(QStringLiteral("whatsAppReminder"), QStringLiteral("WhatsApp : rappel du rendez-vous"), reachable,
+        [this] { openWhatsApp(reminder); });
+    m_notifyMenu->addSeparator();
+    entry(QStringLiteral("smsReady"), QStringLiteral("SMS : véhicule prêt (iPhone)"), reachable,
+        [this] { openSMS(ready); });
+    entry(QStringLiteral("copyReady"), QStringLiteral("Copier le message « véhicule prêt »"), true,
+        [this] { copyReadyMessage(); });
+    m_notifyMenu->addSeparator();
+    const auto client = clientOf(*m_job);
+    QAction* line = m_notifyMenu->addAction(reachable && client
+            ? QStringLiteral("Téléphone : ") + client->phone()
+            : QStringLiteral("Ajoutez le téléphone du client pour WhatsApp et SMS"));
+    line->setObjectName(QStringLiteral("phoneLine"));
+    line->setEnabled(false);
+}
+
+void JobDetailView::refreshToolbar()
+{
+    const bool hasClient = clientOf(*m_job) != nullptr;
+    if (m_billing)
+        m_billing->setEnabled(hasClient);
+    if (m_notify)
+        m_notify->setEnabled(hasClient);
+    if (m_curvePdf)
+        m_curvePdf->setEnabled(PowerCurve::make(*m_job).has_value());
+    if (m_notifyMenu && !m_notifyMenu->isVisible())
+        fillNotifyMenu();
+}
+
+std::optional<QString> JobDetailView::phone() const
+{
+    const auto client = clientOf(*m_job);
+    return MessageLinks::phone(client ? client->phone() : QString());
+}
+
+void JobDetailView::confirmDeletion()
+{
+    delete m_deletionDialog;
+    auto* dialog = new QMessageBox(this);
+    m_deletionDialog = dialog;
+    dialog->setObjectName(QStringLiteral("jobDeletionDialog"));
+    dialog->setIcon(QMessageBox::Warning);
+    dialog->setTextFormat(Qt::PlainText);
+    dialog->setWindowTitle(QStringLiteral("Supprimer cette intervention ?"));
+    dialog->setText(QStringLiteral("Supprimer cette intervention ?"));
+    dialog->setInformativeText(
+        QStringLiteral("Les fichiers avant/après de cette intervention seront supprimés de la bibliothèque."));
+    auto* confirmButton = dialog->addButton(QStringLiteral("Supprimer"), QMessageBox::DestructiveRole);
+    confirmButton->setObjectName(QStringLiteral("confirmDeletion"));
+    dialog->addButton(QStringLiteral("Annuler"), QMessageBox::RejectRole);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowModality(Qt::WindowModal);
+    connect(dialog, &QDialog::finished, this, [this, dialog] {
+        if (dialog->clickedButton() && dialog->buttonRole(dialog->clickedButton()) == QMessageBox::DestructiveRole
+            && m_onDelete)
+            m_onDelete();
+    });
+    dialog->open();
+}
+
+void JobDetailView::createDocument(DocumentKind kind)
+{
+    if (!m_services.openDocument || !m_context || !clientOf(*m_job))
+        return;
+    const auto document = BillingService::draft(*m_job, kind, *m_context);
+    m_services.openDocument(this, document);
+}
+
+void JobDetailView::openWhatsApp(const QString& kind)
+{
+    const auto number = phone();
+    if (!number || !m_services.quickMessage)
+        return;
+    openLink(MessageLinks::whatsApp(*number, m_services.quickMessage(*m_job, kind)));
+}
+
+void JobDetailView::openSMS(const QString& kind)
+{
+    const auto number = phone();
+    if (!number || !m_services.quickMessage)
+        return;
+    openLink(MessageLinks::sms(*number, m_services.quickMessage(*m_job, kind)));
+}
+
+void JobDetailView::openLink(const std::optional<QUrl>& url)
+{
+    if (!url || !m_environment.workspace)
+        return;
+    if (!m_environment.workspace->openUrl(*url))
+        alert(QStringLiteral("Aucune application n'a pu ouvrir le lien."));
+}
+
+void JobDetailView::copyReadyMessage()
+{
+    if (m_services.quickMessage && m_environment.workspace)
+        m_environment.workspace->copyToClipboard(m_services.quickMessage(*m_job, ready));
+}
+
+QCoro::Task<void> JobDetailView::exportJobSheet()
+{
+    if (!m_environment.panels || !m_environment.workspace)
+        co_return;
+    const QPointer<JobDetailView> self(this);
+    const std::shared_ptr<Job> job = m_job;
+    const auto written = co_await PDFRenderer::exportPage(JobSheet::standard(job).view(), PDFRenderer::a4,
+        JobSheetPDF::defaultName(*job), *m_environment.panels, *m_environment.workspace);
+    if (self && !written)
+        self->alert(written.error().message());
+}
+
+QCoro::Task<void> JobDetailView::exportPowerCurve()
+{
+    const std::optional<PowerCurve> curve = PowerCurve::make(*m_job);
+    if (!curve || !m_environment.panels || !m_environment.workspace)
+        co_return;
+    const QPointer<JobDetailView> self(this);
+    const std::shared_ptr<Job> job = m_job;
+    const auto written = co_await PDFRenderer::exportPage(PowerCurveSheet::standard(job, *curve).view(),
+        PDFRenderer::a4, PowerCurvePDF::defaultName(*job), *m_environment.panels, *m_environment.workspace);
+    if (self && !written)
+        self->alert(written.error().message());
+}
+
+void JobDetailView::alert(const QString& message)
+{
+    if (m_services.alert)
+        m_services.alert(message);
+}

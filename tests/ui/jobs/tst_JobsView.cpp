@@ -1,0 +1,242 @@
+#include "../shell/ShellHarness.h"
+
+#include "jobs/JobDetailView.h"
+#include "jobs/JobsView.h"
+#include "kit/AppStyle.h"
+#include "kit/Fonts.h"
+#include "kit/PageStack.h"
+#include "kit/RecordListView.h"
+#include "kit/SearchField.h"
+#include "model/Client.h"
+#include "model/Job.h"
+#include "model/RecordListModel.h"
+#include "model/Vehicle.h"
+#include "shell/Navigator.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+
+namespace {
+
+void settle()
+{
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+}
+
+// A client with a Peugeot and a Renault, and one job on each, the Renault's the newer.
+struct Garage {
+    std::shared_ptr<Client> client = std::make_shared<Client>();
+    std::shared_ptr<Vehicle> peugeot = std::make_shared<Vehicle>();
+    std::shared_ptr<Vehicle> renault = std::make_shared<Vehicle>();
+    std::shared_ptr<Job> older = std::make_shared<Job>();
+    std::shared_ptr<Job> newer = std::make_shared<Job>();
+
+    explicit Garage(ModelContext& context)
+    {
+        client->setLastName(QStringLiteral("Dubois"));
+        context.insert(client);
+        peugeot->setBrand(QStringLiteral("Peugeot"));
+        peugeot->setMileage(123456);
+        renault->setBrand(QStringLiteral("Renault"));
+        client->appendVehicle(peugeot);
+        client->appendVehicle(renault);
+        older->setDate(QDateTime(QDate(2026, 3, 1), QTime(9, 0)));
+        newer->setDate(QDateTime(QDate(2026, 4, 1), QTime(9, 0)));
+        newer->setStatus(QStringLiteral("Terminé"));
+        peugeot->appendJob(older);
+        renault->appendJob(newer);
+    }
+};
+
+JobsView* jobsOf(ContentView& view)
+{
+    view.setSection(AppSection::jobs);
+    return qobject_cast<JobsView*>(view.detail());
+}
+
+// The window on the jobs section, with the job asked for before the section is shown.
+JobsView* showing(ShellHarness& s, const std::shared_ptr<Job>& job)
+{
+    ContentView& view = s.show();
+    view.navigator()->setJob(job);
+    JobsView* jobs = jobsOf(view);
+    settle();
+    return jobs;
+}
+
+} // namespace
+
+class tst_JobsView : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(Fonts::load());
+        AppStyle::install(*qApp);
+    }
+
+    // The count is that of every job whatever the search and filter; an empty list says why; both filters combine.
+    void countFilterAndEmptyTexts()
+    {
+        ShellHarness s;
+        ContentView& view = s.show();
+        JobsView* jobs = jobsOf(view);
+        QVERIFY(jobs);
+        auto* count = jobs->findChild<QLabel*>(QStringLiteral("jobCount"));
+        auto* empty = jobs->findChild<QLabel*>(QStringLiteral("jobListEmpty"));
+        QCOMPARE(count->text(), QStringLiteral("0"));
+        QCOMPARE(empty->text(), QStringLiteral("Créez une intervention depuis la fiche d'un client"));
+        QVERIFY(empty->isVisible());
+        QVERIFY(jobs->findChild<QWidget*>(QStringLiteral("jobPlaceholder")));
+        // Without the vehicle picker there is no way to start a job here.
+        QVERIFY(!jobs->findChild<QPushButton*>(QStringLiteral("newJobButton")));
+
+        Garage g(*s.context);
+        settle();
+        QCOMPARE(count->text(), QStringLiteral("2"));
+        QCOMPARE(jobs->model()->rowCount(), 2);
+        QCOMPARE(jobs->model()->at<Job>(0), g.newer);
+
+        jobs->setSearch(QStringLiteral("peugeot"));
+        QCOMPARE(jobs->model()->rowCount(), 1);
+        auto* filter = jobs->findChild<QComboBox*>(QStringLiteral("jobStatusFilter"));
+        QCOMPARE(filter->count(), 5);
+        QCOMPARE(filter->itemText(0), QStringLiteral("Tous"));
+        QCOMPARE(filter->itemText(3), QStringLiteral("Terminé"));
+        filter->setCurrentIndex(3);
+        emit filter->activated(3);
+        QCOMPARE(jobs->statusFilter(), std::optional(JobStatus::done));
+        QCOMPARE(jobs->model()->rowCount(), 0);
+        QCOMPARE(empty->text(), QStringLiteral("Aucun résultat"));
+        QVERIFY(empty->isVisible());
+        QCOMPARE(count->text(), QStringLiteral("2"));
+        jobs->setSearch(QStringLiteral("  \t"));
+        QCOMPARE(jobs->model()->rowCount(), 1);
+        QCOMPARE(jobs->model()->at<Job>(0), g.newer);
+    }
+
+    // A request that arrives while the search and filter hide the job clears both and selects it; a request made
+    // before the section is shown is served when it is shown.
+    void navigationRequests()
+    {
+        ShellHarness s;
+        Garage g(*s.context);
+        JobsView* jobs = showing(s, g.older);
+        QCOMPARE(jobs->selection(), g.older);
+        Navigator& navigator = *s.view->navigator();
+        QVERIFY(!navigator.job());
+        QVERIFY(jobs->sheet());
+        QCOMPARE(jobs->sheet()->job(), g.older);
+
+        jobs->setSearch(QStringLiteral("renault"));
+        jobs->setStatusFilter(JobStatus::done);
+        navigator.open(g.older);
+        settle();
+        QCOMPARE(jobs->search(), QString());
+        QCOMPARE(jobs->statusFilter(), std::nullopt);
+        QCOMPARE(jobs->selection(), g.older);
+        QCOMPARE(jobs->list()->selectedRecord(), g.older);
+        QVERIFY(!navigator.job());
+
+        // A search that hides the selected job keeps its sheet.
+        jobs->setSearch(QStringLiteral("renault"));
+        QCOMPARE(jobs->selection(), g.older);
+        QCOMPARE(jobs->sheet()->job(), g.older);
+    }
+
+    // A job picked in the picker while a search hides most jobs: search and filter emptied, the job listed in its
+    // place and selected, with the vehicle's mileage.
+    void newJobWhileSearching()
+    {
+        ShellHarness s;
+        Garage g(*s.context);
+        s.show();
+        JobSheetServices services;
+        std::shared_ptr<Vehicle> picked = g.peugeot;
+        services.pickVehicle = [&picked](QWidget*, JobSheetServices::PickVehicle onPick) { onPick(picked); };
+        JobsView jobs(s.environment(), s.context.get(), s.view->navigator(), services);
+        jobs.resize(1200, 800);
+        jobs.show();
+        jobs.setSearch(QStringLiteral("renault"));
+        jobs.setStatusFilter(JobStatus::done);
+        auto* add = jobs.findChild<QPushButton*>(QStringLiteral("newJobButton"));
+        QVERIFY(add);
+        QCOMPARE(add->toolTip(), QStringLiteral("Nouvelle intervention"));
+        add->click();
+        settle();
+        QCOMPARE(g.peugeot->jobs().size(), 2);
+        const auto made = jobs.selection();
+        QVERIFY(made && made != g.older);
+        QCOMPARE(made->vehicle(), g.peugeot);
+        QCOMPARE(made->mileage(), std::optional<qint64>(123456));
+        QCOMPARE(made->service(), QStringLiteral("Reprogrammation moteur"));
+        QCOMPARE(jobs.search(), QString());
+        QCOMPARE(jobs.statusFilter(), std::nullopt);
+        QCOMPARE(jobs.model()->rowCount(), 3);
+        QCOMPARE(jobs.model()->at<Job>(0), made);
+        QCOMPARE(jobs.list()->selectedRecord(), made);
+        QCOMPARE(jobs.sheet()->job(), made);
+    }
+
+    // The confirmed deletion takes the sheet away at once and deletes the job 0.3 s later in the store's context;
+    // a job already gone by then is skipped; a cancelled confirmation deletes nothing.
+    void deferredDeletion()
+    {
+        ShellHarness s;
+        Garage g(*s.context);
+        JobsView* jobs = showing(s, g.older);
+        JobDetailView* sheet = jobs->sheet();
+        QVERIFY(sheet);
+
+        sheet->confirmDeletion();
+        sheet->deletionDialog()->reject();
+        settle();
+        QCOMPARE(jobs->selection(), g.older);
+        QVERIFY(s.waits.isEmpty());
+
+        sheet->confirmDeletion();
+        QMessageBox* dialog = sheet->deletionDialog();
+        QCOMPARE(dialog->text(), QStringLiteral("Supprimer cette intervention ?"));
+        QCOMPARE(dialog->informativeText(),
+            QStringLiteral("Les fichiers avant/après de cette intervention seront supprimés de la bibliothèque."));
+        dialog->findChild<QPushButton*>(QStringLiteral("confirmDeletion"))->click();
+        settle();
+        QVERIFY(!jobs->selection());
+        QVERIFY(jobs->findChild<QWidget*>(QStringLiteral("jobPlaceholder")));
+        QVERIFY(!g.older->isDeleted());
+        QCOMPARE(jobs->model()->rowCount(), 2);
+        QCOMPARE(s.waits.size(), 1);
+        QCOMPARE(s.waits.first().delay, std::chrono::milliseconds(300));
+        QCOMPARE(s.waits.first().context.data(), s.context.get());
+        s.fireWait();
+        settle();
+        QVERIFY(g.older->isDeleted());
+        QCOMPARE(jobs->model()->rowCount(), 1);
+        QCOMPARE(jobs->findChild<QLabel*>(QStringLiteral("jobCount"))->text(), QStringLiteral("1"));
+    }
+
+    // Editing the shown job keeps its sheet and its editors (so their focus); a new date moves its row.
+    void editingKeepsTheSheet()
+    {
+        ShellHarness s;
+        Garage g(*s.context);
+        JobsView* jobs = showing(s, g.older);
+        JobDetailView* sheet = jobs->sheet();
+        auto* notes = sheet->findChild<QWidget*>(QStringLiteral("jobNotes"));
+        g.older->setNotes(QStringLiteral("Lecture OBD"));
+        g.older->setDate(QDateTime(QDate(2026, 5, 1), QTime(9, 0)));
+        settle();
+        QCOMPARE(jobs->sheet(), sheet);
+        QCOMPARE(jobs->model()->at<Job>(0), g.older);
+        QCOMPARE(jobs->list()->selectedRecord(), g.older);
+        QCOMPARE(sheet->findChild<QWidget*>(QStringLiteral("jobNotes")), notes);
+    }
+};
+
+QTEST_MAIN(tst_JobsView)
+#include "tst_JobsView.moc"
