@@ -7,12 +7,9 @@
 #include "platform/Clock.h"
 #include "platform/Rounding.h"
 
-namespace {
+#include <algorithm>
 
-QDateTime sortKey(const BillingDocument& document)
-{
-    return document.issueDate().value_or(document.createdAt());
-}
+namespace {
 
 bool isUnpaidInvoice(const BillingDocument& document)
 {
@@ -102,6 +99,18 @@ qint64 BillingList::unpaidTotal() const
         total = Rounding::saturatingAdd(total, amount.dueCents);
     }
     return total;
+}
+
+QDateTime BillingList::sortKey(const BillingDocument& document)
+{
+    return document.issueDate().value_or(document.createdAt());
+}
+
+QList<std::shared_ptr<BillingDocument>> BillingList::ordered(QList<std::shared_ptr<BillingDocument>> documents)
+{
+    std::stable_sort(
+        documents.begin(), documents.end(), [](const auto& a, const auto& b) { return sortKey(*a) > sortKey(*b); });
+    return documents;
 }
 
 QString BillingList::searchText(const BillingDocument& document)

@@ -2,9 +2,12 @@
 
 #include "billing/BillingFilter.h"
 
+#include <QDateTime>
+#include <QList>
 #include <QObject>
 #include <QString>
 
+#include <memory>
 #include <unordered_map>
 
 class Clock;
@@ -39,6 +42,10 @@ public:
 
     // The text the search looks into, before folding.
     static QString searchText(const BillingDocument& document);
+    // The date the rows are ordered by, latest first: the issue date, or the creation date of a draft.
+    static QDateTime sortKey(const BillingDocument& document);
+    // The documents in the order of the rows; equal keys keep the order they are given in.
+    static QList<std::shared_ptr<BillingDocument>> ordered(QList<std::shared_ptr<BillingDocument>> documents);
 
 private:
     struct Amount {

@@ -20,24 +20,35 @@ void CapsuleLabel::setText(const QString& text)
     update();
 }
 
+QSizeF CapsuleLabel::size(const QString& text, const QFont& font, int horizontalPadding, int verticalPadding)
+{
+    const QFontMetricsF metrics(font);
+    return QSizeF(
+        qCeil(metrics.horizontalAdvance(text)) + 2 * horizontalPadding, qCeil(metrics.height()) + 2 * verticalPadding);
+}
+
 QSize CapsuleLabel::sizeHint() const
 {
-    const QFontMetricsF metrics(m_font);
-    return QSize(qCeil(metrics.horizontalAdvance(m_text)) + 2 * m_horizontalPadding,
-        qCeil(metrics.height()) + 2 * m_verticalPadding);
+    return size(m_text, m_font, m_horizontalPadding, m_verticalPadding).toSize();
+}
+
+void CapsuleLabel::paint(QPainter& painter, const QRectF& box, const QString& text, const QFont& font, const Look& look)
+{
+    painter.save();
+    painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
+    const QRectF shape = box.adjusted(0.5, 0.5, -0.5, -0.5);
+    const double radius = shape.height() / 2;
+    painter.setPen(look.border.alpha() > 0 ? QPen(look.border, 1) : QPen(Qt::NoPen));
+    painter.setBrush(look.fill);
+    painter.drawRoundedRect(shape, radius, radius);
+    painter.setFont(font);
+    painter.setPen(look.text);
+    painter.drawText(box, Qt::AlignCenter, text);
+    painter.restore();
 }
 
 void CapsuleLabel::paintEvent(QPaintEvent*)
 {
-    const Look colours = look();
     QPainter painter(this);
-    painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
-    const QRectF shape = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    const double radius = shape.height() / 2;
-    painter.setPen(colours.border.alpha() > 0 ? QPen(colours.border, 1) : QPen(Qt::NoPen));
-    painter.setBrush(colours.fill);
-    painter.drawRoundedRect(shape, radius, radius);
-    painter.setFont(m_font);
-    painter.setPen(colours.text);
-    painter.drawText(rect(), Qt::AlignCenter, m_text);
+    paint(painter, rect(), m_text, m_font, look());
 }

@@ -2,6 +2,8 @@
 
 #include "platform/AppFonts.h"
 
+#include <QFontDatabase>
+
 namespace Fonts {
 
 bool load()
@@ -15,6 +17,14 @@ QFont font(double size, QFont::Weight weight, bool italic)
     font.setPixelSize(qMax(1, qRound(size)));
     font.setWeight(weight);
     font.setItalic(italic);
+    return font;
+}
+
+QFont monospaced(double size, QFont::Weight weight)
+{
+    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    font.setPixelSize(qMax(1, qRound(size)));
+    font.setWeight(weight);
     return font;
 }
 

@@ -53,6 +53,8 @@ RecordListView::RecordListView(RecordListModel* model, int rowHeight, PaintRow p
     viewport()->setAutoFillBackground(false);
     setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
     connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+        if (m_removing)
+            return;
         const auto now = selectedRecord();
         if (now == m_selected.lock())
             return;
@@ -85,7 +87,9 @@ void RecordListView::rowsAboutToBeRemoved(const QModelIndex& parent, int start, 
     const QModelIndexList selected = selectionModel()->selectedRows();
     const bool selectionGoes = std::any_of(selected.begin(), selected.end(),
         [start, end](const QModelIndex& index) { return index.row() >= start && index.row() <= end; });
+    m_removing = true;
     QListView::rowsAboutToBeRemoved(parent, start, end);
+    m_removing = false;
     if (selectionGoes)
         selectionModel()->clear();
 }

@@ -36,4 +36,6 @@ protected:
 private:
     RecordListModel* m_model;
     std::weak_ptr<Record> m_selected;
+    // While rows go, the view's passing choice of a neighbour is not a selection.
+    bool m_removing = false;
 };

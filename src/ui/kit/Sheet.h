@@ -49,6 +49,10 @@ public:
     // A titled group of the body; its rows are added by the caller.
     QFormLayout* addSection(const QString& title);
 
+    // Puts one content in place of the header and the scrolling body, filling the sheet: for a sheet that hosts a
+    // whole screen with its own bar and scrolling. Escape then closes the sheet.
+    void setContent(QWidget* content);
+
 protected:
     void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;

@@ -1,6 +1,7 @@
 #include "ContentView.h"
 
 #include "auth/ErrorBanner.h"
+#include "billing/BillingView.h"
 #include "clients/ClientEditor.h"
 #include "clients/ClientsView.h"
 #include "dashboard/DashboardView.h"
@@ -116,6 +117,8 @@ void ContentView::refreshDetail()
         connect(clients, &ClientsView::selectionChanged, this,
             [this](const std::shared_ptr<Client>& client) { m_selectedClient = client; });
         screen = clients;
+    } else if (shown == AppSection::billing) {
+        screen = new BillingView(m_environment, m_context, m_navigator);
     } else if (shown == AppSection::dashboard) {
         screen = new DashboardView(m_environment, m_context, [this] { newClient(); });
     } else {

@@ -62,10 +62,14 @@ private slots:
         QCOMPARE(painted, QStringList({"Claes@0", "Dubois@1", "Maes*@2", "Peeters@3"}));
         QCOMPARE(changed.count(), 0);
 
+        // The view's own pick of a neighbour is never announced: one change, to no selection.
+        QList<std::shared_ptr<Record>> announced;
+        connect(&view, &RecordListView::selectedRecordChanged, &view,
+            [&view, &announced] { announced << view.selectedRecord(); });
         context->remove(clients.at(1));
         QCoreApplication::processEvents();
         QVERIFY(!view.selectedRecord());
-        QVERIFY(changed.count() >= 1);
+        QCOMPARE(announced, QList<std::shared_ptr<Record>>{nullptr});
 
         view.selectRecord(clients.at(1).get());
         QVERIFY(!view.selectedRecord());
