@@ -7,12 +7,9 @@
 #include "platform/Clock.h"
 #include "platform/Rounding.h"
 
-namespace {
+#include <algorithm>
 
-QDateTime sortKey(const BillingDocument& document)
-{
-    return document.issueDate().value_or(document.createdAt());
-}
+namespace {
 
 bool isUnpaidInvoice(const BillingDocument& document)
 {
@@ -35,22 +32,22 @@ BillingList::BillingList(ModelContext& context, const Clock& clock, QObject* par
       m_model(new RecordListModel(
           context, RecordListModel::setup<BillingDocument>(&BillingList::searchText, documentsReading), this))
 {
-    m_model->setLessThan<BillingDocument>([](const BillingDocument& a, const BillingDocument& b) {
-        const QDateTime keyA = sortKey(a);
-        const QDateTime keyB = sortKey(b);
-        if (keyA != keyB)
-            return keyA > keyB;
-        return a.createdAt() > b.createdAt();
-    });
     for (const auto& document : context.fetch<BillingDocument>())
         track(document.get());
+    m_model->setLessThan<BillingDocument>([this](const BillingDocument& a, const BillingDocument& b) {
+        const Facts& factsA = facts(a);
+        const Facts& factsB = facts(b);
+        if (factsA.sortKey != factsB.sortKey)
+            return factsA.sortKey > factsB.sortKey;
+        return factsA.created > factsB.created;
+    });
     connect(&context, &ModelContext::recordInserted, this, [this](Record* record) { track(record); });
     connect(&context, &ModelContext::recordChanged, this, [this](Record* record) {
-        auto found = m_amounts.find(record);
-        if (found != m_amounts.end())
+        auto found = m_facts.find(record);
+        if (found != m_facts.end())
             found->second.stale = true;
     });
-    connect(&context, &ModelContext::recordRemoved, this, [this](Record* record) { m_amounts.erase(record); });
+    connect(&context, &ModelContext::recordRemoved, this, [this](Record* record) { m_facts.erase(record); });
 }
 
 BillingList::~BillingList() = default;
@@ -58,7 +55,24 @@ BillingList::~BillingList() = default;
 void BillingList::track(Record* record)
 {
     if (record->type() == RecordType::billingDocument)
-        m_amounts[record].stale = true;
+        m_facts[record].stale = true;
+}
+
+// Reading a local date costs a time-zone conversion: each document's dates are converted once per change, not at
+// every comparison of a sort or every count.
+const BillingList::Facts& BillingList::facts(const BillingDocument& document) const
+{
+    Facts& known = m_facts[&document];
+    if (known.stale) {
+        known.sortKey = sortKey(document).toMSecsSinceEpoch();
+        known.created = document.createdAt().toMSecsSinceEpoch();
+        const bool unpaid = isUnpaidInvoice(document);
+        known.dueCents = unpaid ? document.dueCents() : 0;
+        known.dueDate
+            = unpaid && document.dueDate() ? std::optional(document.dueDate()->toMSecsSinceEpoch()) : std::nullopt;
+        known.stale = false;
+    }
+    return known;
 }
 
 void BillingList::setFilter(BillingFilter filter)
@@ -68,9 +82,22 @@ void BillingList::setFilter(BillingFilter filter)
         m_model->setFilter<BillingDocument>({});
         return;
     }
-    const Clock* clock = &m_clock;
+    if (filter == BillingFilter::Case::overdue) {
+        refreshToday();
+        m_model->setFilter<BillingDocument>([this](const BillingDocument& document) {
+            const Facts& known = facts(document);
+            return known.dueDate && *known.dueDate < m_today;
+        });
+        return;
+    }
+    // The other filters read neither the clock nor a date.
     m_model->setFilter<BillingDocument>(
-        [filter, clock](const BillingDocument& document) { return filter.accepts(document, clock->now()); });
+        [filter](const BillingDocument& document) { return filter.accepts(document, QDateTime()); });
+}
+
+void BillingList::refreshToday() const
+{
+    m_today = m_clock.now().toLocalTime().date().startOfDay().toMSecsSinceEpoch();
 }
 
 void BillingList::setSearch(const QString& search)
@@ -81,10 +108,13 @@ void BillingList::setSearch(const QString& search)
 
 int BillingList::overdueCount() const
 {
-    const QDateTime now = m_clock.now();
+    // The rule of BillingDocument::isOverdue: an issued invoice due before the start of today.
+    refreshToday();
+    const qint64 today = m_today;
     int count = 0;
-    for (const auto& [record, amount] : m_amounts) {
-        if (static_cast<const BillingDocument*>(record)->isOverdue(now))
+    for (const auto& [record, known] : m_facts) {
+        const Facts& current = facts(*static_cast<const BillingDocument*>(record));
+        if (current.dueDate && *current.dueDate < today)
             ++count;
     }
     return count;
@@ -93,15 +123,21 @@ int BillingList::overdueCount() const
 qint64 BillingList::unpaidTotal() const
 {
     qint64 total = 0;
-    for (auto& [record, amount] : m_amounts) {
-        const auto* document = static_cast<const BillingDocument*>(record);
-        if (amount.stale) {
-            amount.dueCents = isUnpaidInvoice(*document) ? document->dueCents() : 0;
-            amount.stale = false;
-        }
-        total = Rounding::saturatingAdd(total, amount.dueCents);
-    }
+    for (const auto& [record, known] : m_facts)
+        total = Rounding::saturatingAdd(total, facts(*static_cast<const BillingDocument*>(record)).dueCents);
     return total;
+}
+
+QDateTime BillingList::sortKey(const BillingDocument& document)
+{
+    return document.issueDate().value_or(document.createdAt());
+}
+
+QList<std::shared_ptr<BillingDocument>> BillingList::ordered(QList<std::shared_ptr<BillingDocument>> documents)
+{
+    std::stable_sort(
+        documents.begin(), documents.end(), [](const auto& a, const auto& b) { return sortKey(*a) > sortKey(*b); });
+    return documents;
 }
 
 QString BillingList::searchText(const BillingDocument& document)

@@ -2,9 +2,13 @@
 
 #include "billing/BillingFilter.h"
 
+#include <QDateTime>
+#include <QList>
 #include <QObject>
 #include <QString>
 
+#include <memory>
+#include <optional>
 #include <unordered_map>
 
 class Clock;
@@ -39,13 +43,24 @@ public:
 
     // The text the search looks into, before folding.
     static QString searchText(const BillingDocument& document);
+    // The date the rows are ordered by, latest first: the issue date, or the creation date of a draft.
+    static QDateTime sortKey(const BillingDocument& document);
+    // The documents in the order of the rows; equal keys keep the order they are given in.
+    static QList<std::shared_ptr<BillingDocument>> ordered(QList<std::shared_ptr<BillingDocument>> documents);
 
 private:
-    struct Amount {
-        qint64 dueCents = 0;
+    // What the rows and the summary read of a document, kept until the document changes.
+    struct Facts {
+        qint64 sortKey = 0; // milliseconds since the epoch
+        qint64 created = 0;
+        qint64 dueCents = 0; // of an issued invoice, else 0
+        std::optional<qint64> dueDate; // of an issued invoice
         bool stale = true;
     };
 
+    const Facts& facts(const BillingDocument& document) const;
+    // The overdue filter and count read today's start from here, taken again at each count and filter change.
+    void refreshToday() const;
     void track(Record* record);
 
     ModelContext& m_context;
@@ -53,6 +68,6 @@ private:
     RecordListModel* m_model;
     BillingFilter m_filter;
     QString m_search;
-    // What each issued invoice still owes, read again only after the document changed.
-    mutable std::unordered_map<const Record*, Amount> m_amounts;
+    mutable std::unordered_map<const Record*, Facts> m_facts;
+    mutable qint64 m_today = 0;
 };

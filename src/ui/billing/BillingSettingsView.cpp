@@ -16,7 +16,6 @@
 #include "platform/PlatformWords.h"
 
 #include <QComboBox>
-#include <QFontDatabase>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -27,14 +26,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-QFont monospaced(double size, QFont::Weight weight = QFont::Normal)
-{
-    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    font.setPixelSize(qRound(size));
-    font.setWeight(weight);
-    return font;
-}
 
 void setPattern(BillingSettings& settings, DocumentKind kind, const QString& pattern)
 {
@@ -237,7 +228,7 @@ QWidget* BillingSettingsView::numberingRow(DocumentKind kind)
     auto* pattern = new QLineEdit(m_settings->pattern(kind), row);
     pattern->setObjectName(QStringLiteral("pattern"));
     pattern->setPlaceholderText(QStringLiteral("Format"));
-    pattern->setFont(monospaced(12));
+    pattern->setFont(Fonts::monospaced(12));
     connect(pattern, &QLineEdit::textChanged, this, [this, kind](const QString& text) {
         setPattern(*m_settings, kind, text);
         refresh();
@@ -279,7 +270,7 @@ QWidget* BillingSettingsView::numberingRow(DocumentKind kind)
     previewRow->setSpacing(0);
     previewRow->addWidget(
         KitLabel::make(QStringLiteral("Prochain : "), Fonts::font(11), Theme::textSecondary(), preview));
-    QLabel* next = KitLabel::make(QString(), monospaced(12, QFont::Bold), Theme::accent(), preview);
+    QLabel* next = KitLabel::make(QString(), Fonts::monospaced(12, QFont::Bold), Theme::accent(), preview);
     next->setObjectName(QStringLiteral("nextNumber"));
     previewRow->addWidget(next);
     bottom->addWidget(preview);

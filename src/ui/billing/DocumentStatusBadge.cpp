@@ -5,7 +5,8 @@
 #include "platform/Clock.h"
 
 DocumentStatusBadge::DocumentStatusBadge(std::shared_ptr<BillingDocument> document, const Clock& clock, QWidget* parent)
-    : CapsuleLabel(Fonts::font(9, Fonts::heavy), 7, 3, parent), m_document(std::move(document)), m_clock(clock)
+    : CapsuleLabel(badgeFont(), horizontalPadding, verticalPadding, parent), m_document(std::move(document)),
+      m_clock(clock)
 {
     Theme::repaintOnChange(this);
     refresh();
@@ -34,8 +35,28 @@ void DocumentStatusBadge::refresh()
     setText(m_badge.label);
 }
 
+QFont DocumentStatusBadge::badgeFont()
+{
+    return Fonts::font(9, Fonts::heavy);
+}
+
+CapsuleLabel::Look DocumentStatusBadge::lookOf(const DocumentBadge& badge)
+{
+    const QColor shade = colour(badge.colour);
+    return {shade, Theme::withOpacity(shade, 0.14), Qt::transparent};
+}
+
 CapsuleLabel::Look DocumentStatusBadge::look() const
 {
-    const QColor shade = colour(m_badge.colour);
-    return {shade, Theme::withOpacity(shade, 0.14), Qt::transparent};
+    return lookOf(m_badge);
+}
+
+QSizeF DocumentStatusBadge::size(const DocumentBadge& badge)
+{
+    return CapsuleLabel::capsuleSize(badgeFont(), badge.label, horizontalPadding, verticalPadding);
+}
+
+void DocumentStatusBadge::paint(QPainter& painter, const QRectF& box, const DocumentBadge& badge)
+{
+    CapsuleLabel::paintCapsule(painter, box, badgeFont(), badge.label, lookOf(badge));
 }

@@ -2,6 +2,8 @@
 
 #include "platform/AppFonts.h"
 
+#include <QFontDatabase>
+
 namespace Fonts {
 
 bool load()

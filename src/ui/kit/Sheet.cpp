@@ -125,6 +125,17 @@ void Sheet::replaceBody(QWidget* content)
     static_cast<QVBoxLayout*>(layout())->addWidget(content, 1);
 }
 
+void Sheet::setContent(QWidget* content)
+{
+    // The header's widgets are kept (hidden) so that its accessors stay valid.
+    for (int index = 0; index < layout()->count(); ++index) {
+        if (QWidget* part = layout()->itemAt(index)->widget())
+            part->hide();
+    }
+    m_cancel = nullptr;
+    static_cast<QVBoxLayout*>(layout())->addWidget(content, 1);
+}
+
 void Sheet::showEvent(QShowEvent* event)
 {
     alignLabels();

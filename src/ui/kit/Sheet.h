@@ -51,6 +51,10 @@ public:
     // Puts a content of its own, which scrolls what it needs to, in place of the scrolling body.
     void replaceBody(QWidget* content);
 
+    // Puts one content in place of the header and the scrolling body, filling the sheet: for a sheet that hosts a
+    // whole screen with its own bar and scrolling. Escape then closes the sheet.
+    void setContent(QWidget* content);
+
 protected:
     void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;

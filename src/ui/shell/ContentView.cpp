@@ -2,6 +2,7 @@
 
 #include "agenda/AgendaView.h"
 #include "auth/ErrorBanner.h"
+#include "billing/BillingView.h"
 #include "clients/ClientEditor.h"
 #include "clients/ClientsView.h"
 #include "dashboard/DashboardView.h"
@@ -121,6 +122,8 @@ void ContentView::refreshDetail()
         screen = clients;
     } else if (shown == AppSection::vehicles) {
         screen = new VehiclesView(m_environment, m_context, m_navigator);
+    } else if (shown == AppSection::billing) {
+        screen = new BillingView(m_environment, m_context, m_navigator);
     } else if (shown == AppSection::dashboard) {
         screen = new DashboardView(m_environment, m_context, [this] { newClient(); });
     } else if (shown == AppSection::agenda) {

@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 
+class BillingDocument;
 class Record;
 
 // The actions that services assembled apart (printed documents, mails, links, exports, the agenda) bring to the
@@ -24,4 +25,12 @@ struct ScreenActions {
     RecordAction peppolExport; // an invoice or credit note as an electronic invoice
     ScreenAction accountantExport; // the period's documents for the accountant
     ScreenAction agendaSubscription; // the agenda's subscription address
+
+    // The editor of one billing document, made for a host that shows it (the billing list's detail pane, the
+    // document sheet). onOpen asks the host to show another document instead (the invoice of a quote, the credit
+    // note of an invoice); onDeleted tells it, before the draft leaves the store, that the draft is being deleted.
+    // Until it is given, the hosts leave their editor's place empty.
+    using DocumentEditor = std::function<QWidget*(const std::shared_ptr<BillingDocument>& document,
+        std::function<void(const std::shared_ptr<BillingDocument>&)> onOpen, std::function<void()> onDeleted)>;
+    DocumentEditor documentEditor;
 };

@@ -1,0 +1,377 @@
+#include "BillingView.h"
+
+#include "billing/BillingList.h"
+#include "billing/BillingService.h"
+#include "billing/BillingSettingsView.h"
+#include "billing/DocumentRow.h"
+#include "billing/DocumentStatusBadge.h"
+#include "billing/Money.h"
+#include "kit/EmptyStateView.h"
+#include "kit/Fonts.h"
+#include "kit/IconButton.h"
+#include "kit/Icons.h"
+#include "kit/KitLabel.h"
+#include "kit/RecordListView.h"
+#include "kit/SearchField.h"
+#include "kit/SymbolView.h"
+#include "kit/Theme.h"
+#include "kit/ThemeSource.h"
+#include "library/FileStore.h"
+#include "model/BillingDocument.h"
+#include "model/BillingSettings.h"
+#include "model/ModelContext.h"
+#include "model/RecordListModel.h"
+#include "shell/Navigator.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QPainter>
+#include <QPushButton>
+#include <QStackedLayout>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+QColor overdueColour()
+{
+    return Theme::withOpacity(DocumentStatusBadge::colour(DocumentBadge::Colour::overdue), 0.9);
+}
+
+} // namespace
+
+BillingView::BillingView(
+    const AppEnvironment& environment, ModelContext* context, Navigator* navigator, QWidget* parent)
+    : QWidget(parent), m_environment(environment), m_context(context), m_navigator(navigator)
+{
+    setObjectName(QStringLiteral("billingView"));
+    if (!m_environment.clock)
+        m_environment.clock = &m_systemClock;
+    m_list = std::make_unique<BillingList>(*m_context, *m_environment.clock);
+    Theme::repaintOnChange(this);
+
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+
+    auto* pane = new QWidget(this);
+    pane->setObjectName(QStringLiteral("billingListPane"));
+    pane->setFixedWidth(listWidth);
+    auto* stack = new QVBoxLayout(pane);
+    stack->setContentsMargins(16, 16, 16, 16);
+    stack->setSpacing(12);
+    stack->addWidget(makeHeader(pane));
+    stack->addWidget(makeSummary(pane));
+
+    m_search = new SearchField(QStringLiteral("N°, client, véhicule…"), pane);
+    m_search->setObjectName(QStringLiteral("billingSearch"));
+    stack->addWidget(m_search);
+
+    m_filter = new QComboBox(pane);
+    m_filter->setObjectName(QStringLiteral("billingFilter"));
+    m_filter->setAccessibleName(QStringLiteral("Filtre"));
+    for (BillingFilter filter : BillingFilter::allCases())
+        m_filter->addItem(filter.label());
+    stack->addWidget(m_filter);
+
+    auto* listHolder = new QWidget(pane);
+    m_listStack = new QStackedLayout(listHolder);
+    m_listStack->setStackingMode(QStackedLayout::StackAll);
+    const Clock* clock = m_environment.clock;
+    m_listView = new RecordListView(
+        &m_list->model(), DocumentRow::rowHeight() + 4,
+        [clock](QPainter& painter, const QRect& rect, const Record& record, bool selected) {
+            if (selected) {
+                painter.setRenderHint(QPainter::Antialiasing);
+                painter.setPen(Qt::NoPen);
+                painter.setBrush(Theme::withOpacity(Theme::accent(), 0.18));
+                painter.drawRoundedRect(QRectF(rect).adjusted(0, 1, 0, -1), 6, 6);
+            }
+            DocumentRow::paint(painter, QRectF(rect).adjusted(6, 0, -6, 0),
+                DocumentRowContent::of(static_cast<const BillingDocument&>(record), clock->now()));
+        },
+        listHolder);
+    m_listView->setObjectName(QStringLiteral("billingList"));
+    m_empty = KitLabel::make(QString(), Fonts::font(13), Theme::textMuted(), listHolder);
+    m_empty->setObjectName(QStringLiteral("billingListEmpty"));
+    m_empty->setAlignment(Qt::AlignCenter);
+    m_empty->setWordWrap(true);
+    m_empty->setContentsMargins(16, 16, 16, 16);
+    m_empty->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_listStack->addWidget(m_empty);
+    m_listStack->addWidget(m_listView);
+    stack->addWidget(listHolder, 1);
+    row->addWidget(pane);
+    row->addSpacing(1);
+
+    m_detailLayout = new QVBoxLayout;
+    m_detailLayout->setContentsMargins(0, 0, 0, 0);
+    row->addLayout(m_detailLayout, 1);
+
+    connect(m_search, &SearchField::textChanged, this, [this](const QString& text) {
+        m_list->setSearch(text);
+        refreshEmpty();
+    });
+    connect(m_filter, &QComboBox::currentIndexChanged, this, [this](int index) {
+        if (index >= 0 && index < BillingFilter::allCases().size())
+            m_list->setFilter(BillingFilter::allCases().at(index));
+        refreshEmpty();
+    });
+    connect(m_listView, &RecordListView::selectedRecordChanged, this, [this] {
+        // Only a row the user picks changes the selection; a row that the filter or the search hides does not.
+        if (const auto picked = m_listView->selectedRecord())
+            select(std::static_pointer_cast<BillingDocument>(picked));
+    });
+    RecordListModel* model = &m_list->model();
+    auto rowsChanged = [this] {
+        if (m_selection && m_listView->selectedRecord() != m_selection)
+            m_listView->selectRecord(m_selection.get());
+        refreshEmpty();
+    };
+    connect(model, &QAbstractItemModel::rowsInserted, this, rowsChanged);
+    connect(model, &QAbstractItemModel::rowsRemoved, this, rowsChanged);
+    connect(model, &QAbstractItemModel::modelReset, this, rowsChanged);
+    connect(model, &QAbstractItemModel::layoutChanged, this, rowsChanged);
+    connect(m_context, &ModelContext::contentChanged, this, [this](RecordType type) {
+        if (type == RecordType::billingDocument)
+            refreshSummary();
+    });
+    connect(m_context, &ModelContext::recordRemoved, this, [this](Record* record) {
+        if (m_selection && record == m_selection.get())
+            select(nullptr);
+    });
+    connect(m_navigator, &Navigator::documentChanged, this, [this] {
+        if (m_shown)
+            takeRequest();
+    });
+    connect(&Theme::source(), &ThemeSource::accentChanged, this, &BillingView::refreshSummary);
+
+    refreshSummary();
+    refreshEmpty();
+    refreshDetail();
+}
+
+BillingView::~BillingView()
+{
+    delete m_settings;
+}
+
+QWidget* BillingView::makeHeader(QWidget* pane)
+{
+    auto* header = new QWidget(pane);
+    auto* line = new QHBoxLayout(header);
+    line->setContentsMargins(0, 0, 0, 0);
+    line->addWidget(
+        KitLabel::make(QStringLiteral("Facturation"), Fonts::font(22, QFont::Black, true), Qt::white, header), 0,
+        Qt::AlignBaseline);
+    line->addStretch(1);
+
+    auto* add = new QToolButton(header);
+    add->setObjectName(QStringLiteral("newDocument"));
+    add->setToolTip(QStringLiteral("Nouveau devis ou nouvelle facture"));
+    add->setAccessibleName(add->toolTip());
+    add->setAutoRaise(true);
+    add->setPopupMode(QToolButton::InstantPopup);
+    add->setIcon(Icons::icon(u"plus", Qt::white, 18));
+    add->setStyleSheet(QStringLiteral("QToolButton { border: none; background: transparent; }"
+                                      " QToolButton::menu-indicator { image: none; width: 0; }"));
+    auto* menu = new QMenu(add);
+    connect(menu->addAction(QStringLiteral("Nouveau devis")), &QAction::triggered, this,
+        [this] { newDocument(DocumentKind::quote); });
+    connect(menu->addAction(QStringLiteral("Nouvelle facture")), &QAction::triggered, this,
+        [this] { newDocument(DocumentKind::invoice); });
+    add->setMenu(menu);
+    line->addWidget(add);
+
+    if (const auto exportAction = m_environment.actions.accountantExport) {
+        auto* exportButton = new IconButton(
+            QStringLiteral("tray.and.arrow.down"), QStringLiteral("Export pour le comptable"), std::nullopt, header);
+        exportButton->setObjectName(QStringLiteral("accountantExport"));
+        connect(exportButton, &QAbstractButton::clicked, this, [this, exportAction] { exportAction(this); });
+        line->addWidget(exportButton);
+    }
+    auto* settings
+        = new IconButton(QStringLiteral("gearshape"), QStringLiteral("Réglages de facturation"), std::nullopt, header);
+    settings->setObjectName(QStringLiteral("billingSettingsButton"));
+    connect(settings, &QAbstractButton::clicked, this, &BillingView::showSettings);
+    line->addWidget(settings);
+    return header;
+}
+
+QWidget* BillingView::makeSummary(QWidget* pane)
+{
+    m_summary = new QWidget(pane);
+    m_summary->setObjectName(QStringLiteral("billingSummary"));
+    auto* line = new QHBoxLayout(m_summary);
+    line->setContentsMargins(0, 0, 0, 0);
+    line->setSpacing(12);
+    auto* unpaid = new QHBoxLayout;
+    unpaid->setSpacing(4);
+    unpaid->addWidget(new SymbolView(
+        QStringLiteral("hourglass"), [] { return Theme::accent(); }, 11, m_summary));
+    m_unpaid = KitLabel::make(QString(), Fonts::font(11, QFont::Bold), Theme::accent(), m_summary);
+    m_unpaid->setObjectName(QStringLiteral("unpaidTotal"));
+    unpaid->addWidget(m_unpaid);
+    line->addLayout(unpaid);
+    m_overdue = new QPushButton(m_summary);
+    m_overdue->setObjectName(QStringLiteral("overdueButton"));
+    m_overdue->setFlat(true);
+    m_overdue->setCursor(Qt::PointingHandCursor);
+    m_overdue->setFont(Fonts::font(11, QFont::Bold));
+    m_overdue->setIcon(Icons::icon(u"bell.badge.fill", overdueColour(), 11));
+    m_overdue->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: none; background: transparent;"
+                                            " padding: 0; text-align: left; }")
+                                 .arg(overdueColour().name(QColor::HexArgb)));
+    connect(m_overdue, &QPushButton::clicked, this, [this] { setFilter(BillingFilter::Case::overdue); });
+    line->addWidget(m_overdue);
+    line->addStretch(1);
+    return m_summary;
+}
+
+void BillingView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    refreshSummary();
+    if (!m_shown) {
+        m_shown = true;
+        takeRequest();
+    }
+}
+
+void BillingView::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), Theme::background());
+    painter.fillRect(QRect(0, 0, listWidth, height()), Theme::withOpacity(Theme::card(), 0.35));
+    painter.fillRect(QRect(listWidth, 0, 1, height()), Theme::border());
+}
+
+void BillingView::setSelection(const std::shared_ptr<BillingDocument>& document)
+{
+    select(document);
+}
+
+BillingFilter BillingView::filter() const
+{
+    return m_list->filter();
+}
+
+void BillingView::setFilter(BillingFilter filter)
+{
+    m_filter->setCurrentIndex(int(BillingFilter::allCases().indexOf(filter)));
+}
+
+QString BillingView::search() const
+{
+    return m_search->text();
+}
+
+void BillingView::setSearch(const QString& text)
+{
+    m_search->setText(text);
+}
+
+std::shared_ptr<BillingDocument> BillingView::newDocument(DocumentKind kind)
+{
+    auto draft = BillingService::newDraft(kind, nullptr, *m_context);
+    select(draft);
+    return draft;
+}
+
+void BillingView::showSettings()
+{
+    if (m_settings) {
+        m_settings->raise();
+        return;
+    }
+    const auto active = FileStore::library();
+    auto settings = BillingSettings::current(*m_context, active ? active->accountNumber() : std::nullopt);
+    m_settings = new BillingSettingsView(settings, m_environment, this);
+    m_settings->setAttribute(Qt::WA_DeleteOnClose);
+    m_settings->open();
+}
+
+void BillingView::select(const std::shared_ptr<BillingDocument>& document)
+{
+    const auto chosen = document && !document->isDeleted() ? document : nullptr;
+    if (chosen != m_selection) {
+        m_selection = chosen;
+        refreshDetail();
+        emit selectionChanged();
+    }
+    if (m_listView->selectedRecord() != m_selection)
+        m_listView->selectRecord(m_selection.get());
+}
+
+void BillingView::takeRequest()
+{
+    const auto requested = m_navigator->document();
+    if (!requested)
+        return;
+    setSearch(QString());
+    setFilter(BillingFilter::Case::all);
+    select(requested);
+    m_navigator->setDocument(nullptr);
+}
+
+void BillingView::refreshDetail()
+{
+    QWidget* shown = nullptr;
+    if (!m_selection) {
+        shown = new EmptyStateView(QStringLiteral("Devis, factures, notes de crédit"),
+            QStringLiteral("Rien n’est facturé automatiquement : créez un brouillon, vérifiez-le, puis validez-le "
+                           "pour lui attribuer son numéro."),
+            QStringLiteral("doc.text.fill"));
+        shown->setObjectName(QStringLiteral("billingPlaceholder"));
+    } else if (m_environment.actions.documentEditor) {
+        QPointer<BillingView> self(this);
+        shown = m_environment.actions.documentEditor(
+            m_selection,
+            [self](const std::shared_ptr<BillingDocument>& other) {
+                if (self)
+                    self->select(other);
+            },
+            [self] {
+                if (self)
+                    self->select(nullptr);
+            });
+    }
+    if (!shown) {
+        shown = new QWidget;
+        shown->setObjectName(QStringLiteral("documentEditorPlace"));
+    }
+    // The old editor may be the caller (its onOpen or onDeleted): it goes once its call has returned.
+    if (m_detail) {
+        m_detail->hide();
+        m_detailLayout->removeWidget(m_detail);
+        m_detail->deleteLater();
+    }
+    m_detailLayout->addWidget(shown);
+    m_detail = shown;
+}
+
+void BillingView::refreshSummary()
+{
+    const qint64 total = m_list->unpaidTotal();
+    m_summary->setVisible(total > 0);
+    if (total <= 0)
+        return;
+    m_unpaid->setText(Money::format(total) + QStringLiteral(" à encaisser"));
+    KitLabel::setColor(m_unpaid, Theme::accent());
+    const int overdue = m_list->overdueCount();
+    m_overdue->setText(QString::number(overdue) + QStringLiteral(" en retard"));
+    m_overdue->setVisible(overdue > 0);
+}
+
+void BillingView::refreshEmpty()
+{
+    const bool empty = m_list->model().rowCount() == 0;
+    m_empty->setText(m_list->model().hasRecords()
+            ? QStringLiteral("Aucun résultat")
+            : QStringLiteral("Aucun document. Créez un devis ou une facture avec +, depuis une fiche client ou une "
+                             "intervention."));
+    m_empty->setVisible(empty);
+    m_listView->setVisible(!empty);
+}

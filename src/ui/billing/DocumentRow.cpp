@@ -1,0 +1,125 @@
+#include "DocumentRow.h"
+
+#include "billing/DocumentStatusBadge.h"
+#include "kit/Fonts.h"
+#include "kit/Icons.h"
+#include "kit/Theme.h"
+#include "platform/Clock.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QtMath>
+
+#include <algorithm>
+
+namespace {
+
+constexpr qreal symbolWidth = 22;
+constexpr qreal spacing = 10;
+constexpr qreal verticalPadding = 4;
+
+QFont titleFont(bool numbered)
+{
+    return numbered ? Fonts::monospaced(12, QFont::Bold) : Fonts::font(12, QFont::Bold);
+}
+
+QFont buyerFont()
+{
+    return Fonts::font(11);
+}
+
+QFont totalFont()
+{
+    return Fonts::monospaced(12, Fonts::semibold);
+}
+
+qreal leftHeight(bool numbered)
+{
+    return QFontMetricsF(titleFont(numbered)).height() + 2 + QFontMetricsF(buyerFont()).height();
+}
+
+qreal rightHeight(const DocumentBadge& badge)
+{
+    return QFontMetricsF(totalFont()).height() + 3 + DocumentStatusBadge::size(badge).height();
+}
+
+} // namespace
+
+DocumentRow::DocumentRow(std::shared_ptr<BillingDocument> document, const Clock& clock, QWidget* parent)
+    : QAbstractButton(parent), m_document(std::move(document)), m_clock(clock)
+{
+    setCursor(Qt::PointingHandCursor);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    Theme::repaintOnChange(this);
+    refresh();
+}
+
+void DocumentRow::refresh()
+{
+    DocumentRowContent now = DocumentRowContent::of(*m_document, m_clock.now());
+    if (now == m_content)
+        return;
+    m_content = std::move(now);
+    setAccessibleName(m_content.title);
+    update();
+}
+
+int DocumentRow::rowHeight()
+{
+    const DocumentBadge sample{QStringLiteral("BROUILLON"), DocumentBadge::Colour::muted};
+    return qCeil(std::max({leftHeight(true), leftHeight(false), rightHeight(sample)}) + 2 * verticalPadding);
+}
+
+QSize DocumentRow::sizeHint() const
+{
+    return {200, rowHeight()};
+}
+
+void DocumentRow::paint(QPainter& painter, const QRectF& box, const DocumentRowContent& content)
+{
+    painter.save();
+    painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
+    const qreal middle = box.center().y();
+
+    Icons::paint(painter, QRectF(box.left(), middle - symbolWidth / 2, symbolWidth, symbolWidth), content.symbol,
+        content.numbered ? Theme::accent() : Theme::textMuted(), 16);
+
+    const QFont total = totalFont();
+    const QFontMetricsF totalMetrics(total);
+    const QSizeF badge = DocumentStatusBadge::size(content.badge);
+    const qreal rightWidth = std::max(totalMetrics.horizontalAdvance(content.total), badge.width());
+    const qreal rightTop = middle - rightHeight(content.badge) / 2;
+    painter.setFont(total);
+    painter.setPen(Qt::white);
+    painter.drawText(QRectF(box.right() - rightWidth, rightTop, rightWidth, totalMetrics.height()),
+        Qt::AlignRight | Qt::AlignVCenter, content.total);
+    DocumentStatusBadge::paint(painter,
+        QRectF(QPointF(box.right() - badge.width(), rightTop + totalMetrics.height() + 3), badge), content.badge);
+
+    const qreal left = box.left() + symbolWidth + spacing;
+    const qreal width = std::max<qreal>(0, box.right() - rightWidth - spacing - left);
+    const QFont title = titleFont(content.numbered);
+    const QFontMetricsF titleMetrics(title);
+    const qreal top = middle - leftHeight(content.numbered) / 2;
+    painter.setFont(title);
+    painter.setPen(content.numbered ? QColor(Qt::white) : Theme::textSecondary());
+    painter.drawText(QRectF(left, top, width, titleMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
+        titleMetrics.elidedText(content.title, Qt::ElideRight, width));
+    const QFont buyer = buyerFont();
+    const QFontMetricsF buyerMetrics(buyer);
+    painter.setFont(buyer);
+    painter.setPen(Theme::textSecondary());
+    painter.drawText(QRectF(left, top + titleMetrics.height() + 2, width, buyerMetrics.height()),
+        Qt::AlignLeft | Qt::AlignVCenter, buyerMetrics.elidedText(content.buyer, Qt::ElideRight, width));
+    painter.restore();
+}
+
+void DocumentRow::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(isDown() ? Theme::withOpacity(Theme::raised(), 0.8) : Theme::raised());
+    painter.drawRoundedRect(QRectF(rect()), 8, 8);
+    paint(painter, QRectF(rect()).adjusted(sidePadding, 0, -sidePadding, 0), m_content);
+}

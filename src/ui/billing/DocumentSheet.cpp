@@ -1,0 +1,77 @@
+#include "DocumentSheet.h"
+
+#include "kit/GhostButtonStyle.h"
+#include "model/BillingDocument.h"
+#include "model/ModelContext.h"
+
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+DocumentSheet::DocumentSheet(
+    std::shared_ptr<BillingDocument> document, const AppEnvironment& environment, QWidget* parent)
+    : Sheet(sheetSize, {}, parent), m_document(std::move(document)), m_environment(environment)
+{
+    setObjectName(QStringLiteral("documentSheet"));
+    auto* content = new QWidget(this);
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    auto* bar = new QHBoxLayout;
+    bar->setContentsMargins(14, 14, 14, 0);
+    bar->addStretch(1);
+    m_close = new QPushButton(QStringLiteral("Fermer"), content);
+    m_close->setObjectName(QStringLiteral("closeSheet"));
+    m_close->setAutoDefault(false);
+    GhostButtonStyle::apply(m_close);
+    connect(m_close, &QPushButton::clicked, this, &QDialog::reject);
+    bar->addWidget(m_close);
+    column->addLayout(bar);
+    m_editorPlace = new QWidget(content);
+    auto* place = new QVBoxLayout(m_editorPlace);
+    place->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(m_editorPlace, 1);
+    setContent(content);
+
+    // A document deleted elsewhere (with its client, by a pull) must not stay open in an editor.
+    if (ModelContext* context = m_document->modelContext()) {
+        connect(context, &ModelContext::recordRemoved, this, [this](Record* record) {
+            if (record == m_document.get())
+                reject();
+        });
+    }
+    rebuildEditor();
+}
+
+void DocumentSheet::setDocument(std::shared_ptr<BillingDocument> document)
+{
+    if (!document || document == m_document)
+        return;
+    m_document = std::move(document);
+    rebuildEditor();
+}
+
+void DocumentSheet::rebuildEditor()
+{
+    // The old editor may be the caller (its onOpen): it goes once its call has returned.
+    if (m_editor) {
+        m_editor->hide();
+        m_editor->deleteLater();
+    }
+    m_editor = nullptr;
+    if (!m_environment.actions.documentEditor)
+        return;
+    QPointer<DocumentSheet> self(this);
+    m_editor = m_environment.actions.documentEditor(
+        m_document,
+        [self](const std::shared_ptr<BillingDocument>& other) {
+            if (self)
+                self->setDocument(other);
+        },
+        [self] {
+            if (self)
+                self->reject();
+        });
+    if (m_editor)
+        m_editorPlace->layout()->addWidget(m_editor);
+}

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "kit/Sheet.h"
+#include "shell/AppEnvironment.h"
+
+#include <QPointer>
+
+#include <memory>
+
+class BillingDocument;
+
+// A billing document's editor in a sheet of its own, for the screens outside the billing list (a client's
+// documents, a job's new draft). "Fermer" or Escape closes it; the document stays in the store. When the editor
+// makes another document (the invoice of a quote, the credit note of an invoice) the sheet shows that one in a
+// fresh editor; when the editor deletes the draft, or the document leaves the store otherwise, the sheet closes.
+class DocumentSheet : public Sheet {
+    Q_OBJECT
+
+public:
+    static constexpr QSize sheetSize{1040, 780};
+
+    // The editor comes from environment.actions.documentEditor; without it the sheet holds only its bar.
+    DocumentSheet(
+        std::shared_ptr<BillingDocument> document, const AppEnvironment& environment, QWidget* parent = nullptr);
+
+    const std::shared_ptr<BillingDocument>& document() const { return m_document; }
+    // Shows another document in a new editor, the sheet staying open.
+    void setDocument(std::shared_ptr<BillingDocument> document);
+
+    QPushButton* closeButton() const { return m_close; }
+    // The editor of the shown document; none while no editor is assembled.
+    QWidget* editor() const { return m_editor; }
+
+private:
+    void rebuildEditor();
+
+    std::shared_ptr<BillingDocument> m_document;
+    AppEnvironment m_environment;
+    QPushButton* m_close;
+    QWidget* m_editorPlace;
+    QPointer<QWidget> m_editor;
+};
