@@ -34,7 +34,7 @@ namespace {
 // A folder of the user's own that nobody else may enter, and not a link to somewhere else.
 bool isPrivateFolder(const QString& path)
 {
-    struct stat info {};
+    struct stat info { };
     if (::lstat(QFile::encodeName(path).constData(), &info) != 0)
         return false;
     return S_ISDIR(info.st_mode) && info.st_uid == ::geteuid() && (info.st_mode & 0077) == 0;
@@ -65,7 +65,8 @@ FileResult<QString> jobSheetPDF(const std::shared_ptr<const Job>& job, const QSt
 {
     return temporaryPDF(
         JobSheetPDF::defaultName(*job),
-        [&job](const QString& path) { return PDFRenderer::write(JobSheet::standard(job).view(), PDFRenderer::a4, path); },
+        [&job](
+            const QString& path) { return PDFRenderer::write(JobSheet::standard(job).view(), PDFRenderer::a4, path); },
         root);
 }
 
@@ -128,8 +129,8 @@ FileResult<QString> temporaryPDF(
     return path;
 }
 
-FileResult<MailDraft> document(const std::shared_ptr<const BillingDocument>& document,
-    const Environment& environment, const std::optional<QString>& acceptURL)
+FileResult<MailDraft> document(const std::shared_ptr<const BillingDocument>& document, const Environment& environment,
+    const std::optional<QString>& acceptURL)
 {
     const auto settings = BillingService::currentSettings(*environment.context);
     FileResult<QString> pdf = documentPDF(document, rootOf(environment));
@@ -141,8 +142,8 @@ FileResult<MailDraft> document(const std::shared_ptr<const BillingDocument>& doc
     draft.subject = text.subject;
     draft.body = text.body;
     draft.attachments = {pdf.value()};
-    draft.onSent = onDocument(environment, document->uuid(),
-        [](BillingDocument& found, const QDateTime& now) { found.setSentAt(now); });
+    draft.onSent = onDocument(
+        environment, document->uuid(), [](BillingDocument& found, const QDateTime& now) { found.setSentAt(now); });
     return draft;
 }
 

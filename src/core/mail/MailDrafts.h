@@ -38,8 +38,8 @@ FileResult<QString> temporaryPDF(const QString& name, const std::function<FileRe
 
 // The document's e-mail; once sent (or handed to the mail program) the document found again by uuid gets its
 // sentAt.
-FileResult<MailDraft> document(const std::shared_ptr<const BillingDocument>& document,
-    const Environment& environment, const std::optional<QString>& acceptURL = std::nullopt);
+FileResult<MailDraft> document(const std::shared_ptr<const BillingDocument>& document, const Environment& environment,
+    const std::optional<QString>& acceptURL = std::nullopt);
 // The reminder of the level after the invoice's reminder count (at most 3); once sent, the invoice found again
 // records that level and the time.
 FileResult<MailDraft> reminder(const std::shared_ptr<const BillingDocument>& invoice, const Environment& environment);

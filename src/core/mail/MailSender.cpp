@@ -56,11 +56,11 @@ QCoro::Task<Result<void, QString>> send(Message message, APIClient api, SecretSt
         const QByteArray bytes = file.readAll();
         if (file.error() != QFileDevice::NoError)
             co_return FileError{FileError::Code::cannotRead, path}.message();
-        files.append({QFileInfo(path).fileName(), QString::fromLatin1(bytes.toBase64()),
-            QStringLiteral("application/pdf")});
+        files.append(
+            {QFileInfo(path).fileName(), QString::fromLatin1(bytes.toBase64()), QStringLiteral("application/pdf")});
     }
-    const APIResult<bool> sent = co_await api.sendMail(message.to, message.cc, message.subject, message.body,
-        message.replyTo, message.senderName, files, *token);
+    const APIResult<bool> sent = co_await api.sendMail(
+        message.to, message.cc, message.subject, message.body, message.replyTo, message.senderName, files, *token);
     if (!sent)
         co_return sent.error().description();
     if (!sent.value())

@@ -105,8 +105,8 @@ Text document(const BillingDocument& document, const BillingSettings& settings, 
     switch (document.kind()) {
     case DocumentKind::quote: {
         kindWord = QStringLiteral("Devis");
-        QString line = u"Veuillez trouver ci-joint notre devis n° "_s + no + u" d’un montant de "_s + amount
-            + u" TVAC"_s;
+        QString line
+            = u"Veuillez trouver ci-joint notre devis n° "_s + no + u" d’un montant de "_s + amount + u" TVAC"_s;
         if (document.validUntil())
             line += u", valable jusqu’au "_s + Format::date(*document.validUntil(), false);
         lines.append(line + u'.');
@@ -121,8 +121,8 @@ Text document(const BillingDocument& document, const BillingSettings& settings, 
     }
     case DocumentKind::invoice:
         kindWord = QStringLiteral("Facture");
-        lines.append(u"Veuillez trouver ci-joint notre facture n° "_s + no + u" d’un montant de "_s + amount
-            + u" TVAC."_s);
+        lines.append(
+            u"Veuillez trouver ci-joint notre facture n° "_s + no + u" d’un montant de "_s + amount + u" TVAC."_s);
         if (document.dueCents() <= 0) {
             lines.append(QStringLiteral("Cette facture est réglée, merci pour votre confiance."));
         } else {
@@ -135,8 +135,8 @@ Text document(const BillingDocument& document, const BillingSettings& settings, 
         break;
     case DocumentKind::credit: {
         kindWord = QStringLiteral("Note de crédit");
-        QString line = u"Veuillez trouver ci-joint notre note de crédit n° "_s + no + u" d’un montant de "_s
-            + amount + u" TVAC"_s;
+        QString line = u"Veuillez trouver ci-joint notre note de crédit n° "_s + no + u" d’un montant de "_s + amount
+            + u" TVAC"_s;
         if (document.relatedNumber())
             line += u", relative à la facture "_s + *document.relatedNumber();
         lines.append(line + u'.');
@@ -224,8 +224,8 @@ QString quickMessage(const Job& job, const QString& kind, const BillingSettings&
     const QString phrase = vehicle ? u"votre "_s + vehicle->displayName() : QStringLiteral("votre véhicule");
     const QString date = Format::date(job.date(), true);
     if (kind == u"ready")
-        return greet + u' ' + phrase
-            + u" est prêt ! Vous pouvez venir le récupérer quand vous le souhaitez. — "_s + signer;
+        return greet + u' ' + phrase + u" est prêt ! Vous pouvez venir le récupérer quand vous le souhaitez. — "_s
+            + signer;
     if (kind == u"reminder")
         return greet + u" petit rappel : rendez-vous le "_s + date + u" pour "_s + phrase + u" ("_s + job.title()
             + u"). À bientôt ! — "_s + signer;

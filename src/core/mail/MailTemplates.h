@@ -21,7 +21,8 @@ struct Text {
 };
 
 // A quote, invoice or credit note; the link (a quote's online acceptance) is used for a quote only.
-Text document(const BillingDocument& document, const BillingSettings& settings, const std::optional<QString>& acceptURL);
+Text document(
+    const BillingDocument& document, const BillingSettings& settings, const std::optional<QString>& acceptURL);
 // A payment reminder of an invoice: level 1, 2, or any other value read as 3.
 Text reminder(const BillingDocument& invoice, int level, const BillingSettings& settings);
 // The car is ready: the job sheet, and the power curve when withCurve.

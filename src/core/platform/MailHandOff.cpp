@@ -23,8 +23,8 @@ QByteArray recipient(const QString& to)
 QStringList DesktopMailHandOff::xdgEmailArguments(
     const QString& to, const QString& subject, const QString& body, const QStringList& attachments)
 {
-    QStringList arguments{QStringLiteral("--utf8"), QStringLiteral("--subject"), subject, QStringLiteral("--body"),
-        body};
+    QStringList arguments{
+        QStringLiteral("--utf8"), QStringLiteral("--subject"), subject, QStringLiteral("--body"), body};
     for (const QString& file : attachments)
         arguments << QStringLiteral("--attach") << file;
     // A bare address starting with "-" would read as an option: the recipient always goes as a "mailto:" link.

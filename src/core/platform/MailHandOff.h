@@ -12,8 +12,8 @@ public:
     virtual ~MailHandOff() = default;
 
     // False when no mail program could be reached. to is used only when it is one valid address.
-    virtual bool compose(
-        const QString& to, const QString& subject, const QString& body, const QStringList& attachments) = 0;
+    virtual bool compose(const QString& to, const QString& subject, const QString& body, const QStringList& attachments)
+        = 0;
 };
 
 // xdg-email when the desktop has it (it passes the files on to the programs that take them), else a "mailto:" link,

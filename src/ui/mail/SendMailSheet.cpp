@@ -59,9 +59,9 @@ QFrame* divider(QWidget* parent)
 
 SendMailSheet::SendMailSheet(MailDraft draft, Services services, QWidget* parent)
     : Sheet(sheetSize,
-          {QStringLiteral("E-mail au client"), QStringLiteral("paperplane.fill"),
-              [] { return QStringLiteral("Envoyer"); }},
-          parent),
+        {QStringLiteral("E-mail au client"), QStringLiteral("paperplane.fill"),
+            [] { return QStringLiteral("Envoyer"); }},
+        parent),
       m_draft(std::move(draft)), m_services(services)
 {
     // Whatever sends it, the draft is completed once.
@@ -161,10 +161,11 @@ QWidget* SendMailSheet::attachmentRow(const QString& path)
     auto* line = new QHBoxLayout(row);
     line->setContentsMargins(0, 0, 0, 0);
     line->setSpacing(6);
-    line->addWidget(new SymbolView(QStringLiteral("doc.richtext"), [] { return Theme::textSecondary(); }, 14, row));
-    auto* text = KitLabel::make(QFileInfo(path).fileName() + QStringLiteral(" · ")
-            + ByteCount::fileSize(readableSize(path)),
-        Fonts::font(12), Qt::white, row);
+    line->addWidget(new SymbolView(
+        QStringLiteral("doc.richtext"), [] { return Theme::textSecondary(); }, 14, row));
+    auto* text
+        = KitLabel::make(QFileInfo(path).fileName() + QStringLiteral(" · ") + ByteCount::fileSize(readableSize(path)),
+            Fonts::font(12), Qt::white, row);
     text->setObjectName(QStringLiteral("attachmentText"));
     line->addWidget(text, 1);
     return row;
@@ -206,7 +207,8 @@ QWidget* SendMailSheet::bottomBar()
     connect(m_handOff, &QPushButton::clicked, this, &SendMailSheet::openInMail);
     row->addWidget(m_handOff);
 
-    m_spinner = new ProgressSpinner(ProgressSpinner::smallSize, [] { return Qt::white; }, bar);
+    m_spinner = new ProgressSpinner(
+        ProgressSpinner::smallSize, [] { return Qt::white; }, bar);
     m_spinner->hide();
     row->addWidget(m_spinner);
     m_send = new QPushButton(QStringLiteral("Envoyer"), bar);
@@ -292,8 +294,7 @@ void SendMailSheet::openInMail()
         return;
     }
     const QString to = MailRules::isAddress(m_draft.to) ? m_draft.to : QString();
-    if (!m_services.handOff
-        || !m_services.handOff->compose(to, m_draft.subject, m_draft.body, m_draft.attachments)) {
+    if (!m_services.handOff || !m_services.handOff->compose(to, m_draft.subject, m_draft.body, m_draft.attachments)) {
         setError(PlatformWords::text(PlatformWords::Word::mailUnavailable));
         return;
     }

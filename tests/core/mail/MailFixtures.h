@@ -28,8 +28,8 @@ inline PartyInfo workshop()
     return party;
 }
 
-inline const QString signature = QStringLiteral(
-    "Bien cordialement,\nJean Dupont\nGarage Dupont SRL\n04 123 45 67\nwww.dupont.be");
+inline const QString signature
+    = QStringLiteral("Bien cordialement,\nJean Dupont\nGarage Dupont SRL\n04 123 45 67\nwww.dupont.be");
 
 inline std::shared_ptr<BillingSettings> settings(const PartyInfo& seller = workshop())
 {

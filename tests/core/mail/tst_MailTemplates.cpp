@@ -36,28 +36,33 @@ private slots:
         QTest::addColumn<qint64>("paidCents");
         QTest::addColumn<QString>("body");
 
-        const QString first
-            = QStringLiteral("Veuillez trouver ci-joint notre facture n° F-2026-0007 d’un montant de 242,00\u00A0€ TVAC.");
+        const QString first = QStringLiteral(
+            "Veuillez trouver ci-joint notre facture n° F-2026-0007 d’un montant de 242,00\u00A0€ TVAC.");
         const QString reference = QStringLiteral("+++090/9337/55493+++");
         QTest::newRow("due date, IBAN and BIC, reference")
-            << true << "BE68539007547034" << "GKCCBEBB" << std::optional(reference) << qint64(0)
-            << lines({"Bonjour Marie Lambert,", "", first, "", "Merci d’effectuer le paiement avant le 15 avr. 2026 :",
-                   "IBAN : BE68539007547034 (BIC GKCCBEBB)", "Communication : +++090/9337/55493+++", "", contact, "",
-                   signature});
+            << true << "BE68539007547034"
+            << "GKCCBEBB" << std::optional(reference) << qint64(0)
+            << lines({"Bonjour Marie Lambert,", "", first, "",
+                   "Merci d’effectuer le paiement avant le 15 avr. 2026 :", "IBAN : BE68539007547034 (BIC GKCCBEBB)",
+                   "Communication : +++090/9337/55493+++", "", contact, "", signature});
         QTest::newRow("no due date, IBAN alone, empty reference")
-            << false << "BE68539007547034" << "" << std::optional(QString()) << qint64(0)
+            << false << "BE68539007547034"
+            << "" << std::optional(QString()) << qint64(0)
             << lines({"Bonjour Marie Lambert,", "", first, "", "Merci d’effectuer le paiement :",
                    "IBAN : BE68539007547034", "Communication : ", "", contact, "", signature});
         QTest::newRow("BIC without IBAN, no reference")
-            << true << "" << "GKCCBEBB" << std::optional<QString>() << qint64(0)
-            << lines({"Bonjour Marie Lambert,", "", first, "", "Merci d’effectuer le paiement avant le 15 avr. 2026 :",
-                   "", contact, "", signature});
+            << true << ""
+            << "GKCCBEBB" << std::optional<QString>() << qint64(0)
+            << lines({"Bonjour Marie Lambert,", "", first, "",
+                   "Merci d’effectuer le paiement avant le 15 avr. 2026 :", "", contact, "", signature});
         QTest::newRow("partly paid: the whole amount")
-            << false << "" << "" << std::optional(reference) << qint64(10000)
+            << false << ""
+            << "" << std::optional(reference) << qint64(10000)
             << lines({"Bonjour Marie Lambert,", "", first, "", "Merci d’effectuer le paiement :",
                    "Communication : +++090/9337/55493+++", "", contact, "", signature});
         QTest::newRow("paid in full: no payment lines")
-            << true << "BE68539007547034" << "GKCCBEBB" << std::optional(reference) << qint64(24200)
+            << true << "BE68539007547034"
+            << "GKCCBEBB" << std::optional(reference) << qint64(24200)
             << lines({"Bonjour Marie Lambert,", "", first, "Cette facture est réglée, merci pour votre confiance.", "",
                    contact, "", signature});
     }
@@ -156,11 +161,14 @@ private slots:
         PartyInfo nameOnly;
         nameOnly.name = QStringLiteral("Paul Martin");
         QTest::newRow("company addressee, snapshot seller")
-            << company << true << PartyInfo() << "Devis D-7 — Garage Dupont SRL" << "Bonjour Lambert SA,"
-            << signature;
+            << company << true << PartyInfo() << "Devis D-7 — Garage Dupont SRL"
+            << "Bonjour Lambert SA," << signature;
         QTest::newRow("nobody to greet, settings seller by name")
-            << PartyInfo() << false << nameOnly << "Devis D-7 — Paul Martin" << "Bonjour," << "Bien cordialement,\nPaul Martin";
-        QTest::newRow("empty workshop") << named << false << PartyInfo() << "Devis D-7 — " << "Bonjour Paul Martin,"
+            << PartyInfo() << false << nameOnly << "Devis D-7 — Paul Martin"
+            << "Bonjour,"
+            << "Bien cordialement,\nPaul Martin";
+        QTest::newRow("empty workshop") << named << false << PartyInfo() << "Devis D-7 — "
+                                        << "Bonjour Paul Martin,"
                                         << "Bien cordialement,";
     }
 
@@ -190,18 +198,20 @@ private slots:
         QTest::addColumn<QString>("subject");
         QTest::addColumn<QString>("body");
 
-        const QString payment = QStringLiteral(
-            "IBAN : BE68539007547034 (BIC GKCCBEBB)\nCommunication : +++090/9337/55493+++");
-        const QString level1 = lines({"Sauf erreur de notre part, la facture n° F-2026-0007 arrivée à échéance le 15 "
-                                      "avr. 2026 n’a pas encore été réglée. Le montant restant dû est de 200,00\u00A0€.",
-            "Il s’agit peut-être d’un simple oubli : merci de bien vouloir procéder au paiement dans les meilleurs "
-            "délais. Si le paiement a été effectué entre-temps, merci de ne pas tenir compte de ce message."});
+        const QString payment
+            = QStringLiteral("IBAN : BE68539007547034 (BIC GKCCBEBB)\nCommunication : +++090/9337/55493+++");
+        const QString level1
+            = lines({"Sauf erreur de notre part, la facture n° F-2026-0007 arrivée à échéance le 15 "
+                     "avr. 2026 n’a pas encore été réglée. Le montant restant dû est de 200,00\u00A0€.",
+                "Il s’agit peut-être d’un simple oubli : merci de bien vouloir procéder au paiement dans les meilleurs "
+                "délais. Si le paiement a été effectué entre-temps, merci de ne pas tenir compte de ce message."});
         const QString level2 = lines({"Malgré notre précédent rappel, la facture n° F-2026-0007 (échéance le 15 avr. "
                                       "2026) reste impayée. Le montant restant dû est de 200,00\u00A0€.",
             "Nous vous remercions de régulariser cette situation sous 8 jours."});
         const QString level3 = lines({"Malgré nos rappels, la facture n° F-2026-0007 (échéance le 15 avr. 2026) reste "
                                       "impayée à ce jour. Le montant restant dû est de 200,00\u00A0€.",
-            "Par la présente, nous vous mettons en demeure de procéder au paiement dans un délai de 15 jours. À défaut, "
+            "Par la présente, nous vous mettons en demeure de procéder au paiement dans un délai de 15 jours. À "
+            "défaut, "
             "nous nous verrons contraints d’engager les démarches de recouvrement prévues par nos conditions et par la "
             "loi, frais à votre charge."});
         const QString formal = QStringLiteral("Mise en demeure — facture F-2026-0007");
@@ -250,11 +260,12 @@ private slots:
         const QString curve = QStringLiteral(
             "Vous trouverez ci-joint la fiche d’intervention et la courbe de puissance avant / après.");
         const QString sheet = QStringLiteral("Vous trouverez ci-joint la fiche d’intervention.");
-        const QString ending = lines({"", "Le fichier d’origine de votre calculateur est archivé : un retour à "
-                                          "l’origine reste possible à tout moment.",
+        const QString ending = lines({"",
+            "Le fichier d’origine de votre calculateur est archivé : un retour à "
+            "l’origine reste possible à tout moment.",
             "", "Bonne route !", "", signature});
-        const QString done
-            = QStringLiteral("L’intervention sur votre Volkswagen Golf est terminée (Reprogrammation moteur · Stage 1).");
+        const QString done = QStringLiteral(
+            "L’intervention sur votre Volkswagen Golf est terminée (Reprogrammation moteur · Stage 1).");
         const QString subject = QStringLiteral("Votre Volkswagen Golf est prêt — rapport d’intervention");
         QTest::newRow("complete, with the curve")
             << "complete" << true << subject
@@ -299,16 +310,18 @@ private slots:
         QTest::addColumn<bool>("withVehicle");
         QTest::addColumn<QString>("subject");
         QTest::addColumn<QString>("body");
-        QTest::newRow("vehicle") << true << "Courbe de puissance — Volkswagen Golf"
-                                 << lines({"Bonjour Jean Dupont,", "",
-                                        "Veuillez trouver ci-joint la courbe de puissance de votre Volkswagen Golf avant "
-                                        "et après reprogrammation (Reprogrammation moteur · Stage 1).",
-                                        "", "Bonne route !", "", signature});
-        QTest::newRow("no vehicle") << false << "Courbe de puissance — votre véhicule"
-                                    << lines({"Bonjour,", "",
-                                           "Veuillez trouver ci-joint la courbe de puissance de votre véhicule avant et "
-                                           "après reprogrammation (Reprogrammation moteur · Stage 1).",
-                                           "", "Bonne route !", "", signature});
+        QTest::newRow("vehicle")
+            << true << "Courbe de puissance — Volkswagen Golf"
+            << lines({"Bonjour Jean Dupont,", "",
+                   "Veuillez trouver ci-joint la courbe de puissance de votre Volkswagen Golf avant "
+                   "et après reprogrammation (Reprogrammation moteur · Stage 1).",
+                   "", "Bonne route !", "", signature});
+        QTest::newRow("no vehicle")
+            << false << "Courbe de puissance — votre véhicule"
+            << lines({"Bonjour,", "",
+                   "Veuillez trouver ci-joint la courbe de puissance de votre véhicule avant et "
+                   "après reprogrammation (Reprogrammation moteur · Stage 1).",
+                   "", "Bonne route !", "", signature});
     }
 
     void powerCurve()
@@ -327,22 +340,30 @@ private slots:
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("fixture");
         QTest::addColumn<QString>("message");
-        QTest::newRow("ready") << "ready" << "complete"
+        QTest::newRow("ready") << "ready"
+                               << "complete"
                                << "Bonjour Jean, votre Volkswagen Golf est prêt ! Vous pouvez venir le récupérer quand "
                                   "vous le souhaitez. — Garage Dupont SRL";
-        QTest::newRow("reminder") << "reminder" << "complete"
-                                  << "Bonjour Jean, petit rappel : rendez-vous le 5 mars 2026, 00:30 pour votre "
-                                     "Volkswagen Golf (Reprogrammation moteur · Stage 1). À bientôt ! — Garage Dupont SRL";
-        QTest::newRow("confirm") << "confirm" << "complete"
+        QTest::newRow("reminder")
+            << "reminder"
+            << "complete"
+            << "Bonjour Jean, petit rappel : rendez-vous le 5 mars 2026, 00:30 pour votre "
+               "Volkswagen Golf (Reprogrammation moteur · Stage 1). À bientôt ! — Garage Dupont SRL";
+        QTest::newRow("confirm") << "confirm"
+                                 << "complete"
                                  << "Bonjour Jean, votre rendez-vous du 5 mars 2026, 00:30 pour votre Volkswagen Golf "
                                     "(Reprogrammation moteur · Stage 1) est confirmé. — Garage Dupont SRL";
-        QTest::newRow("unknown kind") << "Ready" << "complete" << "Bonjour Jean, — Garage Dupont SRL";
+        QTest::newRow("unknown kind") << "Ready"
+                                      << "complete"
+                                      << "Bonjour Jean, — Garage Dupont SRL";
         QTest::newRow("last name only, signed by name")
-            << "ready" << "last name only"
+            << "ready"
+            << "last name only"
             << "Bonjour, votre Volkswagen Golf est prêt ! Vous pouvez venir le récupérer quand vous le souhaitez. — "
                "Jean Dupont";
         QTest::newRow("no vehicle, nobody to sign")
-            << "confirm" << "no vehicle"
+            << "confirm"
+            << "no vehicle"
             << "Bonjour, votre rendez-vous du 5 mars 2026, 00:30 pour votre véhicule (Reprogrammation moteur · Stage "
                "1) est confirmé. — votre préparateur";
     }
