@@ -43,8 +43,10 @@ Message message(const MailDraft& draft, const PartyInfo& seller, const std::opti
 
 QCoro::Task<Result<void, QString>> send(Message message, APIClient api, SecretStore* secrets)
 {
-    const std::optional<QString> token = co_await secrets->read(QStringLiteral("token"));
-    if (!token)
+    std::optional<QString> token;
+    if (secrets)
+        token = co_await secrets->read(QStringLiteral("token"));
+    if (!token || token->isEmpty())
         co_return QStringLiteral("Session expirée, reconnectez-vous.");
     if (const auto problem = MailRules::headerProblem(message.to, message.subject))
         co_return *problem;

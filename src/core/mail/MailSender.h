@@ -42,9 +42,9 @@ QString senderLabel(const PartyInfo& seller, const std::optional<ProUser>& user)
 // asked for and its address is usable; the sender's name only with a signed-in user, control characters as spaces.
 Message message(const MailDraft& draft, const PartyInfo& seller, const std::optional<ProUser>& user, bool copyToMe);
 
-// Sends the message with the session token "token": the error's text on failure (no token, a recipient or subject
-// that cannot go into a header, an attachment that cannot be read, any failure of the server, or a reply that says
-// the e-mail was not sent). The coroutine owns everything it uses, so it ends well after its caller is gone.
+// Sends the message with the session token "token" of the secret store: the error's text on failure (no token, a
+// recipient or subject that cannot go into a header, an attachment that cannot be read, any failure of the server,
+// or a reply that says the e-mail was not sent). The coroutine owns everything it uses, so it ends well after its caller is gone.
 QCoro::Task<Result<void, QString>> send(Message message, APIClient api, SecretStore* secrets);
 
 } // namespace MailSender

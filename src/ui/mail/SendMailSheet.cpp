@@ -263,7 +263,7 @@ void SendMailSheet::keyPressEvent(QKeyEvent* event)
 
 QCoro::Task<void> SendMailSheet::send()
 {
-    if (m_sending || !isOnline() || !MailRules::isAddress(m_draft.to) || !m_services.secrets)
+    if (m_sending || !isOnline() || !MailRules::isAddress(m_draft.to))
         co_return;
     QPointer<SendMailSheet> self(this);
     const std::optional<ProUser> user = m_services.auth->user();
