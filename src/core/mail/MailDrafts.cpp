@@ -151,7 +151,7 @@ FileResult<MailDraft> reminder(const std::shared_ptr<const BillingDocument>& inv
 {
     const auto settings = BillingService::currentSettings(*environment.context);
     const qint64 count = invoice->reminderCount();
-    const int level = count >= 2 ? 3 : int(count) + 1;
+    const int level = count >= 2 ? 3 : count == 1 ? 2 : 1;
     FileResult<QString> pdf = documentPDF(invoice, rootOf(environment));
     if (!pdf)
         return pdf.error();

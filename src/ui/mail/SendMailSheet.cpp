@@ -11,6 +11,7 @@
 #include "mail/MailRules.h"
 #include "mail/MailSender.h"
 #include "model/BillingSettings.h"
+#include "model/ModelContext.h"
 #include "platform/ByteCount.h"
 #include "platform/DesktopWorkspace.h"
 #include "platform/MailHandOff.h"
@@ -62,7 +63,7 @@ SendMailSheet::SendMailSheet(MailDraft draft, Services services, QWidget* parent
         {QStringLiteral("E-mail au client"), QStringLiteral("paperplane.fill"),
             [] { return QStringLiteral("Envoyer"); }},
         parent),
-      m_draft(std::move(draft)), m_services(services)
+      m_draft(std::move(draft)), m_services(services), m_context(services.context)
 {
     // Whatever sends it, the draft is completed once.
     m_draft.onSent = [fired = std::make_shared<bool>(false), onSent = std::move(m_draft.onSent)](bool byServer) {
@@ -151,7 +152,7 @@ bool SendMailSheet::isOnline() const
 
 PartyInfo SendMailSheet::seller() const
 {
-    return m_services.context ? BillingService::currentSettings(*m_services.context)->seller() : PartyInfo();
+    return m_context ? BillingService::currentSettings(*m_context)->seller() : PartyInfo();
 }
 
 QWidget* SendMailSheet::attachmentRow(const QString& path)

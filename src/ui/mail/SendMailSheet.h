@@ -3,6 +3,8 @@
 #include "kit/Sheet.h"
 #include "mail/MailDraft.h"
 
+#include <QPointer>
+
 #include <QCoroTask>
 
 #include <functional>
@@ -70,6 +72,8 @@ private:
 
     MailDraft m_draft;
     Services m_services;
+    // The library may close (a sign-out) while the sheet is still open.
+    QPointer<ModelContext> m_context;
     std::unique_ptr<Workspace> m_ownWorkspace;
     std::unique_ptr<MailHandOff> m_ownHandOff;
     bool m_copyToMe = true;

@@ -388,6 +388,7 @@ private slots:
         }
         if (session == u"later") {
             QVERIFY(shown(*sheet, sheet->sendButton()));
+            h.library.close(); // a sign-out closes the library first
             Await::done(h.auth.clearSession());
         }
         QVERIFY(!sheet->isOnline());
