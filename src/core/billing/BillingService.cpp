@@ -26,19 +26,6 @@ namespace {
 
 const QString separator = QStringLiteral(" · ");
 
-std::shared_ptr<BillingSettings> currentSettings(ModelContext& context)
-{
-    const auto active = FileStore::library();
-    return BillingSettings::current(context, active ? active->accountNumber() : std::nullopt);
-}
-
-// Net plus VAT of the lines, held at the 64-bit range's ends.
-qint64 grossCents(const BillingDocument& document)
-{
-    const DocumentTotals totals(document.lines(), document.vatMode());
-    return Rounding::saturatingAdd(totals.netCents, totals.vatCents());
-}
-
 QList<DocumentLine> withNewIds(QList<DocumentLine> lines)
 {
     for (DocumentLine& copy : lines)
@@ -203,6 +190,18 @@ ValidationError fromServer(const APIError& error)
 }
 
 } // namespace
+
+qint64 grossCents(const BillingDocument& document)
+{
+    const DocumentTotals totals(document.lines(), document.vatMode());
+    return Rounding::saturatingAdd(totals.netCents, totals.vatCents());
+}
+
+std::shared_ptr<BillingSettings> currentSettings(ModelContext& context)
+{
+    const auto active = FileStore::library();
+    return BillingSettings::current(context, active ? active->accountNumber() : std::nullopt);
+}
 
 // ---- Drafting
 

@@ -18,6 +18,8 @@ constexpr Entry table[] = {
     {Word::severalComputers, u"plusieurs Mac", u"plusieurs ordinateurs"},
     {Word::keychain, u"Trousseau", u"trousseau de clés"},
     {Word::primaryModifier, u"⌘", u"Ctrl"},
+    {Word::openInMail, u"Ouvrir dans Mail", u"Ouvrir dans la messagerie"},
+    {Word::mailUnavailable, u"L’app Mail n’est pas disponible.", u"Aucune application de messagerie n’est disponible."},
 };
 
 } // namespace

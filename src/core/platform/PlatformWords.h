@@ -12,6 +12,8 @@ enum class Word {
     severalComputers, // "plusieurs Mac"
     keychain, // "Trousseau"
     primaryModifier, // "⌘"
+    openInMail, // "Ouvrir dans Mail"
+    mailUnavailable, // "L’app Mail n’est pas disponible."
 };
 
 QString text(Word word);

@@ -1,0 +1,95 @@
+#pragma once
+
+#include "kit/Sheet.h"
+#include "mail/MailDraft.h"
+
+#include <QPointer>
+
+#include <QCoroTask>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class AuthStore;
+class MailHandOff;
+class ModelContext;
+class ProgressSpinner;
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class SecretStore;
+class Workspace;
+struct AppEnvironment;
+struct PartyInfo;
+
+// The e-mail composer of a draft: recipient, copy to the workshop, subject, message and attachments. It sends the
+// e-mail through the account server while the session is signed in and online, or hands it to the desktop's mail
+// program, and then calls the draft's onSent, at most once. A send goes on when the sheet is closed meanwhile, and
+// still completes the draft; a failure keeps the sheet open with the user's texts and the reason in the bottom bar.
+class SendMailSheet : public Sheet {
+    Q_OBJECT
+
+public:
+    struct Services {
+        AuthStore* auth = nullptr; // none: no server send
+        SecretStore* secrets = nullptr; // where the session token is
+        ModelContext* context = nullptr; // the active library's, for the billing settings
+        MailHandOff* handOff = nullptr; // the desktop's mail program
+    };
+
+    static constexpr QSize sheetSize{640, 720};
+
+    SendMailSheet(MailDraft draft, Services services, QWidget* parent = nullptr);
+    ~SendMailSheet() override;
+
+    // Shows a sheet for the draft over parent, deleted once closed, handing off through the environment's desktop.
+    // onClosed runs when the sheet closes, whatever closed it.
+    static SendMailSheet* open(MailDraft draft, const AppEnvironment& environment, ModelContext& context,
+        QWidget* parent, std::function<void()> onClosed = {});
+
+    const MailDraft& draft() const { return m_draft; }
+    bool isOnline() const;
+    bool isSending() const { return m_sending; }
+    const std::optional<QString>& errorMessage() const { return m_errorMessage; }
+    QPushButton* sendButton() const { return m_send; }
+    QPushButton* handOffButton() const { return m_handOff; }
+    QPushButton* cancelButton() const { return m_cancel; }
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    QWidget* attachmentRow(const QString& path);
+    QWidget* bottomBar();
+    PartyInfo seller() const;
+    void refresh();
+    void setError(const std::optional<QString>& message);
+    QCoro::Task<void> send();
+    void openInMail();
+
+    MailDraft m_draft;
+    Services m_services;
+    // The library may close (a sign-out) while the sheet is still open.
+    QPointer<ModelContext> m_context;
+    std::unique_ptr<Workspace> m_ownWorkspace;
+    std::unique_ptr<MailHandOff> m_ownHandOff;
+    bool m_copyToMe = true;
+    bool m_sending = false;
+    std::optional<QString> m_errorMessage;
+
+    QLineEdit* m_to = nullptr;
+    QCheckBox* m_copy = nullptr;
+    QLineEdit* m_subject = nullptr;
+    QPlainTextEdit* m_body = nullptr;
+    QWidget* m_noticeSection = nullptr;
+    QLabel* m_notice = nullptr;
+    QWidget* m_error = nullptr;
+    QLabel* m_errorText = nullptr;
+    QPushButton* m_cancel = nullptr;
+    QPushButton* m_handOff = nullptr;
+    QPushButton* m_send = nullptr;
+    ProgressSpinner* m_spinner = nullptr;
+};

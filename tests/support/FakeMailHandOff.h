@@ -1,0 +1,30 @@
+#pragma once
+
+#include "platform/MailHandOff.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+// A mail program that remembers each message it was given, or that is missing.
+class FakeMailHandOff final : public MailHandOff {
+public:
+    struct Message {
+        QString to;
+        QString subject;
+        QString body;
+        QStringList attachments;
+    };
+
+    QList<Message> composed;
+    bool available = true;
+
+    bool compose(
+        const QString& to, const QString& subject, const QString& body, const QStringList& attachments) override
+    {
+        if (!available)
+            return false;
+        composed.append({to, subject, body, attachments});
+        return true;
+    }
+};
