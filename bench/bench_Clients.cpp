@@ -157,7 +157,7 @@ QList<Client*> rows(const RecordListModel& model)
 QStringList keystrokes()
 {
     QStringList typed;
-    for (const QString word :
+    for (const QString& word :
         {QStringLiteral("elodie"), QStringLiteral("1-abc-042"), QStringLiteral("zzz1kz0001"), QStringLiteral("xqzw")})
         for (qsizetype length = 1; length <= word.size(); ++length)
             typed << word.left(length);

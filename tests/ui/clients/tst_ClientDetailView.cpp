@@ -1,4 +1,4 @@
-#include "../shell/ShellHarness.h"
+#include "ClientScreens.h"
 
 #include "clients/ClientDetailView.h"
 #include "clients/ClientsView.h"
@@ -24,36 +24,12 @@
 
 namespace {
 
-std::shared_ptr<Client> addClient(ModelContext& context, const QString& first, const QString& last)
-{
-    auto client = std::make_shared<Client>();
-    client->setFirstName(first);
-    client->setLastName(last);
-    context.insert(client);
-    return client;
-}
-
-ClientsView* clientsOf(ContentView& view)
-{
-    view.setSection(AppSection::clients);
-    return qobject_cast<ClientsView*>(view.detail());
-}
-
-ClientDetailView* recordOf(ClientsView& clients)
-{
-    return qobject_cast<ClientDetailView*>(clients.detail());
-}
+using namespace ClientScreens;
 
 QString statValue(QWidget& record, const QString& name)
 {
     auto* card = record.findChild<StatCard*>(name);
     return card ? card->valueText()->text() : QStringLiteral("(none)");
-}
-
-void settle()
-{
-    QCoreApplication::processEvents();
-    QCoreApplication::processEvents();
 }
 
 // Job sheets and vehicle editors as the window would give them: plain widgets that remember what they were given.

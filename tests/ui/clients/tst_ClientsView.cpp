@@ -1,4 +1,4 @@
-#include "../shell/ShellHarness.h"
+#include "ClientScreens.h"
 #include "SeededLibrary.h"
 #include "TestPaths.h"
 
@@ -20,35 +20,7 @@
 #include <QPushButton>
 #include <QTest>
 
-namespace {
-
-std::shared_ptr<Client> addClient(ModelContext& context, const QString& first, const QString& last)
-{
-    auto client = std::make_shared<Client>();
-    client->setFirstName(first);
-    client->setLastName(last);
-    context.insert(client);
-    return client;
-}
-
-ClientsView* clientsOf(ContentView& view)
-{
-    view.setSection(AppSection::clients);
-    return qobject_cast<ClientsView*>(view.detail());
-}
-
-ClientDetailView* recordOf(ClientsView& clients)
-{
-    return qobject_cast<ClientDetailView*>(clients.detail());
-}
-
-void settle()
-{
-    QCoreApplication::processEvents();
-    QCoreApplication::processEvents();
-}
-
-} // namespace
+using namespace ClientScreens;
 
 class tst_ClientsView : public QObject {
     Q_OBJECT
