@@ -70,10 +70,10 @@ void widen(ModelContext& context, const QDateTime& now)
     for (qsizetype i = 0; i < vehicles.size(); ++i) {
         Vehicle& vehicle = *vehicles.at(i);
         vehicle.setBrand(brands.at(i % brands.size()));
+        // Twelve engines per brand: hundreds of engines in all.
+        const qsizetype engine = (i / brands.size()) % 12;
         vehicle.setEngine(
-            QStringLiteral("%1 %2 %3 ch")
-                .arg(displacements.at((i / 3) % displacements.size()), engineNames.at((i / 7) % engineNames.size()))
-                .arg(90 + (i % 23) * 10));
+            displacements.at(engine % displacements.size()) + u' ' + engineNames.at((engine * 7) % engineNames.size()));
         vehicle.setFuel(fuels.at((i / 5) % fuels.size()));
         if (i % 11 == 0)
             vehicle.setStockHP(std::nullopt);
