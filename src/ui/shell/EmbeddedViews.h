@@ -1,5 +1,7 @@
 #pragma once
 
+#include "kit/PageStack.h"
+
 #include "model/FileKind.h"
 #include "model/FileOwner.h"
 
@@ -18,9 +20,10 @@ class QDialog;
 // empty until the window assembles it; a screen leaves the place of an empty one out and hides what would open it,
 // so no control ever does nothing.
 struct EmbeddedViews {
-    // The job sheet pushed on a screen's stack; it calls onDelete once the user has confirmed the job's deletion
-    // there, and the screen then goes back and deletes the job.
-    std::function<QWidget*(const std::shared_ptr<Job>& job, std::function<void()> onDelete)> jobSheet;
+    // The page of a job's sheet (its widget, title, record and bar actions) pushed on a screen's stack; the sheet
+    // calls onDelete once the user has confirmed the job's deletion there, and the screen then goes back and deletes
+    // the job.
+    std::function<PageStack::Page(const std::shared_ptr<Job>& job, std::function<void()> onDelete)> jobSheet;
     // The vehicle's editor sheet, opened by the screen (its parent), bound live to the vehicle.
     std::function<QDialog*(const std::shared_ptr<Vehicle>& vehicle, QWidget* parent)> vehicleEditor;
     // The zone of one kind of the owner's stored files.

@@ -21,11 +21,12 @@ void open(PageStack& stack, const AppEnvironment& environment, ModelContext& con
         return;
     const QPointer<PageStack> guard = &stack;
     const std::weak_ptr<Job> weak = job;
-    QWidget* sheet = environment.views.jobSheet(job, [guard, environment, &context, weak] {
+    PageStack::Page page = environment.views.jobSheet(job, [guard, environment, &context, weak] {
         if (const auto doomed = weak.lock(); doomed && guard)
             deleteAfterReturn(*guard, environment, context, doomed);
     });
-    stack.push({sheet, job->title(), job});
+    page.record = job;
+    stack.push(page);
 }
 
 void deleteAfterReturn(

@@ -8,7 +8,8 @@ class Job;
 class ModelContext;
 class PageStack;
 
-// A job's sheet pushed on a screen's own stack (the dashboard, a client record). The sheet's deletion, once
+// A job's sheet pushed on a screen's own stack (the dashboard, a client record), as the window's job sheet page
+// makes it, with its title and bar actions; the page leaves when its job is deleted. The sheet's deletion, once
 // confirmed there, empties the stack back to the screen at once and deletes the job 0.3 s later, so the user sees
 // the screen before the job leaves it.
 namespace JobPages {

@@ -45,7 +45,9 @@ struct Sheets {
             deleteOpened = std::move(onDelete);
             auto* sheet = new QLabel(QStringLiteral("fiche"));
             sheet->setObjectName(QStringLiteral("jobSheet"));
-            return sheet;
+            auto* action = new QPushButton(QStringLiteral("Supprimer"));
+            action->setObjectName(QStringLiteral("sheetAction"));
+            return PageStack::Page{sheet, QStringLiteral("Fiche"), nullptr, {action}};
         };
         environment.views.vehicleEditor = [this](const std::shared_ptr<Vehicle>& vehicle, QWidget* parent) {
             edited << vehicle;
@@ -219,6 +221,10 @@ private slots:
         QCOMPARE(sheets.opened, QList<std::shared_ptr<Job>>{job});
         QCOMPARE(record.stack()->depth(), 2);
         QCOMPARE(record.stack()->currentPage()->objectName(), QStringLiteral("jobSheet"));
+        // The sheet's title and bar actions go into the record's bar; the page goes with its job.
+        QCOMPARE(record.stack()->title(), QStringLiteral("Fiche"));
+        QVERIFY(record.stack()->findChild<QPushButton*>(QStringLiteral("sheetAction")));
+        QCOMPARE(record.stack()->currentRecord(), job);
 
         sheets.deleteOpened();
         QCOMPARE(record.stack()->depth(), 1);

@@ -60,7 +60,7 @@ struct Workshop {
         made.views.jobSheet = [this](const std::shared_ptr<Job>& job, std::function<void()> onDelete) {
             opened << job;
             deleteOpened = std::move(onDelete);
-            return new QLabel(QStringLiteral("fiche"));
+            return PageStack::Page{new QLabel(QStringLiteral("fiche")), QStringLiteral("Fiche")};
         };
         return made;
     }
