@@ -20,16 +20,17 @@ int monthIndex(const QDate& date)
     return date.year() * 12 + date.month() - 1;
 }
 
-// Sorts by value, largest first; equal values by label, so that a ranking never shuffles between refreshes.
+// The largest values first; equal values by label, so that a ranking never shuffles between refreshes. Only the
+// kept rows are put in order: a ranking of thousands of engines would otherwise compare thousands of labels.
 QList<DashboardStatistics::StatRow> finish(QList<DashboardStatistics::StatRow> rows)
 {
-    std::stable_sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) {
+    const auto kept = std::min(rows.size(), DashboardStatistics::rankingSize);
+    std::partial_sort(rows.begin(), rows.begin() + kept, rows.end(), [](const auto& a, const auto& b) {
         if (a.value != b.value)
             return a.value > b.value;
         return FetchOrder::compareTexts(a.label, b.label) < 0;
     });
-    if (rows.size() > DashboardStatistics::rankingSize)
-        rows.resize(DashboardStatistics::rankingSize);
+    rows.resize(kept);
     return rows;
 }
 
@@ -55,17 +56,47 @@ DashboardStatistics::DashboardStatistics(QList<std::shared_ptr<Job>> jobs, const
         QString label;
         int count = 0;
     };
-    QHash<QString, Brand> brands;
-    QStringList brandOrder;
+    QList<Brand> brands; // in the order their first job came
+    QHash<QString, qsizetype> brandIndex; // by upper-case brand
     QHash<QString, double> services;
     QStringList serviceOrder;
     struct Gain {
+        QString key;
         int count = 0;
         double gain = 0;
         double percent = 0;
     };
-    QHash<QString, Gain> gains;
-    QStringList gainOrder;
+    QList<Gain> gains;
+    QHash<QString, qsizetype> gainIndex;
+    // A vehicle's brand and engine groups are worked out once, at its most recent job, not at every job.
+    struct Groups {
+        qsizetype brand = -1;
+        qsizetype gain = -1;
+    };
+    QHash<const Vehicle*, Groups> vehicleGroups;
+    const auto groupsOf = [&](const Vehicle& vehicle) {
+        auto found = vehicleGroups.constFind(&vehicle);
+        if (found != vehicleGroups.constEnd())
+            return *found;
+        Groups groups;
+        const QString brand = Text::trimSpaces(vehicle.brand());
+        if (!brand.isEmpty()) {
+            const QString key = brand.toUpper();
+            groups.brand = brandIndex.value(key, brands.size());
+            if (groups.brand == brands.size()) {
+                brandIndex.insert(key, groups.brand);
+                brands.append({capitalised(brand), 0});
+            }
+        }
+        const QString key = vehicle.engine().isEmpty() ? vehicle.displayName()
+                                                       : Text::trimSpaces(vehicle.brand() + u' ' + vehicle.engine());
+        groups.gain = gainIndex.value(key, gains.size());
+        if (groups.gain == gains.size()) {
+            gainIndex.insert(key, groups.gain);
+            gains.append({key});
+        }
+        return *vehicleGroups.insert(&vehicle, groups);
+    };
 
     for (const auto& job : std::as_const(m_jobs)) {
         const JobStatus status = job->jobStatus();
@@ -99,25 +130,13 @@ DashboardStatistics::DashboardStatistics(QList<std::shared_ptr<Job>> jobs, const
         const auto vehicle = job->vehicle();
         if (!vehicle)
             continue;
-        const QString brand = Text::trimSpaces(vehicle->brand());
-        if (!brand.isEmpty()) {
-            const QString key = brand.toUpper();
-            auto found = brands.find(key);
-            if (found == brands.end()) {
-                brandOrder.append(key);
-                found = brands.insert(key, {capitalised(brand), 0});
-            }
-            ++found->count;
-        }
+        const Groups groups = groupsOf(*vehicle);
+        if (groups.brand >= 0)
+            ++brands[groups.brand].count;
         const auto stock = vehicle->stockHP();
         const auto tuned = job->tunedHP();
         if (stock && *stock >= 1 && tuned && *tuned >= 1) {
-            const QString key = vehicle->engine().isEmpty()
-                ? vehicle->displayName()
-                : Text::trimSpaces(vehicle->brand() + u' ' + vehicle->engine());
-            if (!gains.contains(key))
-                gainOrder.append(key);
-            auto& group = gains[key];
+            auto& group = gains[groups.gain];
             const double gain = double(*tuned - *stock);
             ++group.count;
             group.gain += gain;
@@ -126,10 +145,8 @@ DashboardStatistics::DashboardStatistics(QList<std::shared_ptr<Job>> jobs, const
     }
 
     QList<StatRow> rows;
-    for (const QString& key : std::as_const(brandOrder)) {
-        const Brand& brand = brands.value(key);
+    for (const Brand& brand : std::as_const(brands))
         rows.append({brand.label, double(brand.count), QString::number(brand.count)});
-    }
     m_topBrands = finish(rows);
 
     rows.clear();
@@ -138,12 +155,14 @@ DashboardStatistics::DashboardStatistics(QList<std::shared_ptr<Job>> jobs, const
     m_revenueByService = finish(rows);
 
     rows.clear();
-    for (const QString& key : std::as_const(gainOrder)) {
-        const Gain& group = gains.value(key);
+    for (const Gain& group : std::as_const(gains)) {
+        if (group.count == 0)
+            continue;
         const double meanGain = group.gain / group.count;
         const double meanPercent = group.percent / group.count;
-        const QString label
-            = group.count == 1 ? key : key + QStringLiteral(" (") + QString::number(group.count) + QStringLiteral(")");
+        const QString label = group.count == 1
+            ? group.key
+            : group.key + QStringLiteral(" (") + QString::number(group.count) + QStringLiteral(")");
         rows.append({label, meanGain, gainText(meanGain, meanPercent)});
     }
     m_gainByEngine = finish(rows);

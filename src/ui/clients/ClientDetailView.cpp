@@ -14,17 +14,19 @@
 #include "kit/SectionTitle.h"
 #include "kit/StatCard.h"
 #include "kit/Theme.h"
+#include "shell/JobPages.h"
 #include "vehicles/VehicleCard.h"
-#include "vehicles/VehicleEditor.h"
 
 #include "library/Library.h"
 #include "model/Client.h"
 #include "model/Job.h"
 #include "model/ModelContext.h"
+#include "model/TuneFile.h"
 #include "model/Vehicle.h"
 #include "platform/Format.h"
 #include "platform/Workspace.h"
 
+#include <QDialog>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
@@ -51,6 +53,8 @@ ClientDetailView::ClientDetailView(const AppEnvironment& environment, ModelConte
       m_onDelete(std::move(onDelete))
 {
     setObjectName(QStringLiteral("clientDetail"));
+    if (!m_environment.delay)
+        m_environment.delay = AppEnvironment::timerDelay();
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     m_stack = new PageStack(m_context, this);
@@ -64,11 +68,15 @@ ClientDetailView::ClientDetailView(const AppEnvironment& environment, ModelConte
     m_scroll->setPalette(page);
     m_stack->push({m_scroll, m_client->fullName(), m_client});
 
-    connect(m_context, &ModelContext::contentChanged, this, [this] {
-        if (m_rebuildQueued)
-            return;
-        m_rebuildQueued = true;
-        QMetaObject::invokeMethod(this, &ClientDetailView::rebuild, Qt::QueuedConnection);
+    for (auto signal : {&ModelContext::recordChanged, &ModelContext::recordInserted, &ModelContext::recordRemoved})
+        connect(m_context, signal, this, [this](Record* record) {
+            if (concerns(record))
+                scheduleRebuild();
+        });
+    // Figures and cards wait under a job sheet and catch up when the record shows again.
+    connect(m_stack, &PageStack::currentChanged, this, [this] {
+        if (m_stale && m_stack->depth() == 1)
+            scheduleRebuild();
     });
     rebuild();
 }
@@ -76,6 +84,7 @@ ClientDetailView::ClientDetailView(const AppEnvironment& environment, ModelConte
 ClientDetailView::~ClientDetailView()
 {
     delete m_clientEditor;
+    delete m_vehicleEditor;
     delete m_vehicleDialog;
 }
 
@@ -119,11 +128,46 @@ QList<std::shared_ptr<Vehicle>> ClientDetailView::vehiclesInOrder(const Client& 
     return vehicles;
 }
 
+bool ClientDetailView::concerns(Record* record) const
+{
+    // A removed vehicle, job or file has already left its owner; whether it was this client's is not known anymore.
+    const bool removed = record->isDeleted();
+    switch (record->type()) {
+    case RecordType::client:
+        return record == m_client.get();
+    case RecordType::vehicle:
+        return removed || static_cast<Vehicle*>(record)->client() == m_client;
+    case RecordType::job: {
+        const auto vehicle = static_cast<Job*>(record)->vehicle();
+        return removed || (vehicle && vehicle->client() == m_client);
+    }
+    case RecordType::tuneFile: {
+        const auto* file = static_cast<TuneFile*>(record);
+        auto vehicle = file->vehicle();
+        if (!vehicle && file->job())
+            vehicle = file->job()->vehicle();
+        return removed || (vehicle && vehicle->client() == m_client);
+    }
+    default:
+        return false;
+    }
+}
+
+void ClientDetailView::scheduleRebuild()
+{
+    m_stale = true;
+    if (m_rebuildQueued)
+        return;
+    m_rebuildQueued = true;
+    QMetaObject::invokeMethod(this, &ClientDetailView::rebuild, Qt::QueuedConnection);
+}
+
 void ClientDetailView::rebuild()
 {
     m_rebuildQueued = false;
-    if (m_client->isDeleted())
+    if (m_client->isDeleted() || m_stack->depth() > 1)
         return;
+    m_stale = false;
     auto* content = new QWidget;
     content->setObjectName(QStringLiteral("clientRecordContent"));
     auto* column = new QVBoxLayout(content);
@@ -133,6 +177,8 @@ void ClientDetailView::rebuild()
     column->addWidget(stats());
     column->addWidget(infoCards());
     column->addWidget(vehiclesSection());
+    if (m_environment.views.clientDocuments)
+        column->addWidget(m_environment.views.clientDocuments(m_client));
     column->addStretch();
     LeadingColumn::install(m_scroll, content, 1100 + 56);
 }
@@ -316,22 +362,20 @@ QWidget* ClientDetailView::vehiclesSection()
     }
     for (const auto& vehicle : vehicles) {
         const std::weak_ptr<Vehicle> weak = vehicle;
+        // The card's commands act on its vehicle while it is still in the store.
+        const auto onShown = [weak](auto action) {
+            return [weak, action] {
+                if (const auto alive = weak.lock(); alive && !alive->isDeleted())
+                    action(alive);
+            };
+        };
         VehicleCard::Actions actions;
-        actions.onEdit = [this, weak] {
-            if (const auto shown = weak.lock()) {
-                auto* editor = new VehicleEditor(shown, this);
-                editor->setAttribute(Qt::WA_DeleteOnClose);
-                editor->open();
-            }
-        };
-        actions.onDelete = [this, weak] {
-            if (const auto shown = weak.lock())
-                confirmVehicleDeletion(shown);
-        };
-        actions.onNewJob = [this, weak] {
-            if (const auto shown = weak.lock())
-                newJob(shown);
-        };
+        if (m_environment.views.vehicleEditor)
+            actions.onEdit = onShown([this](const auto& target) { editVehicle(target); });
+        actions.onDelete = onShown([this](const auto& target) { confirmVehicleDeletion(target); });
+        actions.onNewJob = onShown([this](const auto& target) { newJob(target); });
+        if (JobPages::available(m_environment))
+            actions.onOpenJob = [this](const std::shared_ptr<Job>& job) { openJob(job); };
         stack->addWidget(new VehicleCard(m_environment, vehicle, std::move(actions), box));
     }
     return box;
@@ -341,6 +385,17 @@ void ClientDetailView::addVehicle()
 {
     auto vehicle = std::make_shared<Vehicle>();
     m_client->appendVehicle(vehicle);
+    editVehicle(vehicle);
+}
+
+void ClientDetailView::editVehicle(const std::shared_ptr<Vehicle>& vehicle)
+{
+    if (!m_environment.views.vehicleEditor)
+        return;
+    delete m_vehicleEditor;
+    m_vehicleEditor = m_environment.views.vehicleEditor(vehicle, this);
+    m_vehicleEditor->setAttribute(Qt::WA_DeleteOnClose);
+    m_vehicleEditor->open();
 }
 
 void ClientDetailView::newJob(const std::shared_ptr<Vehicle>& vehicle)
@@ -348,6 +403,17 @@ void ClientDetailView::newJob(const std::shared_ptr<Vehicle>& vehicle)
     auto job = std::make_shared<Job>();
     job->setMileage(vehicle->mileage());
     vehicle->appendJob(job);
+    openJob(job);
+}
+
+void ClientDetailView::openJob(const std::shared_ptr<Job>& job)
+{
+    JobPages::open(*m_stack, m_environment, *m_context, job);
+}
+
+void ClientDetailView::deleteJob(const std::shared_ptr<Job>& job)
+{
+    JobPages::deleteAfterReturn(*m_stack, m_environment, *m_context, job);
 }
 
 void ClientDetailView::confirmVehicleDeletion(const std::shared_ptr<Vehicle>& vehicle)

@@ -12,17 +12,21 @@
 #include <optional>
 
 class Client;
+class Job;
 class ModelContext;
 class PageStack;
+class Record;
 class Vehicle;
 
+class QDialog;
 class QMessageBox;
 class QScrollArea;
 
 // The record of one client: its identity with the edit and delete commands, four figures, the contact, billing
-// and notes cards with the call and write links, and one card per vehicle, oldest first, with the command that adds
-// a vehicle. Built afresh for each selected client; it follows the store while it is shown. It never deletes the
-// client itself: its delete command asks the list.
+// and notes cards with the call and write links, one card per vehicle, oldest first, with the command that adds a
+// vehicle, and the client's documents. It is a stack: a job opened or started from a vehicle card shows its sheet
+// over the record. Built afresh for each selected client; it follows the store while the record itself is shown. It
+// never deletes the client itself: its delete command asks the list.
 class ClientDetailView : public QWidget {
     Q_OBJECT
 
@@ -42,17 +46,27 @@ public:
     // The client's vehicles by creation date, oldest first; equal dates keep the client's order.
     static QList<std::shared_ptr<Vehicle>> vehiclesInOrder(const Client& client);
 
-    // Attaches a new vehicle with its defaults to the client.
+    // Attaches a new vehicle with its defaults to the client and opens its editor.
     void addVehicle();
-    // Creates a job on the vehicle carrying its mileage alone.
+    // Creates a job on the vehicle carrying its mileage alone and shows its sheet.
     void newJob(const std::shared_ptr<Vehicle>& vehicle);
+    // Shows the job's sheet over the record.
+    void openJob(const std::shared_ptr<Job>& job);
+    // What the job sheet calls once its deletion is confirmed: back to the record at once, the job deleted 0.3 s
+    // later.
+    void deleteJob(const std::shared_ptr<Job>& job);
     // Asks whether to delete the vehicle; the dialog deletes it at once on confirmation.
     void confirmVehicleDeletion(const std::shared_ptr<Vehicle>& vehicle);
 
+    PageStack* stack() const { return m_stack; }
     ClientEditor* clientEditor() const { return m_clientEditor; }
+    QDialog* vehicleEditor() const { return m_vehicleEditor; }
     QMessageBox* vehicleDeletionDialog() const { return m_vehicleDialog; }
 
 private:
+    bool concerns(Record* record) const;
+    void scheduleRebuild();
+    void editVehicle(const std::shared_ptr<Vehicle>& vehicle);
     void rebuild();
     QWidget* header();
     QWidget* stats();
@@ -68,7 +82,9 @@ private:
     PageStack* m_stack;
     QScrollArea* m_scroll;
     bool m_rebuildQueued = false;
+    bool m_stale = false;
     std::shared_ptr<Vehicle> m_vehicleToDelete;
     QPointer<ClientEditor> m_clientEditor;
+    QPointer<QDialog> m_vehicleEditor;
     QPointer<QMessageBox> m_vehicleDialog;
 };

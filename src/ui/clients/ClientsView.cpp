@@ -248,11 +248,13 @@ void ClientsView::refreshDetail()
             QStringLiteral("person.crop.rectangle.stack"));
         shown->setObjectName(QStringLiteral("clientPlaceholder"));
     }
-    if (m_detail)
-        m_detail->deleteLater();
     m_detailLayout->addWidget(shown);
-    if (m_detail)
+    if (m_detail) {
+        // Out of sight at once: it leaves the layout now but is deleted only later in the turn.
+        m_detail->hide();
         m_detailLayout->removeWidget(m_detail);
+        m_detail->deleteLater();
+    }
     m_detail = shown;
 }
 

@@ -1,15 +1,18 @@
 #include "DashboardView.h"
 
 #include "dashboard/RevenueChart.h"
+#include "jobs/JobRow.h"
 #include "kit/CardModifier.h"
 #include "kit/Fonts.h"
 #include "kit/KitLabel.h"
 #include "kit/LeadingColumn.h"
 #include "kit/PageStack.h"
 #include "kit/PrimaryButtonStyle.h"
+#include "kit/RaisedLink.h"
 #include "kit/SectionTitle.h"
 #include "kit/StatCard.h"
 #include "kit/Theme.h"
+#include "shell/JobPages.h"
 
 #include "account/Branding.h"
 #include "model/Client.h"
@@ -65,6 +68,8 @@ DashboardView::DashboardView(
     : QWidget(parent), m_environment(environment), m_context(context), m_onNewClient(std::move(onNewClient))
 {
     setObjectName(QStringLiteral("dashboardView"));
+    if (!m_environment.delay)
+        m_environment.delay = AppEnvironment::timerDelay();
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     m_stack = new PageStack(m_context, this);
@@ -198,10 +203,12 @@ void DashboardView::refresh()
     lists->setSpacing(16);
     lists->addWidget(
         jobList(QStringLiteral("latestJobs"), QStringLiteral("Dernières interventions"), QStringLiteral("clock.fill"),
-            std::min<qsizetype>(8, stats.jobs().size()), QStringLiteral("Aucune intervention enregistrée.")),
+            stats.jobs().first(std::min<qsizetype>(listedJobs, stats.jobs().size())),
+            QStringLiteral("Aucune intervention enregistrée.")),
         1);
     lists->addWidget(jobList(QStringLiteral("jobsToFinish"), QStringLiteral("À finaliser"),
-                         QStringLiteral("exclamationmark.circle.fill"), std::min<qsizetype>(8, stats.toFinish().size()),
+                         QStringLiteral("exclamationmark.circle.fill"),
+                         stats.toFinish().first(std::min<qsizetype>(listedJobs, stats.toFinish().size())),
                          QStringLiteral("Tout est à jour 👌")),
         1);
     column->addLayout(lists);
@@ -277,20 +284,41 @@ QWidget* DashboardView::ranking(const QString& name, const QString& title, const
     return card;
 }
 
-QWidget* DashboardView::jobList(
-    const QString& name, const QString& title, const QString& icon, qsizetype count, const QString& empty)
+QWidget* DashboardView::jobList(const QString& name, const QString& title, const QString& icon,
+    const QList<std::shared_ptr<Job>>& jobs, const QString& empty)
 {
     auto* card = new CardModifier(16, nullptr);
     card->setObjectName(name);
     auto* stack = card->contentLayout();
     stack->setSpacing(10);
     stack->addWidget(new SectionTitle(title, icon, card));
-    if (count == 0) {
+    if (jobs.isEmpty()) {
         auto* text = KitLabel::make(empty, Fonts::font(13), Theme::textMuted(), card);
         text->setObjectName(QStringLiteral("emptyText"));
         text->setContentsMargins(0, 8, 0, 8);
         stack->addWidget(text);
     }
+    const bool opens = JobPages::available(m_environment);
+    for (const auto& job : jobs) {
+        auto* row = new RaisedLink(new JobRow(job, true), opens, card);
+        row->setObjectName(QStringLiteral("jobLink"));
+        const std::weak_ptr<Job> weak = job;
+        connect(row, &RaisedLink::clicked, this, [this, weak] {
+            if (const auto opened = weak.lock(); opened && !opened->isDeleted())
+                openJob(opened);
+        });
+        stack->addWidget(row);
+    }
     stack->addStretch();
     return card;
+}
+
+void DashboardView::openJob(const std::shared_ptr<Job>& job)
+{
+    JobPages::open(*m_stack, m_environment, *m_context, job);
+}
+
+void DashboardView::deleteJob(const std::shared_ptr<Job>& job)
+{
+    JobPages::deleteAfterReturn(*m_stack, m_environment, *m_context, job);
 }

@@ -8,6 +8,7 @@
 #include <functional>
 
 class Branding;
+class Job;
 class ModelContext;
 class PageStack;
 class RevenueChart;
@@ -18,12 +19,15 @@ class QScrollArea;
 class QVBoxLayout;
 
 // The dashboard: the banner with the new-client action, eight figure tiles, the revenue of the last twelve months,
-// three rankings and the two job lists. It works its figures out again at most once per turn of the event loop
-// after a change, and only while its root is on screen.
+// three rankings and the two job lists, from which a job's sheet opens on the dashboard's own stack. It works its
+// figures out again at most once per turn of the event loop after a change, and only while its root is on screen.
 class DashboardView : public QWidget {
     Q_OBJECT
 
 public:
+    // How many jobs each of the two lists shows.
+    static constexpr qsizetype listedJobs = 8;
+
     DashboardView(const AppEnvironment& environment, ModelContext* context, std::function<void()> onNewClient,
         QWidget* parent = nullptr);
 
@@ -35,6 +39,13 @@ public:
 
     // How many times the figures were worked out, for tests of the coalescing.
     int refreshCount() const { return m_refreshes; }
+    PageStack* stack() const { return m_stack; }
+
+    // Shows the job's sheet over the dashboard.
+    void openJob(const std::shared_ptr<Job>& job);
+    // What the job sheet calls once its deletion is confirmed: back to the dashboard at once, the job deleted 0.3 s
+    // later.
+    void deleteJob(const std::shared_ptr<Job>& job);
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -45,8 +56,8 @@ private:
     QWidget* hero();
     QWidget* ranking(const QString& name, const QString& title, const QString& icon,
         const QList<DashboardStatistics::StatRow>& rows, const QString& empty);
-    QWidget* jobList(
-        const QString& name, const QString& title, const QString& icon, qsizetype count, const QString& empty);
+    QWidget* jobList(const QString& name, const QString& title, const QString& icon,
+        const QList<std::shared_ptr<Job>>& jobs, const QString& empty);
 
     AppEnvironment m_environment;
     ModelContext* m_context;

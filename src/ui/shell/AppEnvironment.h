@@ -1,5 +1,6 @@
 #pragma once
 
+#include "shell/EmbeddedViews.h"
 #include "shell/ScreenActions.h"
 
 #include <QObject>
@@ -51,4 +52,8 @@ struct AppEnvironment {
     const Clock* clock = nullptr;
     // What services assembled apart bring to the screens; a screen shows an action only when it is given.
     ScreenActions actions = {};
+    // The views of other sections that the screens embed; each place stays empty until its view is given.
+    EmbeddedViews views = {};
+    // The window's alert "Opération impossible" with a failure's message; none where no window is assembled.
+    std::function<void(const QString& message)> alert = {};
 };

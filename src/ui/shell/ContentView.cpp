@@ -31,6 +31,10 @@ ContentView::ContentView(const AppEnvironment& environment, ModelContext* contex
     : QWidget(parent), m_environment(environment), m_context(context), m_navigator(new Navigator(this))
 {
     setObjectName(QStringLiteral("contentView"));
+    m_environment.alert = [window = QPointer<ContentView>(this)](const QString& message) {
+        if (window)
+            window->showAlert(message);
+    };
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);

@@ -1,5 +1,6 @@
 #include "VehicleCard.h"
 
+#include "jobs/JobRow.h"
 #include "kit/CardModifier.h"
 #include "kit/Fonts.h"
 #include "kit/GhostButtonStyle.h"
@@ -7,15 +8,23 @@
 #include "kit/Icons.h"
 #include "kit/InfoRow.h"
 #include "kit/KitLabel.h"
+#include "kit/RaisedLink.h"
+#include "kit/SymbolView.h"
 #include "kit/Theme.h"
 
+#include "library/PowerCurve.h"
+#include "model/Job.h"
 #include "model/Vehicle.h"
 #include "platform/LocaleFormat.h"
+#include "print/PDFRenderer.h"
+#include "print/PowerCurvePDF.h"
+#include "print/PowerCurveSheet.h"
 
 #include <QFontDatabase>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
 
 namespace {
@@ -34,10 +43,32 @@ QLabel* heading(const QString& text, QWidget* parent)
     return KitLabel::make(text, Fonts::font(10, Fonts::heavy), Theme::textMuted(), parent);
 }
 
+// The car symbol on a pale accent square; both follow the branding's accent.
+class IconBadge final : public QWidget {
+public:
+    explicit IconBadge(QWidget* parent) : QWidget(parent)
+    {
+        setFixedSize(44, 44);
+        Theme::repaintOnChange(this);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(Theme::withOpacity(Theme::accent(), 0.12));
+        painter.drawRoundedRect(QRectF(rect()), 10, 10);
+        Icons::paint(painter, rect(), u"car.side.fill", Theme::accent(), 22);
+    }
+};
+
 } // namespace
 
-VehicleCard::VehicleCard(const AppEnvironment&, std::shared_ptr<Vehicle> vehicle, Actions actions, QWidget* parent)
-    : QWidget(parent), m_vehicle(std::move(vehicle)), m_actions(std::move(actions))
+VehicleCard::VehicleCard(
+    const AppEnvironment& environment, std::shared_ptr<Vehicle> vehicle, Actions actions, QWidget* parent)
+    : QWidget(parent), m_environment(environment), m_vehicle(std::move(vehicle)), m_actions(std::move(actions))
 {
     setObjectName(QStringLiteral("vehicleCard"));
     auto* outer = new QVBoxLayout(this);
@@ -49,12 +80,7 @@ VehicleCard::VehicleCard(const AppEnvironment&, std::shared_ptr<Vehicle> vehicle
 
     auto* top = new QHBoxLayout;
     top->setAlignment(Qt::AlignTop);
-    auto* badge = new QLabel(frame);
-    badge->setFixedSize(44, 44);
-    badge->setAlignment(Qt::AlignCenter);
-    badge->setPixmap(Icons::pixmap(u"car.side.fill", Theme::accent(), 22, devicePixelRatioF()));
-    badge->setStyleSheet(QStringLiteral("background: %1; border-radius: 10px;")
-                             .arg(Theme::withOpacity(Theme::accent(), 0.12).name(QColor::HexArgb)));
+    auto* badge = new IconBadge(frame);
     top->addWidget(badge, 0, Qt::AlignTop);
     auto* lines = new QVBoxLayout;
     lines->setSpacing(3);
@@ -113,8 +139,33 @@ VehicleCard::VehicleCard(const AppEnvironment&, std::shared_ptr<Vehicle> vehicle
     facts->addStretch();
     stack->addLayout(facts);
 
+    const EmbeddedViews& views = m_environment.views;
+    const FileOwner owner(m_vehicle);
     stack->addWidget(divider(frame));
     stack->addWidget(heading(QStringLiteral("FICHIERS DU VÉHICULE"), frame));
+    if (views.fileZone) {
+        auto* zones = new QHBoxLayout;
+        zones->setSpacing(12);
+        zones->setAlignment(Qt::AlignTop);
+        zones->addWidget(views.fileZone(owner, FileKind::original), 1);
+        auto* arrow = new QVBoxLayout;
+        arrow->addSpacing(40);
+        auto* symbol = new SymbolView(QStringLiteral("arrow.right"), Theme::accent, 18, frame);
+        symbol->setObjectName(QStringLiteral("filesArrow"));
+        arrow->addWidget(symbol);
+        arrow->addStretch();
+        zones->addLayout(arrow);
+        zones->addWidget(views.fileZone(owner, FileKind::modified), 1);
+        stack->addLayout(zones);
+    }
+    if (views.knownFileBanner)
+        stack->addWidget(views.knownFileBanner(owner));
+    if (views.compareBar)
+        stack->addWidget(views.compareBar(owner));
+    if (views.photoAlbum) {
+        stack->addWidget(divider(frame));
+        stack->addWidget(views.photoAlbum(m_vehicle));
+    }
     stack->addWidget(divider(frame));
 
     auto* jobsRow = new QHBoxLayout;
@@ -122,6 +173,19 @@ VehicleCard::VehicleCard(const AppEnvironment&, std::shared_ptr<Vehicle> vehicle
     jobs->setObjectName(QStringLiteral("jobsHeading"));
     jobsRow->addWidget(jobs);
     jobsRow->addStretch();
+    const auto chosen = curveJob(*m_vehicle);
+    if (chosen && m_environment.panels && m_environment.workspace) {
+        m_curveButton = new QPushButton(QStringLiteral("Courbe de puissance"), frame);
+        m_curveButton->setObjectName(QStringLiteral("powerCurve"));
+        m_curveButton->setToolTip(curveHelp(*chosen));
+        GhostButtonStyle::apply(m_curveButton, QStringLiteral("chart.xyaxis.line"));
+        const std::weak_ptr<Job> weak = chosen;
+        connect(m_curveButton, &QPushButton::clicked, this, [this, weak] {
+            if (const auto job = weak.lock(); job && !job->isDeleted())
+                exportCurve(job, m_environment);
+        });
+        jobsRow->addWidget(m_curveButton);
+    }
     if (m_actions.onNewJob) {
         auto* newJob = new QPushButton(QStringLiteral("Nouvelle reprogrammation"), frame);
         newJob->setObjectName(QStringLiteral("newJob"));
@@ -130,6 +194,17 @@ VehicleCard::VehicleCard(const AppEnvironment&, std::shared_ptr<Vehicle> vehicle
         jobsRow->addWidget(newJob);
     }
     stack->addLayout(jobsRow);
+
+    for (const auto& job : m_vehicle->sortedJobs()) {
+        auto* row = new RaisedLink(new JobRow(job, false), bool(m_actions.onOpenJob), frame);
+        row->setObjectName(QStringLiteral("jobLink"));
+        const std::weak_ptr<Job> weak = job;
+        connect(row, &RaisedLink::clicked, this, [this, weak] {
+            if (const auto opened = weak.lock(); opened && !opened->isDeleted())
+                m_actions.onOpenJob(opened);
+        });
+        stack->addWidget(row);
+    }
 }
 
 QString VehicleCard::technicalLine(const Vehicle& vehicle)
@@ -162,4 +237,30 @@ QString VehicleCard::mileageText(const std::optional<qint64>& mileage, const QLo
 QString VehicleCard::jobsHeading(const Vehicle& vehicle)
 {
     return QStringLiteral("INTERVENTIONS (") + QString::number(vehicle.jobs().size()) + QStringLiteral(")");
+}
+
+std::shared_ptr<Job> VehicleCard::curveJob(const Vehicle& vehicle)
+{
+    for (const auto& job : vehicle.sortedJobs())
+        if (PowerCurve::make(*job))
+            return job;
+    return nullptr;
+}
+
+QString VehicleCard::curveHelp(const Job& job)
+{
+    return QStringLiteral("Courbe avant / après de la dernière reprogrammation (") + job.title() + QStringLiteral(")");
+}
+
+QCoro::Task<void> VehicleCard::exportCurve(std::shared_ptr<Job> job, AppEnvironment environment)
+{
+    // The figures may have changed since the card was drawn.
+    std::optional<PowerCurve> curve = PowerCurve::make(*job);
+    if (!curve || !environment.panels || !environment.workspace)
+        co_return;
+    const PowerCurveSheet sheet = PowerCurveSheet::standard(job, std::move(*curve));
+    const FileResult<void> written = co_await PDFRenderer::exportPage(
+        sheet.view(), PDFRenderer::a4, PowerCurvePDF::defaultName(*job), *environment.panels, *environment.workspace);
+    if (!written && environment.alert)
+        environment.alert(written.error().message());
 }

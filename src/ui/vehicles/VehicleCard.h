@@ -5,14 +5,21 @@
 #include <QLocale>
 #include <QWidget>
 
+#include <QCoroTask>
+
 #include <functional>
 #include <memory>
 #include <optional>
 
+class Job;
 class Vehicle;
 
-// One vehicle with what is attached to it: identity, plate, technical line, identifiers, stock power, mileage and
-// the count of its jobs, with the commands the embedding screen gives it. It decides nothing itself.
+class QPushButton;
+
+// One vehicle with what is attached to it: identity, plate, technical line, identifiers, stock power, mileage, the
+// vehicle's own file zones, the banner of a known stock read, the comparison bar, the album, the power-curve export
+// and its jobs, newest first. It decides nothing itself: its commands call the actions the embedding screen gives,
+// and a command without its action is left out.
 class VehicleCard : public QWidget {
     Q_OBJECT
 
@@ -21,6 +28,8 @@ public:
         std::function<void()> onEdit;
         std::function<void()> onDelete;
         std::function<void()> onNewJob;
+        // A job row clicked: the embedding screen shows its job sheet.
+        std::function<void(const std::shared_ptr<Job>& job)> onOpenJob = {};
     };
 
     VehicleCard(const AppEnvironment& environment, std::shared_ptr<Vehicle> vehicle, Actions actions,
@@ -34,10 +43,20 @@ public:
     static QString mileageText(const std::optional<qint64>& mileage, const QLocale& locale = QLocale::system());
     // "INTERVENTIONS (n)".
     static QString jobsHeading(const Vehicle& vehicle);
+    // The newest job, by date, whose figures make a power curve; none when no job does.
+    static std::shared_ptr<Job> curveJob(const Vehicle& vehicle);
+    // The help text of the power-curve button for that job.
+    static QString curveHelp(const Job& job);
+    // Writes the job's power-curve sheet where the user picks and opens it; a failure shows in the window's alert,
+    // a cancelled panel or a job that no longer makes a curve does nothing.
+    static QCoro::Task<void> exportCurve(std::shared_ptr<Job> job, AppEnvironment environment);
 
     const std::shared_ptr<Vehicle>& vehicle() const { return m_vehicle; }
+    QPushButton* curveButton() const { return m_curveButton; }
 
 private:
+    AppEnvironment m_environment;
     std::shared_ptr<Vehicle> m_vehicle;
     Actions m_actions;
+    QPushButton* m_curveButton = nullptr;
 };

@@ -1,62 +1,26 @@
-#include "../shell/ShellHarness.h"
+#include "ClientScreens.h"
+#include "SeededLibrary.h"
+#include "TestPaths.h"
 
 #include "clients/ClientDetailView.h"
 #include "clients/ClientsView.h"
 #include "kit/AppStyle.h"
-#include "kit/FittedText.h"
 #include "kit/Fonts.h"
 #include "kit/RecordListView.h"
 #include "kit/SearchField.h"
-#include "kit/StatCard.h"
 #include "library/Library.h"
 #include "model/BillingDocument.h"
 #include "model/Client.h"
-#include "model/Job.h"
 #include "model/RecordListModel.h"
-#include "model/TuneFile.h"
 #include "model/Vehicle.h"
-#include "platform/Format.h"
 
+#include <QDir>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
 
-namespace {
-
-std::shared_ptr<Client> addClient(ModelContext& context, const QString& first, const QString& last)
-{
-    auto client = std::make_shared<Client>();
-    client->setFirstName(first);
-    client->setLastName(last);
-    context.insert(client);
-    return client;
-}
-
-ClientsView* clientsOf(ContentView& view)
-{
-    view.setSection(AppSection::clients);
-    return qobject_cast<ClientsView*>(view.detail());
-}
-
-ClientDetailView* recordOf(ClientsView& clients)
-{
-    return qobject_cast<ClientDetailView*>(clients.detail());
-}
-
-QString statValue(QWidget& record, const QString& name)
-{
-    auto* card = record.findChild<StatCard*>(name);
-    return card ? card->valueText()->text() : QStringLiteral("(none)");
-}
-
-void settle()
-{
-    QCoreApplication::processEvents();
-    QCoreApplication::processEvents();
-}
-
-} // namespace
+using namespace ClientScreens;
 
 class tst_ClientsView : public QObject {
     Q_OBJECT
@@ -216,123 +180,20 @@ private slots:
         QCOMPARE(view.selectedClient(), client);
     }
 
-    // Figures, texts and links of the record; stored texts show as they are, never as markup.
-    void recordFiguresAndLinks()
+    // The list beside a record, on a seeded library, left for review.
+    void screenshot()
     {
         ShellHarness s;
-        const auto client = addClient(*s.context, QStringLiteral("<b>x</b>"), QString());
-        client->setPhone(QStringLiteral("+32 470\u00a012\t34 56"));
-        client->setEmail(QStringLiteral(" a?b#c%d@e.be"));
-        client->setCompany(QStringLiteral("Garage & Fils"));
-        const auto later = std::make_shared<Vehicle>();
-        later->setBrand(QStringLiteral("Zeta"));
-        later->setCreatedAt(QDateTime(QDate(2026, 2, 1), QTime(9, 0)));
-        const auto earlier = std::make_shared<Vehicle>();
-        earlier->setBrand(QStringLiteral("Alpha"));
-        earlier->setCreatedAt(QDateTime(QDate(2025, 2, 1), QTime(9, 0)));
-        client->appendVehicle(later);
-        client->appendVehicle(earlier);
-        const auto job = std::make_shared<Job>();
-        job->setPrice(120.5);
-        job->setStatus(QStringLiteral("Annulé"));
-        later->appendJob(job);
-        later->appendJob(std::make_shared<Job>());
-        const auto file = std::make_shared<TuneFile>(
-            FileKind::original, QStringLiteral("a.bin"), QStringLiteral("a.bin"), 4, QStringLiteral("00"));
-        job->appendFile(file);
+        const auto shown = seedWorkshop(*s.context, s.h.clock.now());
         ContentView& view = s.show();
-        view.setSelectedClient(client);
-        ClientDetailView* record = recordOf(*clientsOf(view));
-        QVERIFY(record);
-
-        QCOMPARE(statValue(*record, QStringLiteral("vehicleCount")), QStringLiteral("2"));
-        QCOMPARE(statValue(*record, QStringLiteral("jobCount")), QStringLiteral("2"));
-        QCOMPARE(statValue(*record, QStringLiteral("fileCount")), QStringLiteral("1"));
-        QCOMPARE(statValue(*record, QStringLiteral("revenue")), Format::euro(120.5));
-
-        auto* name = record->findChild<QLabel*>(QStringLiteral("clientName"));
-        QCOMPARE(name->text(), QStringLiteral("<B>X</B>"));
-        QCOMPARE(name->textFormat(), Qt::PlainText);
-        QVERIFY(record->findChild<QLabel*>(QStringLiteral("clientSince"))
-                    ->text()
-                    .endsWith(QStringLiteral(" · Garage & Fils")));
-        QCOMPARE(record->findChild<QLabel*>(QStringLiteral("clientNotes"))->text(), QStringLiteral("Aucune note"));
-
-        record->findChild<QPushButton*>(QStringLiteral("callLink"))->click();
-        record->findChild<QPushButton*>(QStringLiteral("mailLink"))->click();
-        QCOMPARE(s.workspace.openedUrls.size(), 2);
-        const QUrl call = s.workspace.openedUrls.at(0);
-        QCOMPARE(call.scheme(), QStringLiteral("tel"));
-        QCOMPARE(call.path(), QStringLiteral("+32470123456"));
-        const QUrl mail = s.workspace.openedUrls.at(1);
-        QCOMPARE(mail.scheme(), QStringLiteral("mailto"));
-        QCOMPARE(mail.path(), QStringLiteral(" a?b#c%d@e.be"));
-        QVERIFY(!mail.hasQuery());
-        QVERIFY(!mail.hasFragment());
-
-        QStringList names;
-        for (const auto* card : record->findChildren<QWidget*>(QStringLiteral("vehicleCard")))
-            names << card->findChild<QLabel*>(QStringLiteral("vehicleName"))->text();
-        QCOMPARE(names, (QStringList{QStringLiteral("Alpha"), QStringLiteral("Zeta")}));
-    }
-
-    void emptyPhoneGivesNoLink()
-    {
-        QVERIFY(!ClientDetailView::phoneLink(QString()));
-        QVERIFY(!ClientDetailView::phoneLink(QStringLiteral(" \u00a0\t")));
-        QVERIFY(!ClientDetailView::mailLink(QString()));
-    }
-
-    // A new job carries the vehicle's mileage and nothing else; a vehicle added shows as "Nouveau véhicule".
-    void newJobAndNewVehicle()
-    {
-        ShellHarness s;
-        const auto client = addClient(*s.context, QStringLiteral("Ann"), QStringLiteral("Aerts"));
-        ContentView& view = s.show();
-        view.setSelectedClient(client);
+        view.resize(1500, 1000);
+        view.setSelectedClient(shown);
         ClientsView* clients = clientsOf(view);
-        ClientDetailView* record = recordOf(*clients);
-        QVERIFY(record->findChild<QLabel*>(QStringLiteral("noVehicle")));
-        QCOMPARE(statValue(*record, QStringLiteral("revenue")), Format::euro(0));
-
-        record->findChild<QPushButton*>(QStringLiteral("addVehicle"))->click();
         settle();
-        QCOMPARE(client->vehicles().size(), 1);
-        const auto vehicle = client->vehicles().first();
-        QCOMPARE(record->findChild<QLabel*>(QStringLiteral("vehicleName"))->text(), QStringLiteral("Nouveau véhicule"));
-
-        vehicle->setMileage(123456);
-        vehicle->setStockHP(150);
-        record->newJob(vehicle);
-        QCOMPARE(vehicle->jobs().size(), 1);
-        const auto job = vehicle->jobs().first();
-        QCOMPARE(job->mileage(), std::optional<qint64>(123456));
-        QVERIFY(!job->tunedHP());
-        const auto bare = std::make_shared<Vehicle>();
-        client->appendVehicle(bare);
-        record->newJob(bare);
-        QVERIFY(!bare->jobs().first()->mileage());
-    }
-
-    void vehicleDeletionAsksFirst()
-    {
-        ShellHarness s;
-        const auto client = addClient(*s.context, QStringLiteral("Ann"), QStringLiteral("Aerts"));
-        const auto vehicle = std::make_shared<Vehicle>();
-        client->appendVehicle(vehicle);
-        ContentView& view = s.show();
-        view.setSelectedClient(client);
-        ClientDetailView* record = recordOf(*clientsOf(view));
-        record->findChild<QAbstractButton*>(QStringLiteral("deleteVehicle"))->click();
-        QMessageBox* dialog = record->vehicleDeletionDialog();
-        QVERIFY(dialog);
-        QCOMPARE(dialog->text(), QStringLiteral("Supprimer ce véhicule ?"));
-        dialog->reject();
-        QVERIFY(!vehicle->isDeleted());
-        record->confirmVehicleDeletion(vehicle);
-        record->vehicleDeletionDialog()->findChild<QPushButton*>(QStringLiteral("confirmVehicleDeletion"))->click();
-        QVERIFY(vehicle->isDeleted());
-        QVERIFY(client->vehicles().isEmpty());
+        QVERIFY(recordOf(*clients));
+        const QString path
+            = QDir(TestPaths::outputDir(QStringLiteral("clients"))).filePath(QStringLiteral("clients.png"));
+        QVERIFY(clients->grab().save(path));
     }
 };
 

@@ -1,4 +1,6 @@
+#include "../clients/SeededLibrary.h"
 #include "FixedClock.h"
+#include "TestPaths.h"
 #include "TestStore.h"
 
 #include "account/Branding.h"
@@ -7,6 +9,8 @@
 #include "kit/AppStyle.h"
 #include "kit/FittedText.h"
 #include "kit/Fonts.h"
+#include "kit/PageStack.h"
+#include "kit/RaisedLink.h"
 #include "kit/SectionTitle.h"
 #include "kit/StatCard.h"
 #include "model/Client.h"
@@ -16,6 +20,7 @@
 #include "platform/ByteCount.h"
 #include "platform/Format.h"
 
+#include <QDir>
 #include <QLabel>
 #include <QTemporaryDir>
 #include <QTest>
@@ -40,14 +45,57 @@ struct Workshop {
     QTemporaryDir folder;
     std::unique_ptr<ModelContext> context = TestStore::open(folder.path());
     FixedClock clock;
+    // The delays asked for, kept until the test runs them; and the job sheets opened, with their deletion.
+    QList<std::pair<std::chrono::milliseconds, std::function<void()>>> waits;
+    QList<std::shared_ptr<Job>> opened;
+    std::function<void()> deleteOpened;
 
     AppEnvironment environment()
     {
         AppEnvironment made;
         made.clock = &clock;
+        made.delay = [this](std::chrono::milliseconds delay, QObject*, std::function<void()> action) {
+            waits.append({delay, std::move(action)});
+        };
+        made.views.jobSheet = [this](const std::shared_ptr<Job>& job, std::function<void()> onDelete) {
+            opened << job;
+            deleteOpened = std::move(onDelete);
+            return PageStack::Page{new QLabel(QStringLiteral("fiche")), QStringLiteral("Fiche")};
+        };
         return made;
     }
+
+    // Jobs on one vehicle, one a day back from the clock's day, the newest first.
+    QList<std::shared_ptr<Job>> addJobs(int count, const QString& status)
+    {
+        auto client = std::make_shared<Client>();
+        context->insert(client);
+        auto vehicle = std::make_shared<Vehicle>();
+        client->appendVehicle(vehicle);
+        QList<std::shared_ptr<Job>> jobs;
+        for (int i = 0; i < count; ++i) {
+            auto job = std::make_shared<Job>();
+            job->setDate(clock.now().addDays(-i - int(context->fetchCount<Job>())));
+            job->setStatus(i % 4 == 1 ? QStringLiteral("Annulé") : status);
+            vehicle->appendJob(job);
+            jobs << job;
+        }
+        return jobs;
+    }
 };
+
+// The jobs the rows of a list open, in row order.
+QList<std::shared_ptr<Job>> listedJobs(DashboardView& view, Workshop& workshop, const QString& list)
+{
+    workshop.opened.clear();
+    const auto count = view.findChild<QWidget*>(list)->findChildren<RaisedLink*>(QStringLiteral("jobLink")).size();
+    for (qsizetype i = 0; i < count; ++i) {
+        const auto rows = view.findChild<QWidget*>(list)->findChildren<RaisedLink*>(QStringLiteral("jobLink"));
+        QTest::mouseClick(rows.at(i), Qt::LeftButton, {}, QPoint(4, 4));
+        view.stack()->back();
+    }
+    return workshop.opened;
+}
 
 } // namespace
 
@@ -177,6 +225,71 @@ private slots:
         view.show();
         QTRY_COMPARE(view.refreshCount(), before + 2);
         QCOMPARE(tile(view, 5), Format::euro(300));
+    }
+
+    // Twelve jobs: "Dernières interventions" lists the eight newest, cancelled ones among them; ten to finish:
+    // "À finaliser" lists the eight newest of them.
+    void jobListsShowEight()
+    {
+        Workshop workshop;
+        const auto latest = workshop.addJobs(12, QStringLiteral("Terminé"));
+        DashboardView view(workshop.environment(), workshop.context.get(), {});
+        view.resize(1300, 900);
+        view.show();
+        QCOMPARE(listedJobs(view, workshop, QStringLiteral("latestJobs")), latest.first(8));
+        QVERIFY(latest.at(1)->jobStatus() == JobStatus::cancelled);
+
+        Workshop planned;
+        const auto open = planned.addJobs(14, QStringLiteral("Planifié"));
+        QList<std::shared_ptr<Job>> toFinish;
+        for (const auto& job : open)
+            if (job->jobStatus() != JobStatus::cancelled)
+                toFinish << job;
+        QCOMPARE(toFinish.size(), 10);
+        DashboardView second(planned.environment(), planned.context.get(), {});
+        second.resize(1300, 900);
+        second.show();
+        QCOMPARE(listedJobs(second, planned, QStringLiteral("jobsToFinish")), toFinish.first(8));
+    }
+
+    // A job deleted from its sheet brings the dashboard back at once and leaves the figures 0.3 s later.
+    void jobDeletedFromItsSheet()
+    {
+        Workshop workshop;
+        const auto jobs = workshop.addJobs(1, QStringLiteral("Terminé"));
+        DashboardView view(workshop.environment(), workshop.context.get(), {});
+        view.resize(1300, 900);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        auto* row = view.findChild<QWidget*>(QStringLiteral("latestJobs"))->findChild<RaisedLink*>();
+        QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(4, 4));
+        QCOMPARE(view.stack()->depth(), 2);
+        QCOMPARE(workshop.opened, jobs);
+
+        workshop.deleteOpened();
+        QCOMPARE(view.stack()->depth(), 1);
+        QVERIFY(!jobs.first()->isDeleted());
+        QCOMPARE(workshop.waits.size(), 1);
+        QCOMPARE(workshop.waits.first().first, std::chrono::milliseconds(300));
+        QCOMPARE(tile(view, 8), QStringLiteral("1"));
+        workshop.waits.takeFirst().second();
+        QVERIFY(jobs.first()->isDeleted());
+        QTRY_COMPARE(tile(view, 8), QStringLiteral("0"));
+        QCOMPARE(emptyText(view, QStringLiteral("latestJobs")), QStringLiteral("Aucune intervention enregistrée."));
+    }
+
+    // The dashboard of a seeded library, left for review.
+    void screenshot()
+    {
+        Workshop workshop;
+        seedWorkshop(*workshop.context, workshop.clock.now());
+        DashboardView view(workshop.environment(), workshop.context.get(), {});
+        view.resize(1400, 1700);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        const QString path
+            = QDir(TestPaths::outputDir(QStringLiteral("dashboard"))).filePath(QStringLiteral("dashboard.png"));
+        QVERIFY(view.grab().save(path));
     }
 };
 

@@ -1,11 +1,23 @@
+#include "../clients/SeededLibrary.h"
+#include "FakePanels.h"
+#include "FakeWorkspace.h"
+#include "TestPaths.h"
+#include "TestStore.h"
+
 #include "kit/AppStyle.h"
 #include "kit/Fonts.h"
+#include "kit/RaisedLink.h"
 #include "model/Job.h"
 #include "model/Vehicle.h"
+#include "print/PowerCurvePDF.h"
 #include "vehicles/VehicleCard.h"
 
 #include <QAbstractButton>
+#include <QDir>
+#include <QFile>
 #include <QLabel>
+#include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -24,6 +36,48 @@ QStringList rowTexts(const QWidget& card, const QString& name)
             texts << label->text();
     return texts;
 }
+
+std::shared_ptr<Job> addJob(Vehicle& vehicle, const QString& service, const QDate& day, std::optional<qint64> tunedHP,
+    std::optional<qint64> tunedNm)
+{
+    auto job = std::make_shared<Job>();
+    job->setService(service);
+    job->setDate(QDateTime(day, QTime(10, 0)));
+    job->setTunedHP(tunedHP);
+    job->setTunedNm(tunedNm);
+    vehicle.appendJob(job);
+    return job;
+}
+
+// A vehicle with stock figures and three jobs: the newest without tuned figures, the two older with them.
+std::shared_ptr<Vehicle> tunedVehicle()
+{
+    auto vehicle = std::make_shared<Vehicle>();
+    vehicle->setBrand(QStringLiteral("Audi"));
+    vehicle->setModel(QStringLiteral("A4"));
+    vehicle->setStockHP(150);
+    vehicle->setStockNm(320);
+    addJob(*vehicle, QStringLiteral("Stage ancien"), QDate(2025, 3, 1), 180, 380);
+    addJob(*vehicle, QStringLiteral("Sans chiffres"), QDate(2026, 3, 1), std::nullopt, std::nullopt);
+    addJob(*vehicle, QStringLiteral("Stage récent"), QDate(2025, 9, 1), 190, 400);
+    return vehicle;
+}
+
+// The desktop and panels an export goes through, and the alerts it raises.
+struct ExportDesk {
+    FakePanels panels;
+    FakeWorkspace workspace;
+    QStringList alerts;
+
+    AppEnvironment environment()
+    {
+        AppEnvironment made;
+        made.panels = &panels;
+        made.workspace = &workspace;
+        made.alert = [this](const QString& message) { alerts << message; };
+        return made;
+    }
+};
 
 } // namespace
 
@@ -136,6 +190,137 @@ private slots:
             {QStringLiteral("editVehicle"), QStringLiteral("deleteVehicle"), QStringLiteral("newJob")})
             card.findChild<QAbstractButton*>(name)->click();
         QCOMPARE(called, (QStringList{QStringLiteral("edit"), QStringLiteral("delete"), QStringLiteral("job")}));
+    }
+
+    // The button exports the newest job that makes a curve and names it in its help text.
+    void curveJobIsTheNewestWithFigures()
+    {
+        ExportDesk desk;
+        const auto vehicle = tunedVehicle();
+        VehicleCard card(desk.environment(), vehicle, {});
+        QPushButton* button = card.curveButton();
+        QVERIFY(button);
+        QCOMPARE(button->text(), QStringLiteral("Courbe de puissance"));
+        QCOMPARE(button->toolTip(),
+            QStringLiteral("Courbe avant / après de la dernière reprogrammation (Stage récent · Stage 1)"));
+        QCOMPARE(VehicleCard::curveJob(*vehicle)->service(), QStringLiteral("Stage récent"));
+
+        vehicle->setStockNm(std::nullopt);
+        QVERIFY(!VehicleCard::curveJob(*vehicle));
+        VehicleCard without(desk.environment(), vehicle, {});
+        QVERIFY(!without.curveButton());
+    }
+
+    // Written where the panel says and opened; a cancelled panel does nothing; a failed write shows in the alert.
+    void curveExport()
+    {
+        QTemporaryDir folder;
+        ExportDesk desk;
+        const auto vehicle = tunedVehicle();
+        const auto job = VehicleCard::curveJob(*vehicle);
+        VehicleCard card(desk.environment(), vehicle, {});
+
+        const QString path = folder.filePath(QStringLiteral("courbe.pdf"));
+        desk.panels.answerSave(path);
+        card.curveButton()->click();
+        QTRY_COMPARE(desk.workspace.openedFiles, QStringList{path});
+        QFile written(path);
+        QVERIFY(written.open(QIODevice::ReadOnly));
+        QVERIFY(written.read(5) == "%PDF-");
+        QCOMPARE(desk.panels.saveRequests().size(), 1);
+        QCOMPARE(desk.panels.saveRequests().first().suggestedName, PowerCurvePDF::defaultName(*job));
+        QCOMPARE(desk.panels.saveRequests().first().confirmLabel, QStringLiteral("Exporter"));
+
+        card.curveButton()->click();
+        QTRY_COMPARE(desk.panels.saveRequests().size(), 2);
+        QCOMPARE(desk.workspace.openedFiles.size(), 1);
+        QVERIFY(desk.alerts.isEmpty());
+
+        desk.panels.answerSave(folder.filePath(QStringLiteral("absent/courbe.pdf")));
+        card.curveButton()->click();
+        QTRY_COMPARE(desk.alerts.size(), 1);
+        QVERIFY(!desk.alerts.first().isEmpty());
+        QCOMPARE(desk.workspace.openedFiles.size(), 1);
+
+        // Figures taken away since the card was drawn: the click does nothing.
+        job->setTunedNm(std::nullopt);
+        card.curveButton()->click();
+        QTest::qWait(10);
+        QCOMPARE(desk.panels.saveRequests().size(), 3);
+    }
+
+    // One row per job, newest first, each opening its job; the count in the heading matches.
+    void jobRows()
+    {
+        const auto vehicle = tunedVehicle();
+        QList<std::shared_ptr<Job>> opened;
+        VehicleCard::Actions actions;
+        actions.onOpenJob = [&](const std::shared_ptr<Job>& job) { opened << job; };
+        VehicleCard card({}, vehicle, actions);
+        const auto rows = card.findChildren<RaisedLink*>(QStringLiteral("jobLink"));
+        QCOMPARE(rows.size(), 3);
+        QCOMPARE(labelText(card, QStringLiteral("jobsHeading")), QStringLiteral("INTERVENTIONS (3)"));
+        card.resize(900, 900);
+        card.show();
+        for (RaisedLink* row : rows) {
+            QVERIFY(row->isClickable());
+            QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(4, 4));
+        }
+        QCOMPARE(opened, vehicle->sortedJobs());
+        QCOMPARE(opened.first()->service(), QStringLiteral("Sans chiffres"));
+        QCOMPARE(opened.last()->service(), QStringLiteral("Stage ancien"));
+
+        // Without a job sheet to show, the rows open nothing.
+        VehicleCard bare({}, vehicle, {});
+        for (const RaisedLink* row : bare.findChildren<RaisedLink*>(QStringLiteral("jobLink")))
+            QVERIFY(!row->isClickable());
+    }
+
+    // The file zones, banner, comparison bar and album of the other sections take their places with the vehicle as
+    // owner; the card has no zone for other files.
+    void embeddedViews()
+    {
+        const auto vehicle = std::make_shared<Vehicle>();
+        QList<std::pair<QString, FileKind>> zones;
+        QStringList placed;
+        AppEnvironment environment;
+        environment.views.fileZone = [&](const FileOwner& owner, FileKind kind) {
+            zones.append({owner.vehicle() == vehicle ? QStringLiteral("vehicle") : QStringLiteral("?"), kind});
+            return new QLabel;
+        };
+        environment.views.knownFileBanner = [&](const FileOwner& owner) {
+            placed << (owner.vehicle() == vehicle ? QStringLiteral("banner") : QStringLiteral("?"));
+            return new QLabel;
+        };
+        environment.views.compareBar = [&](const FileOwner& owner) {
+            placed << (owner.vehicle() == vehicle ? QStringLiteral("compare") : QStringLiteral("?"));
+            return new QLabel;
+        };
+        environment.views.photoAlbum = [&](const std::shared_ptr<Vehicle>& shown) {
+            placed << (shown == vehicle ? QStringLiteral("album") : QStringLiteral("?"));
+            return new QLabel;
+        };
+        VehicleCard card(environment, vehicle, {});
+        QCOMPARE(zones,
+            (QList<std::pair<QString, FileKind>>{
+                {QStringLiteral("vehicle"), FileKind::original}, {QStringLiteral("vehicle"), FileKind::modified}}));
+        QCOMPARE(placed, (QStringList{QStringLiteral("banner"), QStringLiteral("compare"), QStringLiteral("album")}));
+        QVERIFY(card.findChild<QWidget*>(QStringLiteral("filesArrow")));
+    }
+
+    // A vehicle of a seeded library with its jobs, left for review.
+    void screenshot()
+    {
+        QTemporaryDir folder;
+        const auto context = TestStore::open(folder.path());
+        const auto client = seedWorkshop(*context, QDateTime(QDate(2026, 3, 14), QTime(10, 0)));
+        ExportDesk desk;
+        VehicleCard::Actions actions{[] {}, [] {}, [] {}, [](const std::shared_ptr<Job>&) {}};
+        VehicleCard card(desk.environment(), client->vehicles().first(), actions);
+        card.resize(960, card.sizeHint().height());
+        const QString path
+            = QDir(TestPaths::outputDir(QStringLiteral("vehicles"))).filePath(QStringLiteral("vehicle-card.png"));
+        QVERIFY(card.grab().save(path));
     }
 };
 

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "kit/PageStack.h"
+
+#include "model/FileKind.h"
+#include "model/FileOwner.h"
+
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+class Client;
+class Job;
+class Vehicle;
+
+class QDialog;
+
+// The views of other sections that the client record, the vehicle card and the dashboard embed or open. Each is
+// empty until the window assembles it; a screen leaves the place of an empty one out and hides what would open it,
+// so no control ever does nothing.
+struct EmbeddedViews {
+    // The page of a job's sheet (its widget, title, record and bar actions) pushed on a screen's stack; the sheet
+    // calls onDelete once the user has confirmed the job's deletion there, and the screen then goes back and deletes
+    // the job.
+    std::function<PageStack::Page(const std::shared_ptr<Job>& job, std::function<void()> onDelete)> jobSheet;
+    // The vehicle's editor sheet, opened by the screen (its parent), bound live to the vehicle.
+    std::function<QDialog*(const std::shared_ptr<Vehicle>& vehicle, QWidget* parent)> vehicleEditor;
+    // The zone of one kind of the owner's stored files.
+    std::function<QWidget*(const FileOwner& owner, FileKind kind)> fileZone;
+    // The banner of a stock read already met on another job or vehicle.
+    std::function<QWidget*(const FileOwner& owner)> knownFileBanner;
+    // The one-line byte comparison of the owner's stock read and tuned file.
+    std::function<QWidget*(const FileOwner& owner)> compareBar;
+    // The vehicle's photo album.
+    std::function<QWidget*(const std::shared_ptr<Vehicle>& vehicle)> photoAlbum;
+    // The client's billing documents, under the vehicles of the client record.
+    std::function<QWidget*(const std::shared_ptr<Client>& client)> clientDocuments;
+};

@@ -1,0 +1,330 @@
+#include "ClientScreens.h"
+
+#include "clients/ClientDetailView.h"
+#include "clients/ClientsView.h"
+#include "kit/AppStyle.h"
+#include "kit/FittedText.h"
+#include "kit/Fonts.h"
+#include "kit/PageStack.h"
+#include "kit/RaisedLink.h"
+#include "kit/StatCard.h"
+#include "library/Library.h"
+#include "model/Client.h"
+#include "model/Job.h"
+#include "model/PendingDeletion.h"
+#include "model/TuneFile.h"
+#include "model/Vehicle.h"
+#include "platform/Format.h"
+
+#include <QDialog>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+
+namespace {
+
+using namespace ClientScreens;
+
+QString statValue(QWidget& record, const QString& name)
+{
+    auto* card = record.findChild<StatCard*>(name);
+    return card ? card->valueText()->text() : QStringLiteral("(none)");
+}
+
+// Job sheets and vehicle editors as the window would give them: plain widgets that remember what they were given.
+struct Sheets {
+    QList<std::shared_ptr<Job>> opened;
+    std::function<void()> deleteOpened;
+    QList<std::shared_ptr<Vehicle>> edited;
+
+    void install(AppEnvironment& environment)
+    {
+        environment.views.jobSheet = [this](const std::shared_ptr<Job>& job, std::function<void()> onDelete) {
+            opened << job;
+            deleteOpened = std::move(onDelete);
+            auto* sheet = new QLabel(QStringLiteral("fiche"));
+            sheet->setObjectName(QStringLiteral("jobSheet"));
+            auto* action = new QPushButton(QStringLiteral("Supprimer"));
+            action->setObjectName(QStringLiteral("sheetAction"));
+            return PageStack::Page{sheet, QStringLiteral("Fiche"), nullptr, {action}};
+        };
+        environment.views.vehicleEditor = [this](const std::shared_ptr<Vehicle>& vehicle, QWidget* parent) {
+            edited << vehicle;
+            return new QDialog(parent);
+        };
+    }
+};
+
+} // namespace
+
+class tst_ClientDetailView : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(Fonts::load());
+        AppStyle::install(*qApp);
+    }
+
+    // Figures, texts and links of the record; stored texts show as they are, never as markup.
+    void recordFiguresAndLinks()
+    {
+        ShellHarness s;
+        const auto client = addClient(*s.context, QStringLiteral("<b>x</b>"), QString());
+        client->setPhone(QStringLiteral("+32 470\u00a012\t34 56"));
+        client->setEmail(QStringLiteral(" a?b#c%d@e.be"));
+        client->setCompany(QStringLiteral("Garage & Fils"));
+        const auto later = std::make_shared<Vehicle>();
+        later->setBrand(QStringLiteral("Zeta"));
+        later->setCreatedAt(QDateTime(QDate(2026, 2, 1), QTime(9, 0)));
+        const auto earlier = std::make_shared<Vehicle>();
+        earlier->setBrand(QStringLiteral("Alpha"));
+        earlier->setCreatedAt(QDateTime(QDate(2025, 2, 1), QTime(9, 0)));
+        client->appendVehicle(later);
+        client->appendVehicle(earlier);
+        const auto job = std::make_shared<Job>();
+        job->setPrice(120.5);
+        job->setStatus(QStringLiteral("Annulé"));
+        later->appendJob(job);
+        later->appendJob(std::make_shared<Job>());
+        const auto file = std::make_shared<TuneFile>(
+            FileKind::original, QStringLiteral("a.bin"), QStringLiteral("a.bin"), 4, QStringLiteral("00"));
+        job->appendFile(file);
+        ContentView& view = s.show();
+        view.setSelectedClient(client);
+        ClientDetailView* record = recordOf(*clientsOf(view));
+        QVERIFY(record);
+
+        QCOMPARE(statValue(*record, QStringLiteral("vehicleCount")), QStringLiteral("2"));
+        QCOMPARE(statValue(*record, QStringLiteral("jobCount")), QStringLiteral("2"));
+        QCOMPARE(statValue(*record, QStringLiteral("fileCount")), QStringLiteral("1"));
+        QCOMPARE(statValue(*record, QStringLiteral("revenue")), Format::euro(120.5));
+
+        auto* name = record->findChild<QLabel*>(QStringLiteral("clientName"));
+        QCOMPARE(name->text(), QStringLiteral("<B>X</B>"));
+        QCOMPARE(name->textFormat(), Qt::PlainText);
+        QVERIFY(record->findChild<QLabel*>(QStringLiteral("clientSince"))
+                    ->text()
+                    .endsWith(QStringLiteral(" · Garage & Fils")));
+        QCOMPARE(record->findChild<QLabel*>(QStringLiteral("clientNotes"))->text(), QStringLiteral("Aucune note"));
+
+        record->findChild<QPushButton*>(QStringLiteral("callLink"))->click();
+        record->findChild<QPushButton*>(QStringLiteral("mailLink"))->click();
+        QCOMPARE(s.workspace.openedUrls.size(), 2);
+        const QUrl call = s.workspace.openedUrls.at(0);
+        QCOMPARE(call.scheme(), QStringLiteral("tel"));
+        QCOMPARE(call.path(), QStringLiteral("+32470123456"));
+        const QUrl mail = s.workspace.openedUrls.at(1);
+        QCOMPARE(mail.scheme(), QStringLiteral("mailto"));
+        QCOMPARE(mail.path(), QStringLiteral(" a?b#c%d@e.be"));
+        QVERIFY(!mail.hasQuery());
+        QVERIFY(!mail.hasFragment());
+
+        QStringList names;
+        for (const auto* card : record->findChildren<QWidget*>(QStringLiteral("vehicleCard")))
+            names << card->findChild<QLabel*>(QStringLiteral("vehicleName"))->text();
+        QCOMPARE(names, (QStringList{QStringLiteral("Alpha"), QStringLiteral("Zeta")}));
+    }
+
+    void emptyPhoneGivesNoLink()
+    {
+        QVERIFY(!ClientDetailView::phoneLink(QString()));
+        QVERIFY(!ClientDetailView::phoneLink(QStringLiteral(" \u00a0\t")));
+        QVERIFY(!ClientDetailView::mailLink(QString()));
+    }
+
+    // A new job carries the vehicle's mileage and nothing else; a vehicle added shows as "Nouveau véhicule".
+    void newJobAndNewVehicle()
+    {
+        ShellHarness s;
+        const auto client = addClient(*s.context, QStringLiteral("Ann"), QStringLiteral("Aerts"));
+        ContentView& view = s.show();
+        view.setSelectedClient(client);
+        ClientsView* clients = clientsOf(view);
+        ClientDetailView* record = recordOf(*clients);
+        QVERIFY(record->findChild<QLabel*>(QStringLiteral("noVehicle")));
+        QCOMPARE(statValue(*record, QStringLiteral("revenue")), Format::euro(0));
+
+        record->findChild<QPushButton*>(QStringLiteral("addVehicle"))->click();
+        settle();
+        QCOMPARE(client->vehicles().size(), 1);
+        const auto vehicle = client->vehicles().first();
+        QCOMPARE(record->findChild<QLabel*>(QStringLiteral("vehicleName"))->text(), QStringLiteral("Nouveau véhicule"));
+
+        vehicle->setMileage(123456);
+        vehicle->setStockHP(150);
+        record->newJob(vehicle);
+        QCOMPARE(vehicle->jobs().size(), 1);
+        const auto job = vehicle->jobs().first();
+        QCOMPARE(job->mileage(), std::optional<qint64>(123456));
+        QVERIFY(!job->tunedHP());
+        const auto bare = std::make_shared<Vehicle>();
+        client->appendVehicle(bare);
+        record->newJob(bare);
+        QVERIFY(!bare->jobs().first()->mileage());
+    }
+
+    void vehicleDeletionAsksFirst()
+    {
+        ShellHarness s;
+        const auto client = addClient(*s.context, QStringLiteral("Ann"), QStringLiteral("Aerts"));
+        const auto vehicle = std::make_shared<Vehicle>();
+        client->appendVehicle(vehicle);
+        ContentView& view = s.show();
+        view.setSelectedClient(client);
+        ClientDetailView* record = recordOf(*clientsOf(view));
+        record->findChild<QAbstractButton*>(QStringLiteral("deleteVehicle"))->click();
+        QMessageBox* dialog = record->vehicleDeletionDialog();
+        QVERIFY(dialog);
+        QCOMPARE(dialog->text(), QStringLiteral("Supprimer ce véhicule ?"));
+        dialog->reject();
+        QVERIFY(!vehicle->isDeleted());
+        record->confirmVehicleDeletion(vehicle);
+        record->vehicleDeletionDialog()->findChild<QPushButton*>(QStringLiteral("confirmVehicleDeletion"))->click();
+        QVERIFY(vehicle->isDeleted());
+        QVERIFY(client->vehicles().isEmpty());
+    }
+    // A job opened from a vehicle card shows its sheet over the record; its deletion first brings the record back,
+    // then deletes the job 0.3 s later, with tombstones in an account library and none in the local one.
+    void jobDeletedFromItsSheet_data()
+    {
+        QTest::addColumn<bool>("account");
+        QTest::newRow("local library") << false;
+        QTest::newRow("account library") << true;
+    }
+
+    void jobDeletedFromItsSheet()
+    {
+        QFETCH(bool, account);
+        ShellHarness s;
+        if (account)
+            FileStore::activate(FileStore::LibraryID::account(4242));
+        const auto client = addClient(*s.context, QStringLiteral("Ann"), QStringLiteral("Aerts"));
+        const auto vehicle = std::make_shared<Vehicle>();
+        client->appendVehicle(vehicle);
+        const auto job = std::make_shared<Job>();
+        vehicle->appendJob(job);
+        job->appendFile(std::make_shared<TuneFile>(
+            FileKind::original, QStringLiteral("a.bin"), QStringLiteral("a.bin"), 4, QStringLiteral("00")));
+        AppEnvironment environment = s.environment();
+        Sheets sheets;
+        sheets.install(environment);
+        ClientDetailView record(environment, s.context.get(), client, {});
+        record.resize(1100, 900);
+        record.show();
+
+        auto* row = record.findChild<RaisedLink*>(QStringLiteral("jobLink"));
+        QVERIFY(row);
+        QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(5, 5));
+        QCOMPARE(sheets.opened, QList<std::shared_ptr<Job>>{job});
+        QCOMPARE(record.stack()->depth(), 2);
+        QCOMPARE(record.stack()->currentPage()->objectName(), QStringLiteral("jobSheet"));
+        // The sheet's title and bar actions go into the record's bar; the page goes with its job.
+        QCOMPARE(record.stack()->title(), QStringLiteral("Fiche"));
+        QVERIFY(record.stack()->findChild<QPushButton*>(QStringLiteral("sheetAction")));
+        QCOMPARE(record.stack()->currentRecord(), job);
+
+        sheets.deleteOpened();
+        QCOMPARE(record.stack()->depth(), 1);
+        QVERIFY(!job->isDeleted());
+        QCOMPARE(s.waits.size(), 1);
+        QCOMPARE(s.waits.first().delay, std::chrono::milliseconds(300));
+        s.fireWait();
+        QVERIFY(job->isDeleted());
+        QVERIFY(vehicle->jobs().isEmpty());
+        // The job and its file each leave a tombstone for the next synchronisation, outside the local mode only.
+        QCOMPARE(s.context->fetchCount<PendingDeletion>(), account ? 2 : 0);
+        FileStore::activate(FileStore::LibraryID::local());
+    }
+
+    // A new job opens its sheet at once; without job sheets to show it is only added to the vehicle.
+    void newJobOpensItsSheet()
+    {
+        ShellHarness s;
+        const auto client = addClient(*s.context, QStringLiteral("Ann"), QStringLiteral("Aerts"));
+        const auto vehicle = std::make_shared<Vehicle>();
+        vehicle->setMileage(98000);
+        client->appendVehicle(vehicle);
+        AppEnvironment environment = s.environment();
+        Sheets sheets;
+        sheets.install(environment);
+        ClientDetailView record(environment, s.context.get(), client, {});
+        record.findChild<QPushButton*>(QStringLiteral("newJob"))->click();
+        QCOMPARE(vehicle->jobs().size(), 1);
+        QCOMPARE(sheets.opened, vehicle->jobs());
+        QCOMPARE(record.stack()->depth(), 2);
+        QCOMPARE(sheets.opened.first()->mileage(), std::optional<qint64>(98000));
+
+        ClientDetailView plain(s.environment(), s.context.get(), client, {});
+        plain.newJob(vehicle);
+        QCOMPARE(vehicle->jobs().size(), 2);
+        QCOMPARE(plain.stack()->depth(), 1);
+    }
+
+    // "Ajouter un véhicule" attaches the vehicle and opens its editor; the card's pencil opens it too.
+    void vehicleEditorOpens()
+    {
+        ShellHarness s;
+        const auto client = addClient(*s.context, QStringLiteral("Ann"), QStringLiteral("Aerts"));
+        AppEnvironment environment = s.environment();
+        Sheets sheets;
+        sheets.install(environment);
+        ClientDetailView record(environment, s.context.get(), client, {});
+        record.findChild<QPushButton*>(QStringLiteral("addVehicle"))->click();
+        QCOMPARE(client->vehicles().size(), 1);
+        QCOMPARE(sheets.edited, client->vehicles());
+        QVERIFY(record.vehicleEditor());
+        record.vehicleEditor()->close();
+        settle();
+        record.findChild<QAbstractButton*>(QStringLiteral("editVehicle"))->click();
+        QCOMPARE(sheets.edited.size(), 2);
+        QCOMPARE(sheets.edited.last(), client->vehicles().first());
+
+        // Without an editor to open, the card has no pencil.
+        ClientDetailView plain(s.environment(), s.context.get(), client, {});
+        QVERIFY(!plain.findChild<QAbstractButton*>(QStringLiteral("editVehicle")));
+    }
+
+    // The record waits under a job sheet and catches up when it shows again; the client's documents take their
+    // place under the vehicles.
+    void followsTheStoreWhileShown()
+    {
+        ShellHarness s;
+        const auto client = addClient(*s.context, QStringLiteral("Ann"), QStringLiteral("Aerts"));
+        const auto vehicle = std::make_shared<Vehicle>();
+        client->appendVehicle(vehicle);
+        const auto other = addClient(*s.context, QStringLiteral("Bob"), QStringLiteral("Borms"));
+        AppEnvironment environment = s.environment();
+        Sheets sheets;
+        sheets.install(environment);
+        QList<std::shared_ptr<Client>> documentsOf;
+        environment.views.clientDocuments = [&](const std::shared_ptr<Client>& shown) {
+            documentsOf << shown;
+            auto* section = new QLabel;
+            section->setObjectName(QStringLiteral("clientDocuments"));
+            return section;
+        };
+        ClientDetailView record(environment, s.context.get(), client, {});
+        QVERIFY(record.findChild<QLabel*>(QStringLiteral("clientDocuments")));
+        QCOMPARE(documentsOf.size(), 1);
+        const auto name = [&] { return record.findChild<QLabel*>(QStringLiteral("clientName"))->text(); };
+
+        other->setLastName(QStringLiteral("Claes"));
+        settle();
+        QCOMPARE(documentsOf.size(), 1);
+
+        record.newJob(vehicle);
+        client->setLastName(QStringLiteral("Andries"));
+        settle();
+        QCOMPARE(name(), QStringLiteral("ANN AERTS"));
+        record.stack()->back();
+        settle();
+        QCOMPARE(name(), QStringLiteral("ANN ANDRIES"));
+        QCOMPARE(statValue(record, QStringLiteral("jobCount")), QStringLiteral("1"));
+    }
+};
+
+QTEST_MAIN(tst_ClientDetailView)
+#include "tst_ClientDetailView.moc"
