@@ -1,5 +1,6 @@
 #pragma once
 
+#include "files/HexDiffView.h"
 #include "library/CompareSummary.h"
 #include "library/FileStore.h"
 #include "model/FileOwner.h"
@@ -13,7 +14,6 @@
 #include <optional>
 
 class ElidedText;
-class HexDiffView;
 class ModelContext;
 class QLabel;
 class QPushButton;

@@ -124,8 +124,8 @@ SendMailSheet::SendMailSheet(MailDraft draft, Services services, QWidget* parent
 
 SendMailSheet::~SendMailSheet() = default;
 
-SendMailSheet* SendMailSheet::open(MailDraft draft, const AppEnvironment& environment, ModelContext& context,
-    QWidget* parent, std::function<void()> onClosed)
+SendMailSheet* SendMailSheet::make(
+    MailDraft draft, const AppEnvironment& environment, ModelContext& context, QWidget* parent)
 {
     std::unique_ptr<Workspace> ownWorkspace;
     Workspace* workspace = environment.workspace;
@@ -139,6 +139,13 @@ SendMailSheet* SendMailSheet::open(MailDraft draft, const AppEnvironment& enviro
     sheet->m_ownWorkspace = std::move(ownWorkspace);
     sheet->m_ownHandOff = std::move(handOff);
     sheet->setAttribute(Qt::WA_DeleteOnClose);
+    return sheet;
+}
+
+SendMailSheet* SendMailSheet::open(MailDraft draft, const AppEnvironment& environment, ModelContext& context,
+    QWidget* parent, std::function<void()> onClosed)
+{
+    SendMailSheet* sheet = make(std::move(draft), environment, context, parent);
     if (onClosed)
         connect(sheet, &QDialog::finished, sheet, [onClosed = std::move(onClosed)] { onClosed(); });
     sheet->QDialog::open();

@@ -45,7 +45,11 @@ public:
     SendMailSheet(MailDraft draft, Services services, QWidget* parent = nullptr);
     ~SendMailSheet() override;
 
-    // Shows a sheet for the draft over parent, deleted once closed, handing off through the environment's desktop.
+    // A sheet for the draft over parent, not yet shown, deleted once closed, handing off through the environment's
+    // desktop.
+    static SendMailSheet* make(
+        MailDraft draft, const AppEnvironment& environment, ModelContext& context, QWidget* parent);
+    // Shows a sheet made as above.
     // onClosed runs when the sheet closes, whatever closed it.
     static SendMailSheet* open(MailDraft draft, const AppEnvironment& environment, ModelContext& context,
         QWidget* parent, std::function<void()> onClosed = {});

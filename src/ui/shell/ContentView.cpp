@@ -3,22 +3,38 @@
 #include "agenda/AgendaView.h"
 #include "auth/ErrorBanner.h"
 #include "billing/BillingView.h"
+#include "billing/ClientDocumentsSection.h"
+#include "billing/DocumentDetailView.h"
+#include "billing/DocumentSheet.h"
 #include "clients/ClientEditor.h"
 #include "clients/ClientsView.h"
 #include "dashboard/DashboardView.h"
+#include "files/CompareBar.h"
+#include "files/FileZone.h"
+#include "files/KnownFileBanner.h"
+#include "jobs/JobDetailView.h"
 #include "jobs/JobsView.h"
 #include "kit/EmptyStateView.h"
 #include "kit/Theme.h"
+#include "mail/SendMailSheet.h"
+#include "photos/PhotoAlbumSection.h"
 #include "shell/LibraryBackup.h"
 #include "shell/Navigator.h"
 #include "shell/Sidebar.h"
 #include "shell/SidebarFooter.h"
 #include "shell/UpdateSchedule.h"
+#include "vehicles/VehicleEditor.h"
+#include "vehicles/VehiclePickerSheet.h"
 #include "vehicles/VehiclesView.h"
 
 #include "account/UpdateCheck.h"
+#include "billing/BillingService.h"
 #include "library/SampleData.h"
+#include "mail/MailDrafts.h"
+#include "mail/MailTemplates.h"
+#include "model/BillingSettings.h"
 #include "model/Client.h"
+#include "model/Job.h"
 #include "model/ModelContext.h"
 #include "platform/AppNotifications.h"
 
@@ -35,6 +51,7 @@ ContentView::ContentView(const AppEnvironment& environment, ModelContext* contex
         if (window)
             window->showAlert(message);
     };
+    assembleViews();
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -125,7 +142,7 @@ void ContentView::refreshDetail()
             [this](const std::shared_ptr<Client>& client) { m_selectedClient = client; });
         screen = clients;
     } else if (shown == AppSection::vehicles) {
-        screen = new VehiclesView(m_environment, m_context, m_navigator);
+        screen = new VehiclesView(m_environment, m_context, m_navigator, {m_environment.views.jobSheet});
     } else if (shown == AppSection::billing) {
         screen = new BillingView(m_environment, m_context, m_navigator);
     } else if (shown == AppSection::dashboard) {
@@ -151,8 +168,90 @@ void ContentView::refreshDetail()
 JobSheetServices ContentView::jobSheetServices()
 {
     JobSheetServices services;
-    services.alert = [this](const QString& message) { showAlert(message); };
+    services.alert = m_environment.alert;
+    services.pickVehicle = [this](QWidget* screen, JobSheetServices::PickVehicle onPick) {
+        auto* picker = new VehiclePickerSheet(m_context, std::move(onPick), screen);
+        picker->setAttribute(Qt::WA_DeleteOnClose);
+        picker->open();
+    };
+    services.openDocument = [this](QWidget* sheet, const std::shared_ptr<BillingDocument>& document) {
+        auto* shown = new DocumentSheet(document, m_environment, sheet);
+        shown->setAttribute(Qt::WA_DeleteOnClose);
+        shown->open();
+    };
+    // A report that cannot be made (a PDF that cannot be written) is said in the window's alert.
+    const auto sendJobMail = [this](bool curveOnly) {
+        return [this, curveOnly](QWidget* sheet, const std::shared_ptr<Job>& job) {
+            const MailDrafts::Environment drafts{m_context, m_environment.clock};
+            std::optional<MailDraft> draft;
+            if (curveOnly) {
+                auto made = MailDrafts::powerCurve(job, drafts);
+                if (!made)
+                    return m_environment.alert(made.error().message());
+                draft = *made;
+            } else {
+                auto made = MailDrafts::jobReport(job, drafts);
+                if (!made)
+                    return m_environment.alert(made.error().message());
+                draft = *made;
+            }
+            if (draft)
+                SendMailSheet::open(std::move(*draft), m_environment, *m_context, sheet);
+        };
+    };
+    services.sendReport = sendJobMail(false);
+    services.sendPowerCurve = sendJobMail(true);
+    services.quickMessage = [this](const Job& job, const QString& kind) {
+        return MailTemplates::quickMessage(job, kind, *BillingService::currentSettings(*m_context));
+    };
+    services.fileZone = m_environment.views.fileZone;
+    services.knownFileBanner = m_environment.views.knownFileBanner;
+    services.compareBar = m_environment.views.compareBar;
     return services;
+}
+
+void ContentView::assembleViews()
+{
+    EmbeddedViews& views = m_environment.views;
+    views.fileZone = [this](const FileOwner& owner, FileKind kind) -> QWidget* {
+        return new FileZone(m_environment, m_context, owner, kind);
+    };
+    views.knownFileBanner
+        = [this](const FileOwner& owner) -> QWidget* { return new KnownFileBanner(m_environment, m_context, owner); };
+    views.compareBar
+        = [this](const FileOwner& owner) -> QWidget* { return new CompareBar(m_environment, m_context, owner); };
+    views.photoAlbum = [this](const std::shared_ptr<Vehicle>& vehicle) -> QWidget* {
+        return new PhotoAlbumSection(m_environment, vehicle);
+    };
+    views.clientDocuments = [this](const std::shared_ptr<Client>& client) -> QWidget* {
+        return new ClientDocumentsSection(m_environment, m_context, client);
+    };
+    views.vehicleEditor = [](const std::shared_ptr<Vehicle>& vehicle, QWidget* parent) -> QDialog* {
+        return new VehicleEditor(vehicle, parent);
+    };
+    views.jobSheet = [this](const std::shared_ptr<Job>& job, std::function<void()> onDelete) {
+        auto* sheet = new JobDetailView(m_environment, m_context, job, std::move(onDelete), jobSheetServices());
+        return PageStack::Page{sheet, sheet->navigationTitle(), job, sheet->toolbarItems()};
+    };
+
+    DocumentEditorServices editing;
+    editing.prepareMail = [this](std::shared_ptr<BillingDocument> document,
+                              bool reminder) -> QCoro::Task<Result<DocumentEditorServices::MailSheet, QString>> {
+        const MailDrafts::Environment drafts{m_context, m_environment.clock};
+        FileResult<MailDraft> draft
+            = reminder ? MailDrafts::reminder(document, drafts) : MailDrafts::document(document, drafts);
+        if (!draft)
+            co_return Result<DocumentEditorServices::MailSheet, QString>(draft.error().message());
+        co_return DocumentEditorServices::MailSheet([this, made = *draft](QWidget* editor) -> QDialog* {
+            return SendMailSheet::make(made, m_environment, *m_context, editor);
+        });
+    };
+    m_environment.actions.documentEditor
+        = [this, editing](const std::shared_ptr<BillingDocument>& document,
+              std::function<void(const std::shared_ptr<BillingDocument>&)> onOpen, std::function<void()> onDeleted) {
+              return new DocumentDetailView(
+                  document, std::move(onOpen), std::move(onDeleted), m_environment, m_context, editing);
+          };
 }
 
 void ContentView::setSelectedClient(const std::shared_ptr<Client>& client)

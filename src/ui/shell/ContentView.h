@@ -97,6 +97,8 @@ private:
     void refreshDetail();
     // What the job screens take from services assembled apart.
     JobSheetServices jobSheetServices();
+    // Gives the screens the views and editors of the other sections they embed or open.
+    void assembleViews();
 
     AppEnvironment m_environment;
     ModelContext* m_context;

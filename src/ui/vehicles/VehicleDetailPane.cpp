@@ -99,6 +99,8 @@ void VehicleDetailPane::rebuild()
     actions.onEdit = [this] { edit(); };
     actions.onDelete = [this] { confirmDeletion(); };
     actions.onNewJob = [this] { newJob(); };
+    if (m_options.jobPage)
+        actions.onOpenJob = [this](const std::shared_ptr<Job>& job) { showJob(job); };
     column->addWidget(new VehicleCard(m_environment, m_vehicle, std::move(actions), content));
     column->addStretch();
     LeadingColumn::install(m_root, content, 1100 + 56);
