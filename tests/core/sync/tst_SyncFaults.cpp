@@ -1,5 +1,7 @@
 #include "SyncFixture.h"
 
+#include "account/APIError.h"
+
 #include <QJsonArray>
 
 using Fault = FakeServer::Fault;
@@ -138,7 +140,13 @@ void TestSyncFaults::faultTable()
         QCOMPARE(side.status(), SyncEngine::Status::idle());
         break;
     case Outcome::offline:
-        QVERIFY2(side.status() == SyncEngine::Status::offline(), qPrintable(side.status().message));
+        // Qt's HTTP client may send a request again on its own when the reply was cut short, and then read what the
+        // two replies brought as one body: the run fails on an unreadable reply instead of going offline. Either
+        // way nothing of the cut reply is taken, which the checks below make sure of.
+        if (fault.kind == Fault::Kind::truncate && side.status().kind == Kind::failed)
+            QCOMPARE(side.status().message, APIError::invalidResponse().description());
+        else
+            QVERIFY2(side.status() == SyncEngine::Status::offline(), qPrintable(side.status().message));
         break;
     case Outcome::expired:
         QCOMPARE(side.status(), SyncEngine::Status::failed(SyncEngine::sessionExpired));

@@ -12,6 +12,7 @@
 #include "model/RecordListModel.h"
 #include "model/Vehicle.h"
 #include "shell/Navigator.h"
+#include "vehicles/VehiclePickerSheet.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -93,8 +94,14 @@ private slots:
         QCOMPARE(empty->text(), QStringLiteral("Créez une intervention depuis la fiche d'un client"));
         QVERIFY(empty->isVisible());
         QVERIFY(jobs->findChild<QWidget*>(QStringLiteral("jobPlaceholder")));
-        // Without the vehicle picker there is no way to start a job here.
-        QVERIFY(!jobs->findChild<QPushButton*>(QStringLiteral("newJobButton")));
+        // The "+" asks for the vehicle of the new job.
+        auto* newJob = jobs->findChild<QPushButton*>(QStringLiteral("newJobButton"));
+        QVERIFY(newJob);
+        newJob->click();
+        auto* picker = jobs->findChild<VehiclePickerSheet*>();
+        QVERIFY(picker);
+        QTRY_VERIFY(picker->isVisible());
+        picker->reject();
 
         Garage g(*s.context);
         settle();
