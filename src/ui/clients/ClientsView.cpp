@@ -6,6 +6,7 @@
 #include "kit/Fonts.h"
 #include "kit/Icons.h"
 #include "kit/KitLabel.h"
+#include "kit/ListColumn.h"
 #include "kit/PrimaryButtonStyle.h"
 #include "kit/RecordListView.h"
 #include "kit/SearchField.h"
@@ -78,33 +79,13 @@ ClientsView::ClientsView(
     setObjectName(QStringLiteral("clientsView"));
     if (!m_environment.delay)
         m_environment.delay = AppEnvironment::timerDelay();
-    setAutoFillBackground(true);
-    QPalette page = palette();
-    page.setColor(QPalette::Window, Theme::background());
-    setPalette(page);
-
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(0);
-
-    auto* column = new QWidget(this);
-    column->setObjectName(QStringLiteral("clientsColumn"));
-    column->setFixedWidth(columnWidth);
-    column->setAutoFillBackground(true);
-    QPalette tinted = column->palette();
-    tinted.setColor(QPalette::Window, Theme::withOpacity(Theme::card(), 0.35));
-    column->setPalette(tinted);
-    auto* stack = new QVBoxLayout(column);
-    stack->setContentsMargins(16, 16, 16, 16);
-    stack->setSpacing(12);
-
-    auto* title = new QHBoxLayout;
-    title->addWidget(KitLabel::make(QStringLiteral("Clients"), Fonts::font(22, QFont::Black, true), Qt::white, column),
-        0, Qt::AlignBaseline);
-    m_count = KitLabel::make(QString(), Fonts::font(12, QFont::Bold), Theme::accent(), column);
-    m_count->setObjectName(QStringLiteral("clientCount"));
-    title->addWidget(m_count, 0, Qt::AlignBaseline);
-    title->addStretch();
+    const ListColumn parts = ListColumn::make(
+        this, QStringLiteral("Clients"), columnWidth, QStringLiteral("clientsColumn"), QStringLiteral("clientCount"));
+    QHBoxLayout* row = parts.row;
+    QWidget* column = parts.column;
+    QVBoxLayout* stack = parts.stack;
+    QHBoxLayout* title = parts.title;
+    m_count = parts.count;
     auto* add = new QPushButton(column);
     add->setObjectName(QStringLiteral("newClientButton"));
     add->setToolTip(QStringLiteral("Nouveau client"));
@@ -114,7 +95,6 @@ ClientsView::ClientsView(
             onNewClient();
     });
     title->addWidget(add);
-    stack->addLayout(title);
 
     // Opens nothing until the intake sheet exists: a plain notice of the count.
     m_notice = new QPushButton(column);

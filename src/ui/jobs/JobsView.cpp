@@ -5,6 +5,7 @@
 #include "kit/EmptyStateView.h"
 #include "kit/Fonts.h"
 #include "kit/KitLabel.h"
+#include "kit/ListColumn.h"
 #include "kit/PageStack.h"
 #include "kit/PrimaryButtonStyle.h"
 #include "kit/RecordListView.h"
@@ -63,34 +64,13 @@ JobsView::JobsView(const AppEnvironment& environment, ModelContext* context, Nav
     setObjectName(QStringLiteral("jobsView"));
     if (!m_environment.delay)
         m_environment.delay = AppEnvironment::timerDelay();
-    setAutoFillBackground(true);
-    QPalette page = palette();
-    page.setColor(QPalette::Window, Theme::background());
-    setPalette(page);
-
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(0);
-
-    auto* column = new QWidget(this);
-    column->setObjectName(QStringLiteral("jobsColumn"));
-    column->setFixedWidth(columnWidth);
-    column->setAutoFillBackground(true);
-    QPalette tinted = column->palette();
-    tinted.setColor(QPalette::Window, Theme::withOpacity(Theme::card(), 0.35));
-    column->setPalette(tinted);
-    auto* stack = new QVBoxLayout(column);
-    stack->setContentsMargins(16, 16, 16, 16);
-    stack->setSpacing(12);
-
-    auto* title = new QHBoxLayout;
-    title->addWidget(
-        KitLabel::make(QStringLiteral("Interventions"), Fonts::font(22, QFont::Black, true), Qt::white, column), 0,
-        Qt::AlignBaseline);
-    m_count = KitLabel::make(QString(), Fonts::font(12, QFont::Bold), Theme::accent(), column);
-    m_count->setObjectName(QStringLiteral("jobCount"));
-    title->addWidget(m_count, 0, Qt::AlignBaseline);
-    title->addStretch();
+    const ListColumn parts = ListColumn::make(
+        this, QStringLiteral("Interventions"), columnWidth, QStringLiteral("jobsColumn"), QStringLiteral("jobCount"));
+    QHBoxLayout* row = parts.row;
+    QWidget* column = parts.column;
+    QVBoxLayout* stack = parts.stack;
+    QHBoxLayout* title = parts.title;
+    m_count = parts.count;
     if (m_services.pickVehicle) {
         auto* add = new QPushButton(column);
         add->setObjectName(QStringLiteral("newJobButton"));
@@ -105,7 +85,6 @@ JobsView::JobsView(const AppEnvironment& environment, ModelContext* context, Nav
         });
         title->addWidget(add);
     }
-    stack->addLayout(title);
 
     m_search = new SearchField(QStringLiteral("Client, plaque, ECU…"), column);
     m_search->setObjectName(QStringLiteral("jobSearch"));

@@ -4,6 +4,7 @@
 #include "kit/Fonts.h"
 #include "kit/Icons.h"
 #include "kit/KitLabel.h"
+#include "kit/ListColumn.h"
 #include "kit/RecordListView.h"
 #include "kit/SearchField.h"
 #include "kit/Theme.h"
@@ -84,35 +85,12 @@ VehiclesView::VehiclesView(const AppEnvironment& environment, ModelContext* cont
       m_paneOptions(std::move(paneOptions)), m_model(VehicleList::makeModel(*context))
 {
     setObjectName(QStringLiteral("vehiclesView"));
-    setAutoFillBackground(true);
-    QPalette page = palette();
-    page.setColor(QPalette::Window, Theme::background());
-    setPalette(page);
-
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(0);
-
-    auto* column = new QWidget(this);
-    column->setObjectName(QStringLiteral("vehiclesColumn"));
-    column->setFixedWidth(columnWidth);
-    column->setAutoFillBackground(true);
-    QPalette tinted = column->palette();
-    tinted.setColor(QPalette::Window, Theme::withOpacity(Theme::card(), 0.35));
-    column->setPalette(tinted);
-    auto* stack = new QVBoxLayout(column);
-    stack->setContentsMargins(16, 16, 16, 16);
-    stack->setSpacing(12);
-
-    auto* title = new QHBoxLayout;
-    title->addWidget(
-        KitLabel::make(QStringLiteral("Véhicules"), Fonts::font(22, QFont::Black, true), Qt::white, column), 0,
-        Qt::AlignBaseline);
-    m_count = KitLabel::make(QString(), Fonts::font(12, QFont::Bold), Theme::accent(), column);
-    m_count->setObjectName(QStringLiteral("vehicleCount"));
-    title->addWidget(m_count, 0, Qt::AlignBaseline);
-    title->addStretch();
-    stack->addLayout(title);
+    const ListColumn parts = ListColumn::make(this, QStringLiteral("Véhicules"), columnWidth,
+        QStringLiteral("vehiclesColumn"), QStringLiteral("vehicleCount"));
+    QHBoxLayout* row = parts.row;
+    QWidget* column = parts.column;
+    QVBoxLayout* stack = parts.stack;
+    m_count = parts.count;
 
     m_search = new SearchField(QStringLiteral("Marque, plaque, VIN, ECU, client…"), column);
     m_search->setObjectName(QStringLiteral("vehicleSearch"));

@@ -1,0 +1,44 @@
+#include "ListColumn.h"
+
+#include "Fonts.h"
+#include "KitLabel.h"
+#include "Theme.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+ListColumn ListColumn::make(
+    QWidget* screen, const QString& title, int width, const QString& columnName, const QString& countName)
+{
+    screen->setAutoFillBackground(true);
+    QPalette page = screen->palette();
+    page.setColor(QPalette::Window, Theme::background());
+    screen->setPalette(page);
+
+    ListColumn parts;
+    parts.row = new QHBoxLayout(screen);
+    parts.row->setContentsMargins(0, 0, 0, 0);
+    parts.row->setSpacing(0);
+
+    parts.column = new QWidget(screen);
+    parts.column->setObjectName(columnName);
+    parts.column->setFixedWidth(width);
+    parts.column->setAutoFillBackground(true);
+    QPalette tinted = parts.column->palette();
+    tinted.setColor(QPalette::Window, Theme::withOpacity(Theme::card(), 0.35));
+    parts.column->setPalette(tinted);
+    parts.stack = new QVBoxLayout(parts.column);
+    parts.stack->setContentsMargins(16, 16, 16, 16);
+    parts.stack->setSpacing(12);
+
+    parts.title = new QHBoxLayout;
+    parts.title->addWidget(
+        KitLabel::make(title, Fonts::font(22, QFont::Black, true), Qt::white, parts.column), 0, Qt::AlignBaseline);
+    parts.count = KitLabel::make(QString(), Fonts::font(12, QFont::Bold), Theme::accent(), parts.column);
+    parts.count->setObjectName(countName);
+    parts.title->addWidget(parts.count, 0, Qt::AlignBaseline);
+    parts.title->addStretch();
+    parts.stack->addLayout(parts.title);
+    return parts;
+}
