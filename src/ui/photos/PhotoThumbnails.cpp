@@ -3,10 +3,12 @@
 #include "library/FileStore.h"
 #include "library/PhotoImport.h"
 #include "model/TuneFile.h"
+#include "photos/PhotoTile.h"
 
 #include <QCache>
 #include <QFileInfo>
 #include <QFutureWatcher>
+#include <QGuiApplication>
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -98,7 +100,8 @@ void PhotoThumbnails::start()
             start();
         });
         const QString path = next.path;
-        watcher->setFuture(
-            QtConcurrent::run(&decodePool(), [path] { return PhotoImport::thumbnail(path, PhotoImport::tileSize); }));
+        const qreal ratio = qApp ? qGuiApp->devicePixelRatio() : 1.0;
+        watcher->setFuture(QtConcurrent::run(&decodePool(),
+            [path, ratio] { return PhotoTile::filled(PhotoImport::thumbnail(path, PhotoImport::tileSize), ratio); }));
     }
 }

@@ -21,6 +21,19 @@ PhotoTile::Placeholder PhotoTile::placeholder(const TuneFile& photo)
     return {QStringLiteral("arrow.triangle.2.circlepath"), QStringLiteral("Téléchargement…")};
 }
 
+QImage PhotoTile::filled(const QImage& thumbnail, qreal pixelRatio)
+{
+    if (thumbnail.isNull())
+        return thumbnail;
+    const QSize target = (QSizeF(size) * pixelRatio).toSize();
+    const QImage scaled = thumbnail.scaled(target, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
+    QRect crop(QPoint(), target);
+    crop.moveCenter(scaled.rect().center());
+    QImage tile = scaled.copy(crop);
+    tile.setDevicePixelRatio(pixelRatio);
+    return tile;
+}
+
 PhotoTile::PhotoTile(PhotoThumbnails* thumbnails, QObject* parent)
     : QStyledItemDelegate(parent), m_thumbnails(thumbnails)
 {
@@ -48,8 +61,9 @@ void PhotoTile::paint(QPainter* painter, const QStyleOptionViewItem& option, con
 
     const QImage image = m_thumbnails ? m_thumbnails->image(*photo) : QImage();
     if (!image.isNull()) {
-        const QSizeF filled = QSizeF(image.size()).scaled(tile.size(), Qt::KeepAspectRatioByExpanding);
-        QRectF target(QPointF(), filled);
+        const QSizeF shown
+            = (QSizeF(image.size()) / image.devicePixelRatio()).scaled(tile.size(), Qt::KeepAspectRatioByExpanding);
+        QRectF target(QPointF(), shown);
         target.moveCenter(tile.center());
         painter->drawImage(target, image);
     } else {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QImage>
 #include <QStyledItemDelegate>
 
 class PhotoThumbnails;
@@ -21,6 +22,9 @@ public:
     };
     // What a tile without a thumbnail shows, from whether its stored file exists now.
     static Placeholder placeholder(const TuneFile& photo);
+    // The thumbnail as the tile shows it, made on a worker thread: scaled to fill the tile at the screen's pixel
+    // ratio and cropped to it, so that painting it is a plain copy rather than a scaling on the screen's thread.
+    static QImage filled(const QImage& thumbnail, qreal pixelRatio);
 
     explicit PhotoTile(PhotoThumbnails* thumbnails, QObject* parent = nullptr);
 

@@ -213,7 +213,7 @@ private slots:
 
         PhotoThumbnails* thumbnails = section->thumbnails();
         QTRY_VERIFY(!thumbnails->image(*photos.first()).isNull());
-        QCOMPARE(thumbnails->image(*photos.first()).size(), QSize(320, 240));
+        QCOMPARE(thumbnails->image(*photos.first()).size(), PhotoTile::size); // filled and cropped, ready to copy
         QTest::qWait(50);
         QVERIFY(thumbnails->image(*photos.last()).isNull());
         QVERIFY(!grid->isShowing(23));
