@@ -1,5 +1,6 @@
 #pragma once
 
+#include "billing/DocumentSheet.h"
 #include "model/DocumentKind.h"
 #include "platform/Clock.h"
 #include "shell/AppEnvironment.h"
@@ -12,7 +13,6 @@
 class BillingDocument;
 class Client;
 class DocumentRow;
-class DocumentSheet;
 class ModelContext;
 
 class QPushButton;

@@ -1,7 +1,15 @@
 #include "FaultyDisk.h"
 #include "ShellHarness.h"
 
+#include "billing/BillingService.h"
+#include "billing/ClientDocumentsSection.h"
+#include "billing/DocumentDetailView.h"
+#include "clients/ClientDetailView.h"
 #include "clients/ClientEditor.h"
+#include "files/CompareBar.h"
+#include "files/FileZone.h"
+#include "files/KnownFileBanner.h"
+#include "jobs/JobDetailView.h"
 #include "jobs/JobsView.h"
 #include "kit/AppStyle.h"
 #include "kit/Fonts.h"
@@ -10,9 +18,11 @@
 #include "model/Expense.h"
 #include "model/Job.h"
 #include "model/Vehicle.h"
+#include "photos/PhotoAlbumSection.h"
 #include "platform/AppNotifications.h"
 #include "shell/Navigator.h"
 #include "shell/Sidebar.h"
+#include "vehicles/VehicleCard.h"
 #include "vehicles/VehiclesView.h"
 
 #include <QLabel>
@@ -122,6 +132,47 @@ private slots:
 
     // A request for a record of any kind switches to its section; the clients section also selects the waiting
     // client. Every request empties the client slot and the request itself.
+    // The window gives each screen the views of the other sections it embeds: the job sheet its file views, the
+    // client record its documents and each vehicle card its files and album, the billing list its editor.
+    void theScreensEmbedEachOther()
+    {
+        ShellHarness s;
+        ContentView& view = s.show();
+        Navigator& navigator = *view.navigator();
+        const auto client = std::make_shared<Client>();
+        s.context->insert(client);
+        const auto vehicle = std::make_shared<Vehicle>();
+        s.context->insert(vehicle);
+        vehicle->setClient(client);
+        const auto job = std::make_shared<Job>();
+        s.context->insert(job);
+        job->setVehicle(vehicle);
+
+        navigator.open(job);
+        QCoreApplication::processEvents();
+        auto* jobs = qobject_cast<JobsView*>(view.detail());
+        QVERIFY(jobs && jobs->sheet());
+        QCOMPARE(jobs->sheet()->findChildren<FileZone*>().size(), 3);
+        QVERIFY(jobs->sheet()->findChild<KnownFileBanner*>());
+        QVERIFY(jobs->sheet()->findChild<CompareBar*>());
+
+        navigator.open(client);
+        QCoreApplication::processEvents();
+        QTRY_VERIFY(view.detail()->findChild<ClientDetailView*>());
+        auto* record = view.detail()->findChild<ClientDetailView*>();
+        QVERIFY(record->findChild<ClientDocumentsSection*>());
+        auto* card = record->findChild<VehicleCard*>();
+        QVERIFY(card);
+        QCOMPARE(card->findChildren<FileZone*>().size(), 2);
+        QVERIFY(card->findChild<PhotoAlbumSection*>());
+
+        const auto invoice = BillingService::newDraft(DocumentKind::invoice, client, *s.context);
+        navigator.open(invoice);
+        QCoreApplication::processEvents();
+        QTRY_VERIFY(view.detail()->findChild<DocumentDetailView*>());
+        QCOMPARE(view.detail()->findChild<DocumentDetailView*>()->document(), invoice);
+    }
+
     void navigationRequests_data()
     {
         QTest::addColumn<QString>("kind");
