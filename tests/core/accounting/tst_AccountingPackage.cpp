@@ -346,11 +346,18 @@ private slots:
         QVERIFY(workspace.revealed.isEmpty());
 
         const QString zip = destination(library, u"chosen.zip"_qs);
+        // The real renderer, drawing on the worker thread.
+        for (const auto& document : AccountingFixture::documents())
+            library.context().insert(document);
         panels.answerSave(zip);
-        QVERIFY(QCoro::waitFor(exportFile(period, library.context(), panels, workspace, clock, fakePdf())).ok());
+        QVERIFY(QCoro::waitFor(exportFile(period, library.context(), panels, workspace, clock)).ok());
         QCOMPARE(workspace.revealed, QStringList{zip});
         QVERIFY(unzipTests(zip));
-        QVERIFY(names(entries(zip)).contains(u"Export comptable 2026-T1/Balance âgée clients au 2026-04-02.csv"_qs));
+        const QStringList found = names(entries(zip));
+        QVERIFY(found.contains(u"Export comptable 2026-T1/Balance âgée clients au 2026-04-02.csv"_qs));
+        const QString pdfName = DocumentPDF::defaultName(*library.context().fetch<BillingDocument>().first());
+        const std::optional<Entry> pdf = find(entries(zip), u"Export comptable 2026-T1/PDF/"_qs + pdfName);
+        QVERIFY2(pdf && pdf->head.startsWith("%PDF"), qPrintable(found.join(u'|')));
 
         // A failed write reveals nothing.
         panels.answerSave(library.path() + u"/missing/chosen.zip"_qs);
