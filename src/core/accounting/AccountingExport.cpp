@@ -253,10 +253,10 @@ Package prepare(const AccountingPeriod& period, const ModelContext& context, con
     return package;
 }
 
-FileResult<void> writePackage(const std::shared_ptr<const Package>& shared, const QString& destination,
-    const std::function<void(int, int)>& progress)
+FileResult<void> writePackage(
+    const std::shared_ptr<Package>& shared, const QString& destination, const std::function<void(int, int)>& progress)
 {
-    const Package& package = *shared;
+    Package& package = *shared;
     const int total = int(package.documents.size());
     if (progress)
         progress(0, total);
@@ -277,6 +277,8 @@ FileResult<void> writePackage(const std::shared_ptr<const Package>& shared, cons
     for (const auto& [name, bytes] : package.files)
         if (!archive.addBytes(name + QStringLiteral(".csv"), bytes))
             return writeError(destination);
+    // A year's journals weigh megabytes; they are no longer needed once in the archive.
+    package.files = {};
 
     // A receipt whose stored file is missing or unreadable is left out.
     for (const Package::Receipt& receipt : package.receipts) {
@@ -353,7 +355,7 @@ QString packageName(const AccountingPeriod& period)
 FileResult<void> write(const AccountingPeriod& period, const ModelContext& context, const QString& destination,
     const QDateTime& now, const PdfProducer& pdf, const UblProducer& ubl)
 {
-    return writePackage(std::make_shared<const Package>(prepare(period, context, now, pdf, ubl)), destination, {});
+    return writePackage(std::make_shared<Package>(prepare(period, context, now, pdf, ubl)), destination, {});
 }
 
 QCoro::Task<FileResult<void>> exportFile(AccountingPeriod period, const ModelContext& context, Panels& panels,
@@ -371,7 +373,7 @@ QCoro::Task<FileResult<void>> exportFile(AccountingPeriod period, const ModelCon
     // worker reports through a plain pointer; this frame keeps the progress object alive until it is done.
     // The future is made apart from the co_await: GCC 12 destroyed a capturing lambda inside the awaited expression
     // twice.
-    auto package = std::make_shared<const Package>(prepare(period, context, clock.now(), pdf, ubl));
+    auto package = std::make_shared<Package>(prepare(period, context, clock.now(), pdf, ubl));
     ExportProgress* reported = progress.get();
     std::function<void(int, int)> report;
     if (reported)
