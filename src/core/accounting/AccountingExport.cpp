@@ -19,6 +19,9 @@
 #include <QSaveFile>
 #include <QSet>
 #include <QTemporaryDir>
+#include <QtConcurrent>
+
+#include <QCoroFuture>
 
 #include <quazip/quazip.h>
 #include <quazip/quazipfile.h>
@@ -177,13 +180,160 @@ std::optional<FileError> addCopy(
     return writeError(destination);
 }
 
+// What the package is made of, read from the records on the calling thread: the files, where the receipts are
+// and under which names, and what each document's PDF needs. The documents stay read-only: the electronic invoice is
+// made from them on the writing thread.
+struct Package {
+    struct Receipt {
+        QString path;
+        QString name;
+    };
+    struct Document {
+        std::shared_ptr<const BillingDocument> record;
+        QString ublName;
+        QString pdfName;
+        PdfWriting pdf;
+    };
+    QString root;
+    QDateTime stamp;
+    QList<std::pair<QString, QByteArray>> files;
+    QList<Receipt> receipts;
+    QList<Document> documents;
+    UblProducer ubl;
+};
+
+Package prepare(const AccountingPeriod& period, const ModelContext& context, const QDateTime& now,
+    const PdfProducer& pdf, const UblProducer& ubl)
+{
+    Package package;
+    package.root = packageName(period);
+    package.stamp = now;
+    package.ubl = ubl;
+    const QString label = period.fileLabel();
+    const auto documents = AccountingExport::documents(period, context);
+    const auto expenses = AccountingExport::expenses(period, context);
+
+    package.files = {
+        {QStringLiteral("Journal des ventes ") + label, journalCSV(documents)},
+        {QStringLiteral("Journal des achats ") + label, purchasesCSV(expenses)},
+        {QStringLiteral("Encaissements ") + label, paymentsCSV(payments(period, context))},
+        {QStringLiteral("Balance âgée clients au ") + now.toLocalTime().date().toString(QStringLiteral("yyyy-MM-dd")),
+            receivablesCSV(receivables(context, now))},
+        {QStringLiteral("Récapitulatif TVA ") + label, vatCSV(grids(documents, expenses), period)},
+    };
+    const QList<CustomerTotal> intra = intraCommunityListing(period, context);
+    if (!intra.isEmpty())
+        package.files.append({QStringLiteral("Relevé intracommunautaire ") + label,
+            customersCSV(intra, QStringLiteral("Relevé intracommunautaire (services, code S)"), false)});
+    if (period.kind == AccountingPeriod::Kind::year) {
+        const int year = period.start.date().year();
+        package.files.append({QStringLiteral("Listing annuel clients assujettis ") + QString::number(year),
+            customersCSV(annualCustomerListing(year, context),
+                QStringLiteral("Listing annuel des clients assujettis ") + QString::number(year)
+                    + QStringLiteral(" (≥ 250 € HTVA)"),
+                true)});
+    }
+
+    // A receipt whose stored file is refused as a path is left out; it stays listed in the purchase journal.
+    const QString filesFolder = FileStore::filesFolder();
+    for (const std::shared_ptr<Expense>& expense : expenses) {
+        if (!expense->hasReceipt())
+            continue;
+        if (const std::optional<QString> stored
+            = SafePath::receiptFile(filesFolder, expense->uuid(), expense->receiptName()))
+            package.receipts.append({*stored, receiptCopyName(*expense)});
+    }
+
+    package.documents.reserve(documents.size());
+    for (const std::shared_ptr<BillingDocument>& document : documents)
+        package.documents.append({document,
+            withoutSlashes(
+                document->number().value_or(QStringLiteral("document")) + QStringLiteral(" — Peppol UBL.xml")),
+            withoutSlashes(pdf.name(*document)), pdf.prepare(document)});
+    return package;
+}
+
+FileResult<void> writePackage(
+    const std::shared_ptr<Package>& shared, const QString& destination, const std::function<void(int, int)>& progress)
+{
+    Package& package = *shared;
+    const int total = int(package.documents.size());
+    if (progress)
+        progress(0, total);
+
+    QSaveFile file(destination);
+    if (!file.open(QIODevice::WriteOnly))
+        return writeError(destination);
+    PackageArchive archive(file, package.root, package.stamp);
+    if (!archive.open())
+        return writeError(destination);
+
+    PackageFolder pdfFolder{QStringLiteral("PDF"), false, {}};
+    PackageFolder receiptsFolder{QStringLiteral("Achats"), false, {}};
+    PackageFolder ublFolder{QStringLiteral("Peppol UBL"), false, {}};
+    if (!pdfFolder.ensure(archive))
+        return writeError(destination);
+
+    for (const auto& [name, bytes] : package.files)
+        if (!archive.addBytes(name + QStringLiteral(".csv"), bytes))
+            return writeError(destination);
+    // A year's journals weigh megabytes; they are no longer needed once in the archive.
+    package.files = {};
+
+    // A receipt whose stored file is missing or unreadable is left out.
+    for (const Package::Receipt& receipt : package.receipts) {
+        QFile source(receipt.path);
+        if (!source.open(QIODevice::ReadOnly))
+            continue;
+        if (auto failed = addCopy(archive, receiptsFolder, receipt.name, source, destination))
+            return *failed;
+    }
+
+    for (const Package::Document& document : package.documents) {
+        const std::optional<QString> xml = package.ubl(*document.record);
+        if (!xml)
+            continue;
+        const std::optional<QString> entry = ublFolder.place(archive, document.ublName);
+        if (!entry || !archive.addBytes(*entry, xml->toUtf8()))
+            return writeError(destination);
+    }
+
+    // Each PDF is rendered alone in a private folder, added, then deleted.
+    if (total > 0) {
+        QTemporaryDir scratch;
+        if (!scratch.isValid())
+            return FileError{FileError::Code::cannotCreateFolder, QDir::tempPath()};
+        const QString rendered = scratch.filePath(QStringLiteral("document.pdf"));
+        int done = 0;
+        for (const Package::Document& document : package.documents) {
+            if (FileResult<void> written = document.pdf(rendered); !written)
+                return written.error();
+            QFile source(rendered);
+            if (!source.open(QIODevice::ReadOnly))
+                return FileError{FileError::Code::cannotRead, rendered};
+            if (auto failed = addCopy(archive, pdfFolder, document.pdfName, source, destination))
+                return *failed;
+            source.close();
+            QFile::remove(rendered);
+            if (progress)
+                progress(++done, total);
+        }
+    }
+
+    if (!archive.close() || !file.commit())
+        return writeError(destination);
+    return {};
+}
+
 } // namespace
 
 PdfProducer documentPdf()
 {
     return PdfProducer{[](const BillingDocument& document) { return DocumentPDF::defaultName(document); },
-        [](const std::shared_ptr<BillingDocument>& document, const QString& path) {
-            return PDFRenderer::writePages(DocumentPDF::pages(document), PDFRenderer::a4, path);
+        [](const std::shared_ptr<BillingDocument>& document) -> PdfWriting {
+            // The pages take the seller and footer from the settings now; they are drawn later.
+            return [pages = DocumentPDF::pages(document)](
+                       const QString& path) { return PDFRenderer::writePages(pages, PDFRenderer::a4, path); };
         }};
 }
 
@@ -205,101 +355,12 @@ QString packageName(const AccountingPeriod& period)
 FileResult<void> write(const AccountingPeriod& period, const ModelContext& context, const QString& destination,
     const QDateTime& now, const PdfProducer& pdf, const UblProducer& ubl)
 {
-    const QString label = period.fileLabel();
-    const auto documents = AccountingExport::documents(period, context);
-    const auto expenses = AccountingExport::expenses(period, context);
-
-    QSaveFile file(destination);
-    if (!file.open(QIODevice::WriteOnly))
-        return writeError(destination);
-    PackageArchive archive(file, packageName(period), now);
-    if (!archive.open())
-        return writeError(destination);
-
-    PackageFolder pdfFolder{QStringLiteral("PDF"), false, {}};
-    PackageFolder receiptsFolder{QStringLiteral("Achats"), false, {}};
-    PackageFolder ublFolder{QStringLiteral("Peppol UBL"), false, {}};
-    if (!pdfFolder.ensure(archive))
-        return writeError(destination);
-
-    QList<std::pair<QString, QByteArray>> files{
-        {QStringLiteral("Journal des ventes ") + label, journalCSV(documents)},
-        {QStringLiteral("Journal des achats ") + label, purchasesCSV(expenses)},
-        {QStringLiteral("Encaissements ") + label, paymentsCSV(payments(period, context))},
-        {QStringLiteral("Balance âgée clients au ") + now.toLocalTime().date().toString(QStringLiteral("yyyy-MM-dd")),
-            receivablesCSV(receivables(context, now))},
-        {QStringLiteral("Récapitulatif TVA ") + label, vatCSV(grids(documents, expenses), period)},
-    };
-    const QList<CustomerTotal> intra = intraCommunityListing(period, context);
-    if (!intra.isEmpty())
-        files.append({QStringLiteral("Relevé intracommunautaire ") + label,
-            customersCSV(intra, QStringLiteral("Relevé intracommunautaire (services, code S)"), false)});
-    if (period.kind == AccountingPeriod::Kind::year) {
-        const int year = period.start.date().year();
-        files.append({QStringLiteral("Listing annuel clients assujettis ") + QString::number(year),
-            customersCSV(annualCustomerListing(year, context),
-                QStringLiteral("Listing annuel des clients assujettis ") + QString::number(year)
-                    + QStringLiteral(" (≥ 250 € HTVA)"),
-                true)});
-    }
-    for (const auto& [name, bytes] : files)
-        if (!archive.addBytes(name + QStringLiteral(".csv"), bytes))
-            return writeError(destination);
-
-    // A receipt whose stored file is missing, refused as a path or unreadable is left out; it stays listed in the
-    // purchase journal.
-    const QString filesFolder = FileStore::filesFolder();
-    for (const std::shared_ptr<Expense>& expense : expenses) {
-        if (!expense->hasReceipt())
-            continue;
-        const std::optional<QString> stored
-            = SafePath::receiptFile(filesFolder, expense->uuid(), expense->receiptName());
-        if (!stored)
-            continue;
-        QFile source(*stored);
-        if (!source.open(QIODevice::ReadOnly))
-            continue;
-        if (auto failed = addCopy(archive, receiptsFolder, receiptCopyName(*expense), source, destination))
-            return *failed;
-    }
-
-    for (const std::shared_ptr<BillingDocument>& document : documents) {
-        const std::optional<QString> xml = ubl(*document);
-        if (!xml)
-            continue;
-        const QString name = withoutSlashes(
-            document->number().value_or(QStringLiteral("document")) + QStringLiteral(" — Peppol UBL.xml"));
-        const std::optional<QString> entry = ublFolder.place(archive, name);
-        if (!entry || !archive.addBytes(*entry, xml->toUtf8()))
-            return writeError(destination);
-    }
-
-    // Each PDF is rendered alone in a private folder, added, then deleted.
-    if (!documents.isEmpty()) {
-        QTemporaryDir scratch;
-        if (!scratch.isValid())
-            return FileError{FileError::Code::cannotCreateFolder, QDir::tempPath()};
-        const QString rendered = scratch.filePath(QStringLiteral("document.pdf"));
-        for (const std::shared_ptr<BillingDocument>& document : documents) {
-            if (FileResult<void> written = pdf.write(document, rendered); !written)
-                return written.error();
-            QFile source(rendered);
-            if (!source.open(QIODevice::ReadOnly))
-                return FileError{FileError::Code::cannotRead, rendered};
-            if (auto failed = addCopy(archive, pdfFolder, withoutSlashes(pdf.name(*document)), source, destination))
-                return *failed;
-            source.close();
-            QFile::remove(rendered);
-        }
-    }
-
-    if (!archive.close() || !file.commit())
-        return writeError(destination);
-    return {};
+    return writePackage(std::make_shared<Package>(prepare(period, context, now, pdf, ubl)), destination, {});
 }
 
 QCoro::Task<FileResult<void>> exportFile(AccountingPeriod period, const ModelContext& context, Panels& panels,
-    Workspace& workspace, const Clock& clock, PdfProducer pdf)
+    Workspace& workspace, const Clock& clock, PdfProducer pdf, UblProducer ubl,
+    std::shared_ptr<ExportProgress> progress)
 {
     Panels::SaveRequest request;
     request.suggestedName = packageName(period) + QStringLiteral(".zip");
@@ -308,7 +369,17 @@ QCoro::Task<FileResult<void>> exportFile(AccountingPeriod period, const ModelCon
     const std::optional<QString> target = co_await panels.save(request);
     if (!target || target->isEmpty())
         co_return FileResult<void>();
-    FileResult<void> written = write(period, context, *target, clock.now(), pdf);
+    // A year holds tens of thousands of documents: only the reading of the records stays on this thread. The
+    // worker reports through a plain pointer; this frame keeps the progress object alive until it is done.
+    // The future is made apart from the co_await: GCC 12 destroyed a capturing lambda inside the awaited expression
+    // twice.
+    auto package = std::make_shared<Package>(prepare(period, context, clock.now(), pdf, ubl));
+    ExportProgress* reported = progress.get();
+    std::function<void(int, int)> report;
+    if (reported)
+        report = [reported](int done, int total) { reported->report(done, total); };
+    QFuture<FileResult<void>> writing = QtConcurrent::run(&writePackage, package, *target, report);
+    FileResult<void> written = co_await writing;
     if (!written)
         co_return written;
     workspace.reveal(*target);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ExportProgress.h"
 #include "billing/AccountingExport.h"
 #include "library/FileError.h"
 
@@ -19,10 +20,14 @@ class Workspace;
 // stored receipt, the electronic invoices and the PDFs, all under "Export comptable <fileLabel>/".
 namespace AccountingExport {
 
-// How the package gets the PDF of a document: its file name, and the writing of the file at a path.
+// The writing of one PDF at a path. It may run on any thread: what it needs was read when it was made.
+using PdfWriting = std::function<FileResult<void>(const QString& path)>;
+
+// How the package gets the PDF of a document: its file name, and the reading, on the calling thread, of what the
+// writing of the file needs.
 struct PdfProducer {
     std::function<QString(const BillingDocument&)> name;
-    std::function<FileResult<void>(const std::shared_ptr<BillingDocument>&, const QString& path)> write;
+    std::function<PdfWriting(const std::shared_ptr<BillingDocument>&)> prepare;
 };
 // The electronic invoice of a document as XML text, or nothing when the document cannot have one.
 using UblProducer = std::function<std::optional<QString>(const BillingDocument&)>;
@@ -40,8 +45,12 @@ QString packageName(const AccountingPeriod& period);
 FileResult<void> write(const AccountingPeriod& period, const ModelContext& context, const QString& destination,
     const QDateTime& now, const PdfProducer& pdf = documentPdf(), const UblProducer& ubl = peppolUbl());
 
-// Asks where to save the package, writes it there and shows it in the file manager. A cancelled panel does nothing.
+// Asks where to save the package, then reads the records here and renders and writes the package on a worker
+// thread, reporting the documents done to progress (when given); shows the written file in the file manager. A
+// cancelled panel does nothing. The task goes on when whoever started it is gone: panels, workspace and context
+// must outlive it.
 QCoro::Task<FileResult<void>> exportFile(AccountingPeriod period, const ModelContext& context, Panels& panels,
-    Workspace& workspace, const Clock& clock, PdfProducer pdf = documentPdf());
+    Workspace& workspace, const Clock& clock, PdfProducer pdf = documentPdf(), UblProducer ubl = peppolUbl(),
+    std::shared_ptr<ExportProgress> progress = nullptr);
 
 } // namespace AccountingExport

@@ -14,7 +14,12 @@
 #include <QCoroTask>
 #include <QFile>
 #include <QProcess>
+#include <QSet>
+#include <QSignalSpy>
 #include <QTest>
+#include <QThread>
+
+#include <atomic>
 
 using namespace AccountingExport;
 using F = FiguresFixture;
@@ -91,19 +96,25 @@ QByteArray fileBytes(const QString& path)
 }
 
 // PDFs of a few bytes named after the number, "/" included; a producer told to fail fails at its second document.
-PdfProducer fakePdf(int failAt = -1)
+// Each writing notes the thread it ran on.
+PdfProducer fakePdf(int failAt = -1, std::shared_ptr<QSet<QThread*>> threads = nullptr)
 {
-    auto count = std::make_shared<int>(0);
+    auto count = std::make_shared<std::atomic<int>>(0);
     return PdfProducer{
         [](const BillingDocument& document) { return document.number().value_or(QString()) + u".pdf"_qs; },
-        [count, failAt](const std::shared_ptr<BillingDocument>& document, const QString& path) -> FileResult<void> {
-            if (++*count == failAt)
-                return FileError{FileError::Code::cannotWrite, path};
-            QFile file(path);
-            if (!file.open(QIODevice::WriteOnly))
-                return FileError{FileError::Code::cannotWrite, path};
-            file.write("%PDF-1.4 " + document->number().value_or(QString()).toUtf8());
-            return {};
+        [count, failAt, threads](const std::shared_ptr<BillingDocument>& document) -> PdfWriting {
+            return [count, failAt, threads, number = document->number().value_or(QString())](
+                       const QString& path) -> FileResult<void> {
+                if (threads)
+                    threads->insert(QThread::currentThread());
+                if (++*count == failAt)
+                    return FileError{FileError::Code::cannotWrite, path};
+                QFile file(path);
+                if (!file.open(QIODevice::WriteOnly))
+                    return FileError{FileError::Code::cannotWrite, path};
+                file.write("%PDF-1.4 " + number.toUtf8());
+                return {};
+            };
         }};
 }
 
@@ -335,17 +346,68 @@ private slots:
         QVERIFY(workspace.revealed.isEmpty());
 
         const QString zip = destination(library, u"chosen.zip"_qs);
+        // The real renderer, drawing on the worker thread.
+        for (const auto& document : AccountingFixture::documents())
+            library.context().insert(document);
         panels.answerSave(zip);
-        QVERIFY(QCoro::waitFor(exportFile(period, library.context(), panels, workspace, clock, fakePdf())).ok());
+        QVERIFY(QCoro::waitFor(exportFile(period, library.context(), panels, workspace, clock)).ok());
         QCOMPARE(workspace.revealed, QStringList{zip});
         QVERIFY(unzipTests(zip));
-        QVERIFY(names(entries(zip)).contains(u"Export comptable 2026-T1/Balance âgée clients au 2026-04-02.csv"_qs));
+        const QStringList found = names(entries(zip));
+        QVERIFY(found.contains(u"Export comptable 2026-T1/Balance âgée clients au 2026-04-02.csv"_qs));
+        const QString pdfName = DocumentPDF::defaultName(*library.context().fetch<BillingDocument>().first());
+        const std::optional<Entry> pdf = find(entries(zip), u"Export comptable 2026-T1/PDF/"_qs + pdfName);
+        QVERIFY2(pdf && pdf->head.startsWith("%PDF"), qPrintable(found.join(u'|')));
 
         // A failed write reveals nothing.
         panels.answerSave(library.path() + u"/missing/chosen.zip"_qs);
         const FileResult<void> failed
             = QCoro::waitFor(exportFile(period, library.context(), panels, workspace, clock, fakePdf()));
         QVERIFY(!failed.ok());
+        QCOMPARE(workspace.revealed.size(), 1);
+    }
+    // The package is written off the calling thread, the progress reaches every document, and a failed export through
+    // the panel leaves the file already there as it was.
+    void exportRunsOffTheCallingThread()
+    {
+        TempLibrary library;
+        QVERIFY(library.isValid());
+        const auto documents = AccountingFixture::documents();
+        for (const auto& document : documents)
+            library.context().insert(document);
+        FakePanels panels;
+        FakeWorkspace workspace;
+        FixedClock clock(exportMoment);
+        const AccountingPeriod period = AccountingFixture::quarter();
+
+        const QString zip = destination(library);
+        panels.answerSave(zip);
+        auto threads = std::make_shared<QSet<QThread*>>();
+        auto progress = std::make_shared<ExportProgress>();
+        QSignalSpy changes(progress.get(), &ExportProgress::changed);
+        QVERIFY(QCoro::waitFor(
+            exportFile(period, library.context(), panels, workspace, clock, fakePdf(-1, threads), fakeUbl, progress))
+                    .ok());
+        QCOMPARE(threads->size(), 1);
+        QVERIFY(!threads->contains(QThread::currentThread()));
+        QCOMPARE(progress->total(), int(documents.size()));
+        QCOMPARE(progress->done(), progress->total());
+        QTRY_VERIFY(!changes.isEmpty() && changes.last().at(0).toInt() == int(documents.size()));
+        QCOMPARE(changes.first().at(0).toInt(), 0);
+        QCOMPARE(workspace.revealed, QStringList{zip});
+        QVERIFY(unzipTests(zip));
+
+        {
+            QFile old(zip);
+            QVERIFY(old.open(QIODevice::WriteOnly));
+            old.write("the accountant's earlier copy");
+        }
+        panels.answerSave(zip);
+        const FileResult<void> failed = QCoro::waitFor(
+            exportFile(period, library.context(), panels, workspace, clock, fakePdf(3), fakeUbl, progress));
+        QVERIFY(!failed.ok());
+        QCOMPARE(progress->done(), 2);
+        QCOMPARE(fileBytes(zip), QByteArray("the accountant's earlier copy"));
         QCOMPARE(workspace.revealed.size(), 1);
     }
 };
