@@ -81,7 +81,6 @@ ClientsView::ClientsView(
         m_environment.delay = AppEnvironment::timerDelay();
     const ListColumn parts = ListColumn::make(
         this, QStringLiteral("Clients"), columnWidth, QStringLiteral("clientsColumn"), QStringLiteral("clientCount"));
-    QHBoxLayout* row = parts.row;
     QWidget* column = parts.column;
     QVBoxLayout* stack = parts.stack;
     QHBoxLayout* title = parts.title;
@@ -134,19 +133,7 @@ ClientsView::ClientsView(
     m_listStack->addWidget(m_empty);
     m_listStack->addWidget(m_list);
     stack->addWidget(listHolder, 1);
-    row->addWidget(column);
-
-    auto* divider = new QWidget(this);
-    divider->setFixedWidth(1);
-    divider->setAutoFillBackground(true);
-    QPalette line = divider->palette();
-    line.setColor(QPalette::Window, Theme::border());
-    divider->setPalette(line);
-    row->addWidget(divider);
-
-    m_detailLayout = new QVBoxLayout;
-    m_detailLayout->setContentsMargins(0, 0, 0, 0);
-    row->addLayout(m_detailLayout, 1);
+    m_detailLayout = parts.addDetail(this);
 
     connect(m_search, &SearchField::textChanged, this, [this](const QString& text) {
         m_model->setQuery(text);

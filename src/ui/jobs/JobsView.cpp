@@ -66,7 +66,6 @@ JobsView::JobsView(const AppEnvironment& environment, ModelContext* context, Nav
         m_environment.delay = AppEnvironment::timerDelay();
     const ListColumn parts = ListColumn::make(
         this, QStringLiteral("Interventions"), columnWidth, QStringLiteral("jobsColumn"), QStringLiteral("jobCount"));
-    QHBoxLayout* row = parts.row;
     QWidget* column = parts.column;
     QVBoxLayout* stack = parts.stack;
     QHBoxLayout* title = parts.title;
@@ -117,19 +116,7 @@ JobsView::JobsView(const AppEnvironment& environment, ModelContext* context, Nav
     listStack->addWidget(m_empty);
     listStack->addWidget(m_list);
     stack->addWidget(listHolder, 1);
-    row->addWidget(column);
-
-    auto* divider = new QWidget(this);
-    divider->setFixedWidth(1);
-    divider->setAutoFillBackground(true);
-    QPalette line = divider->palette();
-    line.setColor(QPalette::Window, Theme::border());
-    divider->setPalette(line);
-    row->addWidget(divider);
-
-    m_detailLayout = new QVBoxLayout;
-    m_detailLayout->setContentsMargins(0, 0, 0, 0);
-    row->addLayout(m_detailLayout, 1);
+    m_detailLayout = parts.addDetail(this);
 
     connect(m_search, &SearchField::textChanged, this, [this](const QString& text) {
         m_model->setQuery(text);

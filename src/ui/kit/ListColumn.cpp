@@ -42,3 +42,19 @@ ListColumn ListColumn::make(
     parts.stack->addLayout(parts.title);
     return parts;
 }
+
+QVBoxLayout* ListColumn::addDetail(QWidget* screen) const
+{
+    row->addWidget(column);
+    auto* divider = new QWidget(screen);
+    divider->setFixedWidth(1);
+    divider->setAutoFillBackground(true);
+    QPalette line = divider->palette();
+    line.setColor(QPalette::Window, Theme::border());
+    divider->setPalette(line);
+    row->addWidget(divider);
+    auto* detail = new QVBoxLayout;
+    detail->setContentsMargins(0, 0, 0, 0);
+    row->addLayout(detail, 1);
+    return detail;
+}

@@ -17,6 +17,9 @@ struct ListColumn {
     QHBoxLayout* title = nullptr; // the title and the count, then a stretch: buttons go after it
     QLabel* count = nullptr;
 
+    // Puts the column in the screen's row with a divider after it, and gives the place of the detail beside them.
+    QVBoxLayout* addDetail(QWidget* screen) const;
+
     // The column's and the count's object names are the screen's own.
     static ListColumn make(
         QWidget* screen, const QString& title, int width, const QString& columnName, const QString& countName);

@@ -87,7 +87,6 @@ VehiclesView::VehiclesView(const AppEnvironment& environment, ModelContext* cont
     setObjectName(QStringLiteral("vehiclesView"));
     const ListColumn parts = ListColumn::make(this, QStringLiteral("Véhicules"), columnWidth,
         QStringLiteral("vehiclesColumn"), QStringLiteral("vehicleCount"));
-    QHBoxLayout* row = parts.row;
     QWidget* column = parts.column;
     QVBoxLayout* stack = parts.stack;
     m_count = parts.count;
@@ -119,19 +118,7 @@ VehiclesView::VehiclesView(const AppEnvironment& environment, ModelContext* cont
     listStack->addWidget(m_empty);
     listStack->addWidget(m_list);
     stack->addWidget(listHolder, 1);
-    row->addWidget(column);
-
-    auto* divider = new QWidget(this);
-    divider->setFixedWidth(1);
-    divider->setAutoFillBackground(true);
-    QPalette line = divider->palette();
-    line.setColor(QPalette::Window, Theme::border());
-    divider->setPalette(line);
-    row->addWidget(divider);
-
-    m_detailLayout = new QVBoxLayout;
-    m_detailLayout->setContentsMargins(0, 0, 0, 0);
-    row->addLayout(m_detailLayout, 1);
+    m_detailLayout = parts.addDetail(this);
 
     connect(m_search, &SearchField::textChanged, this, [this](const QString& text) {
         m_model->setQuery(text);
