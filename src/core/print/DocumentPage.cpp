@@ -249,7 +249,7 @@ NodePtr DocumentPage::tableHeader() const
 {
     const TextStyle head = style(7.5, PrintFont::heavy, Qt::white);
     const auto cell = [&](const QString& label, double width) {
-        return frame(text(label, head), FrameSpec{.width = width, .alignment = HAlign::trailing});
+        return frame(text(label, head), FrameStyle{.width = width, .alignment = HAlign::trailing});
     };
     const NodePtr row
         = hstack({fullWidth(text(QStringLiteral("DESCRIPTION"), head)), cell(QStringLiteral("QTÉ"), quantityWidth),
@@ -271,7 +271,7 @@ NodePtr DocumentPage::tableRow(const RowPiece& piece) const
     const TextStyle cellStyle = style(8.5);
     const auto cell = [&](const QString& value, double width, const TextStyle& textStyle) {
         return frame(text(piece.withCells ? value : QString(), textStyle),
-            FrameSpec{.width = width, .alignment = HAlign::trailing});
+            FrameStyle{.width = width, .alignment = HAlign::trailing});
     };
     const QString vat = m_document->vatMode() == VatMode::standard ? Money::rate(line.vatRate) : QStringLiteral("—");
     const QString discount = line.discountPercent != 0 ? Money::rate(line.discountPercent) : QString();
@@ -314,7 +314,7 @@ NodePtr DocumentPage::totals() const
     grand.wraps = false;
     rows.append(hstack({text(label, style(10, PrintFont::heavy)),
                            frame(text(Money::format(figures.netCents + figures.vatCents()), grand),
-                               FrameSpec{.minWidth = 90, .alignment = HAlign::trailing})},
+                               FrameStyle{.minWidth = 90, .alignment = HAlign::trailing})},
         16, VAlign::center));
     return hstack({spacer(), vstack(rows, 4, HAlign::trailing)}, 8, VAlign::center);
 }
@@ -325,7 +325,7 @@ NodePtr DocumentPage::totalLine(const QString& label, const QString& value) cons
     valueStyle.design = PrintFont::Design::monospaced;
     valueStyle.wraps = false;
     return hstack({text(label, style(9, PrintFont::regular, m_colors.grey)),
-                      frame(text(value, valueStyle), FrameSpec{.minWidth = 90, .alignment = HAlign::trailing})},
+                      frame(text(value, valueStyle), FrameStyle{.minWidth = 90, .alignment = HAlign::trailing})},
         16, VAlign::center);
 }
 

@@ -226,7 +226,7 @@ NodePtr JobSheet::fileEntry(const TuneFile& file) const
     digest.design = PrintFont::Design::monospaced;
     return vstack(
         {hstack({frame(text(fileKindBadge(file.kind()), style(7, PrintFont::heavy, badgeColor)),
-                     FrameSpec{.width = badgeWidth, .alignment = HAlign::leading}),
+                     FrameStyle{.width = badgeWidth, .alignment = HAlign::leading}),
                     text(file.originalName(), style(9, PrintFont::semibold)), spacer(),
                     text(ByteCount::fileSize(file.size()), style(8, PrintFont::regular, m_grey))},
              8, VAlign::center),

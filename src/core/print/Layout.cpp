@@ -408,52 +408,52 @@ private:
 
 class FrameNode final : public Node {
 public:
-    FrameNode(NodePtr child, FrameSpec spec) : m_child(std::move(child)), m_spec(spec) { }
+    FrameNode(NodePtr child, FrameStyle style) : m_child(std::move(child)), m_style(style) { }
 
     QSizeF measure(double width) const override
     {
         const double offered = innerOffer(width);
         const QSizeF child = m_child->measure(offered);
         double w = 0;
-        if (m_spec.width >= 0)
-            w = m_spec.width;
+        if (m_style.width >= 0)
+            w = m_style.width;
         else if (fillsWidth())
-            w = std::isfinite(width) ? width : std::max(m_spec.minWidth, child.width());
+            w = std::isfinite(width) ? width : std::max(m_style.minWidth, child.width());
         else
-            w = std::max(m_spec.minWidth, child.width());
-        return {w, m_spec.height >= 0 ? m_spec.height : child.height()};
+            w = std::max(m_style.minWidth, child.width());
+        return {w, m_style.height >= 0 ? m_style.height : child.height()};
     }
 
     void place(const QRectF& rect, DisplayList& list) const override
     {
         const QSizeF child = m_child->measure(std::min(rect.width(), innerOffer(rect.width())));
         const double w = m_child->fillsWidth() ? rect.width() : std::min(child.width(), rect.width());
-        const double x = alignedX(m_spec.alignment, rect.left(), rect.width(), w);
+        const double x = alignedX(m_style.alignment, rect.left(), rect.width(), w);
         const double y = rect.top() + (rect.height() - child.height()) / 2;
         m_child->place(QRectF(x, y, w, child.height()), list);
     }
 
-    bool fillsWidth() const override { return std::isinf(m_spec.maxWidth); }
+    bool fillsWidth() const override { return std::isinf(m_style.maxWidth); }
 
     double firstBaseline(double width) const override
     {
         const QSizeF child = m_child->measure(innerOffer(width));
-        const double h = m_spec.height >= 0 ? m_spec.height : child.height();
+        const double h = m_style.height >= 0 ? m_style.height : child.height();
         return (h - child.height()) / 2 + m_child->firstBaseline(innerOffer(width));
     }
 
 private:
     double innerOffer(double width) const
     {
-        if (m_spec.width >= 0)
-            return m_spec.width;
-        if (m_spec.maxWidth >= 0 && std::isfinite(m_spec.maxWidth))
-            return std::min(width, m_spec.maxWidth);
+        if (m_style.width >= 0)
+            return m_style.width;
+        if (m_style.maxWidth >= 0 && std::isfinite(m_style.maxWidth))
+            return std::min(width, m_style.maxWidth);
         return width;
     }
 
     NodePtr m_child;
-    FrameSpec m_spec;
+    FrameStyle m_style;
 };
 
 class DecorationNode final : public Node {
@@ -641,14 +641,14 @@ NodePtr padding(NodePtr child, double all)
     return padding(std::move(child), QMarginsF(all, all, all, all));
 }
 
-NodePtr frame(NodePtr child, const FrameSpec& spec)
+NodePtr frame(NodePtr child, const FrameStyle& style)
 {
-    return std::make_shared<FrameNode>(std::move(child), spec);
+    return std::make_shared<FrameNode>(std::move(child), style);
 }
 
 NodePtr fullWidth(NodePtr child, HAlign alignment)
 {
-    return frame(std::move(child), FrameSpec{.maxWidth = infinity, .alignment = alignment});
+    return frame(std::move(child), FrameStyle{.maxWidth = infinity, .alignment = alignment});
 }
 
 NodePtr background(NodePtr child, const QColor& fill, double radius, double opacity)

@@ -82,14 +82,14 @@ NodePtr canvas(double width, double height, std::function<void(DisplayList&, con
 NodePtr padding(NodePtr child, const QMarginsF& margins);
 NodePtr padding(NodePtr child, double all);
 
-struct FrameSpec {
+struct FrameStyle {
     double width = -1; // fixed width; -1 for the child's
     double minWidth = 0;
     double maxWidth = -1; // infinity: as wide as offered
     double height = -1;
     HAlign alignment = HAlign::leading;
 };
-NodePtr frame(NodePtr child, const FrameSpec& spec);
+NodePtr frame(NodePtr child, const FrameStyle& style);
 // As wide as offered, the child placed by alignment.
 NodePtr fullWidth(NodePtr child, HAlign alignment = HAlign::leading);
 

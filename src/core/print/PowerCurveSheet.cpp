@@ -92,7 +92,7 @@ NodePtr PowerCurveSheet::body() const
                                                             : QStringLiteral("REPROG · ") + stage.toUpper();
     const NodePtr peaks = hstack({peaksBox(QStringLiteral("ORIGINE"), m_ink, PowerCurve::peaks(m_curve.stock)),
                                      peaksBox(tunedTitle, PagePalette::accent(), PowerCurve::peaks(m_curve.tuned)),
-                                     frame(gainBox(), FrameSpec{.width = 104, .alignment = HAlign::leading})},
+                                     frame(gainBox(), FrameStyle{.width = 104, .alignment = HAlign::leading})},
         14, VAlign::top);
     return vstack(
         {header(), gap(0, 26), fullWidth(logo, HAlign::center), gap(0, 18), padding(chartNode, QMarginsF(6, 0, 6, 0)),

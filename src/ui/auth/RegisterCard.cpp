@@ -25,7 +25,7 @@
 
 namespace {
 
-struct FieldSpec {
+struct FieldEntry {
     const char16_t* key;
     const char16_t* label;
     QString Registration::*member; // none: the confirmation, which the form does not hold
@@ -37,7 +37,7 @@ struct FieldSpec {
     int columnSpan;
 };
 
-const FieldSpec fieldSpecs[] = {
+const FieldEntry fieldEntries[] = {
     {u"firstName", u"Prénom", &Registration::firstName, u"", u"", false, 0, 0, 1},
     {u"lastName", u"Nom", &Registration::lastName, u"", u"", false, 0, 1, 1},
     {u"company", u"Société", &Registration::company, u"", u"", false, 1, 0, 1},
@@ -57,7 +57,7 @@ const QStringList& RegisterCard::fieldKeys()
 {
     static const QStringList keys = [] {
         QStringList all;
-        for (const FieldSpec& entry : fieldSpecs)
+        for (const FieldEntry& entry : fieldEntries)
             all.append(QString::fromUtf16(entry.key));
         return all;
     }();
@@ -77,7 +77,7 @@ RegisterCard::RegisterCard(const AppEnvironment& environment, AuthViewState* sta
     auto* grid = new QGridLayout;
     grid->setHorizontalSpacing(12);
     grid->setVerticalSpacing(14);
-    for (const FieldSpec& entry : fieldSpecs) {
+    for (const FieldEntry& entry : fieldEntries) {
         const QString key = QString::fromUtf16(entry.key);
         auto* input = new AuthLineEdit(this);
         input->setObjectName(key);

@@ -12,8 +12,8 @@ Q_DECLARE_METATYPE(Rows)
 
 namespace {
 
-struct JobSpec {
-    JobSpec(QDateTime when, std::optional<double> amount = std::nullopt, bool isPaid = false,
+struct JobFields {
+    JobFields(QDateTime when, std::optional<double> amount = std::nullopt, bool isPaid = false,
         QString statusText = QStringLiteral("Planifié"))
         : date(std::move(when)), price(amount), paid(isPaid), status(std::move(statusText))
     {
@@ -41,13 +41,13 @@ struct Garage {
         return made;
     }
 
-    std::shared_ptr<Job> job(const JobSpec& spec, const std::shared_ptr<Vehicle>& on = nullptr)
+    std::shared_ptr<Job> job(const JobFields& fields, const std::shared_ptr<Vehicle>& on = nullptr)
     {
         auto made = std::make_shared<Job>();
-        made->setDate(spec.date);
-        made->setPrice(spec.price);
-        made->setPaid(spec.paid);
-        made->setStatus(spec.status);
+        made->setDate(fields.date);
+        made->setPrice(fields.price);
+        made->setPaid(fields.paid);
+        made->setStatus(fields.status);
         if (on)
             on->appendJob(made);
         jobs.append(made);
