@@ -1,12 +1,12 @@
 #include "APIClient.h"
 
 #include "ReplyLimits.h"
+#include "ServerLink.h"
 
 #include "platform/Settings.h"
 #include "platform/Text.h"
 
 #include <QCoroNetworkReply>
-#include <QHostAddress>
 #include <QJsonArray>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -27,26 +27,6 @@ const QString jsonType = u"application/json"_s;
 struct DeleteLater {
     void operator()(QObject* object) const { object->deleteLater(); }
 };
-
-bool isLoopbackHost(const QString& host)
-{
-    if (host.compare(QLatin1StringView("localhost"), Qt::CaseInsensitive) == 0)
-        return true;
-    const QHostAddress address(host);
-    return !address.isNull() && address.isLoopback();
-}
-
-// A base address and path that make an address the client may talk to: https, or http to this machine only.
-std::optional<QUrl> requestUrl(const QString& text)
-{
-    const QUrl url(text, QUrl::StrictMode);
-    if (!url.isValid() || url.host().isEmpty())
-        return std::nullopt;
-    const QString scheme = url.scheme().toLower();
-    if (scheme == u"https" || (scheme == u"http" && isLoopbackHost(url.host())))
-        return url;
-    return std::nullopt;
-}
 
 // The error body of a refusal: "error" required, "code" and "fields" optional, all of their type.
 struct ErrorResponse {
@@ -233,7 +213,7 @@ QCoro::Task<APIResult<QByteArray>> APIClient::raw(QString path, QString method, 
     QString contentType, Headers headers, std::optional<QString> token, double timeoutSeconds,
     qint64 maxBodyBytes) const
 {
-    const std::optional<QUrl> url = requestUrl(server() + path);
+    const std::optional<QUrl> url = ServerLink::openable(server() + path);
     if (!url)
         co_return APIError::server(u"Adresse du serveur invalide."_s);
     if (!m_network)

@@ -1,5 +1,6 @@
 #include "DoneCard.h"
 
+#include "account/ServerLink.h"
 #include "auth/CardHeader.h"
 #include "auth/SubmitButton.h"
 #include "kit/Fonts.h"
@@ -100,9 +101,5 @@ std::optional<QUrl> DoneCard::openableLink(const std::optional<QString>& devLink
 {
     if (!devLink)
         return std::nullopt;
-    const QUrl url(*devLink, QUrl::StrictMode);
-    const QString scheme = url.scheme().toLower();
-    if (!url.isValid() || url.host().isEmpty() || (scheme != u"http" && scheme != u"https"))
-        return std::nullopt;
-    return url;
+    return ServerLink::openable(*devLink);
 }

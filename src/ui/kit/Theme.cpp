@@ -33,6 +33,11 @@ QColor success()
     return colour;
 }
 
+QColor linkError()
+{
+    return QColor::fromRgbF(1.0f, 0.55f, 0.5f);
+}
+
 QColor accent()
 {
     return HexColor::color(source().accentHex().value_or(QStringLiteral("#EE5A0E")));

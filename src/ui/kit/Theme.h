@@ -18,6 +18,7 @@ QColor border(); // white at 0.07
 QColor textSecondary();
 QColor textMuted();
 QColor success();
+QColor linkError(); // errors of the client-link, intake and branding sheets: a soft red that reads on every mood
 
 QColor accent(); // the branding's accent, the product orange when none is set or it cannot be read
 QColor onAccent(); // black or white, whichever reads better on the accent

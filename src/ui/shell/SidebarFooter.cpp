@@ -13,6 +13,7 @@
 #include "shell/UpdateOffer.h"
 
 #include "account/AuthStore.h"
+#include "account/ServerLink.h"
 #include "account/UpdateCheck.h"
 #include "library/FileStore.h"
 #include "model/ModelContext.h"
@@ -263,10 +264,9 @@ void SidebarFooter::refreshAccount()
         textLine(m_accountMenu, user->email);
         m_accountMenu->addAction(QStringLiteral("Personnaliser l'app…"))->setEnabled(false);
         m_accountMenu->addAction(QStringLiteral("Mon espace pro en ligne"), this, [this] {
-            const QUrl address(m_environment.auth->api().server() + QStringLiteral("/espace-pro"));
-            if (address.isValid() && !address.host().isEmpty()
-                && (address.scheme() == u"https" || address.scheme() == u"http"))
-                m_environment.openUrl(address);
+            if (const auto address
+                = ServerLink::openable(m_environment.auth->api().server() + QStringLiteral("/espace-pro")))
+                m_environment.openUrl(*address);
         });
         if (auth->offline()) {
             m_accountMenu->addAction(QStringLiteral("Réessayer la connexion"), this, [auth] {
