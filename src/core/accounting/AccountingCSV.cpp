@@ -18,18 +18,20 @@ namespace dialect {
 
 QByteArray csv(const QList<Row>& rows)
 {
-    QString body;
+    // Written straight as UTF-8: a year's journal holds megabytes, and a whole UTF-16 copy of it plus its
+    // conversion would more than double what the export needs at its peak.
+    QByteArray body("\xEF\xBB\xBF");
     for (qsizetype r = 0; r < rows.size(); ++r) {
         if (r > 0)
-            body += QLatin1String("\r\n");
+            body += "\r\n";
         const Row& row = rows[r];
         for (qsizetype c = 0; c < row.size(); ++c) {
             if (c > 0)
-                body += u';';
-            body += quoted(row[c]);
+                body += ';';
+            body += quoted(row[c]).toUtf8();
         }
     }
-    return QByteArray("\xEF\xBB\xBF") + body.toUtf8();
+    return body;
 }
 
 QString quoted(const QString& cell)

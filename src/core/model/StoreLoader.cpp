@@ -9,6 +9,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <limits>
 
 // The rows of one table whose ids lie between first and last.
@@ -49,6 +50,32 @@ QString selectRows(RecordType type)
 {
     return QStringLiteral("SELECT \"id\", %1 FROM %2 WHERE \"id\" BETWEEN ?1 AND ?2 ORDER BY \"id\"")
         .arg(StoreSchema::columnList(type), StoreSchema::tableName(type));
+}
+
+// A reading thread fills its own malloc arena with hundreds of thousands of small records. glibc grows such an arena
+// one page at a time, with a call that locks the whole address space, so the other threads' page faults queue
+// behind every growth and the load gets slower with every core added. Growing the arena once, by blocks just
+// under the size malloc would map apart, then handing it back leaves its pages mapped for what follows: later
+// growth only touches memory. Done once per thread; harmless with any other allocator.
+void widenArena()
+{
+    thread_local bool widened = false;
+    if (widened)
+        return;
+    widened = true;
+    constexpr size_t block = 120 * 1024;
+    constexpr size_t reach = 48 * 1024 * 1024;
+    std::vector<void*> blocks;
+    blocks.reserve(reach / block);
+    for (size_t taken = 0; taken < reach; taken += block) {
+        void* memory = std::malloc(block);
+        if (!memory)
+            break;
+        blocks.push_back(memory);
+    }
+    // Lowest first: the blocks merge as they go, and only the last one meets the top and gives the pages back.
+    for (void* memory : blocks)
+        std::free(memory);
 }
 
 Statement prepare(sqlite3* connection, const QString& sql)
@@ -272,6 +299,7 @@ std::optional<StoreError> StoreLoader::plan(sqlite3* connection, std::vector<Sli
 
 StoreLoader::SliceContent StoreLoader::readSlice(const QByteArray& path, Slice slice)
 {
+    widenArena();
     SliceContent content;
     sqlite3* opened = nullptr;
     const int status = sqlite3_open_v2(path.constData(), &opened, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);

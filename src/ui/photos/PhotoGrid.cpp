@@ -40,7 +40,22 @@ bool PhotoGrid::isShowing(int row) const
 {
     if (!model() || row < 0 || row >= model()->rowCount() || !viewport()->isVisible())
         return false;
-    return viewport()->visibleRegion().intersects(visualRect(model()->index(row, 0)));
+    return shownArea().intersects(visualRect(model()->index(row, 0)));
+}
+
+// The part of the viewport inside every enclosing widget, up to the window. Asked for each waiting thumbnail and
+// while scrolling, so it only clips rectangles: the widget's visible region also subtracts every opaque sibling
+// on the way up, which costs milliseconds in a deep window.
+QRect PhotoGrid::shownArea() const
+{
+    const QWidget* inner = viewport();
+    QRect area = inner->rect();
+    QPoint offset;
+    for (const QWidget* child = inner; !child->isWindow() && child->parentWidget(); child = child->parentWidget()) {
+        offset += child->pos();
+        area &= child->parentWidget()->rect().translated(-offset);
+    }
+    return area;
 }
 
 bool PhotoGrid::hasHeightForWidth() const

@@ -20,4 +20,7 @@ public:
     QSize minimumSizeHint() const override;
     // The number of photos changed: the height follows.
     void rowsChanged();
+
+private:
+    QRect shownArea() const;
 };

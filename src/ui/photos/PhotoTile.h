@@ -22,8 +22,10 @@ public:
     };
     // What a tile without a thumbnail shows, from whether its stored file exists now.
     static Placeholder placeholder(const TuneFile& photo);
-    // The thumbnail as the tile shows it, made on a worker thread: scaled to fill the tile at the screen's pixel
-    // ratio and cropped to it, so that painting it is a plain copy rather than a scaling on the screen's thread.
+    // The whole tile as it is shown, made on a worker thread: the thumbnail scaled to fill the tile at the screen's
+    // pixel ratio, cropped to it, its corners rounded and its border drawn. Painting it is then one plain copy: a
+    // clipped or blended fill on the screen's thread is handed to Qt's drawing threads and waited for, and those
+    // waits stall the scrolling while the thumbnails are decoded.
     static QImage filled(const QImage& thumbnail, qreal pixelRatio);
 
     explicit PhotoTile(PhotoThumbnails* thumbnails, QObject* parent = nullptr);
@@ -32,5 +34,8 @@ public:
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
 private:
+    // A tile without a thumbnail, drawn once for each placeholder and pixel ratio.
+    static const QImage& placeholderTile(const Placeholder& shown, qreal pixelRatio);
+
     PhotoThumbnails* m_thumbnails;
 };
