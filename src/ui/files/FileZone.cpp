@@ -3,6 +3,7 @@
 #include "files/FileAlert.h"
 #include "files/FileDropArea.h"
 #include "files/FileRow.h"
+#include "kit/DroppedFiles.h"
 #include "kit/FileBadge.h"
 #include "kit/Fonts.h"
 #include "kit/GhostButtonStyle.h"
@@ -27,19 +28,6 @@
 #include <QUrl>
 
 namespace {
-
-// The local files a drag carries, in its order.
-QStringList localFiles(const QMimeData* data)
-{
-    QStringList paths;
-    if (!data || !data->hasUrls())
-        return paths;
-    for (const QUrl& url : data->urls()) {
-        if (url.isLocalFile())
-            paths.append(url.toLocalFile());
-    }
-    return paths;
-}
 
 // What the header of a zone of each kind says.
 struct KindLook {
@@ -275,7 +263,7 @@ void FileZone::setTargeted(bool targeted)
 
 void FileZone::dragEnterEvent(QDragEnterEvent* event)
 {
-    if (localFiles(event->mimeData()).isEmpty()) {
+    if (DroppedFiles::localPaths(event->mimeData()).isEmpty()) {
         event->ignore();
         return;
     }
@@ -286,7 +274,7 @@ void FileZone::dragEnterEvent(QDragEnterEvent* event)
 
 void FileZone::dragMoveEvent(QDragMoveEvent* event)
 {
-    if (localFiles(event->mimeData()).isEmpty()) {
+    if (DroppedFiles::localPaths(event->mimeData()).isEmpty()) {
         event->ignore();
         return;
     }
@@ -303,7 +291,7 @@ void FileZone::dragLeaveEvent(QDragLeaveEvent* event)
 void FileZone::dropEvent(QDropEvent* event)
 {
     setTargeted(false);
-    const QStringList paths = localFiles(event->mimeData());
+    const QStringList paths = DroppedFiles::localPaths(event->mimeData());
     if (paths.isEmpty()) {
         event->ignore();
         return;
