@@ -24,8 +24,8 @@ qint64 sum(std::initializer_list<qint64> amounts)
 AccountingOverview AccountingOverview::of(const AccountingPeriod& period, const ModelContext& context)
 {
     AccountingOverview overview;
-    const auto documents = AccountingExport::documents(period, context);
-    const auto expenses = AccountingExport::expenses(period, context);
+    const auto documents = AccountingExport::documentsInStoreOrder(period, context);
+    const auto expenses = AccountingExport::expensesInStoreOrder(period, context);
     overview.grids = AccountingExport::grids(documents, expenses);
     const VatGrids& g = overview.grids;
 

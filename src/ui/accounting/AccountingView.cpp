@@ -101,6 +101,15 @@ QLabel* label(const QString& text, const QFont& font, const QColor& color, QWidg
     return KitLabel::make(text, font, color, parent);
 }
 
+// A figure tile of an amount, one of a row of four.
+void addStat(QHBoxLayout* row, QWidget* parent, const char* name, const QString& caption, qint64 cents,
+    const char16_t* icon, bool accent)
+{
+    auto* card = new StatCard(caption, Money::format(cents), QString::fromUtf16(icon), accent, parent);
+    card->setObjectName(QString::fromLatin1(name));
+    row->addWidget(card, 1);
+}
+
 // Newest first, as bytes: the instant's order turned round. An expense without a valid date goes last.
 QByteArray newestFirstKey(const Expense& expense)
 {
@@ -375,9 +384,7 @@ QWidget* AccountingView::overview()
     auto* cards = new QHBoxLayout;
     cards->setSpacing(12);
     const auto stat = [&](const char* name, const QString& caption, qint64 cents, const char16_t* icon, bool accent) {
-        auto* card = new StatCard(caption, Money::format(cents), QString::fromUtf16(icon), accent, tab);
-        card->setObjectName(QString::fromLatin1(name));
-        cards->addWidget(card, 1);
+        addStat(cards, tab, name, caption, cents, icon, accent);
     };
     stat("salesCard", QStringLiteral("Ventes HTVA"), figures.salesCents, u"eurosign", true);
     stat("purchasesCard", QStringLiteral("Achats HTVA"), figures.purchasesCents, u"tray.and.arrow.down.fill", false);
@@ -533,6 +540,7 @@ QWidget* AccountingView::expensesTab()
     m_expenseList->setSelectionMode(QAbstractItemView::NoSelection);
     m_expenseList->setMinimumHeight(4 * (ExpenseRow::height + 14));
     m_expenseList->setCursor(Qt::PointingHandCursor);
+    Theme::repaintOnChange(m_expenseList->viewport());
     connect(m_expenseList, &QListView::clicked, this, [this, model](const QModelIndex& index) {
         if (const auto expense = model->at<Expense>(index.row()))
             setEditing(expense);
@@ -571,9 +579,7 @@ QWidget* AccountingView::receivablesTab()
     auto* cards = new QHBoxLayout;
     cards->setSpacing(12);
     const auto stat = [&](const char* name, const QString& caption, qint64 cents, const char16_t* icon, bool accent) {
-        auto* card = new StatCard(caption, Money::format(cents), QString::fromUtf16(icon), accent, tab);
-        card->setObjectName(QString::fromLatin1(name));
-        cards->addWidget(card, 1);
+        addStat(cards, tab, name, caption, cents, icon, accent);
     };
     stat("totalCard", QStringLiteral("Total à encaisser"), summary.totalCents, u"hourglass", true);
     stat("notDueCard", QStringLiteral("Pas encore échu"), summary.notYetDueCents, u"clock.fill", false);

@@ -6,6 +6,7 @@
 #include "billing/CustomerTotal.h"
 #include "model/RawEnum.h"
 
+#include <QDialog>
 #include <QPointer>
 #include <QWidget>
 
@@ -22,7 +23,6 @@ class RecordListModel;
 class RecordListView;
 class SegmentedPicker;
 
-class QDialog;
 class QLabel;
 class QPainter;
 class QPushButton;

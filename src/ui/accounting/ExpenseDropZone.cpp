@@ -57,23 +57,13 @@ void ExpenseDropZone::paintEvent(QPaintEvent*)
 
 void ExpenseDropZone::dragEnterEvent(QDragEnterEvent* event)
 {
-    if (DroppedFiles::localPaths(event->mimeData()).isEmpty()) {
-        event->ignore();
-        return;
-    }
-    event->setDropAction(Qt::CopyAction);
-    event->accept();
-    setTargeted(true);
+    if (DroppedFiles::acceptDrag(event))
+        setTargeted(true);
 }
 
 void ExpenseDropZone::dragMoveEvent(QDragMoveEvent* event)
 {
-    if (DroppedFiles::localPaths(event->mimeData()).isEmpty()) {
-        event->ignore();
-        return;
-    }
-    event->setDropAction(Qt::CopyAction);
-    event->accept();
+    DroppedFiles::acceptDrag(event);
 }
 
 void ExpenseDropZone::dragLeaveEvent(QDragLeaveEvent* event)
@@ -85,12 +75,6 @@ void ExpenseDropZone::dragLeaveEvent(QDragLeaveEvent* event)
 void ExpenseDropZone::dropEvent(QDropEvent* event)
 {
     setTargeted(false);
-    const QStringList paths = DroppedFiles::localPaths(event->mimeData());
-    if (paths.isEmpty()) {
-        event->ignore();
-        return;
-    }
-    event->setDropAction(Qt::CopyAction);
-    event->accept();
-    emit filesDropped(paths);
+    if (const QStringList paths = DroppedFiles::takeDrop(event); !paths.isEmpty())
+        emit filesDropped(paths);
 }

@@ -263,23 +263,13 @@ void FileZone::setTargeted(bool targeted)
 
 void FileZone::dragEnterEvent(QDragEnterEvent* event)
 {
-    if (DroppedFiles::localPaths(event->mimeData()).isEmpty()) {
-        event->ignore();
-        return;
-    }
-    event->setDropAction(Qt::CopyAction);
-    event->accept();
-    setTargeted(true);
+    if (DroppedFiles::acceptDrag(event))
+        setTargeted(true);
 }
 
 void FileZone::dragMoveEvent(QDragMoveEvent* event)
 {
-    if (DroppedFiles::localPaths(event->mimeData()).isEmpty()) {
-        event->ignore();
-        return;
-    }
-    event->setDropAction(Qt::CopyAction);
-    event->accept();
+    DroppedFiles::acceptDrag(event);
 }
 
 void FileZone::dragLeaveEvent(QDragLeaveEvent* event)
@@ -291,14 +281,8 @@ void FileZone::dragLeaveEvent(QDragLeaveEvent* event)
 void FileZone::dropEvent(QDropEvent* event)
 {
     setTargeted(false);
-    const QStringList paths = DroppedFiles::localPaths(event->mimeData());
-    if (paths.isEmpty()) {
-        event->ignore();
-        return;
-    }
-    event->setDropAction(Qt::CopyAction);
-    event->accept();
-    add(paths);
+    if (const QStringList paths = DroppedFiles::takeDrop(event); !paths.isEmpty())
+        add(paths);
 }
 
 QMessageBox* FileZone::errorAlert() const
