@@ -101,6 +101,15 @@ QLabel* label(const QString& text, const QFont& font, const QColor& color, QWidg
     return KitLabel::make(text, font, color, parent);
 }
 
+// The content of a tab: a column of that spacing, edge to edge.
+QVBoxLayout* column(QWidget* tab, int spacing)
+{
+    auto* stack = new QVBoxLayout(tab);
+    stack->setContentsMargins(0, 0, 0, 0);
+    stack->setSpacing(spacing);
+    return stack;
+}
+
 // A figure tile of an amount, one of a row of four.
 void addStat(QHBoxLayout* row, QWidget* parent, const char* name, const QString& caption, qint64 cents,
     const char16_t* icon, bool accent)
@@ -377,20 +386,16 @@ QWidget* AccountingView::overview()
 {
     const AccountingOverview figures = AccountingOverview::of(m_period, *m_context);
     auto* tab = new QWidget;
-    auto* stack = new QVBoxLayout(tab);
-    stack->setContentsMargins(0, 0, 0, 0);
-    stack->setSpacing(18);
+    QVBoxLayout* stack = column(tab, 18);
 
     auto* cards = new QHBoxLayout;
     cards->setSpacing(12);
-    const auto stat = [&](const char* name, const QString& caption, qint64 cents, const char16_t* icon, bool accent) {
-        addStat(cards, tab, name, caption, cents, icon, accent);
-    };
-    stat("salesCard", QStringLiteral("Ventes HTVA"), figures.salesCents, u"eurosign", true);
-    stat("purchasesCard", QStringLiteral("Achats HTVA"), figures.purchasesCents, u"tray.and.arrow.down.fill", false);
-    stat("resultCard", QStringLiteral("Résultat brut (ventes \u2212 achats)"), figures.resultCents,
+    addStat(cards, tab, "salesCard", QStringLiteral("Ventes HTVA"), figures.salesCents, u"eurosign", true);
+    addStat(cards, tab, "purchasesCard", QStringLiteral("Achats HTVA"), figures.purchasesCents,
+        u"tray.and.arrow.down.fill", false);
+    addStat(cards, tab, "resultCard", QStringLiteral("Résultat brut (ventes \u2212 achats)"), figures.resultCents,
         u"chart.line.uptrend.xyaxis", false);
-    stat("vatCard", figures.vatCardTitle(), figures.shownBalanceCents(), u"building.columns.fill", true);
+    addStat(cards, tab, "vatCard", figures.vatCardTitle(), figures.shownBalanceCents(), u"building.columns.fill", true);
     stack->addLayout(cards);
 
     auto* deadline = banner(AccountingTexts::deadline(figures.deadline), QStringLiteral("clock.fill"), Theme::accent());
@@ -493,9 +498,7 @@ QWidget* AccountingView::banner(const QString& text, const QString& icon, const 
 QWidget* AccountingView::expensesTab()
 {
     auto* tab = new QWidget;
-    auto* stack = new QVBoxLayout(tab);
-    stack->setContentsMargins(0, 0, 0, 0);
-    stack->setSpacing(14);
+    QVBoxLayout* stack = column(tab, 14);
 
     auto* summaryRow = new QHBoxLayout;
     m_expenseSummary = label(QString(), Fonts::font(12, Fonts::semibold), Theme::textSecondary(), tab);
@@ -572,20 +575,15 @@ QWidget* AccountingView::receivablesTab()
 {
     const ReceivablesSummary summary = ReceivablesSummary::of(AccountingExport::receivables(*m_context, now()));
     auto* tab = new QWidget;
-    auto* stack = new QVBoxLayout(tab);
-    stack->setContentsMargins(0, 0, 0, 0);
-    stack->setSpacing(14);
+    QVBoxLayout* stack = column(tab, 14);
 
     auto* cards = new QHBoxLayout;
     cards->setSpacing(12);
-    const auto stat = [&](const char* name, const QString& caption, qint64 cents, const char16_t* icon, bool accent) {
-        addStat(cards, tab, name, caption, cents, icon, accent);
-    };
-    stat("totalCard", QStringLiteral("Total à encaisser"), summary.totalCents, u"hourglass", true);
-    stat("notDueCard", QStringLiteral("Pas encore échu"), summary.notYetDueCents, u"clock.fill", false);
-    stat("lateCard", QStringLiteral("En retard ≤ 30 j"), summary.lateUpTo30Cents, u"bell.fill", false);
-    stat("veryLateCard", QStringLiteral("En retard > 30 j"), summary.lateOver30Cents, u"exclamationmark.triangle.fill",
-        false);
+    addStat(cards, tab, "totalCard", QStringLiteral("Total à encaisser"), summary.totalCents, u"hourglass", true);
+    addStat(cards, tab, "notDueCard", QStringLiteral("Pas encore échu"), summary.notYetDueCents, u"clock.fill", false);
+    addStat(cards, tab, "lateCard", QStringLiteral("En retard ≤ 30 j"), summary.lateUpTo30Cents, u"bell.fill", false);
+    addStat(cards, tab, "veryLateCard", QStringLiteral("En retard > 30 j"), summary.lateOver30Cents,
+        u"exclamationmark.triangle.fill", false);
     stack->addLayout(cards);
 
     if (summary.rows.isEmpty()) {
@@ -630,9 +628,7 @@ QWidget* AccountingView::receivablesTab()
 QWidget* AccountingView::listingsTab(int year)
 {
     auto* tab = new QWidget;
-    auto* stack = new QVBoxLayout(tab);
-    stack->setContentsMargins(0, 0, 0, 0);
-    stack->setSpacing(16);
+    QVBoxLayout* stack = column(tab, 16);
     auto* annual = listing(AccountingTexts::annualListingTitle(year), QStringLiteral("person.2.fill"),
         QStringLiteral("Clients belges assujettis à qui vous avez facturé au moins 250 € HTVA dans l\u2019année. À "
                        "transmettre au plus tard le 31 mars de l\u2019année suivante (votre comptable s\u2019en charge "
