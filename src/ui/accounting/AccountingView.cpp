@@ -271,10 +271,7 @@ void AccountingView::periodChanged()
     m_kindPicker->setCurrentIndex(int(m_period.kind));
     m_periodLabel->setText(m_period.label());
     if (m_tab == Tab::expenses && m_expenseModel) {
-        const QDateTime start = m_period.start.toLocalTime();
-        const QDateTime end = m_period.end();
-        m_expenseModel->setFilter<Expense>(
-            [start, end](const Expense& expense) { return start <= expense.date() && expense.date() < end; });
+        listPeriod();
         refreshExpenses();
     } else if (m_tab != Tab::receivables) {
         refresh();
@@ -528,10 +525,7 @@ QWidget* AccountingView::expensesTab()
     RecordListModel::Setup setup = RecordListModel::setup<Expense>({});
     setup.sortKey = [](const Record& record) { return newestFirstKey(static_cast<const Expense&>(record)); };
     m_expenseModel = new RecordListModel(*m_context, std::move(setup), tab);
-    const QDateTime start = m_period.start.toLocalTime();
-    const QDateTime end = m_period.end();
-    m_expenseModel->setFilter<Expense>(
-        [start, end](const Expense& expense) { return start <= expense.date() && expense.date() < end; });
+    listPeriod();
     RecordListModel* model = m_expenseModel;
     m_expenseList = new RecordListView(
         model, ExpenseRow::height + 14,
@@ -556,6 +550,15 @@ QWidget* AccountingView::expensesTab()
 void AccountingView::expenseRow(QPainter& painter, const QRectF& rect, const Expense& expense)
 {
     ExpenseRow::paint(painter, rect, ExpenseRowContent::of(expense));
+}
+
+void AccountingView::listPeriod()
+{
+    // Dates are compared as held, in local time, as the period selections do.
+    const QDateTime start = m_period.start.toLocalTime();
+    const QDateTime end = m_period.end();
+    m_expenseModel->setFilter<Expense>(
+        [start, end](const Expense& expense) { return start <= expense.date() && expense.date() < end; });
 }
 
 void AccountingView::refreshExpenses()

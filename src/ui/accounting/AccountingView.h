@@ -106,6 +106,8 @@ private:
     void periodChanged();
     void scheduleRefresh();
     void refresh();
+    // Lists the expenses of the shown period.
+    void listPeriod();
     void refreshExpenses();
     void closeEditor();
 
