@@ -11,6 +11,7 @@
 #include "../tests/core/billing/PeppolFixture.h"
 
 #include "BenchSupport.h"
+#include "support/ExportYear.h"
 
 #include "accounting/AccountingExport.h"
 #include "billing/PeppolUBL.h"
@@ -27,18 +28,13 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QProcess>
-#include <QRandomGenerator>
 #include <QTemporaryDir>
 
 namespace {
 
 using BenchSupport::print;
 using BenchSupport::statusKilobytes;
-
-const QStringList hostileNames{QStringLiteral("Garage Dupont; Fils"), QStringLiteral("Atelier \"Turbo\""),
-    QStringLiteral("Ligne\nsuivante"), QStringLiteral("Retour\rchariot"), QStringLiteral("=SOMME(A1)"),
-    QStringLiteral("Pièces/Moteurs"), QStringLiteral("Back\\slash"), QStringLiteral("Heure: 10:30"),
-    QStringLiteral("Carrosserie Dupré — Liège")};
+using ExportYear::writeAll;
 
 QByteArray readAll(const QString& path)
 {
@@ -46,75 +42,10 @@ QByteArray readAll(const QString& path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-bool writeAll(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
-
 [[noreturn]] void die(const QString& message)
 {
     print(message);
     std::exit(1);
-}
-
-QByteArray randomBytes(QRandomGenerator& random, qsizetype size)
-{
-    QByteArray bytes(size, Qt::Uninitialized);
-    random.fillRange(reinterpret_cast<quint32*>(bytes.data()), size / 4);
-    return bytes;
-}
-
-void addYear(ModelContext& context, const QString& sources, int documentCount, int expenseCount)
-{
-    QRandomGenerator random(2026);
-    const VatMode modes[] = {VatMode::standard, VatMode::franchise, VatMode::reverseCharge, VatMode::exportSale};
-    for (int i = 0; i < documentCount; ++i) {
-        const bool credit = i % 10 == 9;
-        auto document = std::make_shared<BillingDocument>(credit ? DocumentKind::credit : DocumentKind::invoice);
-        document->setNumber(QStringLiteral("%1%2-%3")
-                                .arg(credit ? QStringLiteral("NC") : QStringLiteral("F"))
-                                .arg(2026)
-                                .arg(i + 1, 5, 10, QLatin1Char('0')));
-        const QDateTime issued = QDate(2026, 1 + i % 12, 1 + i % 28).startOfDay().addSecs(3600 * (8 + i % 10));
-        document->setIssueDate(issued);
-        document->setStatus(DocumentStatus::issued);
-        const VatMode mode = modes[i % 4];
-        document->setVatMode(mode);
-        document->setSeller(PeppolFixture::seller());
-        PartyInfo buyer = PeppolFixture::buyer();
-        buyer.company = hostileNames.at(i % hostileNames.size());
-        buyer.vatNumber = mode == VatMode::reverseCharge ? QStringLiteral("DE123456789")
-            : i % 3 == 0                                 ? QStringLiteral("BE0123456789")
-                                                         : QString();
-        document->setBuyer(buyer);
-        document->setLines({PeppolFixture::line(QStringLiteral("Reprogrammation Stage 1"), 40000 + i % 5000, 21),
-            PeppolFixture::line(QStringLiteral("Pièces"), 3500, 6, 2)});
-        if (!credit) {
-            document->setDueDate(issued.addDays(15));
-            if (i % 3 != 1) {
-                document->setPaidCents(i % 2 == 0 ? 10000 : 53000);
-                document->setPaidDate(issued.addDays(5));
-            }
-        }
-        context.insert(document);
-    }
-
-    const QString source = QDir(sources).filePath(QStringLiteral("receipt.pdf"));
-    for (int i = 0; i < expenseCount; ++i) {
-        auto expense = std::make_shared<Expense>();
-        expense->setDate(QDate(2026, 1 + i % 12, 1 + i % 28).startOfDay());
-        expense->setSupplier(hostileNames.at((i + 3) % hostileNames.size()));
-        expense->setReference(QStringLiteral("R/%1:%2").arg(i).arg(i % 7));
-        expense->setNetCents(1000 + i % 90000);
-        expense->setVatCents((1000 + i % 90000) * 21 / 100);
-        expense->setCategoryRaw(i % 2 ? QStringLiteral("goods") : QStringLiteral("services"));
-        context.insert(expense);
-        if (!writeAll(source, randomBytes(random, 8 * 1024 + random.bounded(112 * 1024))))
-            die(QStringLiteral("Écriture impossible : ") + source);
-        if (const FileResult<void> attached = FileStore::attachReceipt(source, *expense); !attached)
-            die(attached.error().message());
-    }
 }
 
 // The reference's files, laid out before it is timed: the receipts, one PDF and one UBL file per document.
@@ -188,11 +119,7 @@ int main(int argc, char* argv[])
     QTemporaryDir work;
     if (!work.isValid())
         die(QStringLiteral("Dossier temporaire impossible"));
-    FileStore::setRootFolder(work.filePath(QStringLiteral("Mervalon")));
-    FileStore::activate(FileStore::LibraryID::local());
-    QDir().mkpath(work.filePath(QStringLiteral("Sources")));
-    auto context = BenchSupport::openOrDie(FileStore::appFolder());
-    addYear(*context, work.filePath(QStringLiteral("Sources")), documentCount, expenseCount);
+    auto context = ExportYear::open(work.path(), documentCount, expenseCount);
 
     // One real rendered invoice and one real electronic invoice.
     const auto sample = PeppolFixture::invoice();

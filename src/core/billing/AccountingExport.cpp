@@ -85,32 +85,69 @@ QList<CustomerTotal> totalsByVat(
     return rows;
 }
 
+// Calls keep with each numbered invoice and credit note issued in the period and its issue date, in the store's
+// order; the cheap tests go first.
+template <class Keep> void forEachDocumentIn(const AccountingPeriod& period, const ModelContext& context, Keep keep)
+{
+    const QDateTime start = period.start.toLocalTime();
+    const QDateTime end = period.end();
+    for (auto& document : context.fetch<BillingDocument>()) {
+        if (!document->number())
+            continue;
+        const auto issued = dateIn(document->issueDate(), start, end);
+        if (issued && document->kind() != DocumentKind::quote)
+            keep(std::move(document), *issued);
+    }
+}
+
+// Calls keep with each expense dated in the period and its date, in the store's order.
+template <class Keep> void forEachExpenseIn(const AccountingPeriod& period, const ModelContext& context, Keep keep)
+{
+    const QDateTime start = period.start.toLocalTime();
+    const QDateTime end = period.end();
+    for (auto& expense : context.fetch<Expense>()) {
+        if (const auto dated = dateIn(expense->date(), start, end))
+            keep(std::move(expense), *dated);
+    }
+}
+
 } // namespace
 
 QList<std::shared_ptr<BillingDocument>> documents(const AccountingPeriod& period, const ModelContext& context)
 {
-    const QDateTime start = period.start.toLocalTime();
-    const QDateTime end = period.end();
     std::vector<Keyed<BillingDocument>> kept;
-    for (auto& document : context.fetch<BillingDocument>()) {
-        if (document->kind() == DocumentKind::quote || !document->number())
-            continue;
-        if (const auto issued = dateIn(document->issueDate(), start, end))
-            kept.push_back({*issued, textKey(*document->number()), std::move(document)});
-    }
+    forEachDocumentIn(period, context, [&kept](std::shared_ptr<BillingDocument>&& document, const QDateTime& issued) {
+        QString number = textKey(*document->number());
+        kept.push_back({issued, std::move(number), std::move(document)});
+    });
     return stableSorted(kept);
+}
+
+QList<std::shared_ptr<BillingDocument>> documentsInStoreOrder(
+    const AccountingPeriod& period, const ModelContext& context)
+{
+    QList<std::shared_ptr<BillingDocument>> kept;
+    forEachDocumentIn(period, context,
+        [&kept](std::shared_ptr<BillingDocument>&& document, const QDateTime&) { kept.append(std::move(document)); });
+    return kept;
 }
 
 QList<std::shared_ptr<Expense>> expenses(const AccountingPeriod& period, const ModelContext& context)
 {
-    const QDateTime start = period.start.toLocalTime();
-    const QDateTime end = period.end();
     std::vector<Keyed<Expense>> kept;
-    for (auto& expense : context.fetch<Expense>()) {
-        if (const auto dated = dateIn(expense->date(), start, end))
-            kept.push_back({*dated, textKey(expense->supplier()), std::move(expense)});
-    }
+    forEachExpenseIn(period, context, [&kept](std::shared_ptr<Expense>&& expense, const QDateTime& dated) {
+        QString supplier = textKey(expense->supplier());
+        kept.push_back({dated, std::move(supplier), std::move(expense)});
+    });
     return stableSorted(kept);
+}
+
+QList<std::shared_ptr<Expense>> expensesInStoreOrder(const AccountingPeriod& period, const ModelContext& context)
+{
+    QList<std::shared_ptr<Expense>> kept;
+    forEachExpenseIn(period, context,
+        [&kept](std::shared_ptr<Expense>&& expense, const QDateTime&) { kept.append(std::move(expense)); });
+    return kept;
 }
 
 QList<std::shared_ptr<BillingDocument>> payments(const AccountingPeriod& period, const ModelContext& context)

@@ -22,8 +22,13 @@ namespace AccountingExport {
 
 // The numbered invoices and credit notes issued in the period, whatever their status; by issue date, then number.
 QList<std::shared_ptr<BillingDocument>> documents(const AccountingPeriod& period, const ModelContext& context);
+// The same documents in the store's order, for sums that do not depend on it.
+QList<std::shared_ptr<BillingDocument>> documentsInStoreOrder(
+    const AccountingPeriod& period, const ModelContext& context);
 // The expenses dated in the period; by date, then supplier.
 QList<std::shared_ptr<Expense>> expenses(const AccountingPeriod& period, const ModelContext& context);
+// The same expenses in the store's order.
+QList<std::shared_ptr<Expense>> expensesInStoreOrder(const AccountingPeriod& period, const ModelContext& context);
 // The numbered documents of any kind whose payment (of at least a cent) was received in the period; by payment date.
 QList<std::shared_ptr<BillingDocument>> payments(const AccountingPeriod& period, const ModelContext& context);
 // The numbered invoices with an amount due that are not credited, at the day of the instant; most overdue first.

@@ -3,6 +3,7 @@
 #include "files/FileAlert.h"
 #include "files/FileDropArea.h"
 #include "files/FileRow.h"
+#include "kit/DroppedFiles.h"
 #include "kit/FileBadge.h"
 #include "kit/Fonts.h"
 #include "kit/GhostButtonStyle.h"
@@ -27,19 +28,6 @@
 #include <QUrl>
 
 namespace {
-
-// The local files a drag carries, in its order.
-QStringList localFiles(const QMimeData* data)
-{
-    QStringList paths;
-    if (!data || !data->hasUrls())
-        return paths;
-    for (const QUrl& url : data->urls()) {
-        if (url.isLocalFile())
-            paths.append(url.toLocalFile());
-    }
-    return paths;
-}
 
 // What the header of a zone of each kind says.
 struct KindLook {
@@ -275,23 +263,13 @@ void FileZone::setTargeted(bool targeted)
 
 void FileZone::dragEnterEvent(QDragEnterEvent* event)
 {
-    if (localFiles(event->mimeData()).isEmpty()) {
-        event->ignore();
-        return;
-    }
-    event->setDropAction(Qt::CopyAction);
-    event->accept();
-    setTargeted(true);
+    if (DroppedFiles::acceptDrag(event))
+        setTargeted(true);
 }
 
 void FileZone::dragMoveEvent(QDragMoveEvent* event)
 {
-    if (localFiles(event->mimeData()).isEmpty()) {
-        event->ignore();
-        return;
-    }
-    event->setDropAction(Qt::CopyAction);
-    event->accept();
+    DroppedFiles::acceptDrag(event);
 }
 
 void FileZone::dragLeaveEvent(QDragLeaveEvent* event)
@@ -303,14 +281,8 @@ void FileZone::dragLeaveEvent(QDragLeaveEvent* event)
 void FileZone::dropEvent(QDropEvent* event)
 {
     setTargeted(false);
-    const QStringList paths = localFiles(event->mimeData());
-    if (paths.isEmpty()) {
-        event->ignore();
-        return;
-    }
-    event->setDropAction(Qt::CopyAction);
-    event->accept();
-    add(paths);
+    if (const QStringList paths = DroppedFiles::takeDrop(event); !paths.isEmpty())
+        add(paths);
 }
 
 QMessageBox* FileZone::errorAlert() const

@@ -1,5 +1,6 @@
 #include "ContentView.h"
 
+#include "accounting/AccountingView.h"
 #include "agenda/AgendaView.h"
 #include "auth/ErrorBanner.h"
 #include "billing/BillingView.h"
@@ -151,6 +152,8 @@ void ContentView::refreshDetail()
         screen = new AgendaView(m_environment, m_context, m_navigator);
     } else if (shown == AppSection::jobs) {
         screen = new JobsView(m_environment, m_context, m_navigator, jobSheetServices());
+    } else if (shown == AppSection::accounting) {
+        screen = new AccountingView(m_environment, m_context, m_navigator);
     } else {
         screen = new EmptyStateView(sectionTitle(shown), QString(), sectionSystemImage(shown));
         screen->setObjectName(QStringLiteral("sectionScreen"));

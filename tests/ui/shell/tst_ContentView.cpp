@@ -225,7 +225,8 @@ private slots:
             auto expense = std::make_shared<Expense>();
             s.context->insert(expense);
             navigator.open(expense);
-            QCOMPARE(navigator.expense(), expense);
+            // The accounting screen takes the expense as it is shown.
+            QVERIFY(!navigator.expense());
         }
         QCOMPARE(view.section(), std::optional(section));
         QCOMPARE(view.selectedClient(), kind == u"client" ? pending : earlier);

@@ -1,0 +1,763 @@
+#include "AccountingView.h"
+
+#include "accounting/ExpenseDropZone.h"
+#include "accounting/ExpenseRow.h"
+#include "accounting/SegmentedPicker.h"
+#include "kit/CapsuleLabel.h"
+#include "kit/CardModifier.h"
+#include "kit/Fonts.h"
+#include "kit/IconButton.h"
+#include "kit/KitLabel.h"
+#include "kit/LeadingColumn.h"
+#include "kit/PrimaryButtonStyle.h"
+#include "kit/RecordListView.h"
+#include "kit/SectionTitle.h"
+#include "kit/StatCard.h"
+#include "kit/SymbolView.h"
+#include "kit/Theme.h"
+#include "kit/ThemeSource.h"
+#include "shell/Navigator.h"
+
+#include "accounting/AccountingExport.h"
+#include "accounting/AccountingOverview.h"
+#include "accounting/AccountingTexts.h"
+#include "accounting/ExpenseCreation.h"
+#include "accounting/ExpenseRowContent.h"
+#include "accounting/ExpenseSummary.h"
+#include "accounting/ReceivablesSummary.h"
+#include "billing/AccountingExport.h"
+#include "billing/Money.h"
+#include "model/Expense.h"
+#include "model/ModelContext.h"
+#include "model/RecordListModel.h"
+#include "platform/Clock.h"
+
+#include <QDialog>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QShowEvent>
+#include <QtEndian>
+
+namespace {
+
+// The errors of the accounting screens are in the system red.
+const QColor systemRed(255, 59, 48);
+
+// A row filled with the mood's raised tone, radius 8, padded 10.
+class RaisedRow final : public QWidget {
+public:
+    explicit RaisedRow(QWidget* parent = nullptr) : QWidget(parent) { }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(Theme::raised());
+        painter.drawRoundedRect(QRectF(rect()), 8, 8);
+    }
+};
+
+// A reminder: its colour at 10 % behind, at 30 % around, radius 8.
+class Banner final : public QWidget {
+public:
+    Banner(const QColor& color, QWidget* parent = nullptr) : QWidget(parent), m_color(color) { }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(Theme::withOpacity(m_color, 0.3), 1));
+        painter.setBrush(Theme::withOpacity(m_color, 0.1));
+        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
+    }
+
+private:
+    QColor m_color;
+};
+
+// A short capital text on a capsule of its colour at 14 %.
+class Badge final : public CapsuleLabel {
+public:
+    Badge(const QString& text, const QColor& color, QWidget* parent = nullptr)
+        : CapsuleLabel(Fonts::font(9, Fonts::heavy), 7, 3, parent), m_color(color)
+    {
+        setText(text);
+    }
+    Look look() const override { return {m_color, Theme::withOpacity(m_color, 0.14)}; }
+
+private:
+    QColor m_color;
+};
+
+QLabel* label(const QString& text, const QFont& font, const QColor& color, QWidget* parent = nullptr)
+{
+    return KitLabel::make(text, font, color, parent);
+}
+
+// The content of a tab: a column of that spacing, edge to edge.
+QVBoxLayout* column(QWidget* tab, int spacing)
+{
+    auto* stack = new QVBoxLayout(tab);
+    stack->setContentsMargins(0, 0, 0, 0);
+    stack->setSpacing(spacing);
+    return stack;
+}
+
+// A figure tile of an amount, one of a row of four.
+void addStat(QHBoxLayout* row, QWidget* parent, const char* name, const QString& caption, qint64 cents,
+    const char16_t* icon, bool accent)
+{
+    auto* card = new StatCard(caption, Money::format(cents), QString::fromUtf16(icon), accent, parent);
+    card->setObjectName(QString::fromLatin1(name));
+    row->addWidget(card, 1);
+}
+
+// Newest first, as bytes: the instant's order turned round. An expense without a valid date goes last.
+QByteArray newestFirstKey(const Expense& expense)
+{
+    const QDateTime& date = expense.date();
+    const quint64 ordered = date.isValid() ? quint64(date.toMSecsSinceEpoch()) ^ (quint64(1) << 63) : 0;
+    QByteArray key(8, Qt::Uninitialized);
+    qToBigEndian(~ordered, key.data());
+    return key;
+}
+
+} // namespace
+
+AccountingView::AccountingView(
+    const AppEnvironment& environment, ModelContext* context, Navigator* navigator, Services services, QWidget* parent)
+    : QWidget(parent), m_environment(environment), m_context(context), m_navigator(navigator),
+      m_services(std::move(services))
+{
+    setObjectName(QStringLiteral("accountingView"));
+
+    m_period = AccountingPeriod::containing(AccountingPeriod::Kind::quarter, now());
+
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    m_scroll = new QScrollArea(this);
+    m_scroll->setObjectName(QStringLiteral("accountingRoot"));
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    outer->addWidget(m_scroll);
+
+    auto* page = new QWidget;
+    m_column = new QVBoxLayout(page);
+    m_column->setContentsMargins(28, 28, 28, 28);
+    m_column->setSpacing(20);
+    m_column->addWidget(header());
+
+    auto* controls = new QHBoxLayout;
+    controls->setSpacing(12);
+    QStringList tabLabels;
+    for (Tab each : allCases<Tab>())
+        tabLabels.append(rawText(each));
+    m_tabPicker = new SegmentedPicker(tabLabels, 460, page);
+    m_tabPicker->setObjectName(QStringLiteral("tabPicker"));
+    m_tabPicker->setCurrentIndex(int(m_tab));
+    connect(m_tabPicker, &SegmentedPicker::picked, this, [this](int index) { setTab(allCases<Tab>().at(index)); });
+    controls->addWidget(m_tabPicker);
+    controls->addStretch();
+    m_periodPicker = periodPicker();
+    controls->addWidget(m_periodPicker);
+    m_column->addLayout(controls);
+
+    m_errorLine = new QWidget(page);
+    m_errorLine->setObjectName(QStringLiteral("errorLine"));
+    auto* errorRow = new QHBoxLayout(m_errorLine);
+    errorRow->setContentsMargins(0, 0, 0, 0);
+    errorRow->setSpacing(6);
+    errorRow->addWidget(new SymbolView(
+        QStringLiteral("exclamationmark.triangle.fill"), [] { return systemRed; }, 12));
+    m_errorText = label(QString(), Fonts::font(12, Fonts::semibold), systemRed);
+    m_errorText->setObjectName(QStringLiteral("errorText"));
+    m_errorText->setWordWrap(true);
+    errorRow->addWidget(m_errorText, 1);
+    m_errorLine->hide();
+    m_column->addWidget(m_errorLine);
+
+    LeadingColumn::install(m_scroll, page, 1100 + 56);
+
+    connect(m_context, &ModelContext::contentChanged, this, [this](RecordType type) {
+        if (type == RecordType::billingDocument || type == RecordType::expense)
+            scheduleRefresh();
+    });
+    connect(&Theme::source(), &ThemeSource::accentChanged, this, &AccountingView::scheduleRefresh);
+    connect(&Theme::source(), &ThemeSource::moodChanged, this, &AccountingView::scheduleRefresh);
+    if (m_navigator) {
+        connect(m_navigator, &Navigator::expenseChanged, this, [this] {
+            if (isVisible())
+                takeNavigatorExpense();
+        });
+    }
+    refresh();
+}
+
+AccountingView::~AccountingView()
+{
+    // The form goes first: it edits a record that the screen's list also shows.
+    delete m_editor;
+}
+
+QDateTime AccountingView::now() const
+{
+    return m_environment.clock ? m_environment.clock->now() : QDateTime::currentDateTime();
+}
+
+void AccountingView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    takeNavigatorExpense();
+}
+
+void AccountingView::takeNavigatorExpense()
+{
+    if (!m_navigator)
+        return;
+    const std::shared_ptr<Expense> expense = m_navigator->expense();
+    if (!expense)
+        return;
+    m_navigator->setExpense(nullptr);
+    setTab(Tab::expenses);
+    if (const QDateTime& date = expense->date(); date.isValid() && !m_period.contains(date))
+        setPeriod(AccountingPeriod::containing(m_period.kind, date));
+    setEditing(expense);
+}
+
+void AccountingView::setTab(Tab tab)
+{
+    m_tabPicker->setCurrentIndex(int(tab));
+    if (tab == m_tab)
+        return;
+    m_tab = tab;
+    m_periodPicker->setVisible(tab != Tab::receivables);
+    refresh();
+}
+
+void AccountingView::setPeriod(const AccountingPeriod& period)
+{
+    if (period == m_period)
+        return;
+    m_period = period;
+    periodChanged();
+}
+
+void AccountingView::chooseKind(AccountingPeriod::Kind kind)
+{
+    setPeriod(AccountingPeriod::containing(kind, now()));
+    m_kindPicker->setCurrentIndex(int(m_period.kind));
+}
+
+void AccountingView::previousPeriod()
+{
+    setPeriod(m_period.shifted(-1));
+}
+
+void AccountingView::nextPeriod()
+{
+    setPeriod(m_period.shifted(1));
+}
+
+void AccountingView::periodChanged()
+{
+    m_kindPicker->setCurrentIndex(int(m_period.kind));
+    m_periodLabel->setText(m_period.label());
+    if (m_tab == Tab::expenses && m_expenseModel) {
+        listPeriod();
+        refreshExpenses();
+    } else if (m_tab != Tab::receivables) {
+        refresh();
+    }
+}
+
+void AccountingView::scheduleRefresh()
+{
+    if (m_queued)
+        return;
+    m_queued = true;
+    QMetaObject::invokeMethod(this, &AccountingView::refresh, Qt::QueuedConnection);
+}
+
+void AccountingView::refresh()
+{
+    m_queued = false;
+    if (m_tab == Tab::expenses && m_expenseModel) {
+        refreshExpenses();
+        return;
+    }
+    if (m_content) {
+        m_column->removeWidget(m_content);
+        delete m_content;
+    }
+    m_expenseModel = nullptr;
+    m_expenseList = nullptr;
+    m_expenseSummary = nullptr;
+    m_noExpense = nullptr;
+    switch (m_tab) {
+    case Tab::overview:
+        m_content = overview();
+        break;
+    case Tab::expenses:
+        m_content = expensesTab();
+        break;
+    case Tab::receivables:
+        m_content = receivablesTab();
+        break;
+    case Tab::listings:
+        m_content = listingsTab(m_period.start.toLocalTime().date().year());
+        break;
+    }
+    m_content->setObjectName(QStringLiteral("tabContent"));
+    m_column->addWidget(m_content, 1);
+}
+
+QWidget* AccountingView::header()
+{
+    auto* header = new QWidget;
+    header->setObjectName(QStringLiteral("header"));
+    auto* row = new QHBoxLayout(header);
+    row->setContentsMargins(0, 0, 0, 0);
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(4);
+    texts->addWidget(new SectionTitle(title, QStringLiteral("building.columns.fill"), header));
+    texts->addWidget(label(QStringLiteral("COMPTABILITÉ"), Fonts::font(30, QFont::Black, true), Qt::white, header));
+    texts->addWidget(label(QStringLiteral("TVA, dépenses, factures à encaisser et export pour votre comptable."),
+        Fonts::font(13), Theme::textSecondary(), header));
+    row->addLayout(texts);
+    row->addStretch();
+    // The export asks for its destination and shows the package through the desktop: without either, no button.
+    if (m_environment.panels && m_environment.workspace) {
+        m_exportButton = new QPushButton(QStringLiteral("Exporter pour le comptable"), header);
+        m_exportButton->setObjectName(QStringLiteral("exportButton"));
+        m_exportButton->setToolTip(
+            QStringLiteral("ZIP : journaux, TVA, balance âgée, listings, PDF, justificatifs, Peppol"));
+        PrimaryButtonStyle::apply(m_exportButton, QStringLiteral("square.and.arrow.down.fill"));
+        connect(m_exportButton, &QPushButton::clicked, this, [this] { exportPackage(); });
+        row->addWidget(m_exportButton, 0, Qt::AlignTop);
+    }
+    return header;
+}
+
+QWidget* AccountingView::periodPicker()
+{
+    auto* picker = new QWidget;
+    picker->setObjectName(QStringLiteral("periodPicker"));
+    auto* row = new QHBoxLayout(picker);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(10);
+    QStringList kinds;
+    for (AccountingPeriod::Kind kind : allCases<AccountingPeriod::Kind>())
+        kinds.append(rawText(kind));
+    m_kindPicker = new SegmentedPicker(kinds, 230, picker);
+    m_kindPicker->setObjectName(QStringLiteral("kindPicker"));
+    m_kindPicker->setAccessibleName(QStringLiteral("Période"));
+    m_kindPicker->setCurrentIndex(int(m_period.kind));
+    connect(m_kindPicker, &SegmentedPicker::picked, this,
+        [this](int index) { chooseKind(allCases<AccountingPeriod::Kind>().at(index)); });
+    row->addWidget(m_kindPicker);
+    auto* previous = new IconButton(QStringLiteral("chevron.left"), QStringLiteral("Période précédente"));
+    previous->setObjectName(QStringLiteral("previousPeriod"));
+    connect(previous, &IconButton::clicked, this, &AccountingView::previousPeriod);
+    row->addWidget(previous);
+    m_periodLabel = label(m_period.label(), Fonts::font(15, QFont::Black, true), Qt::white);
+    m_periodLabel->setObjectName(QStringLiteral("periodLabel"));
+    m_periodLabel->setMinimumWidth(120);
+    m_periodLabel->setAlignment(Qt::AlignCenter);
+    row->addWidget(m_periodLabel);
+    auto* next = new IconButton(QStringLiteral("chevron.right"), QStringLiteral("Période suivante"));
+    next->setObjectName(QStringLiteral("nextPeriod"));
+    connect(next, &IconButton::clicked, this, &AccountingView::nextPeriod);
+    row->addWidget(next);
+    return picker;
+}
+
+QWidget* AccountingView::overview()
+{
+    const AccountingOverview figures = AccountingOverview::of(m_period, *m_context);
+    auto* tab = new QWidget;
+    QVBoxLayout* stack = column(tab, 18);
+
+    auto* cards = new QHBoxLayout;
+    cards->setSpacing(12);
+    addStat(cards, tab, "salesCard", QStringLiteral("Ventes HTVA"), figures.salesCents, u"eurosign", true);
+    addStat(cards, tab, "purchasesCard", QStringLiteral("Achats HTVA"), figures.purchasesCents,
+        u"tray.and.arrow.down.fill", false);
+    addStat(cards, tab, "resultCard", QStringLiteral("Résultat brut (ventes \u2212 achats)"), figures.resultCents,
+        u"chart.line.uptrend.xyaxis", false);
+    addStat(cards, tab, "vatCard", figures.vatCardTitle(), figures.shownBalanceCents(), u"building.columns.fill", true);
+    stack->addLayout(cards);
+
+    auto* deadline = banner(AccountingTexts::deadline(figures.deadline), QStringLiteral("clock.fill"), Theme::accent());
+    deadline->setObjectName(QStringLiteral("deadlineBanner"));
+    stack->addWidget(deadline);
+
+    auto* grid = new CardModifier(16, tab);
+    grid->setObjectName(QStringLiteral("gridCard"));
+    grid->contentLayout()->setSpacing(6);
+    grid->contentLayout()->addWidget(
+        new SectionTitle(QStringLiteral("Grilles de la déclaration TVA (indicatif)"), QStringLiteral("tablecells")));
+    const QList<VatGrids::Row> rows = figures.shownRows();
+    for (const VatGrids::Row& row : rows)
+        grid->contentLayout()->addWidget(gridRow(row.code, row.label, row.amountCents));
+    if (rows.isEmpty()) {
+        auto* empty = label(QStringLiteral("Aucune facture, note de crédit ni dépense sur cette période."),
+            Fonts::font(13), Theme::textMuted());
+        empty->setObjectName(QStringLiteral("emptyGrids"));
+        grid->contentLayout()->addWidget(empty);
+    }
+    auto* divider = new QFrame;
+    divider->setFixedHeight(1);
+    divider->setStyleSheet(QStringLiteral("background: %1;").arg(Theme::border().name(QColor::HexArgb)));
+    grid->contentLayout()->addWidget(divider);
+    grid->contentLayout()->addWidget(
+        gridRow(QStringLiteral("XX"), QStringLiteral("Taxes dues (54 + 63)"), figures.dueTaxesCents()));
+    grid->contentLayout()->addWidget(
+        gridRow(QStringLiteral("YY"), QStringLiteral("Taxes déductibles (59 + 64)"), figures.deductibleTaxesCents()));
+    auto* balance = new QWidget;
+    balance->setObjectName(QStringLiteral("balanceRow"));
+    auto* balanceRow = new QHBoxLayout(balance);
+    balanceRow->setContentsMargins(0, 0, 0, 0);
+    auto* code = label(figures.balanceCode(), Fonts::monospaced(13, QFont::Black), Theme::accent());
+    code->setObjectName(QStringLiteral("code"));
+    code->setFixedWidth(34);
+    balanceRow->addWidget(code);
+    auto* balanceLabel = label(figures.balanceLabel(), Fonts::font(13, QFont::Bold), Qt::white);
+    balanceLabel->setObjectName(QStringLiteral("label"));
+    balanceRow->addWidget(balanceLabel);
+    balanceRow->addStretch();
+    auto* amount
+        = label(Money::format(figures.shownBalanceCents()), Fonts::monospaced(14, QFont::Black), Theme::accent());
+    amount->setObjectName(QStringLiteral("amount"));
+    balanceRow->addWidget(amount);
+    grid->contentLayout()->addWidget(balance);
+    stack->addWidget(grid);
+
+    const auto info = [&](const char* name, const QString& text) {
+        auto* shown = banner(text, QStringLiteral("info.circle.fill"), Theme::textSecondary());
+        shown->setObjectName(QString::fromLatin1(name));
+        stack->addWidget(shown);
+    };
+    if (figures.grids.franchiseTurnoverCents >= 1)
+        info("franchiseBanner", AccountingTexts::franchise(figures.grids.franchiseTurnoverCents));
+    if (figures.missingReceipts > 0)
+        info("receiptsBanner", AccountingTexts::missingReceipts(figures.missingReceipts));
+    if (figures.drafts > 0)
+        info("draftsBanner", AccountingTexts::drafts(figures.drafts));
+    stack->addStretch();
+    return tab;
+}
+
+QWidget* AccountingView::gridRow(const QString& code, const QString& text, qint64 amountCents)
+{
+    auto* row = new QWidget;
+    row->setObjectName(QStringLiteral("gridRow"));
+    row->setProperty("code", code);
+    auto* line = new QHBoxLayout(row);
+    line->setContentsMargins(0, 0, 0, 0);
+    auto* codeLabel = label(code, Fonts::monospaced(12, QFont::Bold), Qt::white, row);
+    codeLabel->setObjectName(QStringLiteral("code"));
+    codeLabel->setFixedWidth(34);
+    line->addWidget(codeLabel);
+    auto* textLabel = label(text, Fonts::font(12), Theme::textSecondary(), row);
+    textLabel->setObjectName(QStringLiteral("label"));
+    line->addWidget(textLabel);
+    line->addStretch();
+    auto* amount = label(Money::format(amountCents), Fonts::monospaced(12, Fonts::semibold), Qt::white, row);
+    amount->setObjectName(QStringLiteral("amount"));
+    line->addWidget(amount);
+    return row;
+}
+
+QWidget* AccountingView::banner(const QString& text, const QString& icon, const QColor& color)
+{
+    auto* shown = new Banner(color);
+    auto* row = new QHBoxLayout(shown);
+    row->setContentsMargins(10, 10, 10, 10);
+    row->setSpacing(6);
+    row->addWidget(new SymbolView(
+                       icon, [color] { return color; }, 12, shown),
+        0, Qt::AlignTop);
+    auto* words = label(text, Fonts::font(12, Fonts::semibold), color, shown);
+    words->setObjectName(QStringLiteral("text"));
+    words->setWordWrap(true);
+    row->addWidget(words, 1);
+    return shown;
+}
+
+QWidget* AccountingView::expensesTab()
+{
+    auto* tab = new QWidget;
+    QVBoxLayout* stack = column(tab, 14);
+
+    auto* summaryRow = new QHBoxLayout;
+    m_expenseSummary = label(QString(), Fonts::font(12, Fonts::semibold), Theme::textSecondary(), tab);
+    m_expenseSummary->setObjectName(QStringLiteral("expenseSummary"));
+    summaryRow->addWidget(m_expenseSummary);
+    summaryRow->addStretch();
+    auto* add = new QPushButton(QStringLiteral("Ajouter une dépense"), tab);
+    add->setObjectName(QStringLiteral("addExpense"));
+    PrimaryButtonStyle::apply(add, QStringLiteral("plus"));
+    connect(add, &QPushButton::clicked, this, &AccountingView::addExpense);
+    summaryRow->addWidget(add);
+    stack->addLayout(summaryRow);
+
+    auto* drop = new ExpenseDropZone(tab);
+    connect(drop, &ExpenseDropZone::filesDropped, this, &AccountingView::dropFiles);
+    stack->addWidget(drop);
+
+    auto* none = label(QStringLiteral("Aucune dépense sur cette période. Encodez vos achats (pièces, outils, "
+                                      "abonnements, carburant…) : leur TVA est récupérable et votre comptable reçoit "
+                                      "tout dans l\u2019export."),
+        Fonts::font(13), Theme::textMuted());
+    none->setWordWrap(true);
+    m_noExpense = card(none, 16);
+    m_noExpense->setObjectName(QStringLiteral("noExpense"));
+    stack->addWidget(m_noExpense);
+
+    RecordListModel::Setup setup = RecordListModel::setup<Expense>({});
+    setup.sortKey = [](const Record& record) { return newestFirstKey(static_cast<const Expense&>(record)); };
+    m_expenseModel = new RecordListModel(*m_context, std::move(setup), tab);
+    listPeriod();
+    RecordListModel* model = m_expenseModel;
+    m_expenseList = new RecordListView(
+        model, ExpenseRow::height + 14,
+        [](QPainter& painter, const QRect& rect, const Record& record, bool) {
+            expenseRow(painter, QRectF(rect).adjusted(0, 0, 0, -14), static_cast<const Expense&>(record));
+        },
+        tab);
+    m_expenseList->setObjectName(QStringLiteral("expenseList"));
+    m_expenseList->setSelectionMode(QAbstractItemView::NoSelection);
+    m_expenseList->setMinimumHeight(4 * (ExpenseRow::height + 14));
+    m_expenseList->setCursor(Qt::PointingHandCursor);
+    Theme::repaintOnChange(m_expenseList->viewport());
+    connect(m_expenseList, &QListView::clicked, this, [this, model](const QModelIndex& index) {
+        if (const auto expense = model->at<Expense>(index.row()))
+            setEditing(expense);
+    });
+    stack->addWidget(m_expenseList, 1);
+    refreshExpenses();
+    return tab;
+}
+
+void AccountingView::expenseRow(QPainter& painter, const QRectF& rect, const Expense& expense)
+{
+    ExpenseRow::paint(painter, rect, ExpenseRowContent::of(expense));
+}
+
+void AccountingView::listPeriod()
+{
+    // Dates are compared as held, in local time, as the period selections do.
+    const QDateTime start = m_period.start.toLocalTime();
+    const QDateTime end = m_period.end();
+    m_expenseModel->setFilter<Expense>(
+        [start, end](const Expense& expense) { return start <= expense.date() && expense.date() < end; });
+}
+
+void AccountingView::refreshExpenses()
+{
+    if (!m_expenseModel)
+        return;
+    ExpenseSummary summary;
+    const int count = m_expenseModel->rowCount();
+    for (int row = 0; row < count; ++row)
+        summary.add(*m_expenseModel->at<Expense>(row));
+    m_expenseSummary->setText(summary.text());
+    m_noExpense->setVisible(count == 0);
+    m_expenseList->setVisible(count > 0);
+}
+
+QWidget* AccountingView::receivablesTab()
+{
+    const ReceivablesSummary summary = ReceivablesSummary::of(AccountingExport::receivables(*m_context, now()));
+    auto* tab = new QWidget;
+    QVBoxLayout* stack = column(tab, 14);
+
+    auto* cards = new QHBoxLayout;
+    cards->setSpacing(12);
+    addStat(cards, tab, "totalCard", QStringLiteral("Total à encaisser"), summary.totalCents, u"hourglass", true);
+    addStat(cards, tab, "notDueCard", QStringLiteral("Pas encore échu"), summary.notYetDueCents, u"clock.fill", false);
+    addStat(cards, tab, "lateCard", QStringLiteral("En retard ≤ 30 j"), summary.lateUpTo30Cents, u"bell.fill", false);
+    addStat(cards, tab, "veryLateCard", QStringLiteral("En retard > 30 j"), summary.lateOver30Cents,
+        u"exclamationmark.triangle.fill", false);
+    stack->addLayout(cards);
+
+    if (summary.rows.isEmpty()) {
+        auto* paid
+            = label(QStringLiteral("Toutes vos factures validées sont payées 👌"), Fonts::font(13), Theme::textMuted());
+        auto* shown = card(paid, 16);
+        shown->setObjectName(QStringLiteral("allPaid"));
+        stack->addWidget(shown);
+    }
+    for (const ReceivablesSummary::Row& receivable : summary.rows) {
+        auto* row = new RaisedRow(tab);
+        row->setObjectName(QStringLiteral("receivableRow"));
+        auto* line = new QHBoxLayout(row);
+        line->setContentsMargins(10, 10, 10, 10);
+        line->setSpacing(12);
+        auto* texts = new QVBoxLayout;
+        texts->setSpacing(2);
+        auto* client = label(receivable.client, Fonts::font(13, QFont::Bold), Qt::white, row);
+        client->setObjectName(QStringLiteral("client"));
+        texts->addWidget(client);
+        auto* detail = label(receivable.detail, Fonts::font(11), Theme::textSecondary(), row);
+        detail->setObjectName(QStringLiteral("detail"));
+        texts->addWidget(detail);
+        line->addLayout(texts);
+        line->addStretch();
+        auto* badge = new Badge(receivable.lateness, receivable.late ? systemRed : Theme::textSecondary(), row);
+        badge->setObjectName(QStringLiteral("lateness"));
+        line->addWidget(badge);
+        auto* amount = label(receivable.amount, Fonts::monospaced(13, QFont::Bold), Qt::white, row);
+        amount->setObjectName(QStringLiteral("amount"));
+        line->addWidget(amount);
+        stack->addWidget(row);
+    }
+    auto* hint = label(QStringLiteral("Ouvrez la facture depuis l\u2019onglet Facturation pour envoyer un rappel."),
+        Fonts::font(11), Theme::textMuted());
+    hint->setObjectName(QStringLiteral("reminderHint"));
+    stack->addWidget(hint);
+    stack->addStretch();
+    return tab;
+}
+
+QWidget* AccountingView::listingsTab(int year)
+{
+    auto* tab = new QWidget;
+    QVBoxLayout* stack = column(tab, 16);
+    auto* annual = listing(AccountingTexts::annualListingTitle(year), QStringLiteral("person.2.fill"),
+        QStringLiteral("Clients belges assujettis à qui vous avez facturé au moins 250 € HTVA dans l\u2019année. À "
+                       "transmettre au plus tard le 31 mars de l\u2019année suivante (votre comptable s\u2019en charge "
+                       "souvent)."),
+        AccountingExport::annualCustomerListing(year, *m_context), true,
+        QStringLiteral("Aucun client assujetti belge au-dessus de 250 € sur cette année."));
+    annual->setObjectName(QStringLiteral("annualListing"));
+    stack->addWidget(annual);
+    auto* intra = listing(AccountingTexts::intraCommunityTitle(m_period), QStringLiteral("globe.europe.africa.fill"),
+        QStringLiteral("Services facturés en autoliquidation à des clients assujettis d\u2019autres pays de l\u2019UE "
+                       "(code S). À déclarer pour chaque période où il y en a."),
+        AccountingExport::intraCommunityListing(m_period, *m_context), false,
+        QStringLiteral("Aucune prestation intracommunautaire sur cette période."));
+    intra->setObjectName(QStringLiteral("intraCommunityListing"));
+    stack->addWidget(intra);
+    stack->addWidget(label(QStringLiteral("Ces listings sont inclus dans l\u2019export pour le comptable (CSV)."),
+        Fonts::font(11), Theme::textMuted()));
+    stack->addStretch();
+    return tab;
+}
+
+QWidget* AccountingView::listing(const QString& heading, const QString& icon, const QString& help,
+    const QList<CustomerTotal>& rows, bool vat, const QString& empty)
+{
+    auto* shown = new CardModifier(16);
+    QVBoxLayout* stack = shown->contentLayout();
+    stack->setSpacing(8);
+    auto* titleView = new SectionTitle(heading, icon, shown);
+    titleView->setObjectName(QStringLiteral("title"));
+    stack->addWidget(titleView);
+    auto* helpText = label(help, Fonts::font(12), Theme::textSecondary(), shown);
+    helpText->setWordWrap(true);
+    stack->addWidget(helpText);
+    if (rows.isEmpty()) {
+        auto* emptyText = label(empty, Fonts::font(12), Theme::textMuted(), shown);
+        emptyText->setObjectName(QStringLiteral("emptyText"));
+        stack->addWidget(emptyText);
+    }
+    for (const CustomerTotal& customer : rows) {
+        auto* row = new QWidget(shown);
+        row->setObjectName(QStringLiteral("listingRow"));
+        auto* line = new QHBoxLayout(row);
+        line->setContentsMargins(0, 0, 0, 0);
+        auto* number = label(customer.vatNumber, Fonts::monospaced(12, QFont::Bold), Qt::white, row);
+        number->setObjectName(QStringLiteral("vatNumber"));
+        number->setFixedWidth(150);
+        line->addWidget(number);
+        auto* name = label(customer.name, Fonts::font(12), Qt::white, row);
+        name->setObjectName(QStringLiteral("name"));
+        line->addWidget(name);
+        line->addStretch();
+        auto* net = label(Money::format(customer.netCents), Fonts::monospaced(12, Fonts::semibold), Qt::white, row);
+        net->setObjectName(QStringLiteral("net"));
+        line->addWidget(net);
+        auto* extra = label(vat ? QStringLiteral("TVA ") + Money::format(customer.vatCents) : QStringLiteral("S"),
+            Fonts::font(11), Theme::textMuted(), row);
+        extra->setObjectName(QStringLiteral("extra"));
+        line->addWidget(extra);
+        stack->addWidget(row);
+    }
+    return shown;
+}
+
+void AccountingView::setEditing(const std::shared_ptr<Expense>& expense)
+{
+    closeEditor();
+    m_editing = expense;
+    if (!expense || !m_services.expenseEditor)
+        return;
+    QDialog* form = m_services.expenseEditor(this, expense);
+    if (!form)
+        return;
+    m_editor = form;
+    form->setAttribute(Qt::WA_DeleteOnClose);
+    form->setWindowModality(Qt::WindowModal);
+    connect(form, &QDialog::finished, this, [this, form] {
+        if (m_editor == form)
+            m_editing.reset();
+    });
+    form->open();
+}
+
+void AccountingView::closeEditor()
+{
+    if (!m_editor)
+        return;
+    QDialog* form = m_editor;
+    m_editor = nullptr;
+    form->disconnect(this);
+    form->close();
+}
+
+void AccountingView::addExpense()
+{
+    setEditing(ExpenseCreation::blank(*m_context, now()));
+}
+
+void AccountingView::dropFiles(const QStringList& paths)
+{
+    const auto made = ExpenseCreation::fromFiles(paths, *m_context, now());
+    if (made.size() == 1)
+        setEditing(made.first());
+}
+
+QCoro::Task<void> AccountingView::exportPackage()
+{
+    if (m_exporting || !m_environment.panels || !m_environment.workspace)
+        co_return;
+    // The export goes on if the screen is left meanwhile: the clock it reads must outlive the screen.
+    static const SystemClock systemClock;
+    const Clock& clock = m_environment.clock ? *m_environment.clock : systemClock;
+    m_exporting = true;
+    if (m_exportButton)
+        m_exportButton->setEnabled(false);
+    QPointer<AccountingView> self(this);
+    const FileResult<void> written = co_await AccountingExport::exportFile(
+        m_period, *m_context, *m_environment.panels, *m_environment.workspace, clock);
+    if (!self)
+        co_return;
+    m_exporting = false;
+    if (m_exportButton)
+        m_exportButton->setEnabled(true);
+    // A later success leaves the line as it is: it goes only with the screen.
+    if (!written) {
+        m_errorMessage = written.error().message();
+        m_errorText->setText(*m_errorMessage);
+        m_errorLine->show();
+    }
+}
