@@ -1,5 +1,6 @@
 #include "ContentView.h"
 
+#include "accounting/AccountingExportSheet.h"
 #include "agenda/AgendaView.h"
 #include "auth/ErrorBanner.h"
 #include "billing/BillingView.h"
@@ -229,6 +230,13 @@ void ContentView::assembleViews()
     views.vehicleEditor = [](const std::shared_ptr<Vehicle>& vehicle, QWidget* parent) -> QDialog* {
         return new VehicleEditor(vehicle, parent);
     };
+    if (m_environment.panels && m_environment.workspace && m_environment.clock) {
+        m_environment.actions.accountantExport = [this](QWidget* screen) {
+            auto* sheet = new AccountingExportSheet(m_environment, m_context, screen);
+            sheet->setAttribute(Qt::WA_DeleteOnClose);
+            sheet->open();
+        };
+    }
     views.jobSheet = [this](const std::shared_ptr<Job>& job, std::function<void()> onDelete) {
         auto* sheet = new JobDetailView(m_environment, m_context, job, std::move(onDelete), jobSheetServices());
         return PageStack::Page{sheet, sheet->navigationTitle(), job, sheet->toolbarItems()};
