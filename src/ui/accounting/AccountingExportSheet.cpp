@@ -241,6 +241,7 @@ void AccountingExportSheet::refresh()
         tile->setObjectName(made.name);
         tile->setProperty("title", made.title);
         m_cards->addWidget(tile);
+        tile->show();
     }
 
     clear(m_gridRows);
@@ -249,13 +250,16 @@ void AccountingExportSheet::refresh()
         if (row.amountCents == 0)
             continue;
         any = true;
-        m_gridRows->addWidget(gridRow(row));
+        QWidget* line = gridRow(row);
+        m_gridRows->addWidget(line);
+        line->show();
     }
     if (!any) {
         QLabel* empty = KitLabel::make(QStringLiteral("Aucune facture ni note de crédit validée sur cette période."),
             Fonts::font(12), Theme::textMuted(), nullptr);
         empty->setObjectName(QStringLiteral("noGrid"));
         m_gridRows->addWidget(empty);
+        empty->show();
     }
 
     m_error->setVisible(m_errorMessage.has_value());

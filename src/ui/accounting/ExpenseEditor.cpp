@@ -372,24 +372,29 @@ void ExpenseEditor::refreshFields()
 void ExpenseEditor::refreshState()
 {
     m_readingGroup->setVisible(m_readSource.has_value());
+    // New lines are shown at once, so that the section takes their height before the next paint.
+    const auto addLine = [this](QWidget* line) {
+        m_readingLines->addWidget(line);
+        line->show();
+    };
     while (QLayoutItem* item = m_readingLines->takeAt(0)) {
         delete item->widget();
         delete item;
     }
     if (m_readSource) {
         if (*m_readSource == u"xml") {
-            m_readingLines->addWidget(SymbolLine::make(QStringLiteral("checkmark.seal.fill"),
+            addLine(SymbolLine::make(QStringLiteral("checkmark.seal.fill"),
                 QStringLiteral("Facture électronique lue : données exactes du fournisseur."), Theme::success(),
                 Fonts::font(12), QStringLiteral("readingSource")));
         } else {
             const QString text = QStringLiteral("Lue par l’IA (Google Gemini) : vérifiez les montants")
                 + (m_uncertain.isEmpty() ? QStringLiteral(".") : QStringLiteral(" — champs incertains en orange."));
-            m_readingLines->addWidget(SymbolLine::make(
+            addLine(SymbolLine::make(
                 QStringLiteral("sparkles"), text, Theme::accent(), Fonts::font(12), QStringLiteral("readingSource")));
         }
         for (const QString& note : std::as_const(m_readNotes)) {
-            m_readingLines->addWidget(SymbolLine::make(QStringLiteral("exclamationmark.triangle.fill"), note,
-                SymbolLine::errorColor(), Fonts::font(12), QStringLiteral("readingNote")));
+            addLine(SymbolLine::make(QStringLiteral("exclamationmark.triangle.fill"), note, SymbolLine::errorColor(),
+                Fonts::font(12), QStringLiteral("readingNote")));
         }
     }
 
