@@ -10,6 +10,7 @@
 #include "kit/SectionTitle.h"
 #include "kit/StatCard.h"
 #include "kit/Theme.h"
+#include "kit/ThemeSource.h"
 #include "shell/AppEnvironment.h"
 
 #include "accounting/AccountingExport.h"
@@ -132,6 +133,8 @@ AccountingExportSheet::AccountingExportSheet(const AppEnvironment& environment, 
                 refresh();
         });
     }
+    // The chosen kind, the turnover and the section titles are in the accent colour.
+    connect(&Theme::source(), &ThemeSource::accentChanged, this, &AccountingExportSheet::refresh);
     refresh();
 }
 
@@ -152,20 +155,12 @@ QWidget* AccountingExportSheet::makePeriodRow()
     auto* segments = new QHBoxLayout;
     segments->setSpacing(0);
     auto* group = new QButtonGroup(picker);
-    const QColor accent = Theme::accent();
     for (AccountingPeriod::Kind kind : kinds) {
         auto* segment = new QPushButton(rawText(kind), picker);
         segment->setObjectName(QStringLiteral("kind_") + rawText(kind));
         segment->setCheckable(true);
         segment->setAutoDefault(false);
         segment->setFont(Fonts::font(12, Fonts::semibold));
-        segment->setStyleSheet(
-            QStringLiteral("QPushButton { color: white; background: rgba(255, 255, 255, 13); border: 1px solid "
-                           "rgba(255, 255, 255, 30); padding: 4px 8px; }"
-                           " QPushButton:checked { background: rgba(%1, %2, %3, 200); }")
-                .arg(accent.red())
-                .arg(accent.green())
-                .arg(accent.blue()));
         group->addButton(segment);
         connect(segment, &QPushButton::clicked, this, [this, kind] { setKind(kind); });
         segments->addWidget(segment, 1);
@@ -213,8 +208,18 @@ void AccountingExportSheet::shift(int periods)
 void AccountingExportSheet::refresh()
 {
     m_summary = m_context ? ExportSummary::of(m_period, *m_context) : ExportSummary();
-    for (int index = 0; index < m_kinds.size(); ++index)
+    const QColor accent = Theme::accent();
+    const QString segmentStyle
+        = QStringLiteral("QPushButton { color: white; background: rgba(255, 255, 255, 13); border: 1px solid "
+                         "rgba(255, 255, 255, 30); padding: 4px 8px; }"
+                         " QPushButton:checked { background: rgba(%1, %2, %3, 200); }")
+              .arg(accent.red())
+              .arg(accent.green())
+              .arg(accent.blue());
+    for (int index = 0; index < m_kinds.size(); ++index) {
         m_kinds[index]->setChecked(kinds[index] == m_period.kind);
+        m_kinds[index]->setStyleSheet(segmentStyle);
+    }
     m_periodLabel->setText(m_period.label());
 
     clear(m_cards);

@@ -8,6 +8,7 @@
 #include "kit/KitLabel.h"
 #include "kit/PrimaryButtonStyle.h"
 #include "kit/Theme.h"
+#include "kit/ThemeSource.h"
 #include "shell/AppEnvironment.h"
 #include "shell/ProgressSpinner.h"
 
@@ -211,6 +212,8 @@ ExpenseEditor::ExpenseEditor(
             }
         });
     }
+    // The highlights and the source line are in the accent colour.
+    connect(&Theme::source(), &ThemeSource::accentChanged, this, &ExpenseEditor::refreshState);
     refreshFields();
     refreshState();
 }
