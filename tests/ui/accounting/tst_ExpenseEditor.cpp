@@ -1,7 +1,4 @@
-#include "../../core/billing/BillingFixture.h"
-#include "AccountFixture.h"
-#include "FakePanels.h"
-#include "FakeWorkspace.h"
+#include "../billing/EditorHarness.h"
 #include "TestPaths.h"
 
 #include "account/AuthStore.h"
@@ -35,54 +32,15 @@ namespace {
 const QString readPath = QStringLiteral("/api/app/expenses/read");
 const QByteArray pdf = QByteArrayLiteral("%PDF-1.7\nfacture pneus\n%%EOF\n");
 
-// The form as the accounting screen opens it: in the local mode, or signed in to an account of the fake server,
-// over a library of its own, with panels and a desktop that remember.
-struct Harness {
-    enum class Mode { local, account };
-
-    AccountFixture account;
-    qint64 accountId = 0;
-    std::unique_ptr<BillingFixture> f;
-    std::unique_ptr<AuthStore> auth;
-    FakePanels panels;
-    FakeWorkspace workspace;
+// The form as the accounting screen opens it, over the document editor's library, session, panels and desktop,
+// with one expense the user has started.
+struct Harness : EditorHarness {
     std::shared_ptr<Expense> expense = std::make_shared<Expense>();
 
-    explicit Harness(Mode mode)
+    explicit Harness(bool inAccount) : EditorHarness(inAccount ? Mode::account : Mode::local)
     {
-        if (mode == Mode::account) {
-            account.secrets.set(QStringLiteral("token"), account.signedInAccount(&accountId));
-            f = std::make_unique<BillingFixture>(accountId);
-        } else {
-            f = std::make_unique<BillingFixture>();
-        }
-        auth = std::make_unique<AuthStore>(account.api(0.05), &account.secrets, &account.settings);
         expense->setDate(QDateTime(QDate(2026, 3, 10), QTime(14, 30)));
         f->context->insert(expense);
-        if (mode == Mode::local) {
-            auth->startLocal();
-            return;
-        }
-        bool restored = false;
-        auto run = [&]() -> QCoro::Task<void> {
-            co_await auth->restore();
-            restored = true;
-        };
-        auto task = run();
-        QTRY_VERIFY(restored);
-        account.server.clearLog();
-    }
-
-    AppEnvironment environment()
-    {
-        AppEnvironment made;
-        made.auth = auth.get();
-        made.settings = &account.settings;
-        made.secrets = &account.secrets;
-        made.clock = &f->clock;
-        made.panels = &panels;
-        made.workspace = &workspace;
-        return made;
     }
 
     // A form that deletes itself when it closes, as the screen opens it.
@@ -115,6 +73,14 @@ struct Harness {
 
     FakeServer::Account& server() { return *account.server.account(accountId); }
 };
+
+// The rows of a test run once signed in to an account and once in the local mode.
+void modeRows()
+{
+    QTest::addColumn<bool>("inAccount");
+    QTest::newRow("account") << true;
+    QTest::newRow("local mode") << false;
+}
 
 template <typename T> T* child(QWidget* form, const QString& name)
 {
@@ -158,7 +124,7 @@ private slots:
     // both; a rate or category that is no option is shown as no choice and never rewritten.
     void amountsAreWrittenAsTheyAreTyped()
     {
-        Harness h(Harness::Mode::local);
+        Harness h(false);
         h.expense->setCategoryRaw(QStringLiteral("carburant"));
         h.expense->setVatRate(5.5);
         h.expense->setVatCents(123);
@@ -199,7 +165,7 @@ private slots:
     // An amount past 2^53 cents is refused: the record keeps its amount and the field shows it again.
     void anAbsurdAmountIsRefused()
     {
-        Harness h(Harness::Mode::local);
+        Harness h(false);
         h.expense->setNetCents(1050);
         h.expense->setVatCents(221);
         QPointer<ExpenseEditor> form = h.open();
@@ -216,7 +182,7 @@ private slots:
     // payment date alone; the texts are written as typed.
     void datesTogglesAndTexts()
     {
-        Harness h(Harness::Mode::local);
+        Harness h(false);
         QPointer<ExpenseEditor> form = h.open();
         child<QDateEdit>(form, QStringLiteral("date"))->setDate(QDate(2026, 3, 12));
         QCOMPARE(h.expense->date(), QDateTime(QDate(2026, 3, 12), QTime(14, 30)));
@@ -243,7 +209,7 @@ private slots:
     // earlier receipt in place and says why.
     void attachingAReceipt()
     {
-        Harness h(Harness::Mode::local);
+        Harness h(false);
         QPointer<ExpenseEditor> form = h.open();
         QVERIFY(child<QPushButton>(form, QStringLiteral("attachReceipt"))->isVisibleTo(form));
         h.panels.answerOpen({h.source(QStringLiteral("pneus-mars.pdf"))});
@@ -282,15 +248,13 @@ private slots:
     // Without a signed-in session and its token the reading says so and sends nothing.
     void readingNeedsASignedInAccount_data()
     {
-        QTest::addColumn<bool>("signedIn");
-        QTest::newRow("local mode") << false;
-        QTest::newRow("signed in without a token") << true;
+        modeRows(); // signed in, the token is missing
     }
 
     void readingNeedsASignedInAccount()
     {
-        QFETCH(bool, signedIn);
-        Harness h(signedIn ? Harness::Mode::account : Harness::Mode::local);
+        QFETCH(bool, inAccount);
+        Harness h(inAccount);
         h.account.secrets.set(QStringLiteral("token"), QString());
         h.attach();
         h.account.server.setStrict(true);
@@ -307,7 +271,7 @@ private slots:
     // rows; "Retirer" hides the result and keeps the highlights, another file clears both.
     void aReadingFillsTheForm()
     {
-        Harness h(Harness::Mode::account);
+        Harness h(true);
         auto earlier = std::make_shared<Expense>();
         earlier->setDate(QDateTime(QDate(2026, 2, 3), QTime(9, 0)));
         earlier->setSupplier(QStringLiteral("Pièces Auto SA"));
@@ -370,7 +334,7 @@ private slots:
     // A server error is shown under the receipt and changes nothing.
     void aFailedReadingShowsItsError()
     {
-        Harness h(Harness::Mode::account);
+        Harness h(true);
         h.attach();
         h.expense->setSupplier(QStringLiteral("Würth"));
         h.account.server.inject("POST", readPath, FakeServer::Fault::status(500));
@@ -386,7 +350,7 @@ private slots:
     // A form closed while its reading waits is never touched; the answer still reaches the expense.
     void aLateAnswerReachesTheExpenseOfAClosedForm()
     {
-        Harness h(Harness::Mode::account);
+        Harness h(true);
         h.attach();
         h.account.server.inject("POST", readPath, FakeServer::Fault::hold());
         QPointer<ExpenseEditor> form = h.open();
@@ -401,7 +365,7 @@ private slots:
     // Deleting from the form while the reading waits: the late answer is dropped and nothing breaks.
     void anExpenseDeletedDuringItsReadingIsLeftAlone()
     {
-        Harness h(Harness::Mode::account);
+        Harness h(true);
         h.attach();
         h.account.server.inject("POST", readPath, FakeServer::Fault::hold());
         QPointer<ExpenseEditor> form = h.open();
@@ -420,17 +384,12 @@ private slots:
 
     // The deletion leaves a tombstone for the synchronisation in an account, none in the local mode; the receipt's
     // folder goes in both. Cancelling keeps everything.
-    void deletion_data()
-    {
-        QTest::addColumn<bool>("inAccount");
-        QTest::newRow("account") << true;
-        QTest::newRow("local mode") << false;
-    }
+    void deletion_data() { modeRows(); }
 
     void deletion()
     {
         QFETCH(bool, inAccount);
-        Harness h(inAccount ? Harness::Mode::account : Harness::Mode::local);
+        Harness h(inAccount);
         h.attach();
         QVERIFY(QFileInfo::exists(h.receiptFolder()));
         QPointer<ExpenseEditor> form = h.open();
@@ -465,7 +424,7 @@ private slots:
     // "Terminé" saves and closes.
     void doneSavesAndCloses()
     {
-        Harness h(Harness::Mode::local);
+        Harness h(false);
         QPointer<ExpenseEditor> form = h.open();
         QTest::keyClicks(child<QLineEdit>(form, QStringLiteral("supplier")), QStringLiteral("Total"));
         QVERIFY(h.f->context->hasChanges());
