@@ -103,6 +103,13 @@ void typeAmount(QWidget* form, const QString& name, const QString& text)
     QTest::keyClicks(line, text);
 }
 
+void confirmDeletion(ExpenseEditor* form)
+{
+    child<QPushButton>(form, QStringLiteral("deleteExpense"))->click();
+    QTRY_VERIFY(form->deletionDialog());
+    form->deletionDialog()->findChild<QPushButton*>(QStringLiteral("confirmDeletion"))->click();
+}
+
 void pressRead(ExpenseEditor* form)
 {
     child<QPushButton>(form, QStringLiteral("readReceipt"))->click();
@@ -347,39 +354,38 @@ private slots:
         delete form;
     }
 
-    // A form closed while its reading waits is never touched; the answer still reaches the expense.
-    void aLateAnswerReachesTheExpenseOfAClosedForm()
+    // A form that goes away while its reading waits is never touched. Closed, its expense still takes the late
+    // answer; deleted from the form, the expense is left as it was.
+    void theFormGoesAwayWhileItsReadingWaits_data()
     {
-        Harness h(true);
-        h.attach();
-        h.account.server.inject("POST", readPath, FakeServer::Fault::hold());
-        QPointer<ExpenseEditor> form = h.open();
-        pressRead(form);
-        QTRY_COMPARE(h.account.server.heldCount(), 1);
-        form->close();
-        QTRY_VERIFY(!form);
-        h.account.server.releaseHeld();
-        QTRY_COMPARE(h.expense->supplier(), QStringLiteral("Pièces Auto SA"));
+        QTest::addColumn<bool>("deleted");
+        QTest::newRow("closed") << false;
+        QTest::newRow("expense deleted") << true;
     }
 
-    // Deleting from the form while the reading waits: the late answer is dropped and nothing breaks.
-    void anExpenseDeletedDuringItsReadingIsLeftAlone()
+    void theFormGoesAwayWhileItsReadingWaits()
     {
+        QFETCH(bool, deleted);
         Harness h(true);
         h.attach();
         h.account.server.inject("POST", readPath, FakeServer::Fault::hold());
         QPointer<ExpenseEditor> form = h.open();
         pressRead(form);
         QTRY_COMPARE(h.account.server.heldCount(), 1);
-        child<QPushButton>(form, QStringLiteral("deleteExpense"))->click();
-        QTRY_VERIFY(form->deletionDialog());
-        form->deletionDialog()->findChild<QPushButton*>(QStringLiteral("confirmDeletion"))->click();
+        if (deleted)
+            confirmDeletion(form);
+        else
+            form->close();
         QTRY_VERIFY(!form);
-        QVERIFY(h.expense->isDeleted());
+        QCOMPARE(h.expense->isDeleted(), deleted);
         h.account.server.releaseHeld();
-        QTRY_COMPARE(h.account.server.requests("POST", readPath).size(), 1);
+        if (!deleted) {
+            QTRY_COMPARE(h.expense->supplier(), QStringLiteral("Pièces Auto SA"));
+            return;
+        }
         QTest::qWait(200);
         QVERIFY(h.expense->supplier().isEmpty());
+        QCOMPARE(h.expense->netCents(), qint64(0));
     }
 
     // The deletion leaves a tombstone for the synchronisation in an account, none in the local mode; the receipt's
@@ -404,9 +410,7 @@ private slots:
         QVERIFY(form && form->isVisible());
         QVERIFY(!h.expense->isDeleted());
 
-        child<QPushButton>(form, QStringLiteral("deleteExpense"))->click();
-        QTRY_VERIFY(form->deletionDialog());
-        form->deletionDialog()->findChild<QPushButton*>(QStringLiteral("confirmDeletion"))->click();
+        confirmDeletion(form);
         QTRY_VERIFY(!form);
         QVERIFY(h.expense->isDeleted());
         QVERIFY(!QFileInfo::exists(h.receiptFolder()));
