@@ -208,7 +208,7 @@ ExpenseEditor::ExpenseEditor(
         connect(m_context, &ModelContext::recordChanged, this, [this](Record* changed) {
             if (changed == m_expense.get()) {
                 refreshFields();
-                refreshState();
+                refreshReceipt();
             }
         });
     }
@@ -411,11 +411,7 @@ void ExpenseEditor::refreshState()
                                       .arg(color.alpha()));
     }
 
-    const bool hasReceipt = m_expense->hasReceipt();
-    m_withReceipt->setVisible(hasReceipt);
-    if (m_attach)
-        m_attach->setVisible(!hasReceipt);
-    m_receiptName->setText(m_expense->receiptName());
+    refreshReceipt();
     m_readButton->setEnabled(!m_reading);
     if (m_reading) {
         PrimaryButtonStyle::apply(m_readButton);
@@ -429,6 +425,15 @@ void ExpenseEditor::refreshState()
     }
     m_error->setVisible(m_errorMessage.has_value());
     m_error->setText(m_errorMessage.value_or(QString()));
+}
+
+void ExpenseEditor::refreshReceipt()
+{
+    const bool hasReceipt = m_expense->hasReceipt();
+    m_withReceipt->setVisible(hasReceipt);
+    if (m_attach)
+        m_attach->setVisible(!hasReceipt);
+    m_receiptName->setText(m_expense->receiptName());
 }
 
 void ExpenseEditor::setError(const QString& message)

@@ -83,6 +83,8 @@ private:
     void refreshFields();
     // Shows the reading's result, the highlights, the receipt and the error line.
     void refreshState();
+    // Shows the receipt, or the button that attaches one.
+    void refreshReceipt();
 
     ModelContext* m_context;
     std::shared_ptr<Expense> m_expense;
