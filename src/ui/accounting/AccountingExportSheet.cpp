@@ -17,6 +17,7 @@
 #include "billing/Money.h"
 #include "model/ModelContext.h"
 #include "platform/Clock.h"
+#include "platform/Rounding.h"
 
 #include <QButtonGroup>
 #include <QHBoxLayout>
@@ -224,7 +225,7 @@ void AccountingExportSheet::refresh()
 
     clear(m_cards);
     const bool due = m_summary.vatBalanceCents >= 0;
-    const qint64 balance = due ? m_summary.vatBalanceCents : -m_summary.vatBalanceCents;
+    const qint64 balance = due ? m_summary.vatBalanceCents : Rounding::saturatingNegate(m_summary.vatBalanceCents);
     const struct {
         QString title;
         QString value;
