@@ -1,6 +1,8 @@
 #include "ContentView.h"
 
+#include "accounting/AccountingExportSheet.h"
 #include "accounting/AccountingView.h"
+#include "accounting/ExpenseEditor.h"
 #include "agenda/AgendaView.h"
 #include "auth/ErrorBanner.h"
 #include "billing/BillingView.h"
@@ -153,7 +155,11 @@ void ContentView::refreshDetail()
     } else if (shown == AppSection::jobs) {
         screen = new JobsView(m_environment, m_context, m_navigator, jobSheetServices());
     } else if (shown == AppSection::accounting) {
-        screen = new AccountingView(m_environment, m_context, m_navigator);
+        AccountingView::Services services;
+        services.expenseEditor = [this](QWidget* parent, const std::shared_ptr<Expense>& expense) -> QDialog* {
+            return new ExpenseEditor(m_environment, m_context, expense, parent);
+        };
+        screen = new AccountingView(m_environment, m_context, m_navigator, std::move(services));
     } else {
         screen = new EmptyStateView(sectionTitle(shown), QString(), sectionSystemImage(shown));
         screen->setObjectName(QStringLiteral("sectionScreen"));
@@ -232,6 +238,13 @@ void ContentView::assembleViews()
     views.vehicleEditor = [](const std::shared_ptr<Vehicle>& vehicle, QWidget* parent) -> QDialog* {
         return new VehicleEditor(vehicle, parent);
     };
+    if (m_environment.panels && m_environment.workspace && m_environment.clock) {
+        m_environment.actions.accountantExport = [this](QWidget* screen) {
+            auto* sheet = new AccountingExportSheet(m_environment, m_context, screen);
+            sheet->setAttribute(Qt::WA_DeleteOnClose);
+            sheet->open();
+        };
+    }
     views.jobSheet = [this](const std::shared_ptr<Job>& job, std::function<void()> onDelete) {
         auto* sheet = new JobDetailView(m_environment, m_context, job, std::move(onDelete), jobSheetServices());
         return PageStack::Page{sheet, sheet->navigationTitle(), job, sheet->toolbarItems()};

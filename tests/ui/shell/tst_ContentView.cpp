@@ -1,6 +1,8 @@
 #include "FaultyDisk.h"
 #include "ShellHarness.h"
 
+#include "accounting/AccountingExportSheet.h"
+
 #include "billing/BillingService.h"
 #include "billing/ClientDocumentsSection.h"
 #include "billing/DocumentDetailView.h"
@@ -171,6 +173,22 @@ private slots:
         QCoreApplication::processEvents();
         QTRY_VERIFY(view.detail()->findChild<DocumentDetailView*>());
         QCOMPARE(view.detail()->findChild<DocumentDetailView*>()->document(), invoice);
+    }
+
+    // The billing list's export button opens the accountant export sheet on the current quarter.
+    void theBillingListOpensTheAccountantExport()
+    {
+        ShellHarness s;
+        ContentView& view = s.show();
+        view.setSection(AppSection::billing);
+        auto* button = view.detail()->findChild<QAbstractButton*>(QStringLiteral("accountantExport"));
+        QVERIFY(button);
+        button->click();
+        auto* sheet = view.findChild<AccountingExportSheet*>();
+        QVERIFY(sheet);
+        QTRY_VERIFY(sheet->isVisible());
+        QCOMPARE(sheet->period(), AccountingPeriod::containing(AccountingPeriod::Kind::quarter, s.h.clock.now()));
+        sheet->reject();
     }
 
     void navigationRequests_data()

@@ -1,0 +1,27 @@
+#include "ExportSummary.h"
+
+#include "billing/AccountingExport.h"
+#include "model/BillingDocument.h"
+#include "model/DocumentTotals.h"
+#include "platform/Rounding.h"
+
+ExportSummary ExportSummary::of(const AccountingPeriod& period, const ModelContext& context)
+{
+    const auto documents = AccountingExport::documents(period, context);
+    ExportSummary summary;
+    for (const auto& document : documents) {
+        const qint64 net = DocumentTotals(document->lines(), document->vatMode()).netCents;
+        if (document->kind() == DocumentKind::credit) {
+            ++summary.creditNotes;
+            summary.turnoverCents = Rounding::saturatingAdd(summary.turnoverCents, Rounding::saturatingNegate(net));
+        } else {
+            ++summary.invoices;
+            summary.turnoverCents = Rounding::saturatingAdd(summary.turnoverCents, net);
+        }
+    }
+    summary.grids = AccountingExport::grids(documents, AccountingExport::expenses(period, context));
+    const VatGrids& g = summary.grids;
+    summary.vatBalanceCents = Rounding::saturatingAdd(Rounding::saturatingAdd(g.grid54Cents, g.grid63Cents),
+        Rounding::saturatingNegate(Rounding::saturatingAdd(g.grid59Cents, g.grid64Cents)));
+    return summary;
+}
