@@ -128,8 +128,10 @@ QCoro::Task<void> AgendaSubscribeSheet::load(Operation operation, bool ownedByPr
     SecretStore* secrets = m_environment.secrets;
     const auto dropped = [&] { return !self || (ownedByPresentation && self->m_presentation != presentation); };
 
-    const std::optional<QString> token
-        = secrets ? co_await secrets->read(Keychain::tokenAccount) : std::optional<QString>();
+    // Not awaited inside a conditional expression: GCC 12 destroys such a temporary twice.
+    std::optional<QString> token;
+    if (secrets)
+        token = co_await secrets->read(Keychain::tokenAccount);
     if (!token || dropped())
         co_return;
     const APIResult<LinkInfo> answer = co_await operation(api, *token);

@@ -13,7 +13,7 @@
 
 LinkSheetFrame::LinkSheetFrame(
     const QString& section, const QString& systemImage, const QString& title, const QString& message, QWidget* parent)
-    : Sheet(QSize(width, 200), Header{section, systemImage, [title] { return title; }, message}, parent)
+    : Sheet(QSize(frameWidth, 200), Header{section, systemImage, [title] { return title; }, message}, parent)
 {
     m_done = addButton(QStringLiteral("Terminé"), ButtonRole::primary);
     m_done->setObjectName(QStringLiteral("done"));
@@ -58,14 +58,21 @@ void LinkSheetFrame::clearContent()
 void LinkSheetFrame::addContent(QWidget* view, Qt::Alignment alignment)
 {
     m_column->addWidget(view, 0, alignment);
+    // Shown now rather than when the event loop comes round, so that the height counts it.
+    view->show();
 }
 
 void LinkSheetFrame::fitHeight()
 {
-    layout()->activate();
-    const int height
-        = layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(width) : layout()->totalSizeHint().height();
-    setFixedSize(width, height);
+    // The sheet's own layout would keep its fixed size: the height is summed from what it shows at the width.
+    int height = 0;
+    for (int index = 0; index < layout()->count(); ++index) {
+        QWidget* part = layout()->itemAt(index)->widget();
+        if (!part || part->isHidden())
+            continue;
+        height += part->hasHeightForWidth() ? part->heightForWidth(frameWidth) : part->sizeHint().height();
+    }
+    setFixedSize(frameWidth, height);
 }
 
 void LinkSheetFrame::showEvent(QShowEvent* event)

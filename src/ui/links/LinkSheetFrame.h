@@ -15,7 +15,7 @@ class LinkSheetFrame : public Sheet {
     Q_OBJECT
 
 public:
-    static constexpr int width = 640;
+    static constexpr int frameWidth = 640;
 
     LinkSheetFrame(const QString& section, const QString& systemImage, const QString& title, const QString& message,
         QWidget* parent = nullptr);
