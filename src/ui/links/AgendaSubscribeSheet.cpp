@@ -19,7 +19,6 @@
 #include <QMessageBox>
 #include <QPainter>
 #include <QPushButton>
-#include <QShowEvent>
 #include <QVBoxLayout>
 
 namespace {
@@ -88,14 +87,6 @@ AgendaSubscribeSheet::AgendaSubscribeSheet(const AppEnvironment& environment, QW
       m_environment(environment)
 {
     setObjectName(QStringLiteral("agendaSubscribeSheet"));
-    connect(this, &QDialog::finished, this, [this] {
-        ++m_presentation;
-        m_started = false;
-        m_info.reset();
-        m_errorMessage.reset();
-        delete m_renewDialog;
-        refresh();
-    });
     refresh();
 }
 
@@ -109,12 +100,16 @@ bool AgendaSubscribeSheet::isLocal() const
     return !m_environment.auth || m_environment.auth->phase() == AuthStore::Phase::local;
 }
 
-void AgendaSubscribeSheet::showEvent(QShowEvent* event)
+void AgendaSubscribeSheet::dismissed()
 {
-    LinkSheetFrame::showEvent(event);
-    if (event->spontaneous() || m_started)
-        return;
-    m_started = true;
+    m_info.reset();
+    m_errorMessage.reset();
+    delete m_renewDialog;
+    refresh();
+}
+
+void AgendaSubscribeSheet::presented()
+{
     load([](APIClient api, QString token) { return api.agendaLink(std::move(token)); }, true);
 }
 
@@ -123,10 +118,10 @@ QCoro::Task<void> AgendaSubscribeSheet::load(Operation operation, bool ownedByPr
     if (isLocal())
         co_return;
     const QPointer<AgendaSubscribeSheet> self(this);
-    const quint64 presentation = m_presentation;
+    const quint64 shown = presentation();
     const APIClient api = m_environment.auth->api();
     SecretStore* secrets = m_environment.secrets;
-    const auto dropped = [&] { return !self || (ownedByPresentation && self->m_presentation != presentation); };
+    const auto dropped = [&] { return !self || (ownedByPresentation && self->presentation() != shown); };
 
     // Not awaited inside a conditional expression: GCC 12 destroys such a temporary twice.
     std::optional<QString> token;

@@ -48,7 +48,8 @@ public:
     QCoro::Task<void> load(Operation operation, bool ownedByPresentation);
 
 protected:
-    void showEvent(QShowEvent* event) override;
+    void presented() override;
+    void dismissed() override;
 
 private:
     enum class Content { waiting, local, failed, ready };
@@ -62,8 +63,6 @@ private:
     AppEnvironment m_environment;
     std::optional<LinkInfo> m_info;
     std::optional<QString> m_errorMessage;
-    bool m_started = false;
-    quint64 m_presentation = 0;
     std::optional<Content> m_shown;
     QPointer<LinkRow> m_row;
     QPointer<QWidget> m_qr;

@@ -9,6 +9,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QVBoxLayout>
 
 LinkSheetFrame::LinkSheetFrame(
@@ -18,6 +19,11 @@ LinkSheetFrame::LinkSheetFrame(
     m_done = addButton(QStringLiteral("Terminé"), ButtonRole::primary);
     m_done->setObjectName(QStringLiteral("done"));
     connect(m_done, &QPushButton::clicked, this, &QDialog::accept);
+    connect(this, &QDialog::finished, this, [this] {
+        ++m_presentation;
+        m_presented = false;
+        dismissed();
+    });
 
     m_content = new QWidget(this);
     m_content->setObjectName(QStringLiteral("linkContent"));
@@ -79,4 +85,8 @@ void LinkSheetFrame::showEvent(QShowEvent* event)
 {
     fitHeight();
     Sheet::showEvent(event);
+    if (event->spontaneous() || m_presented)
+        return;
+    m_presented = true;
+    presented();
 }

@@ -33,9 +33,17 @@ protected:
     // Makes the sheet as tall as its header and content at its width; called after each change of the content.
     void fitHeight();
 
+    // Each presentation of the sheet starts its first load once, when shown, and loses its state when closed.
+    virtual void presented() = 0;
+    virtual void dismissed() = 0;
+    // Counts the closings: the answer of a load begun before the last one belongs to a presentation that is over.
+    quint64 presentation() const { return m_presentation; }
+
     void showEvent(QShowEvent* event) override;
 
 private:
+    bool m_presented = false;
+    quint64 m_presentation = 0;
     QPushButton* m_done;
     QWidget* m_content;
     QVBoxLayout* m_column;

@@ -13,7 +13,6 @@
 #include "sync/SyncEngine.h"
 
 #include <QLabel>
-#include <QShowEvent>
 
 namespace {
 
@@ -50,33 +49,29 @@ QuoteLinkSheet::QuoteLinkSheet(
       m_document(std::move(document)), m_environment(environment), m_sync(sync)
 {
     setObjectName(QStringLiteral("quoteLinkSheet"));
-    connect(this, &QDialog::finished, this, [this] {
-        ++m_presentation;
-        m_started = false;
-        m_info.reset();
-        m_errorMessage.reset();
-        refresh();
-    });
     refresh();
 }
 
-void QuoteLinkSheet::showEvent(QShowEvent* event)
+void QuoteLinkSheet::dismissed()
 {
-    LinkSheetFrame::showEvent(event);
-    if (event->spontaneous() || m_started)
-        return;
-    m_started = true;
+    m_info.reset();
+    m_errorMessage.reset();
+    refresh();
+}
+
+void QuoteLinkSheet::presented()
+{
     load();
 }
 
 QCoro::Task<void> QuoteLinkSheet::load()
 {
     const QPointer<QuoteLinkSheet> self(this);
-    const quint64 presentation = m_presentation;
+    const quint64 shown = presentation();
     Result<LinkInfo, PublicLinks::Failure> link(PublicLinks::Failure(PublicLinks::LinkError::offline));
     if (m_environment.auth)
         link = co_await PublicLinks::quote(m_document, m_sync, m_environment.auth->api(), m_environment.secrets);
-    if (!self || m_presentation != presentation)
+    if (!self || presentation() != shown)
         co_return;
     if (link)
         m_info = link.value();

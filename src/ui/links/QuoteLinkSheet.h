@@ -43,7 +43,8 @@ public:
     LinkRow* linkRow() const { return m_row; }
 
 protected:
-    void showEvent(QShowEvent* event) override;
+    void presented() override;
+    void dismissed() override;
 
 private:
     QCoro::Task<void> load();
@@ -54,8 +55,5 @@ private:
     QPointer<SyncEngine> m_sync;
     std::optional<LinkInfo> m_info;
     std::optional<QString> m_errorMessage;
-    bool m_started = false;
-    // Counts the closings: a load begun before the last one is dropped.
-    quint64 m_presentation = 0;
     QPointer<LinkRow> m_row;
 };
