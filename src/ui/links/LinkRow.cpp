@@ -81,8 +81,9 @@ QString LinkRow::shownText() const
 
 void LinkRow::copy()
 {
-    if (m_workspace)
-        m_workspace->copyToClipboard(url());
+    if (!m_workspace)
+        return;
+    m_workspace->copyToClipboard(url());
     if (m_copied)
         return;
     m_copied = true;
