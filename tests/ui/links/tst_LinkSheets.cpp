@@ -370,6 +370,19 @@ private slots:
         QCOMPARE(l.server().requests("GET", agendaPath).size(), 1);
     }
 
+    // A code that cannot be made leaves the explanation alone in the card; the link row still offers the link.
+    void withoutACodeTheLinkStays()
+    {
+        Links l;
+        l.s.account().agendaPage = QString();
+        AgendaSubscribeSheet sheet(l.environment());
+        present(sheet);
+        QTRY_VERIFY(sheet.linkRow());
+        QVERIFY(!sheet.qrCode());
+        QCOMPARE(sheet.linkRow()->url(), l.s.account().agendaUrl);
+        QVERIFY(!sheet.errorMessage());
+    }
+
     // After a confirmed renewal the row stays in place with the new link and keeps its "Copié".
     void aRenewalKeepsTheRow()
     {
