@@ -123,6 +123,7 @@ void AccountScope::showOpened()
 void AccountScope::startSync()
 {
     m_main->footer()->setSyncEngine(m_sync.get());
+    m_main->setSyncEngine(m_sync.get());
     Sidebar* sidebar = m_main->sidebar();
     connect(m_sync.get(), &SyncEngine::pendingRequestsChanged, sidebar, &Sidebar::setClientsBadge);
     sidebar->setClientsBadge(m_sync->pendingRequests());

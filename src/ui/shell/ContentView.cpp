@@ -19,6 +19,8 @@
 #include "jobs/JobsView.h"
 #include "kit/EmptyStateView.h"
 #include "kit/Theme.h"
+#include "links/AgendaSubscribeSheet.h"
+#include "links/QuoteLinkSheet.h"
 #include "mail/SendMailSheet.h"
 #include "photos/PhotoAlbumSection.h"
 #include "shell/LibraryBackup.h"
@@ -30,6 +32,8 @@
 #include "vehicles/VehiclePickerSheet.h"
 #include "vehicles/VehiclesView.h"
 
+#include "account/AuthStore.h"
+#include "account/PublicLinks.h"
 #include "account/UpdateCheck.h"
 #include "billing/BillingService.h"
 #include "library/SampleData.h"
@@ -40,6 +44,7 @@
 #include "model/Job.h"
 #include "model/ModelContext.h"
 #include "platform/AppNotifications.h"
+#include "sync/SyncEngine.h"
 
 #include <QMessageBox>
 #include <QShowEvent>
@@ -253,14 +258,29 @@ void ContentView::assembleViews()
     DocumentEditorServices editing;
     editing.prepareMail = [this](std::shared_ptr<BillingDocument> document,
                               bool reminder) -> QCoro::Task<Result<DocumentEditorServices::MailSheet, QString>> {
+        const QPointer<ContentView> self(this);
+        std::optional<QString> acceptURL;
+        if (!reminder && m_environment.auth)
+            acceptURL
+                = co_await PublicLinks::quoteURL(document, m_sync, m_environment.auth->api(), m_environment.secrets);
+        if (!self)
+            co_return Result<DocumentEditorServices::MailSheet, QString>(QString());
         const MailDrafts::Environment drafts{m_context, m_environment.clock};
         FileResult<MailDraft> draft
-            = reminder ? MailDrafts::reminder(document, drafts) : MailDrafts::document(document, drafts);
+            = reminder ? MailDrafts::reminder(document, drafts) : MailDrafts::document(document, drafts, acceptURL);
         if (!draft)
             co_return Result<DocumentEditorServices::MailSheet, QString>(draft.error().message());
         co_return DocumentEditorServices::MailSheet([this, made = *draft](QWidget* editor) -> QDialog* {
             return SendMailSheet::make(made, m_environment, *m_context, editor);
         });
+    };
+    editing.quoteLinkSheet = [this](QWidget* editor, std::shared_ptr<BillingDocument> quote) -> QDialog* {
+        return new QuoteLinkSheet(std::move(quote), m_environment, m_sync, editor);
+    };
+    m_environment.actions.agendaSubscription = [this](QWidget* screen) {
+        auto* sheet = new AgendaSubscribeSheet(m_environment, screen);
+        sheet->setAttribute(Qt::WA_DeleteOnClose);
+        sheet->open();
     };
     m_environment.actions.documentEditor
         = [this, editing](const std::shared_ptr<BillingDocument>& document,
@@ -275,6 +295,11 @@ void ContentView::setSelectedClient(const std::shared_ptr<Client>& client)
     m_selectedClient = client;
     if (auto* clients = qobject_cast<ClientsView*>(m_detail))
         clients->setSelection(client);
+}
+
+void ContentView::setSyncEngine(SyncEngine* engine)
+{
+    m_sync = engine;
 }
 
 void ContentView::setPendingRequests(int count)

@@ -20,6 +20,7 @@
 class Client;
 class ModelContext;
 class Navigator;
+class SyncEngine;
 
 class QSplitter;
 
@@ -59,6 +60,8 @@ public:
 
     std::shared_ptr<Client> selectedClient() const { return m_selectedClient; }
     void setSelectedClient(const std::shared_ptr<Client>& client);
+    // The account's synchronisation, for the sheets that await a run; none in the local mode.
+    void setSyncEngine(SyncEngine* engine);
     // The intake forms waiting on the server, announced above the client list.
     void setPendingRequests(int count);
     ClientEditor* clientEditor() const { return m_clientEditor; }
@@ -115,6 +118,7 @@ private:
     std::shared_ptr<Client> m_selectedClient;
     QPointer<ClientEditor> m_clientEditor;
     QPointer<SearchSheet> m_searchSheet;
+    QPointer<SyncEngine> m_sync;
 
     QPointer<QMessageBox> m_alert;
 };

@@ -1,3 +1,4 @@
+#include "QRDecoder.h"
 #include "TestPaths.h"
 
 #include "billing/PaymentQR.h"
@@ -8,7 +9,6 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QSet>
-#include <QStandardPaths>
 #include <QTest>
 
 #include <functional>
@@ -58,29 +58,6 @@ void writeFile(const QString& path, const QByteArray& bytes)
     QFile file(path);
     QVERIFY2(file.open(QIODevice::WriteOnly | QIODevice::Truncate), qPrintable(path));
     QCOMPARE(file.write(bytes), bytes.size());
-}
-
-QStringList decoderArguments(const QString& imagePath)
-{
-    return {QStringLiteral("--nodbus"), QStringLiteral("-q"), QStringLiteral("-Sdisable"),
-        QStringLiteral("-Sqrcode.enable"), QStringLiteral("-Sbinary"), imagePath};
-}
-
-// What the QR decoder reads from the image, byte for byte.
-QByteArray decoded(const QString& imagePath)
-{
-    const QString zbarimg = QStandardPaths::findExecutable(QStringLiteral("zbarimg"));
-    if (zbarimg.isEmpty()) {
-        QTest::qFail("zbarimg is missing (package zbar-tools)", __FILE__, __LINE__);
-        return {};
-    }
-    QProcess decoder;
-    decoder.start(zbarimg, decoderArguments(imagePath));
-    if (!decoder.waitForFinished(30000) || decoder.exitCode() != 0) {
-        QTest::qFail("zbarimg could not read the image", __FILE__, __LINE__);
-        return {};
-    }
-    return decoder.readAllStandardOutput();
 }
 
 QString caseName(const char* tag)
@@ -136,9 +113,9 @@ class TestPaymentQR : public QObject {
             check.linted = true;
             check.process->start(checker, {imagePath, textPath});
         } else {
-            const QString zbarimg = QStandardPaths::findExecutable(QStringLiteral("zbarimg"));
+            const QString zbarimg = QRDecoder::program();
             QVERIFY2(!zbarimg.isEmpty(), "zbarimg is missing (package zbar-tools)");
-            check.process->start(zbarimg, decoderArguments(imagePath));
+            check.process->start(zbarimg, QRDecoder::arguments(imagePath));
         }
         m_pending.push_back(std::move(check));
         if (m_pending.size() >= 4)
@@ -334,7 +311,7 @@ private slots:
         QVERIFY(first);
         const QString path = QDir(TestPaths::outputDir(QStringLiteral("qr"))).filePath(QStringLiteral("link.png"));
         QVERIFY(first->save(path, "PNG"));
-        QCOMPARE(decoded(path), link.toUtf8());
+        QCOMPARE(QRDecoder::decode(path), link.toUtf8());
 
         const auto again = PaymentQR::image(link);
         QVERIFY(again);

@@ -1,8 +1,8 @@
 #include "FaultyDisk.h"
 #include "ShellHarness.h"
 
+#include "account/Keychain.h"
 #include "accounting/AccountingExportSheet.h"
-
 #include "billing/BillingService.h"
 #include "billing/ClientDocumentsSection.h"
 #include "billing/DocumentDetailView.h"
@@ -15,6 +15,9 @@
 #include "jobs/JobsView.h"
 #include "kit/AppStyle.h"
 #include "kit/Fonts.h"
+#include "links/AgendaSubscribeSheet.h"
+#include "links/QuoteLinkSheet.h"
+#include "mail/SendMailSheet.h"
 #include "model/BillingDocument.h"
 #include "model/Client.h"
 #include "model/Expense.h"
@@ -24,6 +27,7 @@
 #include "platform/AppNotifications.h"
 #include "shell/Navigator.h"
 #include "shell/Sidebar.h"
+#include "sync/SyncEngine.h"
 #include "vehicles/VehicleCard.h"
 #include "vehicles/VehiclesView.h"
 
@@ -189,6 +193,49 @@ private slots:
         QTRY_VERIFY(sheet->isVisible());
         QCOMPARE(sheet->period(), AccountingPeriod::containing(AccountingPeriod::Kind::quarter, s.h.clock.now()));
         sheet->reject();
+    }
+
+    // The agenda's "S’abonner" opens the subscription sheet, the quote's "Lien client" its link sheet, and the
+    // mail of an issued quote carries the link once the account's engine is there.
+    void theLinkSheetsAreOpened()
+    {
+        ShellHarness s;
+        ContentView& view = s.show();
+        view.setSection(AppSection::agenda);
+        auto* subscribe = view.detail()->findChild<QAbstractButton*>(QStringLiteral("subscribe"));
+        QVERIFY(subscribe);
+        subscribe->click();
+        QTRY_VERIFY(view.findChild<AgendaSubscribeSheet*>());
+        view.findChild<AgendaSubscribeSheet*>()->close();
+        QTRY_VERIFY(!view.findChild<AgendaSubscribeSheet*>());
+
+        FakeServer::Account& account = s.h.addAccount();
+        s.h.f.secrets.set(Keychain::tokenAccount, s.h.f.server.issueToken(account.id));
+        const auto quote = BillingService::newDraft(DocumentKind::quote, nullptr, *s.context);
+        quote->setNumber(QStringLiteral("D2026-0003"));
+        quote->setStatus(DocumentStatus::issued);
+        account.quoteStates.insert(quote->uuid(), QString());
+        view.navigator()->open(quote);
+        QCoreApplication::processEvents();
+        QTRY_VERIFY(view.detail()->findChild<DocumentDetailView*>());
+        auto* editor = view.detail()->findChild<DocumentDetailView*>();
+        editor->trigger(DocumentActions::Item::quoteLink);
+        auto* sheet = qobject_cast<QuoteLinkSheet*>(editor->quoteLinkSheet());
+        QVERIFY(sheet);
+        // No engine in the local library: no link, and nothing asked.
+        QTRY_VERIFY(sheet->errorMessage());
+        sheet->close();
+
+        SyncEngine engine(s.context.get(), account.id, s.h.f.api(), &s.h.f.settings, FileStore::appFolder(),
+            SyncEngine::secretToken(&s.h.f.secrets));
+        view.setSyncEngine(&engine);
+        QVERIFY(s.h.f.server.requests().isEmpty());
+        editor->trigger(DocumentActions::Item::send);
+        QTRY_VERIFY(editor->mailSheet());
+        auto* mail = qobject_cast<SendMailSheet*>(editor->mailSheet());
+        QVERIFY(mail);
+        QVERIFY(mail->draft().body.contains(s.h.f.server.baseUrl() + QStringLiteral("/devis/") + quote->uuid()));
+        mail->close();
     }
 
     void navigationRequests_data()
