@@ -114,7 +114,9 @@ void AccountScope::showOpened()
         // The engine calls this once its run is over; the sign-out ends this scope.
         m_sync->onUnauthorized = [auth] { auth->signOut(); };
     }
-    m_main = new ContentView(m_environment, m_context.get());
+    AppEnvironment environment = m_environment;
+    environment.sync = m_sync.get();
+    m_main = new ContentView(environment, m_context.get());
     setContent(m_main);
     if (m_sync)
         startSync();

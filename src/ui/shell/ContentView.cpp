@@ -16,6 +16,7 @@
 #include "jobs/JobsView.h"
 #include "kit/EmptyStateView.h"
 #include "kit/Theme.h"
+#include "links/IntakeSheet.h"
 #include "mail/SendMailSheet.h"
 #include "photos/PhotoAlbumSection.h"
 #include "shell/LibraryBackup.h"
@@ -232,6 +233,12 @@ void ContentView::assembleViews()
     views.jobSheet = [this](const std::shared_ptr<Job>& job, std::function<void()> onDelete) {
         auto* sheet = new JobDetailView(m_environment, m_context, job, std::move(onDelete), jobSheetServices());
         return PageStack::Page{sheet, sheet->navigationTitle(), job, sheet->toolbarItems()};
+    };
+
+    m_environment.actions.intakeSheet = [this](QWidget* screen, IntakeSheet::OnAccepted onAccepted) {
+        auto* sheet = new IntakeSheet(m_environment, std::move(onAccepted), screen);
+        sheet->setAttribute(Qt::WA_DeleteOnClose);
+        sheet->open();
     };
 
     DocumentEditorServices editing;
