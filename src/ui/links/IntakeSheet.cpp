@@ -103,6 +103,8 @@ IntakeSheet::IntakeSheet(const AppEnvironment& environment, OnAccepted onAccepte
     scroll->setWidget(page);
     replaceBody(scroll);
     showContent();
+    if (m_environment.auth)
+        connect(m_environment.auth, &AuthStore::phaseChanged, this, &IntakeSheet::showContent);
 }
 
 IntakeSheet::~IntakeSheet()
@@ -126,11 +128,18 @@ bool IntakeSheet::isLocal() const
     return !m_environment.auth || m_environment.auth->phase() == AuthStore::Phase::local;
 }
 
-QCoro::Task<std::optional<QString>> IntakeSheet::token() const
+// The server client and the session token; none in the local mode or without a token. Nothing of the sheet is
+// read after the wait.
+QCoro::Task<std::optional<IntakeSheet::Session>> IntakeSheet::session() const
 {
-    if (!m_environment.secrets)
+    if (isLocal() || !m_environment.secrets)
         co_return std::nullopt;
-    co_return co_await m_environment.secrets->read(Keychain::tokenAccount);
+    const APIClient api = m_environment.auth->api();
+    SecretStore* secrets = m_environment.secrets;
+    const std::optional<QString> token = co_await secrets->read(Keychain::tokenAccount);
+    if (!token)
+        co_return std::nullopt;
+    co_return Session{api, *token};
 }
 
 void IntakeSheet::showEvent(QShowEvent* event)
@@ -151,14 +160,11 @@ void IntakeSheet::done(int result)
 
 QCoro::Task<void> IntakeSheet::load(Operation operation, bool dropWhenClosed)
 {
-    if (isLocal())
-        co_return;
     QPointer<IntakeSheet> self(this);
-    const APIClient api = m_environment.auth->api();
-    const std::optional<QString> session = co_await token();
-    if (!self || !session)
+    const std::optional<Session> signedIn = co_await session();
+    if (!self || !signedIn)
         co_return;
-    APIResult<IntakeInfo> reply = co_await operation(api, *session);
+    APIResult<IntakeInfo> reply = co_await operation(signedIn->api, signedIn->token);
     if (!self || (dropWhenClosed && m_closed))
         co_return;
     if (!reply) {
@@ -387,14 +393,11 @@ void IntakeSheet::askRefusal(const ClientRequest& request)
 
 QCoro::Task<void> IntakeSheet::setReminders(bool enabled)
 {
-    if (isLocal())
-        co_return;
     QPointer<IntakeSheet> self(this);
-    const APIClient api = m_environment.auth->api();
-    const std::optional<QString> session = co_await token();
-    if (!self || !session)
+    const std::optional<Session> signedIn = co_await session();
+    if (!self || !signedIn)
         co_return;
-    const APIResult<bool> reply = co_await api.setReminders(enabled, *session);
+    const APIResult<bool> reply = co_await signedIn->api.setReminders(enabled, signedIn->token);
     if (!self)
         co_return;
     if (!reply) {
@@ -410,17 +413,14 @@ QCoro::Task<void> IntakeSheet::setReminders(bool enabled)
 
 QCoro::Task<void> IntakeSheet::accept(ClientRequest request)
 {
-    if (isLocal())
-        co_return;
     QPointer<IntakeSheet> self(this);
-    const APIClient api = m_environment.auth->api();
     const QPointer<SyncEngine> sync = m_sync;
     const OnAccepted onAccepted = m_onAccepted;
-    const std::optional<QString> session = co_await token();
-    if (!self || !session || m_busy)
+    const std::optional<Session> signedIn = co_await session();
+    if (!self || !signedIn || m_busy)
         co_return;
     setBusy(true);
-    const APIResult<QString> reply = co_await api.acceptRequest(request.id, *session);
+    const APIResult<QString> reply = co_await signedIn->api.acceptRequest(request.id, signedIn->token);
     if (!reply) {
         if (self) {
             setError(reply.error().description());
@@ -444,15 +444,12 @@ QCoro::Task<void> IntakeSheet::accept(ClientRequest request)
 
 QCoro::Task<void> IntakeSheet::reject(ClientRequest request)
 {
-    if (isLocal())
-        co_return;
     QPointer<IntakeSheet> self(this);
-    const APIClient api = m_environment.auth->api();
     const QPointer<SyncEngine> sync = m_sync;
-    const std::optional<QString> session = co_await token();
-    if (!self || !session)
+    const std::optional<Session> signedIn = co_await session();
+    if (!self || !signedIn)
         co_return;
-    const APIResult<void> reply = co_await api.rejectRequest(request.id, *session);
+    const APIResult<void> reply = co_await signedIn->api.rejectRequest(request.id, signedIn->token);
     if (!reply) {
         if (self)
             self->setError(reply.error().description());

@@ -84,7 +84,11 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    QCoro::Task<std::optional<QString>> token() const;
+    struct Session {
+        APIClient api;
+        QString token;
+    };
+    QCoro::Task<std::optional<Session>> session() const;
     bool isLocal() const;
     void setError(const std::optional<QString>& message);
     void setBusy(bool busy);
