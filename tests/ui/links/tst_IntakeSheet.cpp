@@ -1,5 +1,6 @@
 #include "../shell/ShellHarness.h"
 #include "Await.h"
+#include "TestPaths.h"
 
 #include "clients/ClientsView.h"
 #include "kit/AppStyle.h"
@@ -16,6 +17,7 @@
 #include "model/Client.h"
 #include "sync/SyncEngine.h"
 
+#include <QDir>
 #include <QJsonArray>
 #include <QLabel>
 #include <QMessageBox>
@@ -497,6 +499,46 @@ private slots:
         QTRY_VERIFY(t.shell.view->selectedClient());
         QCOMPARE(t.shell.view->selectedClient()->lastName(), QStringLiteral("Aerts"));
         QTRY_VERIFY(!sheet);
+    }
+
+    // A full form with its appointment and notes, left for review.
+    void screenshot()
+    {
+        Intake t;
+        QJsonObject full = form(1, QStringLiteral("Hélène"), QStringLiteral("Dubois"));
+        full.insert(QStringLiteral("client"),
+            QJsonObject{{QStringLiteral("firstName"), QStringLiteral("Hélène")},
+                {QStringLiteral("lastName"), QStringLiteral("Dubois")},
+                {QStringLiteral("company"), QStringLiteral("Transports Dubois")},
+                {QStringLiteral("vatNumber"), QStringLiteral("BE0123456749")},
+                {QStringLiteral("phone"), QStringLiteral("0470 12 34 56")},
+                {QStringLiteral("email"), QStringLiteral("helene@dubois.be")},
+                {QStringLiteral("street"), QStringLiteral("Rue Haute 5")},
+                {QStringLiteral("postalCode"), QStringLiteral("4000")},
+                {QStringLiteral("city"), QStringLiteral("Liège")},
+                {QStringLiteral("country"), QStringLiteral("Belgique")},
+                {QStringLiteral("notes"), QStringLiteral("<b>Appeler</b> après 17 h.")}});
+        full.insert(QStringLiteral("vehicle"),
+            QJsonObject{{QStringLiteral("brand"), QStringLiteral("Audi")},
+                {QStringLiteral("model"), QStringLiteral("A4")}, {QStringLiteral("engine"), QStringLiteral("2.0 TDI")},
+                {QStringLiteral("year"), QStringLiteral("2019")},
+                {QStringLiteral("plate"), QStringLiteral("1-ABC-234")},
+                {QStringLiteral("mileage"), QStringLiteral("123456")},
+                {QStringLiteral("vin"), QStringLiteral("WAUZZZ8K9DA000001")}});
+        full.insert(QStringLiteral("appointment"),
+            QJsonObject{{QStringLiteral("date"), QStringLiteral("2026-03-20 14:30")},
+                {QStringLiteral("service"), QStringLiteral("Stage 1")},
+                {QStringLiteral("message"), QStringLiteral("Le matin si possible.")}});
+        t.account.intakeRequests = {full};
+        IntakeSheet& sheet = t.open();
+        QTRY_VERIFY(sheet.info());
+        QTest::qWait(50);
+        const QString path = QDir(TestPaths::outputDir(QStringLiteral("links"))).filePath(QStringLiteral("intake.png"));
+        QVERIFY(sheet.grab().save(path));
+        auto* notes = sheet.cards().constFirst()->findChild<QWidget*>(QStringLiteral("intakeNotes"));
+        QCOMPARE(notes->findChild<QLabel*>()->textFormat(), Qt::PlainText);
+        QVERIFY(sheet.cards().constFirst()->findChild<QWidget*>(QStringLiteral("intakeAppointment")));
+        QVERIFY(sheet.cards().constFirst()->findChild<QWidget*>(QStringLiteral("intakeVehicleColumn")));
     }
 
     // The sheet is painted on the mood's page tone, and follows a change of mood.
