@@ -17,17 +17,6 @@ QString value(const QMap<QString, QString>& map, const char* key)
     return map.value(QLatin1StringView(key));
 }
 
-// The non-empty texts joined by the separator.
-QString joined(const QStringList& parts, const QString& separator)
-{
-    QStringList kept;
-    for (const QString& part : parts) {
-        if (!part.isEmpty())
-            kept.append(part);
-    }
-    return kept.join(separator);
-}
-
 const QString dot = QStringLiteral(" · ");
 
 } // namespace
@@ -87,12 +76,12 @@ QList<Line> clientLines(const ClientRequest& request)
         const QString vat = value(client, "vatNumber");
         lines.append({vat.isEmpty() ? company : company + QStringLiteral(" · TVA ") + vat, Line::Look::plain});
     }
-    const QString contact = joined({value(client, "phone"), value(client, "email")}, dot);
+    const QString contact = Text::joinPresent({value(client, "phone"), value(client, "email")}, dot);
     if (!contact.isEmpty())
         lines.append({contact, Line::Look::plain});
-    const QString street
-        = joined({value(client, "street"), value(client, "postalCode"), value(client, "city")}, QStringLiteral(" "));
-    const QString address = joined({street, value(client, "country")}, dot);
+    const QString street = Text::joinPresent(
+        {value(client, "street"), value(client, "postalCode"), value(client, "city")}, QStringLiteral(" "));
+    const QString address = Text::joinPresent({street, value(client, "country")}, dot);
     if (!address.isEmpty())
         lines.append({address, Line::Look::secondary});
     return lines;
@@ -108,11 +97,11 @@ QList<Line> vehicleLines(const ClientRequest& request)
         {Text::trimSpaces(value(vehicle, "brand") + u' ' + value(vehicle, "model") + u' ' + value(vehicle, "engine")),
             Line::Look::vehicle});
     const QString mileage = value(vehicle, "mileage");
-    lines.append(
-        {joined({value(vehicle, "year"), value(vehicle, "plate"), value(vehicle, "fuel"), value(vehicle, "gearbox"),
-                    mileage.isEmpty() ? QString() : mileage + QStringLiteral(" km")},
-             dot),
-            Line::Look::secondary});
+    lines.append({Text::joinPresent(
+                      {value(vehicle, "year"), value(vehicle, "plate"), value(vehicle, "fuel"),
+                          value(vehicle, "gearbox"), mileage.isEmpty() ? QString() : mileage + QStringLiteral(" km")},
+                      dot),
+        Line::Look::secondary});
     const QString vin = value(vehicle, "vin");
     if (!vin.isEmpty())
         lines.append({QStringLiteral("VIN ") + vin, Line::Look::vin});
