@@ -1,5 +1,8 @@
 #include "FakeServer.h"
 
+#include "sync/SyncCoding.h"
+#include "sync/SyncPayloads.h"
+
 #include <QCryptographicHash>
 #include <QHttpServerRequest>
 #include <QJsonArray>
@@ -642,7 +645,24 @@ void FakeServer::addEndpoints()
                 return Reply::error(404, QStringLiteral("Demande introuvable."));
             const QJsonObject form = account->intakeRequests.takeAt(index);
             const QString clientUuid = upperUuid();
-            account->putRecord(QStringLiteral("client"), clientUuid, form.value(QStringLiteral("client")).toObject());
+            // The client as the account's other machines read it: every field of a synchronised client.
+            const QJsonObject details = form.value(QStringLiteral("client")).toObject();
+            const auto field = [&details](const char* key) { return details.value(QLatin1StringView(key)).toString(); };
+            SyncPayloads::ClientPayload client;
+            client.firstName = field("firstName");
+            client.lastName = field("lastName");
+            client.company = field("company");
+            client.vatNumber = field("vatNumber");
+            client.email = field("email");
+            client.phone = field("phone");
+            client.street = field("street");
+            client.postalCode = field("postalCode");
+            client.city = field("city");
+            client.country = field("country");
+            client.notes = field("notes");
+            client.createdAt = QDateTime::currentDateTimeUtc();
+            account->putRecord(QStringLiteral("client"), clientUuid,
+                QJsonDocument::fromJson(SyncCoding::encode(client).value_or(QByteArray("{}"))).object());
             return Reply::json({{QStringLiteral("clientUuid"), clientUuid}});
         });
     route("DELETE", QStringLiteral("/api/app/intake/([^/]+)"),

@@ -30,17 +30,6 @@ struct Query {
     QString compactFirst;
 };
 
-// The non-empty texts of a list, in order.
-QString joinPresent(const QStringList& texts, const QString& glue)
-{
-    QStringList present;
-    for (const QString& text : texts) {
-        if (!text.isEmpty())
-            present.append(text);
-    }
-    return present.join(glue);
-}
-
 bool startsWithFirst(const QString& field, const Query& query)
 {
     if (field.isEmpty())
@@ -78,7 +67,7 @@ QStringList tokens(const QString& query)
 
 bool matches(const QStringList& fields, const QStringList& tokens)
 {
-    const QString haystack = Text::folded(joinPresent(fields, QStringLiteral(" ")));
+    const QString haystack = Text::folded(Text::joinPresent(fields, QStringLiteral(" ")));
     const QString compactHaystack = Text::compact(haystack);
     return std::all_of(tokens.begin(), tokens.end(), [&](const QString& token) {
         if (haystack.contains(token))
@@ -126,8 +115,8 @@ QList<Hit> find(const QString& text, const Records& records)
         const QString vin = vehicle->vin().isEmpty() ? QString() : QStringLiteral("VIN ") + vehicle->vin();
         const bool prefix = anyStartsWithFirst({vehicle->plate(), vehicle->vin()}, query);
         hits.append({u'v' + vehicle->uuid(), QStringLiteral("car.fill"), title,
-            joinPresent({ownerName, vehicle->engine(), vin}, separator), QStringLiteral("Véhicule"), prefix ? 0 : 3,
-            vehicle});
+            Text::joinPresent({ownerName, vehicle->engine(), vin}, separator), QStringLiteral("Véhicule"),
+            prefix ? 0 : 3, vehicle});
     }
     for (const auto& job : records.jobs) {
         const auto vehicle = job->vehicle();
@@ -141,7 +130,7 @@ QList<Hit> find(const QString& text, const Records& records)
         const QString title
             = job->title() + QStringLiteral(" — ") + (vehicle ? vehicle->displayName() : QStringLiteral("—"));
         hits.append({u'j' + job->uuid(), QStringLiteral("bolt.fill"), title,
-            joinPresent({Format::date(job->date(), false), ownerName, job->status()}, separator),
+            Text::joinPresent({Format::date(job->date(), false), ownerName, job->status()}, separator),
             QStringLiteral("Intervention"), 4, job});
     }
     for (const auto& document : records.documents) {
@@ -166,7 +155,7 @@ QList<Hit> find(const QString& text, const Records& records)
         const bool prefix = anyStartsWithFirst({expense->supplier(), expense->reference()}, query);
         hits.append({u'e' + expense->uuid(), QStringLiteral("building.columns.fill"),
             expense->supplier().isEmpty() ? QStringLiteral("Dépense") : expense->supplier(),
-            joinPresent(
+            Text::joinPresent(
                 {Format::date(expense->date(), false), expense->details(), Money::format(expense->grossCents())},
                 separator),
             QStringLiteral("Dépense"), prefix ? 1 : 4, expense});

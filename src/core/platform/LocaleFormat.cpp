@@ -127,6 +127,13 @@ QString mediumDate(qint64 msecsSinceEpoch, bool withTime, const QLocale& locale)
     return formattedInHostZone(other ? other.get() : withTime ? dateAndTime.get() : dateOnly.get(), msecsSinceEpoch);
 }
 
+QString fullDateShortTime(qint64 msecsSinceEpoch)
+{
+    thread_local const std::unique_ptr<icu::DateFormat> formatter(
+        icu::DateFormat::createDateTimeInstance(icu::DateFormat::kFull, icu::DateFormat::kShort, icuBelgianFrench()));
+    return formattedInHostZone(formatter.get(), msecsSinceEpoch);
+}
+
 QString monthAndYear(qint64 msecsSinceEpoch)
 {
     thread_local const std::unique_ptr<icu::DateFormat> formatter = belgianFrenchSkeleton(u"yMMMM");

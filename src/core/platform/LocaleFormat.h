@@ -29,6 +29,10 @@ QString wholeNumber(qint64 value, Grouping grouping, const QLocale& locale = bel
 // system has now.
 QString mediumDate(qint64 msecsSinceEpoch, bool withTime, const QLocale& locale = belgianFrench);
 
+// The full date with its weekday and the short time ("samedi 14 mars 2026 à 09:30"), in the time zone the system
+// has now.
+QString fullDateShortTime(qint64 msecsSinceEpoch);
+
 // The full month name and the year ("mars 2026"), in the time zone the system has now.
 QString monthAndYear(qint64 msecsSinceEpoch);
 

@@ -108,6 +108,16 @@ QString trimSpacesAndNewlines(const QString& text)
     return trimWith(text, isSpaceOrNewline);
 }
 
+QString joinPresent(const QStringList& texts, const QString& glue)
+{
+    QStringList present;
+    for (const QString& text : texts) {
+        if (!text.isEmpty())
+            present.append(text);
+    }
+    return present.join(glue);
+}
+
 int compareCodePoints(QStringView a, QStringView b)
 {
     // Surrogates (U+D800–U+DFFF) are moved above every other unit, which makes unit order equal code point order.

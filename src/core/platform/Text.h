@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 // Text rules that the behaviour depends on and that Qt does not give directly.
 namespace Text {
@@ -27,6 +28,9 @@ QString folded(const QString& text);
 // Only the letters, marks and digits of the text, in their order; spaces, punctuation, dashes and symbols are
 // dropped. "1-abc-234" gives "1abc234". The case is left as it is.
 QString compact(const QString& text);
+
+// The non-empty texts of the list, in order, joined by the glue.
+QString joinPresent(const QStringList& texts, const QString& glue);
 
 // Orders two texts by their Unicode code points (not by UTF-16 units, which put U+10000 and above before U+E000):
 // negative, 0 or positive. Case-sensitive and not locale-aware; callers put both texts in the same normal form.

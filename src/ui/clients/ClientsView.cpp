@@ -4,6 +4,7 @@
 #include "kit/Avatar.h"
 #include "kit/EmptyStateView.h"
 #include "kit/Fonts.h"
+#include "kit/IconButton.h"
 #include "kit/Icons.h"
 #include "kit/KitLabel.h"
 #include "kit/ListColumn.h"
@@ -85,6 +86,20 @@ ClientsView::ClientsView(
     QVBoxLayout* stack = parts.stack;
     QHBoxLayout* title = parts.title;
     m_count = parts.count;
+    // The intake sheet calls back through a guarded pointer: its acceptance may end after this screen is gone.
+    const auto showIntake = [this] {
+        m_environment.actions.intakeSheet(this, [screen = QPointer<ClientsView>(this)](const QString& uuid) {
+            if (screen)
+                screen->intakeAccepted(uuid);
+        });
+    };
+    if (m_environment.actions.intakeSheet) {
+        auto* intake = new IconButton(QStringLiteral("link"),
+            QStringLiteral("Lien client : vos clients créent leur fiche eux-mêmes"), {}, column);
+        intake->setObjectName(QStringLiteral("intakeButton"));
+        connect(intake, &QAbstractButton::clicked, this, showIntake);
+        title->addWidget(intake);
+    }
     auto* add = new QPushButton(column);
     add->setObjectName(QStringLiteral("newClientButton"));
     add->setToolTip(QStringLiteral("Nouveau client"));
@@ -95,12 +110,17 @@ ClientsView::ClientsView(
     });
     title->addWidget(add);
 
-    // Opens nothing until the intake sheet exists: a plain notice of the count.
+    // Opens the intake sheet; a plain notice of the count where no sheet is assembled.
     m_notice = new QPushButton(column);
     m_notice->setObjectName(QStringLiteral("intakeNotice"));
     m_notice->setFlat(true);
     m_notice->setFocusPolicy(Qt::NoFocus);
-    m_notice->setAttribute(Qt::WA_TransparentForMouseEvents);
+    if (m_environment.actions.intakeSheet) {
+        m_notice->setCursor(Qt::PointingHandCursor);
+        connect(m_notice, &QPushButton::clicked, this, showIntake);
+    } else {
+        m_notice->setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
     m_notice->setIcon(Icons::icon(u"person.crop.circle.badge.plus", Theme::accent(), 14));
     m_notice->setFont(Fonts::font(12, QFont::Bold));
     m_notice->setStyleSheet(

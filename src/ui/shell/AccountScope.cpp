@@ -114,7 +114,9 @@ void AccountScope::showOpened()
         // The engine calls this once its run is over; the sign-out ends this scope.
         m_sync->onUnauthorized = [auth] { auth->signOut(); };
     }
-    m_main = new ContentView(m_environment, m_context.get());
+    AppEnvironment environment = m_environment;
+    environment.sync = m_sync.get();
+    m_main = new ContentView(environment, m_context.get());
     setContent(m_main);
     if (m_sync)
         startSync();
@@ -123,7 +125,6 @@ void AccountScope::showOpened()
 void AccountScope::startSync()
 {
     m_main->footer()->setSyncEngine(m_sync.get());
-    m_main->setSyncEngine(m_sync.get());
     Sidebar* sidebar = m_main->sidebar();
     connect(m_sync.get(), &SyncEngine::pendingRequestsChanged, sidebar, &Sidebar::setClientsBadge);
     sidebar->setClientsBadge(m_sync->pendingRequests());

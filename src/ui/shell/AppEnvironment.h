@@ -16,6 +16,7 @@ class Clock;
 class Panels;
 class SecretStore;
 class Settings;
+class SyncEngine;
 class UpdateCheck;
 class Workspace;
 
@@ -56,4 +57,6 @@ struct AppEnvironment {
     EmbeddedViews views = {};
     // The window's alert "Opération impossible" with a failure's message; none where no window is assembled.
     std::function<void(const QString& message)> alert = {};
+    // The account's synchronisation; none in the local mode.
+    SyncEngine* sync = nullptr;
 };

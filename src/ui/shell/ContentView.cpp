@@ -20,6 +20,7 @@
 #include "kit/EmptyStateView.h"
 #include "kit/Theme.h"
 #include "links/AgendaSubscribeSheet.h"
+#include "links/IntakeSheet.h"
 #include "links/QuoteLinkSheet.h"
 #include "mail/SendMailSheet.h"
 #include "photos/PhotoAlbumSection.h"
@@ -52,7 +53,8 @@
 #include <QVBoxLayout>
 
 ContentView::ContentView(const AppEnvironment& environment, ModelContext* context, QWidget* parent)
-    : QWidget(parent), m_environment(environment), m_context(context), m_navigator(new Navigator(this))
+    : QWidget(parent), m_environment(environment), m_context(context), m_navigator(new Navigator(this)),
+      m_sync(environment.sync)
 {
     setObjectName(QStringLiteral("contentView"));
     m_environment.alert = [window = QPointer<ContentView>(this)](const QString& message) {
@@ -255,6 +257,12 @@ void ContentView::assembleViews()
         return PageStack::Page{sheet, sheet->navigationTitle(), job, sheet->toolbarItems()};
     };
 
+    m_environment.actions.intakeSheet = [this](QWidget* screen, IntakeSheet::OnAccepted onAccepted) {
+        auto* sheet = new IntakeSheet(m_environment, std::move(onAccepted), screen);
+        sheet->setAttribute(Qt::WA_DeleteOnClose);
+        sheet->open();
+    };
+
     DocumentEditorServices editing;
     editing.prepareMail = [this](std::shared_ptr<BillingDocument> document,
                               bool reminder) -> QCoro::Task<Result<DocumentEditorServices::MailSheet, QString>> {
@@ -300,6 +308,8 @@ void ContentView::setSelectedClient(const std::shared_ptr<Client>& client)
 void ContentView::setSyncEngine(SyncEngine* engine)
 {
     m_sync = engine;
+    // The screens made from now on, and the sheets they open, take it from the environment.
+    m_environment.sync = engine;
 }
 
 void ContentView::setPendingRequests(int count)

@@ -60,7 +60,8 @@ public:
 
     std::shared_ptr<Client> selectedClient() const { return m_selectedClient; }
     void setSelectedClient(const std::shared_ptr<Client>& client);
-    // The account's synchronisation, for the sheets that await a run; none in the local mode.
+    // The account's synchronisation, for the sheets that await a run; none in the local mode. The environment
+    // given at construction brings it; this replaces it.
     void setSyncEngine(SyncEngine* engine);
     // The intake forms waiting on the server, announced above the client list.
     void setPendingRequests(int count);

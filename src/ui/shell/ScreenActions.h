@@ -25,6 +25,8 @@ struct ScreenActions {
     RecordAction peppolExport; // an invoice or credit note as an electronic invoice
     ScreenAction accountantExport; // the period's documents for the accountant
     ScreenAction agendaSubscription; // the agenda's subscription address
+    // The client link and the forms received through it; onAccepted hears the uuid of a client made from a form.
+    std::function<void(QWidget* screen, std::function<void(const QString& clientUuid)> onAccepted)> intakeSheet;
 
     // The editor of one billing document, made for a host that shows it (the billing list's detail pane, the
     // document sheet). onOpen asks the host to show another document instead (the invoice of a quote, the credit
