@@ -124,7 +124,7 @@ BrandingSettingsView::BrandingSettingsView(const AppEnvironment& environment, QW
     sections->addWidget(backgroundSection());
     sections->addStretch(1);
     scroll->setWidget(choices);
-    row->addWidget(scroll, 1, Qt::AlignTop);
+    row->addWidget(scroll, 1);
 
     auto* previewColumn = new QWidget(content);
     auto* previewLayout = new QVBoxLayout(previewColumn);
@@ -187,7 +187,7 @@ QWidget* BrandingSettingsView::logoSection()
     QLabel* note = hint(
         QStringLiteral("PNG, JPEG, HEIC… idéalement sur fond transparent. Glissez-déposez l'image ici."), section);
     note->setMaximumWidth(260);
-    controls->addWidget(note, 0, Qt::AlignLeft);
+    controls->addWidget(note);
     row->addLayout(controls, 1);
     row->setAlignment(controls, Qt::AlignVCenter);
     column->addLayout(row);
