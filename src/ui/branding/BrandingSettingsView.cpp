@@ -6,11 +6,11 @@
 #include "branding/ColorWell.h"
 #include "branding/LogoBox.h"
 #include "branding/MoodSwatch.h"
+#include "kit/ErrorLine.h"
 #include "kit/Fonts.h"
 #include "kit/GhostButtonStyle.h"
 #include "kit/KitLabel.h"
 #include "kit/SectionTitle.h"
-#include "kit/SymbolView.h"
 #include "kit/Theme.h"
 #include "shell/DialogPanels.h"
 
@@ -61,6 +61,17 @@ QPushButton* ghostButton(const QString& text, const QString& systemImage, QWidge
     GhostButtonStyle::apply(button, systemImage);
     button->setAutoDefault(false);
     return button;
+}
+
+// A titled section of the choices: its widget and the column that holds the title and what follows it.
+std::pair<QWidget*, QVBoxLayout*> titledSection(const QString& title, const QString& systemImage)
+{
+    auto* widget = new QWidget;
+    auto* column = new QVBoxLayout(widget);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(12);
+    column->addWidget(new SectionTitle(title, systemImage, widget));
+    return {widget, column};
 }
 
 QLabel* hint(const QString& text, QWidget* parent)
@@ -152,6 +163,11 @@ bool BrandingSettingsView::isLocal() const
     return m_environment.auth && m_environment.auth->phase() == AuthStore::Phase::local;
 }
 
+QLabel* BrandingSettingsView::errorLabel() const
+{
+    return m_error->label();
+}
+
 bool BrandingSettingsView::dropTargeted() const
 {
     return m_logoBox->isDropTargeted();
@@ -161,11 +177,7 @@ bool BrandingSettingsView::dropTargeted() const
 
 QWidget* BrandingSettingsView::logoSection()
 {
-    auto* section = new QWidget;
-    auto* column = new QVBoxLayout(section);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(12);
-    column->addWidget(new SectionTitle(QStringLiteral("Logo"), QStringLiteral("photo"), section));
+    const auto [section, column] = titledSection(QStringLiteral("Logo"), QStringLiteral("photo"));
 
     auto* row = new QHBoxLayout;
     row->setSpacing(16);
@@ -196,12 +208,8 @@ QWidget* BrandingSettingsView::logoSection()
 
 QWidget* BrandingSettingsView::accentSection()
 {
-    auto* section = new QWidget;
-    auto* column = new QVBoxLayout(section);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(12);
-    column->addWidget(
-        new SectionTitle(QStringLiteral("Couleur principale"), QStringLiteral("paintpalette.fill"), section));
+    const auto [section, column]
+        = titledSection(QStringLiteral("Couleur principale"), QStringLiteral("paintpalette.fill"));
 
     auto* row = new QHBoxLayout;
     row->setSpacing(10);
@@ -225,12 +233,8 @@ QWidget* BrandingSettingsView::accentSection()
 
 QWidget* BrandingSettingsView::backgroundSection()
 {
-    auto* section = new QWidget;
-    auto* column = new QVBoxLayout(section);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(12);
-    column->addWidget(
-        new SectionTitle(QStringLiteral("Ambiance de fond"), QStringLiteral("circle.lefthalf.filled"), section));
+    const auto [section, column]
+        = titledSection(QStringLiteral("Ambiance de fond"), QStringLiteral("circle.lefthalf.filled"));
 
     auto* row = new QHBoxLayout;
     row->setSpacing(10);
@@ -258,18 +262,7 @@ QWidget* BrandingSettingsView::footer()
     connect(m_reset, &QPushButton::clicked, this, &BrandingSettingsView::resetToProduct);
     row->addWidget(m_reset);
 
-    m_error = new QWidget(bar);
-    auto* errorRow = new QHBoxLayout(m_error);
-    errorRow->setContentsMargins(0, 0, 0, 0);
-    errorRow->setSpacing(6);
-    errorRow->addWidget(new SymbolView(QStringLiteral("exclamationmark.triangle.fill"), Theme::linkError, 11, m_error),
-        0, Qt::AlignTop);
-    m_errorText = KitLabel::make(QString(), Fonts::font(11, Fonts::semibold), Theme::linkError(), m_error);
-    m_errorText->setObjectName(QStringLiteral("errorMessage"));
-    m_errorText->setWordWrap(true);
-    m_errorText->setMaximumHeight(2 * QFontMetrics(m_errorText->font()).lineSpacing());
-    errorRow->addWidget(m_errorText, 1);
-    m_error->hide();
+    m_error = new ErrorLine(bar);
     row->addWidget(m_error, 1);
     row->addStretch(0);
 
@@ -303,8 +296,7 @@ void BrandingSettingsView::refresh()
 void BrandingSettingsView::setError(const std::optional<QString>& message)
 {
     m_errorMessage = message;
-    m_errorText->setText(message.value_or(QString()));
-    m_error->setVisible(message.has_value());
+    m_error->setMessage(message);
 }
 
 void BrandingSettingsView::setSaving(bool saving)

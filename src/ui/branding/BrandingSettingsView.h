@@ -17,6 +17,7 @@
 class AccentSwatch;
 class BrandingPreview;
 class ColorWell;
+class ErrorLine;
 class LogoBox;
 class MoodSwatch;
 class QLabel;
@@ -91,7 +92,7 @@ public:
     QPushButton* resetButton() const { return m_reset; }
     QPushButton* cancelButton() const { return m_cancel; }
     SubmitButton* saveButton() const { return m_save; }
-    QLabel* errorLabel() const { return m_errorText; }
+    QLabel* errorLabel() const;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -121,8 +122,7 @@ private:
     QPushButton* m_choose = nullptr;
     QPushButton* m_removeLogoButton = nullptr;
     QPushButton* m_reset = nullptr;
-    QWidget* m_error = nullptr;
-    QLabel* m_errorText = nullptr;
+    ErrorLine* m_error = nullptr;
     QPushButton* m_cancel = nullptr;
     SubmitButton* m_save = nullptr;
 };

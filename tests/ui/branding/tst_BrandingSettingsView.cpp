@@ -482,7 +482,8 @@ private slots:
             sheet.removeLogoButton()->click();
         const std::optional<QByteArray> chosen = sheet.newLogoPNG();
 
-        sheet.saveButton()->click();
+        // Return is the save button's key.
+        QTest::keyClick(&sheet, Qt::Key_Return);
 
         QTRY_VERIFY(!f.sheet);
         QVERIFY(f.h.f.server.requests().isEmpty());
