@@ -10,6 +10,7 @@ enum class Word {
     fileManager, // "Finder"
     thisComputer, // "ce Mac"
     severalComputers, // "plusieurs Mac"
+    allComputers, // "tous vos Mac"
     keychain, // "Trousseau"
     primaryModifier, // "⌘"
     openInMail, // "Ouvrir dans Mail"

@@ -2,6 +2,7 @@
 
 #include "account/AuthStore.h"
 #include "billing/BillingService.h"
+#include "kit/ErrorLine.h"
 #include "kit/Fonts.h"
 #include "kit/GhostButtonStyle.h"
 #include "kit/KitLabel.h"
@@ -34,11 +35,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-QColor errorColour()
-{
-    return QColor::fromRgbF(1.0f, 0.55f, 0.5f);
-}
 
 // The bytes a file gives when it is read; 0 when it cannot be read.
 qint64 readableSize(const QString& path)
@@ -186,18 +182,7 @@ QWidget* SendMailSheet::bottomBar()
     auto* row = new QHBoxLayout(bar);
     row->setContentsMargins(16, 16, 16, 16);
 
-    m_error = new QWidget(bar);
-    auto* errorRow = new QHBoxLayout(m_error);
-    errorRow->setContentsMargins(0, 0, 0, 0);
-    errorRow->setSpacing(6);
-    errorRow->addWidget(
-        new SymbolView(QStringLiteral("exclamationmark.triangle.fill"), errorColour, 11, m_error), 0, Qt::AlignTop);
-    m_errorText = KitLabel::make(QString(), Fonts::font(11, Fonts::semibold), errorColour(), m_error);
-    m_errorText->setObjectName(QStringLiteral("errorMessage"));
-    m_errorText->setWordWrap(true);
-    m_errorText->setMaximumHeight(2 * QFontMetrics(m_errorText->font()).lineSpacing());
-    errorRow->addWidget(m_errorText, 1);
-    m_error->hide();
+    m_error = new ErrorLine(bar);
     row->addWidget(m_error, 1);
     row->addStretch(0);
 
@@ -256,8 +241,7 @@ void SendMailSheet::refresh()
 void SendMailSheet::setError(const std::optional<QString>& message)
 {
     m_errorMessage = message;
-    m_errorText->setText(message.value_or(QString()));
-    m_error->setVisible(message.has_value());
+    m_error->setMessage(message);
 }
 
 void SendMailSheet::keyPressEvent(QKeyEvent* event)

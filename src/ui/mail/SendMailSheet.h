@@ -12,6 +12,7 @@
 #include <optional>
 
 class AuthStore;
+class ErrorLine;
 class MailHandOff;
 class ModelContext;
 class ProgressSpinner;
@@ -90,8 +91,7 @@ private:
     QPlainTextEdit* m_body = nullptr;
     QWidget* m_noticeSection = nullptr;
     QLabel* m_notice = nullptr;
-    QWidget* m_error = nullptr;
-    QLabel* m_errorText = nullptr;
+    ErrorLine* m_error = nullptr;
     QPushButton* m_cancel = nullptr;
     QPushButton* m_handOff = nullptr;
     QPushButton* m_send = nullptr;

@@ -23,6 +23,17 @@ AppLogo::AppLogo(double width, QWidget* parent)
 
 AppLogo::~AppLogo() = default;
 
+AppLogo* AppLogo::fitting(const QSizeF& box, QWidget* parent)
+{
+    auto* logo = new AppLogo(box.width(), parent);
+    const double height = logo->m_mark->height() * logo->scale();
+    if (height > box.height()) {
+        logo->m_width = box.width() * box.height() / height;
+        logo->setFixedSize(logo->sizeHint());
+    }
+    return logo;
+}
+
 double AppLogo::scale() const
 {
     return m_width / qMax(1, m_mark->width());

@@ -15,6 +15,9 @@ public:
     explicit AppLogo(double width, QWidget* parent = nullptr);
     ~AppLogo() override;
 
+    // The logo as wide as it can be while it fits in the box.
+    static AppLogo* fitting(const QSizeF& box, QWidget* parent = nullptr);
+
     QSize sizeHint() const override;
 
 protected:

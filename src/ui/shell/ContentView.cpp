@@ -72,6 +72,7 @@ ContentView::ContentView(const AppEnvironment& environment, ModelContext* contex
 
     SidebarFooter::Actions actions;
     actions.backup = [this] { backup(); };
+    actions.customize = [this] { showBranding(); };
     m_footer = new SidebarFooter(m_environment, m_context, actions);
     m_sidebar = new Sidebar(m_footer);
 
@@ -340,6 +341,8 @@ void ContentView::onNotification(const QString& name)
         newClient();
     else if (name == AppNotifications::mervSearch)
         showSearch();
+    else if (name == AppNotifications::mervCustomize)
+        showBranding();
     else if (name == AppNotifications::mervSampleData)
         createSampleClient();
 }
@@ -374,6 +377,15 @@ void ContentView::showSearch()
     m_searchSheet = new SearchSheet(m_context, m_navigator, this);
     m_searchSheet->setAttribute(Qt::WA_DeleteOnClose);
     m_searchSheet->open();
+}
+
+void ContentView::showBranding()
+{
+    if (m_brandingSheet)
+        return;
+    m_brandingSheet = new BrandingSettingsView(m_environment, this);
+    m_brandingSheet->setAttribute(Qt::WA_DeleteOnClose);
+    m_brandingSheet->open();
 }
 
 QCoro::Task<void> ContentView::backup()

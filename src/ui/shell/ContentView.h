@@ -1,5 +1,6 @@
 #pragma once
 
+#include "branding/BrandingSettingsView.h"
 #include "clients/ClientEditor.h"
 #include "jobs/JobSheetServices.h"
 #include "shell/AppEnvironment.h"
@@ -31,9 +32,10 @@ class UpdateSchedule;
 
 // The main window of an open library: the sidebar (mark, search button, the seven sections, footer) beside the
 // chosen section's screen. It switches sections on the navigator's requests, answers the menu's notifications
-// (new client, search, sample client), opens the client editor and the global search, shows the window's one
-// alert "Opération impossible", and looks for a newer version while it is shown. A failure of work done in the
-// background (the automatic save) shows in a notice above the screens until the next successful save.
+// (new client, search, customisation, sample client), opens the client editor, the global search and the branding
+// settings, shows the window's one alert "Opération impossible", and looks for a newer version while it is shown.
+// A failure of work done in the background (the automatic save) shows in a notice above the screens until the next
+// successful save.
 class ContentView : public QWidget {
     Q_OBJECT
 
@@ -80,6 +82,9 @@ public:
     void createSampleClient();
     void setSampleMaker(MakeSample make) { m_makeSample = std::move(make); }
     void showSearch();
+    // Opens the branding settings, unless they are open already.
+    void showBranding();
+    BrandingSettingsView* brandingSheet() const { return m_brandingSheet; }
     // The full backup; a failure shows in the alert.
     QCoro::Task<void> backup();
     void showAlert(const QString& message);
@@ -120,6 +125,7 @@ private:
     QPointer<ClientEditor> m_clientEditor;
     QPointer<SearchSheet> m_searchSheet;
     QPointer<SyncEngine> m_sync;
+    QPointer<BrandingSettingsView> m_brandingSheet;
 
     QPointer<QMessageBox> m_alert;
 };

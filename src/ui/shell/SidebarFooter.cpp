@@ -249,20 +249,26 @@ void SidebarFooter::refreshAccount()
     AuthStore* auth = m_environment.auth;
     if (!auth)
         return;
+    const auto addCustomize = [this] {
+        QAction* item = m_accountMenu->addAction(QStringLiteral("Personnaliser l'app…"), this, [this] {
+            if (m_actions.customize)
+                m_actions.customize();
+        });
+        item->setEnabled(bool(m_actions.customize));
+    };
 
     if (auth->phase() == AuthStore::Phase::local) {
         textLine(m_accountMenu,
             QStringLiteral("Données enregistrées uniquement sur ")
                 + PlatformWords::text(PlatformWords::Word::thisComputer));
-        // The branding settings sheet is not part of this window yet.
-        m_accountMenu->addAction(QStringLiteral("Personnaliser l'app…"))->setEnabled(false);
+        addCustomize();
         m_accountMenu->addSeparator();
         m_accountMenu->addAction(QStringLiteral("Se connecter à l'espace pro…"), auth, &AuthStore::leaveLocal);
         m_accountRow = makeAccountRow(new LocalBadge, QStringLiteral("Mode local"),
             QStringLiteral("Sans compte · hors ligne"), Theme::textMuted());
     } else if (const auto& user = auth->user()) {
         textLine(m_accountMenu, user->email);
-        m_accountMenu->addAction(QStringLiteral("Personnaliser l'app…"))->setEnabled(false);
+        addCustomize();
         m_accountMenu->addAction(QStringLiteral("Mon espace pro en ligne"), this, [this] {
             if (const auto address
                 = ServerLink::openable(m_environment.auth->api().server() + QStringLiteral("/espace-pro")))

@@ -24,6 +24,8 @@ public:
     // What the footer asks of the main window.
     struct Actions {
         std::function<void()> backup;
+        // Opens the branding settings; without it the menu's item is disabled.
+        std::function<void()> customize = {};
     };
 
     SidebarFooter(const AppEnvironment& environment, ModelContext* context, Actions actions, QWidget* parent = nullptr);

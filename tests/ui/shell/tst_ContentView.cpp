@@ -27,6 +27,7 @@
 #include "platform/AppNotifications.h"
 #include "shell/Navigator.h"
 #include "shell/Sidebar.h"
+#include "shell/SidebarFooter.h"
 #include "sync/SyncEngine.h"
 #include "vehicles/VehicleCard.h"
 #include "vehicles/VehiclesView.h"
@@ -34,6 +35,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QPushButton>
 #include <QSignalSpy>
 
@@ -390,6 +392,40 @@ private slots:
         QCOMPARE(s.context->fetchCount<Client>(), 1);
         QCOMPARE(s.context->fetch<Client>().first(), view.selectedClient());
         QVERIFY(!view.alert());
+    }
+
+    // "Personnaliser l'app…" of the application menu (its notification) and of the account menu open the one
+    // branding settings sheet; asking again while it is open opens no second one.
+    void theBrandingSettings()
+    {
+        ShellHarness s;
+        s.h.auth.startLocal();
+        ContentView& view = s.show();
+        QVERIFY(!view.brandingSheet());
+
+        AppNotifications::shared().post(AppNotifications::mervCustomize);
+        QPointer<BrandingSettingsView> sheet = view.brandingSheet();
+        QVERIFY(sheet);
+        QTRY_VERIFY(sheet->isVisible());
+        QCOMPARE(sheet->parentWidget(), &view);
+        QCOMPARE(sheet->headerTitle(), QStringLiteral("PERSONNALISER L'APP"));
+        AppNotifications::shared().post(AppNotifications::mervCustomize);
+        QCOMPARE(view.brandingSheet(), sheet.data());
+        QCOMPARE(view.findChildren<BrandingSettingsView*>().size(), 1);
+        sheet->cancelButton()->click();
+        QTRY_VERIFY(!sheet);
+        QVERIFY(!view.brandingSheet());
+
+        QAction* item = nullptr;
+        for (QAction* action : view.footer()->accountMenu()->actions()) {
+            if (action->text() == u"Personnaliser l'app…")
+                item = action;
+        }
+        QVERIFY(item);
+        QVERIFY(item->isEnabled());
+        item->trigger();
+        QVERIFY(view.brandingSheet());
+        QTRY_VERIFY(view.brandingSheet()->isVisible());
     }
 
     // The update check runs at once, then 900 seconds after each check has ended; becoming active checks again
