@@ -205,6 +205,9 @@ QCoro::Task<APIResult<void>> Branding::save(
     APIClient api, std::optional<QByteArray> newLogo, bool removeLogo, QString token)
 {
     QPointer<Branding> self(this);
+    // The copy belongs to the library that was open when the save began: after a sign-out meanwhile, another
+    // library is open and its own look must stay as it is.
+    const QString library = FileStore::appFolder();
     const APIResult<BrandingInfo> colours = co_await api.updateBranding(m_accentHex, rawText(m_background), token);
     if (!colours)
         co_return colours.error();
@@ -221,7 +224,7 @@ QCoro::Task<APIResult<void>> Branding::save(
             co_return removed.error();
         logoSha = removed->logoSha256;
     }
-    if (!self)
+    if (!self || FileStore::appFolder() != library)
         co_return APIResult<void>();
     setLogoSha(logoSha);
     saveLocal(newLogo);

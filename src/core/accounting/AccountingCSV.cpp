@@ -372,11 +372,11 @@ QByteArray vatCSV(const VatGrids& grids, const AccountingPeriod& period)
     for (const VatGrids::Row& row : grids.rows())
         rows.append(Row{row.code, row.label, amount(row.amountCents)});
     rows.append(Row{});
-    const qint64 due = saturatingAdd(grids.grid54Cents, grids.grid63Cents);
-    const qint64 deductible = saturatingAdd(grids.grid59Cents, grids.grid64Cents);
+    const qint64 due = grids.dueTaxesCents();
+    const qint64 deductible = grids.deductibleTaxesCents();
     rows.append(Row{QStringLiteral("XX"), QStringLiteral("Total des taxes dues (54 + 63)"), amount(due)});
     rows.append(Row{QStringLiteral("YY"), QStringLiteral("Total des taxes déductibles (59 + 64)"), amount(deductible)});
-    const qint64 balance = saturatingAdd(due, Rounding::saturatingNegate(deductible));
+    const qint64 balance = grids.balanceCents();
     if (balance >= 0)
         rows.append(Row{QStringLiteral("71"), QStringLiteral("Taxe due à l’État"), amount(balance)});
     else

@@ -42,8 +42,7 @@ AccountingOverview AccountingOverview::of(const AccountingPeriod& period, const 
             ++overview.missingReceipts;
     }
     overview.resultCents = saturatingAdd(overview.salesCents, saturatingNegate(overview.purchasesCents));
-    overview.vatBalanceCents
-        = saturatingAdd(overview.dueTaxesCents(), saturatingNegate(overview.deductibleTaxesCents()));
+    overview.vatBalanceCents = g.balanceCents();
     for (const auto& document : context.fetch<BillingDocument>()) {
         if (!document->number() && document->kind() != DocumentKind::quote)
             ++overview.drafts;
@@ -54,12 +53,12 @@ AccountingOverview AccountingOverview::of(const AccountingPeriod& period, const 
 
 qint64 AccountingOverview::dueTaxesCents() const
 {
-    return saturatingAdd(grids.grid54Cents, grids.grid63Cents);
+    return grids.dueTaxesCents();
 }
 
 qint64 AccountingOverview::deductibleTaxesCents() const
 {
-    return saturatingAdd(grids.grid59Cents, grids.grid64Cents);
+    return grids.deductibleTaxesCents();
 }
 
 qint64 AccountingOverview::shownBalanceCents() const

@@ -20,8 +20,6 @@ ExportSummary ExportSummary::of(const AccountingPeriod& period, const ModelConte
         }
     }
     summary.grids = AccountingExport::grids(documents, AccountingExport::expenses(period, context));
-    const VatGrids& g = summary.grids;
-    summary.vatBalanceCents = Rounding::saturatingAdd(Rounding::saturatingAdd(g.grid54Cents, g.grid63Cents),
-        Rounding::saturatingNegate(Rounding::saturatingAdd(g.grid59Cents, g.grid64Cents)));
+    summary.vatBalanceCents = summary.grids.balanceCents();
     return summary;
 }

@@ -1,5 +1,7 @@
 #include "VatGrids.h"
 
+#include "platform/Rounding.h"
+
 QList<VatGrids::Row> VatGrids::rows() const
 {
     return {
@@ -20,4 +22,19 @@ QList<VatGrids::Row> VatGrids::rows() const
         {QStringLiteral("64"), QStringLiteral("TVA à récupérer mentionnée sur les notes de crédit émises"),
             grid64Cents},
     };
+}
+
+qint64 VatGrids::dueTaxesCents() const
+{
+    return Rounding::saturatingAdd(grid54Cents, grid63Cents);
+}
+
+qint64 VatGrids::deductibleTaxesCents() const
+{
+    return Rounding::saturatingAdd(grid59Cents, grid64Cents);
+}
+
+qint64 VatGrids::balanceCents() const
+{
+    return Rounding::saturatingAdd(dueTaxesCents(), Rounding::saturatingNegate(deductibleTaxesCents()));
 }

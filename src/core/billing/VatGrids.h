@@ -36,5 +36,10 @@ struct VatGrids {
     // The fifteen rows of the return in its order.
     QList<Row> rows() const;
 
+    qint64 dueTaxesCents() const; // 54 + 63
+    qint64 deductibleTaxesCents() const; // 59 + 64
+    // Due less deductible: 0 or more is owed to the State (grid 71), less is owed by it (grid 72).
+    qint64 balanceCents() const;
+
     friend bool operator==(const VatGrids&, const VatGrids&) = default;
 };

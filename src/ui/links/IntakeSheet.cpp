@@ -237,6 +237,8 @@ void IntakeSheet::showContent()
     }
     // Inserted before the closing stretch; the old content may be the sender of what led here, so it goes later.
     m_column->insertWidget(m_column->count() - 1, content);
+    // A layout shows a new child only on the next turn: show it now, so that the content and its state agree.
+    content->show();
     if (m_content) {
         m_content->hide();
         m_column->removeWidget(m_content);

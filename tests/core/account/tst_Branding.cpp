@@ -489,6 +489,25 @@ private slots:
         QVERIFY(!l.reloaded().logoSha);
     }
 
+    // A save that ends after the library changed (a sign-out meanwhile) leaves the library now open untouched.
+    void saveEndingInAnotherLibraryWritesNothingThere()
+    {
+        Library l;
+        l.f.server.inject("PUT", QStringLiteral("/api/app/branding/logo"), FakeServer::Fault::hold());
+        auto saving = l.branding.save(l.f.api(), newLogo, false, l.token);
+        QTRY_COMPARE(l.f.server.requests("PUT", QStringLiteral("/api/app/branding/logo")).size(), 1);
+
+        FileStore::activate(FileStore::LibraryID::local());
+        QVERIFY(!l.exists(Branding::cacheFileName));
+        l.f.server.releaseHeld();
+        const APIResult<void> saved = Await::result(std::move(saving));
+
+        QVERIFY(saved);
+        QCOMPARE(l.account().logo, newLogo);
+        QVERIFY(!l.exists(Branding::cacheFileName));
+        QVERIFY(!l.exists(Branding::logoFileName));
+    }
+
     void saveColoursOnly_data()
     {
         QTest::addColumn<QByteArray>("serverLogo");
