@@ -122,6 +122,15 @@ ClientsView::ClientsView(
         m_notice->setAttribute(Qt::WA_TransparentForMouseEvents);
     }
     m_notice->setIcon(Icons::icon(u"person.crop.circle.badge.plus", Theme::accent(), 14));
+    // The chevron sits at the far right of the notice, past the text.
+    auto* chevronRow = new QHBoxLayout(m_notice);
+    chevronRow->setContentsMargins(10, 0, 10, 0);
+    chevronRow->addStretch(1);
+    auto* chevron = new QLabel(m_notice);
+    chevron->setObjectName(QStringLiteral("intakeNoticeChevron"));
+    chevron->setAttribute(Qt::WA_TransparentForMouseEvents);
+    chevron->setPixmap(Icons::icon(u"chevron.right", Theme::accent(), 11).pixmap(QSize(11, 11), devicePixelRatioF()));
+    chevronRow->addWidget(chevron, 0, Qt::AlignVCenter);
     m_notice->setFont(Fonts::font(12, QFont::Bold));
     m_notice->setStyleSheet(
         QStringLiteral("QPushButton { color: %1; background: %2; border: 1px solid %3;"

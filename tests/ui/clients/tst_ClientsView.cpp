@@ -16,6 +16,7 @@
 
 #include <QDir>
 #include <QLabel>
+#include <QLayout>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
@@ -171,6 +172,11 @@ private slots:
         QCOMPARE(notice->text(), QStringLiteral("1 fiche client à valider"));
         clients->setPendingRequests(3);
         QCOMPARE(notice->text(), QStringLiteral("3 fiches client à valider"));
+        // Its chevron stands at the far right, inside the padding.
+        auto* chevron = notice->findChild<QLabel*>(QStringLiteral("intakeNoticeChevron"));
+        QVERIFY(chevron && chevron->isVisible());
+        notice->layout()->activate();
+        QCOMPARE(chevron->geometry().right(), notice->width() - 1 - 10);
         clients->setPendingRequests(0);
         QVERIFY(!notice->isVisible());
 
