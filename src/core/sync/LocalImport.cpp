@@ -65,7 +65,7 @@ public:
         if (!makeFolders(folder))
             return FileError{FileError::Code::cannotCreateFolder, folder};
         const bool existed = itemExists(target);
-        if (existed && QFileInfo(target).isFile()) {
+        if (existed && QFileInfo(target).isFile() && !QFileInfo(target).isSymLink()) {
             // A copy left by an earlier import counts only for the bytes it holds.
             const FileResult<QString> digest = FileStore::sha256(target);
             if (digest && *digest == expected)
@@ -641,7 +641,7 @@ int pendingClients()
 QCoro::Task<void> announce(
     APIClient api, Settings* settings, qint64 accountNumber, std::optional<QString> token, QPointer<SyncEngine> engine)
 {
-    if (token)
+    if (token && settings)
         (void)co_await PendingNumbering::send(api, settings, accountNumber, *token);
     if (engine)
         co_await engine->sync();
