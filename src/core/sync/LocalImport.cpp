@@ -75,45 +75,44 @@ public:
         QFile in(source);
         if (!in.open(QIODevice::ReadOnly))
             return FileError{FileError::Code::cannotRead, source};
+        if (!existed) {
+            // A new place is written in place, and taken back when its bytes are not the record's.
+            QFile out(target);
+            if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+                return FileError{FileError::Code::cannotWrite, target};
+            m_created.push_back(target);
+            const FileResult<QString> digest = stream(in, source, out, target);
+            if (!digest)
+                return digest.error();
+            if (*digest != expected) {
+                out.remove();
+                m_created.pop_back();
+                dropFolders(mark);
+                return false;
+            }
+            return true;
+        }
+
+        // Other bytes already there are replaced through a file beside them, and kept aside until the import is
+        // saved.
         QTemporaryFile out(QDir(folder).filePath(QStringLiteral(".import-XXXXXX")));
         if (!out.open())
             return FileError{FileError::Code::cannotWrite, target};
-        Sha256 hash;
-        QByteArray block(blockSize, Qt::Uninitialized);
-        for (;;) {
-            const qint64 read = in.read(block.data(), block.size());
-            if (read < 0)
-                return FileError{FileError::Code::cannotRead, source};
-            if (read == 0)
-                break;
-            hash.add(QByteArrayView(block.constData(), read));
-            if (out.write(block.constData(), read) != read)
-                return FileError{FileError::Code::cannotWrite, target};
-        }
-        if (!out.flush())
-            return FileError{FileError::Code::cannotWrite, target};
-        if (hash.hex() != expected) {
-            out.close();
-            out.remove();
-            dropFolders(mark);
+        const FileResult<QString> digest = stream(in, source, out, target);
+        if (!digest)
+            return digest.error();
+        if (*digest != expected)
             return false;
-        }
-
-        QString aside;
-        if (existed) {
-            aside = QDir(folder).filePath(QStringLiteral(".replaced-") + UuidText::make());
-            if (!QDir().rename(target, aside))
-                return FileError{FileError::Code::cannotWrite, target};
-            m_replaced.emplace_back(aside, target);
-        }
+        const QString aside = QDir(folder).filePath(QStringLiteral(".replaced-") + UuidText::make());
+        if (!QDir().rename(target, aside))
+            return FileError{FileError::Code::cannotWrite, target};
+        m_replaced.emplace_back(aside, target);
         out.close();
         out.setAutoRemove(false);
         if (!QFile::rename(out.fileName(), target)) {
             QFile::remove(out.fileName());
             return FileError{FileError::Code::cannotWrite, target};
         }
-        if (!existed)
-            m_created.push_back(target);
         return true;
     }
 
@@ -142,6 +141,27 @@ public:
     }
 
 private:
+    // Copies in to out in blocks and gives the digest of the bytes written.
+    FileResult<QString> stream(QFile& in, const QString& source, QFileDevice& out, const QString& target)
+    {
+        Sha256 hash;
+        if (m_block.isEmpty())
+            m_block = QByteArray(blockSize, Qt::Uninitialized);
+        for (;;) {
+            const qint64 read = in.read(m_block.data(), m_block.size());
+            if (read < 0)
+                return FileError{FileError::Code::cannotRead, source};
+            if (read == 0)
+                break;
+            hash.add(QByteArrayView(m_block.constData(), read));
+            if (out.write(m_block.constData(), read) != read)
+                return FileError{FileError::Code::cannotWrite, target};
+        }
+        if (!out.flush())
+            return FileError{FileError::Code::cannotWrite, target};
+        return hash.hex();
+    }
+
     // Creates the missing folders down to path, each remembered; a plain file in the way fails.
     bool makeFolders(const QString& path)
     {
@@ -177,6 +197,7 @@ private:
     std::vector<QString> m_folders;
     std::vector<QString> m_created;
     std::vector<std::pair<QString, QString>> m_replaced; // aside, target
+    QByteArray m_block;
 };
 
 // The state a record is exchanged in: its parent's uuid and its payload, as the record hash sees them.
