@@ -16,6 +16,7 @@
 //
 // Local library:
 //   Lambert    vehicle with its own photo, a job with a stock read and a tuned file      imported, cleaned
+//              (the tuned file's place in the account already holds its bytes)
 //   Martin     vehicle, job with a file whose place in the account holds other bytes     imported, cleaned
 //   Dupont     vehicle, and an invoice whose number the account already has               imported, stays (invoice)
 //   Renard     vehicle, job with a file missing on disk and one whose bytes changed      imported, stays (files)
@@ -192,8 +193,10 @@ struct ImportFixture {
         const auto lambertJob = job(context, audi, QStringLiteral("Lambert-job"));
         localFile(
             FileOwner(lambertJob), QStringLiteral("origine"), "lecture d'origine", QByteArray("lecture d'origine"));
-        localFile(FileOwner(lambertJob), QStringLiteral("modifie"), "fichier modifié", QByteArray("fichier modifié"),
-            FileKind::modified);
+        const auto same = localFile(FileOwner(lambertJob), QStringLiteral("modifie"), "fichier modifié",
+            QByteArray("fichier modifié"), FileKind::modified);
+        // Left by an earlier import: the same bytes, kept as they are.
+        write(account->files() + u'/' + same->storedPath(), "fichier modifié");
 
         const auto martin = client(context, QStringLiteral("Martin"));
         const auto golf = vehicle(context, martin, QStringLiteral("Martin-vehicule"), QStringLiteral("Volkswagen"));

@@ -83,6 +83,7 @@ private slots:
 
     void theFixture();
     void withoutLocalLibrary();
+    void anUnreadableLocalStore();
     void failuresUpToTheAccountsSave();
     void blockedDestinations_data();
     void blockedDestinations();
@@ -202,6 +203,25 @@ void TestLocalImport::withoutLocalLibrary()
     QCOMPARE(LocalImport::pendingClients(), 0);
     QVERIFY(LocalImport::importLocal(*account->context, account->account));
     QVERIFY(!FileStore::libraryExists(FileStore::LibraryID::local()));
+}
+
+// A local store that cannot be opened counts no client, and its import fails without touching the account.
+void TestLocalImport::anUnreadableLocalStore()
+{
+    SyncServer server;
+    const auto account = server.side();
+    FileStore::setRootFolder(account->root.path());
+    const QString store = FileStore::libraryFolder(FileStore::LibraryID::local()) + QStringLiteral("/Mervalon.store");
+    ImportFixture::write(store, "pas une base de données");
+    const QStringList before = ImportFixture::records(*account->context);
+
+    QCOMPARE(LocalImport::pendingClients(), 0);
+    const auto imported = LocalImport::importLocal(*account->context, account->account);
+    QVERIFY(!imported);
+    QVERIFY(std::holds_alternative<StoreError>(imported.error().cause));
+    QCOMPARE(ImportFixture::records(*account->context), before);
+    QVERIFY(!account->context->hasChanges());
+    QCOMPARE(SyncSide::digestOf(store), ImportFixture::sha("pas une base de données"));
 }
 
 // The disk fails from the nth write on, for every n the import writes. Up to the account's save both libraries
