@@ -39,7 +39,8 @@ void BillingSettings::visitFields(FieldVisitor& visitor)
     visitor.field("localCounters", m_localCounters);
 }
 
-std::shared_ptr<BillingSettings> BillingSettings::current(ModelContext& context, std::optional<qint64> accountNumber)
+std::shared_ptr<BillingSettings> BillingSettings::existing(
+    const ModelContext& context, std::optional<qint64> accountNumber)
 {
     const auto all = context.fetch<BillingSettings>();
     if (accountNumber) {
@@ -49,8 +50,13 @@ std::shared_ptr<BillingSettings> BillingSettings::current(ModelContext& context,
                 return settings;
         }
     }
-    if (!all.isEmpty())
-        return all.first();
+    return all.isEmpty() ? nullptr : all.first();
+}
+
+std::shared_ptr<BillingSettings> BillingSettings::current(ModelContext& context, std::optional<qint64> accountNumber)
+{
+    if (auto found = existing(context, accountNumber))
+        return found;
     auto made = std::make_shared<BillingSettings>();
     made->setUuid(profileUUID(accountNumber));
     context.insert(made);

@@ -29,6 +29,8 @@ public:
     // defaults and the uuid of profileUUID, inserted and saved at once (a failed save leaves it inserted, to be
     // written with the next save).
     static std::shared_ptr<BillingSettings> current(ModelContext& context, std::optional<qint64> accountNumber);
+    // The record current() would give, without making one: none when the store holds no settings.
+    static std::shared_ptr<BillingSettings> existing(const ModelContext& context, std::optional<qint64> accountNumber);
     // The uuid of a new settings record: derived from the account number, so that every machine of an account
     // addresses the same record; a random one for the local library.
     static QString profileUUID(std::optional<qint64> accountNumber);

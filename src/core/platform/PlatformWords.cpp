@@ -17,6 +17,7 @@ constexpr Entry table[] = {
     {Word::thisComputer, u"ce Mac", u"cet ordinateur"},
     {Word::severalComputers, u"plusieurs Mac", u"plusieurs ordinateurs"},
     {Word::allComputers, u"tous vos Mac", u"tous vos ordinateurs"},
+    {Word::otherComputers, u"vos autres Mac", u"vos autres ordinateurs"},
     {Word::keychain, u"Trousseau", u"trousseau de clés"},
     {Word::primaryModifier, u"⌘", u"Ctrl"},
     {Word::openInMail, u"Ouvrir dans Mail", u"Ouvrir dans la messagerie"},

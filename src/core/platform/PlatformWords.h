@@ -11,6 +11,7 @@ enum class Word {
     thisComputer, // "ce Mac"
     severalComputers, // "plusieurs Mac"
     allComputers, // "tous vos Mac"
+    otherComputers, // "vos autres Mac"
     keychain, // "Trousseau"
     primaryModifier, // "⌘"
     openInMail, // "Ouvrir dans Mail"

@@ -3,6 +3,7 @@
 #include "kit/EmptyStateView.h"
 #include "kit/Theme.h"
 #include "shell/ContentView.h"
+#include "shell/LocalImportOffer.h"
 #include "shell/ProgressSpinner.h"
 #include "shell/Sidebar.h"
 #include "shell/SidebarFooter.h"
@@ -10,8 +11,11 @@
 #include "account/AuthStore.h"
 #include "account/Branding.h"
 #include "account/Keychain.h"
+#include "account/SecretStore.h"
+#include "billing/PendingNumbering.h"
 #include "model/ModelContext.h"
 #include "model/StoreNotifier.h"
+#include "sync/LocalImport.h"
 #include "sync/SyncEngine.h"
 
 #include <QHideEvent>
@@ -19,6 +23,23 @@
 #include <QShowEvent>
 #include <QTimer>
 #include <QVBoxLayout>
+
+namespace {
+
+const QString cleanupFailed
+    = QStringLiteral("Vos données ont été importées, mais le mode local n’a pas pu être vidé de ce qui a été copié : ");
+
+// Bound to no screen: it runs to its end whatever happens to the scope, and reaches the engine only while it lives.
+QCoro::Task<void> announceImport(
+    APIClient api, Settings* settings, SecretStore* secrets, qint64 account, QPointer<SyncEngine> engine)
+{
+    std::optional<QString> token;
+    if (secrets)
+        token = co_await secrets->read(Keychain::tokenAccount);
+    co_await LocalImport::announce(api, settings, account, token, engine);
+}
+
+} // namespace
 
 AccountScope::AccountScope(const AppEnvironment& environment, std::optional<ProUser> user, QWidget* parent)
     : QWidget(parent), m_environment(environment), m_user(std::move(user)), m_layout(new QVBoxLayout(this))
@@ -107,19 +128,94 @@ void AccountScope::open()
 // main window when the user has just left the local mode with clients there.
 void AccountScope::showOpened()
 {
-    if (m_user && m_environment.auth && m_environment.settings) {
-        m_sync = std::make_unique<SyncEngine>(m_context.get(), m_user->id, m_environment.auth->api(),
-            m_environment.settings, FileStore::appFolder(), SyncEngine::secretToken(m_environment.secrets));
-        AuthStore* auth = m_environment.auth;
+    AuthStore* auth = m_environment.auth;
+    if (m_user && auth && m_environment.settings) {
+        m_sync = std::make_unique<SyncEngine>(m_context.get(), m_user->id, auth->api(), m_environment.settings,
+            FileStore::appFolder(), SyncEngine::secretToken(m_environment.secrets));
         // The engine calls this once its run is over; the sign-out ends this scope.
         m_sync->onUnauthorized = [auth] { auth->signOut(); };
     }
+    if (m_user && auth && auth->cameFromLocal()) {
+        // Counting opens the local store only when there is one: it never makes one.
+        const int clients = LocalImport::pendingClients();
+        if (clients > 0) {
+            m_offer = new LocalImportOffer(clients);
+            // Queued: the answer replaces the offer, whose button is still sending its click.
+            connect(m_offer, &LocalImportOffer::keepSeparate, this, &AccountScope::keepLibrariesApart,
+                Qt::QueuedConnection);
+            connect(m_offer, &LocalImportOffer::importData, this, &AccountScope::importLocalData, Qt::QueuedConnection);
+            setContent(m_offer);
+            return;
+        }
+        auth->setCameFromLocal(false);
+    }
+    showMain();
+}
+
+void AccountScope::showMain()
+{
     AppEnvironment environment = m_environment;
     environment.sync = m_sync.get();
     m_main = new ContentView(environment, m_context.get());
     setContent(m_main);
     if (m_sync)
         startSync();
+}
+
+void AccountScope::keepLibrariesApart()
+{
+    if (!m_offer)
+        return;
+    m_environment.auth->setCameFromLocal(false);
+    showMain();
+}
+
+void AccountScope::importLocalData()
+{
+    if (!m_offer)
+        return;
+    const auto imported = LocalImport::importLocal(*m_context, m_user->id);
+    m_environment.auth->setCameFromLocal(false);
+    if (!imported) {
+        showMain();
+        showImportAlert(imported.error().description());
+        return;
+    }
+    const LocalImport::Result& result = imported.value();
+    // Kept before anything else can hand out a number: until the server acknowledges them, every run of the
+    // engine and the next validation of each series send them again.
+    if (m_environment.settings && !result.counters.isEmpty())
+        PendingNumbering::add(*m_environment.settings, m_user->id, result.counters);
+    QStringList messages;
+    if (!result.skippedDocuments.isEmpty())
+        messages.append(skippedMessage(result.skippedDocuments));
+    if (result.cleanupError)
+        messages.append(cleanupFailed + *result.cleanupError);
+    showMain();
+    if (!messages.isEmpty())
+        showImportAlert(messages.join(QStringLiteral("\n\n")));
+    announceImport(m_environment.auth->api(), m_environment.settings, m_environment.secrets, m_user->id,
+        QPointer<SyncEngine>(m_sync.get()));
+}
+
+QString AccountScope::skippedMessage(const QStringList& numbers)
+{
+    return QStringLiteral("Ces documents n’ont pas été importés car leur numéro existe déjà dans votre compte : ")
+        + numbers.join(QStringLiteral(", ")) + QStringLiteral(". Ils restent dans le mode local.");
+}
+
+void AccountScope::showImportAlert(const QString& message)
+{
+    if (m_importAlert) {
+        m_importAlert->setText(message);
+        return;
+    }
+    m_importAlert = new QMessageBox(QMessageBox::Warning, importAlertTitle, message, QMessageBox::Ok, this);
+    m_importAlert->setObjectName(QStringLiteral("importAlert"));
+    m_importAlert->setTextFormat(Qt::PlainText);
+    m_importAlert->setAttribute(Qt::WA_DeleteOnClose);
+    m_importAlert->setWindowModality(Qt::WindowModal);
+    m_importAlert->open();
 }
 
 void AccountScope::startSync()

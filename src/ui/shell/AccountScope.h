@@ -2,10 +2,12 @@
 
 #include "shell/AppEnvironment.h"
 #include "shell/ContentView.h"
+#include "shell/LocalImportOffer.h"
 
 #include "account/ProUser.h"
 #include "library/FileStore.h"
 
+#include <QMessageBox>
 #include <QPointer>
 #include <QWidget>
 
@@ -29,13 +31,16 @@ class QVBoxLayout;
 // a check of the server every 5 seconds after the previous one, a run a second after the last of a burst of saves,
 // and a run when the session comes back online.
 //
-// The offer to import the local mode's data take their place between the store's
-// opening and the main window (see showOpened()).
+// When the user has just left the local mode and the local library holds clients, the offer to import them comes
+// between the store's opening and the main window; neither the main window nor its synchronisation starts before
+// the answer. An import's counters are kept for the server before the main window shows; then, in a task bound to
+// no screen, they are sent and the engine runs once.
 class AccountScope : public QWidget {
     Q_OBJECT
 
 public:
     static inline const QString unavailableTitle = QStringLiteral("Bibliothèque indisponible");
+    static inline const QString importAlertTitle = QStringLiteral("Import des données locales");
 
     AccountScope(const AppEnvironment& environment, std::optional<ProUser> user, QWidget* parent = nullptr);
     ~AccountScope() override;
@@ -52,6 +57,13 @@ public:
     ContentView* contentView() const { return m_main; }
     // The account's synchronisation, once the store is open; none in the local mode.
     SyncEngine* syncEngine() const { return m_sync.get(); }
+    // The import offer while it waits for an answer.
+    LocalImportOffer* importOffer() const { return m_offer; }
+    // The alert "Import des données locales" while it is shown.
+    QMessageBox* importAlert() const { return m_importAlert; }
+
+    // The message of the alert after an import that left documents behind.
+    static QString skippedMessage(const QStringList& numbers);
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -61,6 +73,10 @@ protected:
 private:
     void open();
     void showOpened();
+    void showMain();
+    void keepLibrariesApart();
+    void importLocalData();
+    void showImportAlert(const QString& message);
     void setContent(QWidget* content);
     void followProfile();
     void startBranding();
@@ -78,6 +94,8 @@ private:
     QVBoxLayout* m_layout;
     QPointer<QWidget> m_content;
     QPointer<ContentView> m_main;
+    QPointer<LocalImportOffer> m_offer;
+    QPointer<QMessageBox> m_importAlert;
     quint64 m_brandingRun = 0;
     bool m_shown = false;
 };

@@ -1,0 +1,133 @@
+#include "LocalImportFixture.h"
+
+#include "billing/PendingNumbering.h"
+
+#include <QJsonDocument>
+
+using Fault = FakeServer::Fault;
+
+namespace {
+
+const QMap<QString, qint64> importedCounters{{QStringLiteral("invoice|2025"), 7}, {QStringLiteral("credit|2025"), 2}};
+
+// Imports the fixture and keeps its counters, as the account scope does before the main window shows.
+void importAndKeep(ImportFixture& f)
+{
+    const auto imported = f.runImport();
+    QVERIFY(imported);
+    QCOMPARE(imported->counters, importedCounters);
+    PendingNumbering::add(f.account->settings, f.account->account, imported->counters);
+}
+
+void announce(ImportFixture& f)
+{
+    const APIClient api(f.account->network, &f.account->settings, 0.2);
+    Await::done(LocalImport::announce(
+        api, &f.account->settings, f.account->account, f.server.token, QPointer<SyncEngine>(f.account->engine.get())));
+}
+
+// The ensure requests the server received, as "series period atLeast"; a body that is not exactly the object with
+// the three keys (the count a JSON integer) shows whole.
+QStringList ensureRequests(ImportFixture& f)
+{
+    QStringList seen;
+    for (const FakeServer::Request& request : f.server.server().requests("POST", "/api/app/numbering/ensure")) {
+        const QJsonObject body = request.json();
+        const QString series = body.value("series").toString();
+        const QString period = body.value("period").toString();
+        const qint64 atLeast = body.value("atLeast").toInteger(-1);
+        const QString exact
+            = QStringLiteral(R"({"atLeast":%1,"period":"%2","series":"%3"})").arg(atLeast).arg(period, series);
+        if (QString::fromUtf8(request.body) == exact)
+            seen.append(QStringLiteral("%1 %2 %3").arg(series, period).arg(atLeast));
+        else
+            seen.append(QStringLiteral("malformed ") + QString::fromUtf8(request.body));
+    }
+    seen.removeDuplicates();
+    seen.sort();
+    return seen;
+}
+
+} // namespace
+
+class TestLocalImportSync : public QObject {
+    Q_OBJECT
+
+private slots:
+    void theImportReachesTheServer();
+    void ensureFailuresWaitForTheNextRun();
+};
+
+// After the import the server learns how far each imported series has gone, then one run pushes every record and
+// uploads every content.
+void TestLocalImportSync::theImportReachesTheServer()
+{
+    ImportFixture f;
+    importAndKeep(f);
+    if (QTest::currentTestFailed())
+        return;
+    announce(f);
+
+    QCOMPARE(f.account->status(), SyncEngine::Status::idle());
+    QCOMPARE(ensureRequests(f), (QStringList{"credit 2025 2", "invoice 2025 7"}));
+    QCOMPARE(f.server.account().counters, importedCounters);
+    QVERIFY(PendingNumbering::entries(f.account->settings, f.account->account).isEmpty());
+
+    const FakeServer::Account& server = f.server.account();
+    QVERIFY(f.account->engine->unsentChanges().isEmpty());
+    const auto pushed = [&server](const QString& kind, const auto& records) {
+        for (const auto& record : records) {
+            const FakeServer::StoredRecord* stored = server.record(kind, record->uuid());
+            QVERIFY2(stored && !stored->deleted, qPrintable(kind + u' ' + record->uuid()));
+        }
+    };
+    ModelContext& context = f.accountContext();
+    pushed(QStringLiteral("client"), context.fetch<Client>());
+    pushed(QStringLiteral("vehicle"), context.fetch<Vehicle>());
+    pushed(QStringLiteral("job"), context.fetch<Job>());
+    pushed(QStringLiteral("file"), context.fetch<TuneFile>());
+    pushed(QStringLiteral("document"), context.fetch<BillingDocument>());
+    pushed(QStringLiteral("expense"), context.fetch<Expense>());
+    QCOMPARE(context.fetchCount<Client>(), 5);
+    for (const auto& file : context.fetch<TuneFile>()) {
+        QCOMPARE(ImportFixture::sha(server.files.value(file->uuid())), file->sha256());
+        QCOMPARE(file->uploadedSha(), file->sha256());
+    }
+    int receipts = 0;
+    for (const auto& expense : context.fetch<Expense>()) {
+        if (!expense->hasReceipt() || expense->uuid() == f.uuids.value(QStringLiteral("justificatif-absent")))
+            continue;
+        ++receipts;
+        QCOMPARE(ImportFixture::sha(server.files.value(expense->uuid())), expense->receiptSha256());
+        QCOMPARE(expense->uploadedSha(), expense->receiptSha256());
+    }
+    QCOMPARE(receipts, 1);
+}
+
+// A refused ensure request is not dropped: it stays with the account and goes with the next run, which itself is
+// not stopped by it.
+void TestLocalImportSync::ensureFailuresWaitForTheNextRun()
+{
+    ImportFixture f;
+    importAndKeep(f);
+    if (QTest::currentTestFailed())
+        return;
+    f.server.server().inject(
+        "POST", "/api/app/numbering/ensure", Fault::status(500, R"({"error":"Numérotation indisponible."})"), -1);
+    announce(f);
+
+    QCOMPARE(PendingNumbering::entries(f.account->settings, f.account->account), importedCounters);
+    QVERIFY(f.server.account().counters.isEmpty());
+    QCOMPARE(f.account->status(), SyncEngine::Status::idle());
+    QVERIFY(f.server.account().record(QStringLiteral("client"), f.uuids.value(QStringLiteral("Lambert"))));
+
+    f.server.server().clearFaults();
+    f.server.server().clearLog();
+    f.account->sync();
+    QCOMPARE(ensureRequests(f), (QStringList{"credit 2025 2", "invoice 2025 7"}));
+    QVERIFY(PendingNumbering::entries(f.account->settings, f.account->account).isEmpty());
+    QCOMPARE(f.server.account().counters, importedCounters);
+}
+
+QTEST_GUILESS_MAIN(TestLocalImportSync)
+#include "tst_LocalImportSync.moc"
