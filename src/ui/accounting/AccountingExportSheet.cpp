@@ -17,6 +17,7 @@
 #include "billing/Money.h"
 #include "model/ModelContext.h"
 #include "platform/Clock.h"
+#include "platform/LocaleFormat.h"
 #include "platform/Rounding.h"
 
 #include <QButtonGroup>
@@ -110,6 +111,11 @@ AccountingExportSheet::AccountingExportSheet(const AppEnvironment& environment, 
         Fonts::font(11), QStringLiteral("exportError"), this);
     m_errorText = m_error->findChild<QLabel*>(QStringLiteral("exportErrorText"));
     column->addWidget(m_error);
+
+    m_progress = KitLabel::make(QString(), Fonts::font(11), Theme::textSecondary(), this);
+    m_progress->setObjectName(QStringLiteral("exportProgress"));
+    m_progress->hide();
+    column->addWidget(m_progress);
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
@@ -272,9 +278,34 @@ void AccountingExportSheet::refresh()
     m_errorText->setText(m_errorMessage.value_or(QString()));
     m_export->setEnabled(m_summary.hasDocuments() && !m_exporting && m_panels && m_workspace && m_clock && m_context);
 
+    m_progress->setVisible(m_exporting && !m_progress->text().isEmpty());
+    fitHeight();
+}
+
+void AccountingExportSheet::fitHeight()
+{
     QLayout* column = layout();
     setFixedHeight(
         column->hasHeightForWidth() ? column->totalHeightForWidth(sheetWidth) : column->totalSizeHint().height());
+}
+
+QString AccountingExportSheet::progressText() const
+{
+    return m_exporting ? m_progress->text() : QString();
+}
+
+// Reported after each document of the package; only the label changes, the figures stay as they are.
+void AccountingExportSheet::showProgress(int done, int total)
+{
+    if (!m_exporting || total <= 0)
+        return;
+    m_progress->setText(QStringLiteral("Documents exportés : ")
+        + LocaleFormat::wholeNumber(done, LocaleFormat::Grouping::locale) + QStringLiteral(" sur ")
+        + LocaleFormat::wholeNumber(total, LocaleFormat::Grouping::locale));
+    if (m_progress->isHidden()) {
+        m_progress->show();
+        fitHeight();
+    }
 }
 
 QCoro::Task<void> AccountingExportSheet::exportPackage()
@@ -283,12 +314,16 @@ QCoro::Task<void> AccountingExportSheet::exportPackage()
         co_return;
     QPointer<AccountingExportSheet> self(this);
     m_exporting = true;
+    m_progress->clear();
     refresh();
-    const FileResult<void> written
-        = co_await AccountingExport::exportFile(m_period, *m_context, *m_panels, *m_workspace, *m_clock);
+    auto progress = std::make_shared<ExportProgress>();
+    connect(progress.get(), &ExportProgress::changed, this, &AccountingExportSheet::showProgress);
+    const FileResult<void> written = co_await AccountingExport::exportFile(m_period, *m_context, *m_panels,
+        *m_workspace, *m_clock, AccountingExport::documentPdf(), AccountingExport::peppolUbl(), progress);
     if (!self)
         co_return;
     m_exporting = false;
+    m_progress->clear();
     if (!written)
         m_errorMessage = written.error().message();
     refresh();

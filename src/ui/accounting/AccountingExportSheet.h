@@ -23,7 +23,8 @@ class QVBoxLayout;
 
 // The accountant export sheet of the billing screen: a period (starting on the current quarter), what it holds (the
 // invoices and credit notes, the net turnover, the VAT to pay or to recover, the indicative VAT grids) and the export
-// of its package. An export runs until its ZIP is written, with the button disabled meanwhile; its error stays in
+// of its package. An export runs until its ZIP is written, with the button disabled and the documents written so far
+// shown meanwhile; closing the sheet does not stop it. Its error stays in
 // the red line until the sheet closes. Return exports when the button is enabled; Escape closes.
 class AccountingExportSheet : public QDialog {
     Q_OBJECT
@@ -37,6 +38,8 @@ public:
     const ExportSummary& summary() const { return m_summary; }
     const std::optional<QString>& errorMessage() const { return m_errorMessage; }
     bool isExporting() const { return m_exporting; }
+    // The documents written so far while an export runs; empty otherwise.
+    QString progressText() const;
     QPushButton* exportButton() const { return m_export; }
 
     // Changing the kind goes to the period of that kind that holds the present moment.
@@ -51,6 +54,8 @@ protected:
 private:
     QDateTime now() const;
     void refresh();
+    void fitHeight();
+    void showProgress(int done, int total);
     QWidget* makePeriodRow();
 
     ModelContext* m_context;
@@ -68,5 +73,6 @@ private:
     QVBoxLayout* m_gridRows = nullptr;
     QWidget* m_error = nullptr;
     QLabel* m_errorText = nullptr;
+    QLabel* m_progress = nullptr;
     QPushButton* m_export = nullptr;
 };

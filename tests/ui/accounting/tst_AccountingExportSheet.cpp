@@ -16,6 +16,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 
 namespace {
@@ -157,6 +158,35 @@ private slots:
         QVERIFY(error->isVisibleTo(sheet.get()));
         QCOMPARE(label(*sheet, QStringLiteral("exportErrorText"))->text(), message);
         QVERIFY(sheet->isVisible());
+    }
+
+    // While the package is written the sheet tells how many documents are done; the line goes with the export.
+    void progress()
+    {
+        Harness h;
+        constexpr int documents = 40;
+        for (int i = 1; i <= documents; ++i) {
+            h.f.context->insert(
+                FiguresFixture::made(DocumentKind::invoice, QStringLiteral("F2026-%1").arg(i, 3, 10, QChar(u'0')),
+                    FiguresFixture::at(2026, 3, 2), {FiguresFixture::line(10000)}));
+        }
+        auto sheet = h.open();
+        QLabel* line = label(*sheet, QStringLiteral("exportProgress"));
+        QVERIFY(!line->isVisibleTo(sheet.get()));
+        const int heightBefore = sheet->height();
+
+        h.panels.answerSave(h.f.dir.filePath(QStringLiteral("export.zip")));
+        sheet->exportButton()->click();
+        const QRegularExpression shown(QStringLiteral("^Documents exportés : \\d+ sur 40$"));
+        QTRY_VERIFY(shown.match(sheet->progressText()).hasMatch());
+        QVERIFY(line->isVisibleTo(sheet.get()));
+        QVERIFY(sheet->height() > heightBefore);
+
+        QTRY_VERIFY(!sheet->isExporting());
+        QVERIFY(!sheet->errorMessage());
+        QVERIFY(sheet->progressText().isEmpty());
+        QVERIFY(!line->isVisibleTo(sheet.get()));
+        QCOMPARE(sheet->height(), heightBefore);
     }
 
     // Return exports only when the button is enabled; Escape closes the sheet.
