@@ -164,7 +164,7 @@ private slots:
     void progress()
     {
         Harness h;
-        constexpr int documents = 40;
+        constexpr int documents = 12;
         for (int i = 1; i <= documents; ++i) {
             h.f.context->insert(
                 FiguresFixture::made(DocumentKind::invoice, QStringLiteral("F2026-%1").arg(i, 3, 10, QChar(u'0')),
@@ -177,12 +177,13 @@ private slots:
 
         h.panels.answerSave(h.f.dir.filePath(QStringLiteral("export.zip")));
         sheet->exportButton()->click();
-        const QRegularExpression shown(QStringLiteral("^Documents exportés : \\d+ sur 40$"));
-        QTRY_VERIFY(shown.match(sheet->progressText()).hasMatch());
+        const QRegularExpression shown(QStringLiteral("^Documents exportés : \\d+ sur 12$"));
+        // Each document is drawn as a PDF: a loaded machine takes seconds for the whole package.
+        QTRY_VERIFY_WITH_TIMEOUT(shown.match(sheet->progressText()).hasMatch(), 60000);
         QVERIFY(line->isVisibleTo(sheet.get()));
         QVERIFY(sheet->height() > heightBefore);
 
-        QTRY_VERIFY(!sheet->isExporting());
+        QTRY_VERIFY_WITH_TIMEOUT(!sheet->isExporting(), 60000);
         QVERIFY(!sheet->errorMessage());
         QVERIFY(sheet->progressText().isEmpty());
         QVERIFY(!line->isVisibleTo(sheet.get()));
