@@ -9,6 +9,7 @@
 // file); (c) the peak resident memory of the process (VmHWM), files being streamed, never held whole.
 
 #include "BenchSupport.h"
+#include "support/ClientTree.h"
 
 #include "library/FileStore.h"
 #include "model/BillingDocument.h"
@@ -96,18 +97,8 @@ void fillTrees(const Folders& folders, int trees)
     const QByteArray tune = content(4096, 1);
     const QByteArray receipt = content(1024, 2);
     for (int i = 0; i < trees; ++i) {
-        auto client = std::make_shared<Client>();
-        client->setLastName(QStringLiteral("Client %1").arg(i));
-        client->setCity(QStringLiteral("Liège"));
-        context->insert(client);
-        auto vehicle = std::make_shared<Vehicle>();
-        vehicle->setBrand(QStringLiteral("Audi"));
-        vehicle->setModel(QStringLiteral("A3"));
-        vehicle->setClient(client);
-        auto job = std::make_shared<Job>();
-        job->setService(QStringLiteral("Stage 1"));
-        job->setPrice(450.0);
-        job->setVehicle(vehicle);
+        const std::shared_ptr<Job> job = BenchSupport::addClientTree(*context, i);
+        const std::shared_ptr<Client> client = job->vehicle()->client();
         QByteArray bytes = tune;
         bytes.replace(0, 8, QByteArray::number(i).rightJustified(8, '0'));
         storedFile(folders.localFiles(), FileOwner(job), bytes, QStringLiteral("lecture.bin"));

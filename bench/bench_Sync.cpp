@@ -9,6 +9,7 @@
 
 #include "FakeServer.h"
 #include "TestStore.h"
+#include "support/ClientTree.h"
 
 #include "account/APIClient.h"
 #include "model/BillingDocument.h"
@@ -80,18 +81,8 @@ void fill(Library& library, int records)
     ModelContext& context = *library.context;
     const QByteArray bytes(1024, 'x');
     for (int i = 0; i < records / 6; ++i) {
-        auto client = std::make_shared<Client>();
-        client->setLastName(QStringLiteral("Client %1").arg(i));
-        client->setCity(QStringLiteral("Liège"));
-        context.insert(client);
-        auto vehicle = std::make_shared<Vehicle>();
-        vehicle->setBrand(QStringLiteral("Audi"));
-        vehicle->setModel(QStringLiteral("A3"));
-        vehicle->setClient(client);
-        auto job = std::make_shared<Job>();
-        job->setService(QStringLiteral("Stage 1"));
-        job->setPrice(450.0);
-        job->setVehicle(vehicle);
+        const std::shared_ptr<Job> job = BenchSupport::addClientTree(context, i);
+        const std::shared_ptr<Client> client = job->vehicle()->client();
 
         QByteArray content = bytes;
         content.replace(0, 8, QByteArray::number(i).rightJustified(8, '0'));
