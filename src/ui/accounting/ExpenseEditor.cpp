@@ -211,6 +211,11 @@ ExpenseEditor::ExpenseEditor(
                 refreshReceipt();
             }
         });
+        // An expense deleted elsewhere (on another computer, through a pull) must not stay open in a form.
+        connect(m_context, &ModelContext::recordRemoved, this, [this](Record* removed) {
+            if (removed == m_expense.get() && !m_removing)
+                reject();
+        });
     }
     // The highlights and the source line are in the accent colour.
     connect(&Theme::source(), &ThemeSource::accentChanged, this, &ExpenseEditor::refreshState);
@@ -469,6 +474,7 @@ void ExpenseEditor::confirmDeletion()
         if (!dialog->clickedButton() || dialog->buttonRole(dialog->clickedButton()) != QMessageBox::DestructiveRole)
             return;
         if (m_context) {
+            m_removing = true;
             Library::remove(m_expense, *m_context);
             (void)m_context->save();
         }

@@ -124,4 +124,5 @@ private:
     int m_spinStep = 0;
     bool m_showing = false;
     QPointer<QMessageBox> m_deletionDialog;
+    bool m_removing = false; // the form deletes its own expense: it closes as accepted
 };

@@ -425,6 +425,23 @@ private slots:
         }
     }
 
+    // An expense deleted elsewhere closes its form; another expense deleted leaves it open.
+    void expenseDeletedElsewhere()
+    {
+        Harness h(false);
+        QPointer<ExpenseEditor> form = h.open();
+        auto other = std::make_shared<Expense>();
+        h.f->context->insert(other);
+        h.f->context->remove(other);
+        QVERIFY(h.f->context->save());
+        QTest::qWait(20);
+        QVERIFY(form && form->isVisible());
+
+        h.f->context->remove(h.expense);
+        QVERIFY(h.f->context->save());
+        QTRY_VERIFY(!form);
+    }
+
     // "Terminé" saves and closes.
     void doneSavesAndCloses()
     {
