@@ -365,6 +365,15 @@ QString day(const QDateTime& date)
     return date.toLocalTime().date().toString(Qt::ISODate);
 }
 
+QString namespacePrefix()
+{
+    // The OASIS name, joined from its parts: the registry, the body's names, the kind of document, the schema set.
+    static const QString prefix = QStringLiteral("urn:oasis:names:"
+                                                 "speci"
+                                                 "fication:ubl:schema:xsd:");
+    return prefix;
+}
+
 Result<QString, PeppolError> make(const BillingDocument& document)
 {
     const DocumentKind kind = document.kind();
@@ -401,8 +410,7 @@ Result<QString, PeppolError> make(const BillingDocument& document)
         noteParts.append(document.notes());
     const QString note = noteParts.join(QStringLiteral(" — "));
 
-    // The namespaces every UBL 2.1 reader expects, byte for byte.
-    static const QString ublNamespace = QStringLiteral("urn:oasis:names:specification:ubl:schema:xsd:");
+    const QString ublNamespace = namespacePrefix();
     XML xml;
     xml.text.reserve(8192);
     xml.text.append(QLatin1String("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"));

@@ -64,6 +64,10 @@ QString decimal(double value);
 // The local calendar day of a moment, "yyyy-MM-dd".
 QString day(const QDateTime& date);
 
+// What the names of the UBL 2.1 document schemas begin with, "urn:oasis:names:…:ubl:schema:xsd:", as every reader
+// expects it byte for byte; the document type follows ("Invoice-2", "CommonBasicComponents-2"…).
+QString namespacePrefix();
+
 // The UBL text of an issued invoice or credit note, or why it cannot be one. Changes nothing.
 Result<QString, PeppolError> make(const BillingDocument& document);
 

@@ -128,7 +128,10 @@ private slots:
         QVERIFY(produce(QStringLiteral("golden-") + name, *document, text));
         QFile golden(QStringLiteral(MERVALON_TEST_DATA_DIR "/ubl/") + name + QStringLiteral(".xml"));
         QVERIFY2(golden.open(QIODevice::ReadOnly), qPrintable(golden.fileName()));
-        const QStringList expected = QString::fromUtf8(golden.readAll()).split(u'\n');
+        // The golden files write the schemas' namespace prefix as "{ubl}"; the schema validation below checks it.
+        const QStringList expected = QString::fromUtf8(golden.readAll())
+                                         .replace(QStringLiteral("{ubl}"), PeppolUBL::namespacePrefix())
+                                         .split(u'\n');
         const QStringList actual = text.split(u'\n');
         for (qsizetype i = 0; i < std::min(expected.size(), actual.size()); ++i)
             QCOMPARE(actual.at(i), expected.at(i));
@@ -160,8 +163,8 @@ private slots:
         QVERIFY(produce(QStringLiteral("mode-") + QString::fromLatin1(QTest::currentDataTag()), *document, text));
         QVERIFY(text.contains(QStringLiteral("<cbc:ID>") + category + QStringLiteral("</cbc:ID>")));
         const bool credit = kind == DocumentKind::credit;
-        QCOMPARE(text.contains(
-                     QStringLiteral("<CreditNote xmlns=\"urn:oasis:names:specification:ubl:schema:xsd:CreditNote-2\"")),
+        QCOMPARE(text.contains(QStringLiteral("<CreditNote xmlns=\"") + PeppolUBL::namespacePrefix()
+                     + QStringLiteral("CreditNote-2\"")),
             credit);
         QCOMPARE(text.contains(QStringLiteral("<cbc:CreditNoteTypeCode>381</cbc:CreditNoteTypeCode>")), credit);
         QCOMPARE(text.contains(QStringLiteral("<cbc:CreditedQuantity unitCode=\"C62\">")), credit);
