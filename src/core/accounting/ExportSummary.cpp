@@ -7,7 +7,8 @@
 
 ExportSummary ExportSummary::of(const AccountingPeriod& period, const ModelContext& context)
 {
-    const auto documents = AccountingExport::documents(period, context);
+    // Counts and sums: the store's order spares the sorts.
+    const auto documents = AccountingExport::documentsInStoreOrder(period, context);
     ExportSummary summary;
     for (const auto& document : documents) {
         const qint64 net = DocumentTotals(document->lines(), document->vatMode()).netCents;
@@ -19,7 +20,7 @@ ExportSummary ExportSummary::of(const AccountingPeriod& period, const ModelConte
             summary.turnoverCents = Rounding::saturatingAdd(summary.turnoverCents, net);
         }
     }
-    summary.grids = AccountingExport::grids(documents, AccountingExport::expenses(period, context));
+    summary.grids = AccountingExport::grids(documents, AccountingExport::expensesInStoreOrder(period, context));
     summary.vatBalanceCents = summary.grids.balanceCents();
     return summary;
 }

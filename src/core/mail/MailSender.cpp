@@ -2,6 +2,7 @@
 
 #include "MailRules.h"
 
+#include "account/Keychain.h"
 #include "account/SecretStore.h"
 #include "library/FileError.h"
 #include "platform/Text.h"
@@ -45,7 +46,7 @@ QCoro::Task<Result<void, QString>> send(Message message, APIClient api, SecretSt
 {
     std::optional<QString> token;
     if (secrets)
-        token = co_await secrets->read(QStringLiteral("token"));
+        token = co_await secrets->read(Keychain::tokenAccount);
     if (!token || token->isEmpty())
         co_return QStringLiteral("Session expirée, reconnectez-vous.");
     if (const auto problem = MailRules::headerProblem(message.to, message.subject))

@@ -8,6 +8,8 @@ namespace HexColor {
 
 // The product's own accent, used when a colour text cannot be read.
 inline constexpr quint32 productAccent = 0xEE5A0E;
+// The same, as the branding writes it.
+inline const QString productAccentText = QStringLiteral("#EE5A0E");
 
 // The colour a text names: every "#" at either end is dropped, the rest read as a hexadecimal number (one leading
 // "+", a "-" only before zero), red, green and blue taken from its low 24 bits. An unreadable text gives the

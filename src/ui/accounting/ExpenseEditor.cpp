@@ -13,6 +13,7 @@
 #include "shell/ProgressSpinner.h"
 
 #include "account/AuthStore.h"
+#include "account/Keychain.h"
 #include "account/SecretStore.h"
 #include "accounting/ExpenseAmounts.h"
 #include "accounting/ReceiptReading.h"
@@ -535,7 +536,7 @@ QCoro::Task<void> ExpenseEditor::read()
         setError(ReceiptReading::signInRequired());
         co_return;
     }
-    const std::optional<QString> token = co_await m_secrets->read(QStringLiteral("token"));
+    const std::optional<QString> token = co_await m_secrets->read(Keychain::tokenAccount);
     if (!self || m_reading)
         co_return;
     if (!token || token->isEmpty() || !signedIn()) {

@@ -17,7 +17,6 @@
 #include "model/Vehicle.h"
 #include "platform/Clock.h"
 
-#include <QFontDatabase>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -227,8 +226,9 @@ void AgendaView::refresh()
     QList<std::shared_ptr<Job>> jobs;
     if (m_context)
         jobs = m_context->fetch<Job>();
-    std::stable_sort(jobs.begin(), jobs.end(), [](const auto& a, const auto& b) { return a->date() < b->date(); });
-    const QList<std::shared_ptr<Job>> weekJobs = AgendaWeek::jobsOfWeek(jobs, m_week);
+    QList<std::shared_ptr<Job>> weekJobs = AgendaWeek::jobsOfWeek(jobs, m_week);
+    std::stable_sort(
+        weekJobs.begin(), weekJobs.end(), [](const auto& a, const auto& b) { return a->date() < b->date(); });
 
     m_title->setText(AgendaWeek::title(m_week).toUpper());
     m_summary->setText(AgendaWeek::summary(weekJobs));
@@ -295,10 +295,8 @@ QWidget* AgendaView::card(const std::shared_ptr<Job>& job)
         if (const std::shared_ptr<Client> client = vehicle->client())
             lines->addWidget(cardLine(client->fullName(), Fonts::font(11), Theme::textMuted(), button));
         if (!vehicle->plate().isEmpty()) {
-            QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-            mono.setPixelSize(10);
-            mono.setBold(true);
-            lines->addWidget(cardLine(vehicle->plate().toUpper(), mono, Theme::textMuted(), button));
+            lines->addWidget(
+                cardLine(vehicle->plate().toUpper(), Fonts::monospaced(10, QFont::Bold), Theme::textMuted(), button));
         }
     }
     if (job->jobStatus() == JobStatus::cancelled) {

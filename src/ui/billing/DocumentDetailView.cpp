@@ -354,7 +354,7 @@ void DocumentDetailView::deleteDraft()
     const std::weak_ptr<BillingDocument> held = m_document;
     const QString uuid = m_document->uuid();
     const QPointer<ModelContext> context = m_context;
-    const AppEnvironment::Delay delay = m_environment.delay ? m_environment.delay : AppEnvironment::timerDelay();
+    const AppEnvironment::Delay delay = m_environment.delay;
     const OnDeleted onDeleted = m_onDeleted;
     m_leaving = true;
     if (onDeleted)

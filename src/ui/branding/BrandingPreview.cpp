@@ -26,7 +26,7 @@ namespace {
 
 QColor brandAccent()
 {
-    return HexColor::color(Branding::shared().accentHex().value_or(QStringLiteral("#EE5A0E")));
+    return HexColor::color(Branding::shared().accentHex().value_or(HexColor::productAccentText));
 }
 
 MoodPalette brandTones()

@@ -86,7 +86,7 @@ QLabel* hint(const QString& text, QWidget* parent)
 const QList<BrandingSettingsView::Preset>& BrandingSettingsView::presets()
 {
     static const QList<Preset> list{
-        {QStringLiteral("Orange MERVALON"), productAccent},
+        {QStringLiteral("Orange MERVALON"), HexColor::productAccentText},
         {QStringLiteral("Rouge"), QStringLiteral("#E5383B")},
         {QStringLiteral("Jaune"), QStringLiteral("#F5B700")},
         {QStringLiteral("Vert"), QStringLiteral("#2BB673")},
@@ -100,7 +100,7 @@ const QList<BrandingSettingsView::Preset>& BrandingSettingsView::presets()
 
 bool BrandingSettingsView::isSelected(const Preset& preset, const std::optional<QString>& accentHex)
 {
-    return accentHex.value_or(productAccent).toUpper() == preset.value;
+    return accentHex.value_or(HexColor::productAccentText).toUpper() == preset.value;
 }
 
 BrandingSettingsView::BrandingSettingsView(const AppEnvironment& environment, QWidget* parent)
@@ -348,7 +348,7 @@ QCoro::Task<void> BrandingSettingsView::pickLogo()
 
 QColor BrandingSettingsView::accent() const
 {
-    return HexColor::color(Branding::shared().accentHex().value_or(productAccent));
+    return HexColor::color(Branding::shared().accentHex().value_or(HexColor::productAccentText));
 }
 
 void BrandingSettingsView::setAccent(const QColor& colour)
@@ -358,7 +358,8 @@ void BrandingSettingsView::setAccent(const QColor& colour)
 
 void BrandingSettingsView::choosePreset(const Preset& preset)
 {
-    Branding::shared().setAccentHex(preset.value == productAccent ? std::nullopt : std::optional(preset.value));
+    Branding::shared().setAccentHex(
+        preset.value == HexColor::productAccentText ? std::nullopt : std::optional(preset.value));
 }
 
 void BrandingSettingsView::chooseMood(BackgroundMood mood)

@@ -41,7 +41,6 @@ public:
     };
 
     static constexpr QSize sheetSize{860, 640};
-    static inline const QString productAccent = QStringLiteral("#EE5A0E");
     static inline const QString sessionExpiredMessage = QStringLiteral("Session expirée, reconnectez-vous.");
 
     // The accent presets, in the order the sheet shows them.

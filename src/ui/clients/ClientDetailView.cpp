@@ -53,8 +53,6 @@ ClientDetailView::ClientDetailView(const AppEnvironment& environment, ModelConte
       m_onDelete(std::move(onDelete))
 {
     setObjectName(QStringLiteral("clientDetail"));
-    if (!m_environment.delay)
-        m_environment.delay = AppEnvironment::timerDelay();
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     m_stack = new PageStack(m_context, this);
@@ -409,11 +407,6 @@ void ClientDetailView::newJob(const std::shared_ptr<Vehicle>& vehicle)
 void ClientDetailView::openJob(const std::shared_ptr<Job>& job)
 {
     JobPages::open(*m_stack, m_environment, *m_context, job);
-}
-
-void ClientDetailView::deleteJob(const std::shared_ptr<Job>& job)
-{
-    JobPages::deleteAfterReturn(*m_stack, m_environment, *m_context, job);
 }
 
 void ClientDetailView::confirmVehicleDeletion(const std::shared_ptr<Vehicle>& vehicle)

@@ -52,9 +52,6 @@ public:
     void newJob(const std::shared_ptr<Vehicle>& vehicle);
     // Shows the job's sheet over the record.
     void openJob(const std::shared_ptr<Job>& job);
-    // What the job sheet calls once its deletion is confirmed: back to the record at once, the job deleted 0.3 s
-    // later.
-    void deleteJob(const std::shared_ptr<Job>& job);
     // Asks whether to delete the vehicle; the dialog deletes it at once on confirmation.
     void confirmVehicleDeletion(const std::shared_ptr<Vehicle>& vehicle);
 

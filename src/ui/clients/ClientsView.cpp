@@ -78,8 +78,6 @@ ClientsView::ClientsView(
     : QWidget(parent), m_environment(environment), m_context(context), m_model(ClientList::makeModel(*context))
 {
     setObjectName(QStringLiteral("clientsView"));
-    if (!m_environment.delay)
-        m_environment.delay = AppEnvironment::timerDelay();
     const ListColumn parts = ListColumn::make(
         this, QStringLiteral("Clients"), columnWidth, QStringLiteral("clientsColumn"), QStringLiteral("clientCount"));
     QWidget* column = parts.column;

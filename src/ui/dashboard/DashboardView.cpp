@@ -68,8 +68,6 @@ DashboardView::DashboardView(
     : QWidget(parent), m_environment(environment), m_context(context), m_onNewClient(std::move(onNewClient))
 {
     setObjectName(QStringLiteral("dashboardView"));
-    if (!m_environment.delay)
-        m_environment.delay = AppEnvironment::timerDelay();
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     m_stack = new PageStack(m_context, this);
@@ -316,9 +314,4 @@ QWidget* DashboardView::jobList(const QString& name, const QString& title, const
 void DashboardView::openJob(const std::shared_ptr<Job>& job)
 {
     JobPages::open(*m_stack, m_environment, *m_context, job);
-}
-
-void DashboardView::deleteJob(const std::shared_ptr<Job>& job)
-{
-    JobPages::deleteAfterReturn(*m_stack, m_environment, *m_context, job);
 }

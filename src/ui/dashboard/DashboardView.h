@@ -43,9 +43,6 @@ public:
 
     // Shows the job's sheet over the dashboard.
     void openJob(const std::shared_ptr<Job>& job);
-    // What the job sheet calls once its deletion is confirmed: back to the dashboard at once, the job deleted 0.3 s
-    // later.
-    void deleteJob(const std::shared_ptr<Job>& job);
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -62,8 +62,6 @@ JobsView::JobsView(const AppEnvironment& environment, ModelContext* context, Nav
       m_services(std::move(services)), m_model(JobList::makeModel(*context))
 {
     setObjectName(QStringLiteral("jobsView"));
-    if (!m_environment.delay)
-        m_environment.delay = AppEnvironment::timerDelay();
     const ListColumn parts = ListColumn::make(
         this, QStringLiteral("Interventions"), columnWidth, QStringLiteral("jobsColumn"), QStringLiteral("jobCount"));
     QWidget* column = parts.column;

@@ -40,7 +40,7 @@ QColor linkError()
 
 QColor accent()
 {
-    return HexColor::color(source().accentHex().value_or(QStringLiteral("#EE5A0E")));
+    return HexColor::color(source().accentHex().value_or(HexColor::productAccentText));
 }
 
 QColor onAccent()

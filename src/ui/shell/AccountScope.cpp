@@ -243,10 +243,7 @@ void AccountScope::startSync()
 void AccountScope::scheduleHeadCheck()
 {
     const auto check = [this] { checkHead(); };
-    if (m_environment.delay)
-        m_environment.delay(std::chrono::seconds(5), this, check);
-    else
-        QTimer::singleShot(std::chrono::seconds(5), this, check);
+    m_environment.delay(std::chrono::seconds(5), this, check);
 }
 
 // Checks never overlap: the next one is planned once this one has ended.

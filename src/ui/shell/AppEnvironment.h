@@ -45,7 +45,7 @@ struct AppEnvironment {
     // The periodic check for a newer version; none where no update check is assembled.
     UpdateCheck* updateCheck = nullptr;
     // The timers of the main window; a real timer when none is given.
-    Delay delay = {};
+    Delay delay = timerDelay();
     // The file panels, the desktop and the clock; the window's own dialogs, the desktop's handlers and the system
     // clock when none is given.
     Panels* panels = nullptr;

@@ -9,8 +9,6 @@
 UpdateSchedule::UpdateSchedule(UpdateCheck& check, AppEnvironment::Delay delay, QObject* parent)
     : QObject(parent), m_check(check), m_delay(std::move(delay))
 {
-    if (!m_delay)
-        m_delay = AppEnvironment::timerDelay();
     connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
         if (state == Qt::ApplicationActive)
             becameActive();

@@ -30,8 +30,6 @@ VehicleDetailPane::VehicleDetailPane(const AppEnvironment& environment, ModelCon
       m_vehicle(std::move(vehicle)), m_onDeleted(std::move(onDeleted)), m_options(std::move(options))
 {
     setObjectName(QStringLiteral("vehicleDetail"));
-    if (!m_environment.delay)
-        m_environment.delay = AppEnvironment::timerDelay();
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     m_stack = new PageStack(m_context, this);
