@@ -93,7 +93,8 @@ NodePtr optionalGap(double height)
 DocumentPage::DocumentPage(std::shared_ptr<const BillingDocument> document, PartyInfo seller, QString footer,
     Content content, int page, int pageCount, Colors colors)
     : m_document(std::move(document)), m_seller(std::move(seller)), m_footer(std::move(footer)),
-      m_content(std::move(content)), m_page(page), m_pageCount(pageCount), m_colors(std::move(colors))
+      m_content(std::move(content)), m_page(page), m_pageCount(pageCount), m_colors(std::move(colors)),
+      m_logo(Branding::shared().logo()), m_buyer(m_document->buyerInfo())
 {
 }
 
@@ -152,7 +153,7 @@ NodePtr DocumentPage::draftWatermark() const
 
 NodePtr DocumentPage::header(int pageCount) const
 {
-    const QImage& logo = Branding::shared().logo();
+    const QImage& logo = m_logo;
     const NodePtr left
         = logo.isNull() ? WordmarkDrawing::node(24, m_colors.ink) : image(logo, 180, 56, HAlign::leading);
     QString title;
@@ -197,9 +198,8 @@ NodePtr DocumentPage::parties() const
 {
     const QString clientTitle
         = m_document->kind() == DocumentKind::credit ? QStringLiteral("CLIENT CRÉDITÉ") : QStringLiteral("CLIENT");
-    return hstack({partyBlock(m_seller, QStringLiteral("ÉMETTEUR"), false),
-                      partyBlock(m_document->buyerInfo(), clientTitle, true)},
-        20, VAlign::top);
+    return hstack({partyBlock(m_seller, QStringLiteral("ÉMETTEUR"), false), partyBlock(m_buyer, clientTitle, true)}, 20,
+        VAlign::top);
 }
 
 NodePtr DocumentPage::partyBlock(const PartyInfo& party, const QString& title, bool boxed) const

@@ -7,6 +7,7 @@
 #include "model/PartyInfo.h"
 
 #include <QColor>
+#include <QImage>
 #include <QList>
 #include <QString>
 
@@ -90,4 +91,7 @@ private:
     int m_page;
     int m_pageCount;
     Colors m_colors;
+    // Taken when the page is made: a page may be drawn on another thread while the logo or the client changes.
+    QImage m_logo;
+    PartyInfo m_buyer;
 };

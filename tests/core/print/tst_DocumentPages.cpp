@@ -1,5 +1,6 @@
 #include "PrintFixtures.h"
 
+#include "account/Branding.h"
 #include "print/DocumentPDF.h"
 
 #include <QGuiApplication>
@@ -179,6 +180,32 @@ private slots:
     }
 
     // A long description continues on the next page at a line break, its cells drawn once.
+    // Pages are made on one thread and may be drawn on another: they draw the logo and the client as they were when
+    // they were made, whatever changes meanwhile.
+    void pagesKeepTheirLogoAndClient()
+    {
+        QImage logo(40, 20, QImage::Format_ARGB32);
+        logo.fill(Qt::red);
+        Branding::shared().setLogo(logo);
+        const auto invoice = document(DocumentKind::invoice, shortLines(2), QStringLiteral("F7"));
+        const QString buyerName = invoice->buyerInfo().name;
+        const QList<PageView> made = DocumentPDF::pages(invoice);
+
+        PartyInfo other = buyer();
+        other.name = QStringLiteral("Autre Client SPRL");
+        invoice->setBuyer(other);
+        Branding::shared().setLogo(QImage());
+        const QList<DisplayList> pages = draw(made);
+
+        QVERIFY(!buyerName.isEmpty());
+        QVERIFY(hasText(pages.first(), buyerName));
+        QVERIFY(!hasText(pages.first(), other.name));
+        const auto image = std::find_if(pages.first().items.begin(), pages.first().items.end(),
+            [](const DisplayList::Item& item) { return item.kind == DisplayList::Item::Kind::image; });
+        QVERIFY(image != pages.first().items.end());
+        QCOMPARE(image->image.pixelColor(0, 0), QColor(Qt::red));
+    }
+
     void descriptionContinues()
     {
         DocumentLine longLine = line(QStringLiteral("Ligne 1 ") + words(1400), 12345);
