@@ -259,6 +259,11 @@ QCoro::Task<APIResult<QByteArray>> APIClient::raw(QString path, QString method, 
     if (accepted && reply->error() != QNetworkReply::NoError)
         co_return APIError::network();
     const QByteArray replyBody = reply->readAll();
+    // Qt may finish without an error a reply whose connection closed before the announced length arrived: that
+    // body is cut short, and the success it carries is not known. (Qt drops the length of a body it decompressed.)
+    const QVariant announced = reply->header(QNetworkRequest::ContentLengthHeader);
+    if (accepted && announced.isValid() && announced.toLongLong() != replyBody.size())
+        co_return APIError::network();
     if (accepted)
         co_return replyBody;
     co_return refusal(code, replyBody);

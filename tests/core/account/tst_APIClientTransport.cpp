@@ -273,6 +273,31 @@ private slots:
         QCOMPARE(result.error(), APIError::network());
     }
 
+    // Qt finishes some replies cut inside their body without an error, most often on a connection it reused: each
+    // call must fail all the same, or an upload the server never kept would pass for done. A compressed reply, whose
+    // announced length counts its compressed bytes, is still read whole.
+    void cutBodiesAreNeverTakenWhole()
+    {
+        AccountFixture f;
+        const QString path = QStringLiteral("/api/app/files/F1");
+        f.server.inject("PUT", path, FakeServer::Fault::truncate(), -1);
+        for (int call = 1; call <= 6; ++call) {
+            const auto result = Await::result(f.api().raw(path, QStringLiteral("PUT"), QByteArray(1024, 'o'),
+                QStringLiteral("application/octet-stream"), {}, QStringLiteral("t"), 20));
+            QVERIFY2(!result, qPrintable(QStringLiteral("call %1 taken as a success").arg(call)));
+            QCOMPARE(result.error(), APIError::network());
+        }
+
+        const QByteArray json = "{\"ok\":true,\"note\":\"" + QByteArray(300, 'a') + "\"}";
+        FakeServer::Reply compressed = FakeServer::Reply::bytes(qCompress(json).mid(4), "application/json");
+        compressed.headers = {{"Content-Encoding", "deflate"}};
+        const QString probe = QStringLiteral("/api/app/probe");
+        f.server.inject("GET", probe, FakeServer::Fault::answer(compressed));
+        const auto result = get(f.api(), probe);
+        QVERIFY(result);
+        QCOMPARE(result.value(), json);
+    }
+
     // A server's message reaches the user cut to a readable length.
     void longServerMessagesAreCut()
     {

@@ -1,7 +1,5 @@
 #include "SyncFixture.h"
 
-#include "account/APIError.h"
-
 #include <QJsonArray>
 
 using Fault = FakeServer::Fault;
@@ -106,9 +104,6 @@ void TestSyncFaults::faultTable()
     QFETCH(Fault, fault);
     QFETCH(int, times);
     QFETCH(Outcome, outcome);
-    if (step == Step::push2 && fault.kind == Fault::Kind::truncate)
-        QSKIP("A push reply cut short after a first batch sometimes ends the run without the offline status; "
-              "under investigation");
 
     SyncServer s;
     s.server().setPullPageSize(100);
@@ -140,13 +135,8 @@ void TestSyncFaults::faultTable()
         QCOMPARE(side.status(), SyncEngine::Status::idle());
         break;
     case Outcome::offline:
-        // Qt's HTTP client may send a request again on its own when the reply was cut short, and then read what the
-        // two replies brought as one body: the run fails on an unreadable reply instead of going offline. Either
-        // way nothing of the cut reply is taken, which the checks below make sure of.
-        if (fault.kind == Fault::Kind::truncate && side.status().kind == Kind::failed)
-            QCOMPARE(side.status().message, APIError::invalidResponse().description());
-        else
-            QVERIFY2(side.status() == SyncEngine::Status::offline(), qPrintable(side.status().message));
+        QVERIFY2(side.status() == SyncEngine::Status::offline(),
+            qPrintable(QStringLiteral("status %1 %2").arg(int(side.status().kind)).arg(side.status().message)));
         break;
     case Outcome::expired:
         QCOMPARE(side.status(), SyncEngine::Status::failed(SyncEngine::sessionExpired));
