@@ -99,8 +99,9 @@ private slots:
         } else {
             QVERIFY(r.scope());
             QTRY_VERIFY(r.scope()->isOpened());
-            QCOMPARE(*FileStore::library(),
-                phase == Phase::local ? FileStore::LibraryID::local() : FileStore::LibraryID::account(account.id));
+            QCOMPARE(FileStore::library(),
+                std::optional(
+                    phase == Phase::local ? FileStore::LibraryID::local() : FileStore::LibraryID::account(account.id)));
         }
         // Coming on screen again while the phase stays starts no second restore, nor does a change of phase.
         QCOMPARE(r.h.requestCount("GET", "/api/app/me"), kept == u"session" || kept == u"refused" ? 1 : 0);
@@ -118,7 +119,7 @@ private slots:
         r.signInThroughTheCard(QStringLiteral("premier@example.be"));
         QPointer<AccountScope> firstScope = r.scope();
         QCOMPARE(firstScope->user()->id, first.id);
-        QTRY_COMPARE(*FileStore::library(), FileStore::LibraryID::account(first.id));
+        QTRY_COMPARE(FileStore::library(), std::optional(FileStore::LibraryID::account(first.id)));
         QCOMPARE(FileStore::appFolder(), FileStore::libraryFolder(FileStore::LibraryID::account(first.id)));
 
         // A refreshed profile of the same account keeps the scope.
@@ -134,7 +135,7 @@ private slots:
         QTRY_VERIFY(!firstScope);
         r.signInThroughTheCard(QStringLiteral("second@example.be"));
         QCOMPARE(r.scope()->user()->id, second.id);
-        QTRY_COMPARE(*FileStore::library(), FileStore::LibraryID::account(second.id));
+        QTRY_COMPARE(FileStore::library(), std::optional(FileStore::LibraryID::account(second.id)));
     }
 
     void theLocalModeOpensTheLocalLibrary()
@@ -148,7 +149,7 @@ private slots:
         QVERIFY(r.scope());
         QVERIFY(!r.scope()->user());
         QTRY_VERIFY(r.scope()->isOpened());
-        QCOMPARE(*FileStore::library(), FileStore::LibraryID::local());
+        QCOMPARE(FileStore::library(), std::optional(FileStore::LibraryID::local()));
         QVERIFY(r.scope()->findChild<QWidget*>(QStringLiteral("mainFrame"))->isVisible());
         QVERIFY(r.h.f.server.requests().isEmpty());
         QCOMPARE(FileStore::appFolder(), FileStore::libraryFolder(FileStore::LibraryID::local()));
