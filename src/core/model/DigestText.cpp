@@ -4,32 +4,34 @@ namespace {
 
 constexpr int hexLength = 64;
 
-char32_t code(QChar c) { return c.unicode(); }
-char32_t code(char c) { return static_cast<unsigned char>(c); }
+// The value of each lower-case hexadecimal digit; 0x10 for every other character.
+constexpr std::array<unsigned char, 256> digitValues = [] {
+    std::array<unsigned char, 256> values{};
+    values.fill(0x10);
+    for (int c = '0'; c <= '9'; ++c)
+        values[size_t(c)] = static_cast<unsigned char>(c - '0');
+    for (int c = 'a'; c <= 'f'; ++c)
+        values[size_t(c)] = static_cast<unsigned char>(c - 'a' + 10);
+    return values;
+}();
 
-int nibble(char32_t c)
-{
-    if (c >= '0' && c <= '9')
-        return int(c - '0');
-    if (c >= 'a' && c <= 'f')
-        return int(c - 'a' + 10);
-    return -1;
-}
+unsigned value(char c) { return digitValues[static_cast<unsigned char>(c)]; }
+unsigned value(QChar c) { return c.unicode() < 256 ? digitValues[c.unicode()] : 0x10; }
 
 // The bytes of a lower-case hexadecimal digest; false for any other text, upper case included, so that the text
-// made back from the bytes is always the one given.
+// made back from the bytes is always the one given. Stores read hundreds of thousands of these: no branch per digit.
 template <class Chars> bool parse(const Chars& chars, std::array<unsigned char, 32>& bytes)
 {
     if (chars.size() != hexLength)
         return false;
+    unsigned invalid = 0;
     for (int i = 0; i < hexLength; i += 2) {
-        const int high = nibble(code(chars[i]));
-        const int low = nibble(code(chars[i + 1]));
-        if (high < 0 || low < 0)
-            return false;
+        const unsigned high = value(chars[i]);
+        const unsigned low = value(chars[i + 1]);
+        invalid |= high | low;
         bytes[size_t(i / 2)] = static_cast<unsigned char>(high << 4 | low);
     }
-    return true;
+    return (invalid & 0x10) == 0;
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "StoreLoader.h"
 
 #include "FieldVisitor.h"
+#include "RecordArena.h"
 #include "StoreBlob.h"
 #include "TextPool.h"
 
@@ -52,7 +53,7 @@ QString selectRows(RecordType type)
         .arg(StoreSchema::columnList(type), StoreSchema::tableName(type));
 }
 
-// A reading thread fills its own malloc arena with hundreds of thousands of small records. glibc grows such an arena
+// A reading thread fills its own malloc arena with hundreds of thousands of small texts. glibc grows such an arena
 // one page at a time, with a call that locks the whole address space, so the other threads' page faults queue
 // behind every growth and the load gets slower with every core added. Growing the arena once, by blocks just
 // under the size malloc would map apart, then handing it back leaves its pages mapped for what follows: later
@@ -77,6 +78,13 @@ void widenArena()
     for (void* memory : blocks)
         std::free(memory);
 }
+
+// The arena a slice makes its records in, given back for the next slice when the slice is read.
+struct ArenaLoan {
+    RecordArenas& arenas;
+    RecordArena* arena = arenas.borrow();
+    ~ArenaLoan() { arenas.giveBack(arena); }
+};
 
 Statement prepare(sqlite3* connection, const QString& sql)
 {
@@ -272,8 +280,10 @@ std::optional<StoreError> StoreLoader::plan(sqlite3* connection, std::vector<Sli
         // Every column must be there, even in an empty table, or the first save of its records would fail.
         if (!prepare(connection, selectRows(type)))
             return damaged(connection);
-        const Statement bounds = prepare(
-            connection, QStringLiteral("SELECT min(\"id\"), max(\"id\") FROM %1").arg(StoreSchema::tableName(type)));
+        // Each bound in a query of its own: SQLite reads min() and max() asked together by scanning the table.
+        const Statement bounds = prepare(connection,
+            QStringLiteral("SELECT (SELECT min(\"id\") FROM %1), (SELECT max(\"id\") FROM %1)")
+                .arg(StoreSchema::tableName(type)));
         if (!bounds || sqlite3_step(bounds.get()) != SQLITE_ROW)
             return damaged(connection);
         if (sqlite3_column_type(bounds.get(), 0) == SQLITE_NULL)
@@ -297,7 +307,7 @@ std::optional<StoreError> StoreLoader::plan(sqlite3* connection, std::vector<Sli
     return std::nullopt;
 }
 
-StoreLoader::SliceContent StoreLoader::readSlice(const QByteArray& path, Slice slice)
+StoreLoader::SliceContent StoreLoader::readSlice(const QByteArray& path, Slice slice, RecordArenas& arenas)
 {
     widenArena();
     SliceContent content;
@@ -319,11 +329,13 @@ StoreLoader::SliceContent StoreLoader::readSlice(const QByteArray& path, Slice s
     sqlite3_bind_int64(rows.get(), 1, slice.first);
     sqlite3_bind_int64(rows.get(), 2, slice.last);
 
+    content.records.reserve(size_t(slice.last - slice.first + 1));
     TextPool pool;
     RowReader reader(rows.get(), static_cast<int>(slice.type), pool, content.linkIds);
+    const ArenaLoan arena{arenas};
     int step = SQLITE_ROW;
     while ((step = sqlite3_step(rows.get())) == SQLITE_ROW) {
-        auto record = StoreSchema::makeRow(slice.type);
+        auto record = StoreSchema::makeRow(slice.type, arena.arena);
         record->m_rowId = sqlite3_column_int64(rows.get(), 0);
         record->m_stored = true;
         reader.startRow();
@@ -351,12 +363,14 @@ std::optional<StoreError> StoreLoader::load(sqlite3* handle, StoreSchema::Tables
     if (auto problem = plan(handle, slices))
         return problem;
 
+    // The arenas outlive the workers, which may still hold one while the load returns.
+    RecordArenas arenas;
     // A pool of its own, so that the open never waits behind long work of the shared pool.
     QThreadPool workers;
     const QByteArray path(sqlite3_db_filename(handle, "main"));
     QList<QFuture<SliceContent>> reading;
     for (const Slice& slice : slices)
-        reading.append(QtConcurrent::run(&workers, readSlice, path, slice));
+        reading.append(QtConcurrent::run(&workers, readSlice, path, slice, std::ref(arenas)));
     std::vector<SliceContent> contents;
     std::array<size_t, recordTypeCount> counts{};
     for (size_t i = 0; i < slices.size(); ++i) {

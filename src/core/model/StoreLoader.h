@@ -8,14 +8,16 @@
 #include <optional>
 #include <vector>
 
+class RecordArenas;
 struct sqlite3;
 
 // Reads every record of a store when it opens.
 //
 // This is the one place where the size of a library shows, so it works on SQLite itself rather than through Qt's
 // driver (which would wrap every cell in a variant), and in parallel: the tables are cut into slices of rows that
-// worker threads read on read-only connections of their own, each slice into records of its own. The links
-// between records are then made on the calling thread, children in the order of their row ids.
+// worker threads read on read-only connections of their own, each slice into records of its own, made in a record
+// arena of the thread's. The links between records are then made on the calling thread, children in the order of
+// their row ids.
 class StoreLoader {
 public:
     // handle is the open connection of the store.
@@ -27,5 +29,5 @@ private:
 
     // Cuts each table into slices of a bounded number of rows, in table and row id order.
     static std::optional<StoreError> plan(sqlite3* connection, std::vector<Slice>& slices);
-    static SliceContent readSlice(const QByteArray& path, Slice slice);
+    static SliceContent readSlice(const QByteArray& path, Slice slice, RecordArenas& arenas);
 };

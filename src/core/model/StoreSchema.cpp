@@ -7,6 +7,7 @@
 #include "FieldVisitor.h"
 #include "Job.h"
 #include "PendingDeletion.h"
+#include "RecordArena.h"
 #include "TuneFile.h"
 #include "Vehicle.h"
 
@@ -95,25 +96,36 @@ QString StoreSchema::columnList(RecordType type)
     return names.join(QStringLiteral(", "));
 }
 
-std::shared_ptr<Record> StoreSchema::makeRow(RecordType type)
+namespace {
+
+template <class T> std::shared_ptr<Record> made(StoredRow row, RecordArena* arena)
+{
+    if (arena)
+        return std::allocate_shared<T>(RecordAllocator<T>(arena), row);
+    return std::make_shared<T>(row);
+}
+
+} // namespace
+
+std::shared_ptr<Record> StoreSchema::makeRow(RecordType type, RecordArena* arena)
 {
     switch (type) {
     case RecordType::client:
-        return std::make_shared<Client>(StoredRow());
+        return made<Client>(StoredRow(), arena);
     case RecordType::vehicle:
-        return std::make_shared<Vehicle>(StoredRow());
+        return made<Vehicle>(StoredRow(), arena);
     case RecordType::job:
-        return std::make_shared<Job>(StoredRow());
+        return made<Job>(StoredRow(), arena);
     case RecordType::tuneFile:
-        return std::make_shared<TuneFile>(StoredRow());
+        return made<TuneFile>(StoredRow(), arena);
     case RecordType::pendingDeletion:
-        return std::make_shared<PendingDeletion>(StoredRow());
+        return made<PendingDeletion>(StoredRow(), arena);
     case RecordType::billingDocument:
-        return std::make_shared<BillingDocument>(StoredRow());
+        return made<BillingDocument>(StoredRow(), arena);
     case RecordType::billingSettings:
-        return std::make_shared<BillingSettings>(StoredRow());
+        return made<BillingSettings>(StoredRow(), arena);
     case RecordType::expense:
-        return std::make_shared<Expense>(StoredRow());
+        return made<Expense>(StoredRow(), arena);
     }
     return nullptr;
 }

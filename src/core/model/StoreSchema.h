@@ -9,6 +9,8 @@
 #include <memory>
 #include <vector>
 
+class RecordArena;
+
 // The tables of a store: one per record type, named after it, with the row id as "id" and then one column per
 // stored field in schema order. A link to a parent is the parent's row id; texts, whole numbers, numbers and flags
 // are plain columns; dates are milliseconds since the epoch; lines, parties and counters are kept whole as small
@@ -27,8 +29,8 @@ public:
     static const QList<Column>& columns(RecordType type); // without "id"
     static QString columnList(RecordType type); // the quoted names, separated by commas
 
-    // An empty record of the type, ready to take the values of a row.
-    static std::shared_ptr<Record> makeRow(RecordType type);
+    // An empty record of the type, ready to take the values of a row; made in the arena when one is given.
+    static std::shared_ptr<Record> makeRow(RecordType type, RecordArena* arena = nullptr);
 
     // A present text is never written as NULL, which stands for an absent one; nor read back as a null text.
     static QString presentText(const QString& text) { return text.isNull() ? QString(QLatin1String("")) : text; }

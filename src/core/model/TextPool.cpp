@@ -11,7 +11,9 @@ QString TextPool::text(int column, std::string_view utf8)
     const auto make = [utf8] { return QString::fromUtf8(utf8.data(), qsizetype(utf8.size())); };
     if (utf8.empty())
         return make();
-    int& distinct = m_distinctPerColumn[column];
+    if (size_t(column) >= m_distinctPerColumn.size())
+        m_distinctPerColumn.resize(size_t(column) + 1);
+    int& distinct = m_distinctPerColumn[size_t(column)];
     if (distinct > sharedValuesPerColumn)
         return make();
     if (const auto found = m_texts.find(utf8); found != m_texts.end())

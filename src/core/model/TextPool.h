@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 // Makes the texts of a store as it is read, so that a value repeated in many rows (a status, a city, the seller's
 // name in every document) is held once. A column keeps sharing only while it has few distinct values: texts that
@@ -20,5 +21,5 @@ private:
     };
 
     std::unordered_map<std::string, QString, Hash, std::equal_to<>> m_texts;
-    std::unordered_map<int, int> m_distinctPerColumn;
+    std::vector<int> m_distinctPerColumn; // indexed by column
 };

@@ -16,6 +16,7 @@ private slots:
         QTest::newRow("one character more") << digest + u'0';
         QTest::newRow("not hexadecimal") << QString(digest).replace(10, 1, u'g');
         QTest::newRow("accented") << QString(digest).replace(0, 1, u'é');
+        QTest::newRow("wide character ending in a digit's byte") << QString(digest).replace(5, 1, QChar(0x0131));
         QTest::newRow("empty") << QString();
         QTest::newRow("other text") << QStringLiteral("held by the server");
     }

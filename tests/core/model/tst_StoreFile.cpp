@@ -18,6 +18,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QtConcurrent>
 
 #include <limits>
 
@@ -570,6 +571,45 @@ private slots:
         for (const auto& file : vehicle->files())
             QCOMPARE(file->size() % 1000, 0);
         QCOMPARE(vehicle->jobs().size(), 3);
+    }
+
+    // Records read from a store stay whole for whoever holds them after the store closes, read in any slice and
+    // let go on any thread.
+    void readRecordsOutliveTheirStore()
+    {
+        QTemporaryDir dir;
+        const int files = 20000;
+        {
+            auto context = TestStore::open(dir.path());
+            auto job = std::make_shared<Job>();
+            context->insert(job);
+            for (int i = 0; i < files; ++i)
+                job->appendFile(std::make_shared<TuneFile>(
+                    FileKind::original, QStringLiteral("ori-%1.bin").arg(i), QStringLiteral("F/%1").arg(i), i, QString()));
+            QVERIFY(context->save());
+        }
+        QList<std::shared_ptr<TuneFile>> kept;
+        std::shared_ptr<Job> job;
+        {
+            auto reopened = TestStore::open(dir.path());
+            const auto stored = reopened->fetch<TuneFile>();
+            QCOMPARE(stored.size(), files);
+            for (int i = 0; i < files; i += 4999)
+                kept << stored.at(i);
+            job = reopened->fetch<Job>().first();
+        }
+        QVERIFY(!job->modelContext());
+        for (const auto& file : kept) {
+            QVERIFY(!file->modelContext());
+            QCOMPARE(file->originalName(), QStringLiteral("ori-%1.bin").arg(file->size()));
+            QCOMPARE(file->storedPath(), QStringLiteral("F/%1").arg(file->size()));
+            file->setNote(QStringLiteral("gardée"));
+            QCOMPARE(file->note(), QStringLiteral("gardée"));
+        }
+        job.reset();
+        const std::shared_ptr<TuneFile> last = kept.takeLast();
+        QtConcurrent::run([held = std::move(kept)]() mutable { held.clear(); }).waitForFinished();
+        QCOMPARE(last->storedPath(), QStringLiteral("F/%1").arg(last->size()));
     }
 
     void numbersThatSqliteCannotHoldComeBack()
