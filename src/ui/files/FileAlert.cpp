@@ -10,7 +10,10 @@ void show(QPointer<QMessageBox>& alert, QWidget* parent, const QString& message)
         alert->setText(message);
         return;
     }
-    alert = new QMessageBox(QMessageBox::Warning, QStringLiteral("Erreur fichier"), message, QMessageBox::Ok, parent);
+    // The alert belongs to the window: the view that failed may be built again while it shows (a drop that added
+    // some files before failing changes the card around it).
+    alert = new QMessageBox(
+        QMessageBox::Warning, QStringLiteral("Erreur fichier"), message, QMessageBox::Ok, parent->window());
     alert->setObjectName(QStringLiteral("fileErrorAlert"));
     alert->setTextFormat(Qt::PlainText);
     alert->setAttribute(Qt::WA_DeleteOnClose);

@@ -6,8 +6,8 @@
 class QMessageBox;
 class QWidget;
 
-// The alert "Erreur fichier" of the file views: one "OK" button, the message as plain text. A second failure while
-// it shows replaces its message.
+// The alert "Erreur fichier" of the file views, over the parent's window: one "OK" button, the message as plain
+// text. A second failure while it shows replaces its message.
 namespace FileAlert {
 
 void show(QPointer<QMessageBox>& alert, QWidget* parent, const QString& message);

@@ -1,6 +1,8 @@
+#include "../files/FilesHarness.h"
 #include "../shell/ShellHarness.h"
 
 #include "clients/ClientsView.h"
+#include "files/FileZone.h"
 #include "kit/AppStyle.h"
 #include "kit/Fonts.h"
 #include "kit/PageStack.h"
@@ -19,6 +21,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -131,6 +134,49 @@ private slots:
         g.golf->setClient(nullptr);
         settle();
         QVERIFY(!pane.findChild<QWidget*>(QStringLiteral("ownerStrip")));
+    }
+
+    // A drop on the vehicle's own zone that stops at a folder keeps the file before it; the card shows that file
+    // at once, and the alert that names the folder stays open over it until the user closes it.
+    void aPartialDropKeepsItsAlert()
+    {
+        Garage g;
+        g.s.view->navigator()->open(g.golf);
+        settle();
+        const auto* pane = g.s.view->findChild<VehicleDetailPane*>();
+        QVERIFY(pane);
+        const auto zoneOf = [&] {
+            for (FileZone* zone : pane->findChildren<FileZone*>()) {
+                if (zone->kind() == FileKind::original && zone->owner() == FileOwner(g.golf))
+                    return zone;
+            }
+            return static_cast<FileZone*>(nullptr);
+        };
+        QVERIFY(zoneOf());
+        QTemporaryDir sources;
+        const QString stock = sources.filePath(QStringLiteral("stock.bin"));
+        QFile file(stock);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("stock read");
+        file.close();
+        const QString folder = sources.filePath(QStringLiteral("logs"));
+        QVERIFY(QDir().mkpath(folder));
+        std::unique_ptr<QMimeData> data(Drop::urls({stock, folder}));
+
+        QVERIFY(Drop::drop(zoneOf(), data.get()));
+        settle();
+        QCOMPARE(g.golf->files().size(), 1);
+        QTRY_COMPARE(zoneOf()->rows().size(), 1);
+        QMessageBox* alert = nullptr;
+        for (QMessageBox* box : g.s.view->findChildren<QMessageBox*>())
+            alert = box->windowTitle() == QStringLiteral("Erreur fichier") ? box : alert;
+        QVERIFY(alert);
+        QVERIFY(alert->isVisible());
+        QCOMPARE(alert->text(), (FileError{FileError::Code::cannotRead, folder}.message()));
+        const QPointer<QMessageBox> watched(alert);
+        alert->button(QMessageBox::Ok)->click();
+        settle();
+        QTRY_VERIFY(!watched);
     }
 
     // A new job carries the vehicle's mileage and its sheet is pushed at once; its deletion brings the root back
