@@ -43,17 +43,14 @@ VehicleDetailPane::VehicleDetailPane(const AppEnvironment& environment, ModelCon
     m_root->setPalette(page);
     m_stack->push({m_root, m_vehicle->displayName(), m_vehicle});
 
-    // The root is built again once per turn in which the vehicle, its owner, its jobs or its files changed.
+    // The root is built again once per turn in which the vehicle, its owner, its jobs or its files changed; while a
+    // job sheet covers it only its title follows, and the card is built when the root shows again.
     connect(m_context, &ModelContext::recordChanged, this, [this](Record* record) {
         if (!m_stale && concerns(*record))
             m_stale = true;
     });
-    connect(m_context, &ModelContext::contentChanged, this, [this] {
-        if (!m_stale || m_rebuildQueued)
-            return;
-        m_rebuildQueued = true;
-        QMetaObject::invokeMethod(this, &VehicleDetailPane::rebuild, Qt::QueuedConnection);
-    });
+    connect(m_context, &ModelContext::contentChanged, this, &VehicleDetailPane::queueRebuild);
+    connect(m_stack, &PageStack::currentChanged, this, &VehicleDetailPane::queueRebuild);
     rebuild();
 }
 
@@ -77,6 +74,19 @@ bool VehicleDetailPane::concerns(const Record& record) const
     default:
         return false;
     }
+}
+
+void VehicleDetailPane::queueRebuild()
+{
+    if (!m_stale || m_rebuildQueued)
+        return;
+    if (m_stack->currentPage() != m_root) {
+        if (!m_vehicle->isDeleted())
+            m_stack->setTitle(m_root, m_vehicle->displayName());
+        return;
+    }
+    m_rebuildQueued = true;
+    QMetaObject::invokeMethod(this, &VehicleDetailPane::rebuild, Qt::QueuedConnection);
 }
 
 void VehicleDetailPane::rebuild()

@@ -61,6 +61,7 @@ public:
 
 private:
     bool concerns(const Record& record) const;
+    void queueRebuild();
     void rebuild();
     QWidget* ownerStrip();
 

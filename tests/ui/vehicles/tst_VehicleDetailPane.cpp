@@ -7,6 +7,7 @@
 #include "kit/Fonts.h"
 #include "kit/PageStack.h"
 #include "shell/Navigator.h"
+#include "vehicles/VehicleCard.h"
 #include "vehicles/VehicleDetailPane.h"
 #include "vehicles/VehicleEditor.h"
 
@@ -205,6 +206,30 @@ private slots:
         QVERIFY(g.job->isDeleted());
         QVERIFY(g.file->isDeleted());
         QVERIFY(!created->isDeleted());
+    }
+
+    // While a job sheet covers the root, what is typed in the job builds no card: the card is built once the root
+    // shows again, and the way back names the vehicle as it is now.
+    void aCoveredCardWaitsForTheRoot()
+    {
+        Garage g;
+        VehicleDetailPane& pane = g.open();
+        const QPointer<VehicleCard> card = pane.findChild<VehicleCard*>();
+        QVERIFY(card);
+        pane.showJob(g.job);
+        for (int i = 0; i < 5; ++i) {
+            g.job->setNotes(QStringLiteral("Note %1").arg(i));
+            settle();
+        }
+        g.golf->setModel(QStringLiteral("Golf GTI"));
+        settle();
+        QVERIFY(card);
+        QCOMPARE(pane.findChild<QPushButton*>(QStringLiteral("pageBack"))->text(), QStringLiteral("Volkswagen Golf GTI"));
+
+        pane.stack()->back();
+        QTRY_VERIFY(!card);
+        QVERIFY(pane.findChild<VehicleCard*>());
+        QCOMPARE(pane.stack()->title(), QStringLiteral("Volkswagen Golf GTI"));
     }
 
     // Without a job sheet, a new job is still made and nothing is pushed.
