@@ -6,23 +6,14 @@
 #include <memory>
 
 class BillingDocument;
-class Record;
 
-// The actions that services assembled apart (printed documents, mails, links, exports, the agenda) bring to the
-// screens. Each is empty until its service is assembled; a screen shows the button or menu item of an action only
-// when the action is given, so no control ever does nothing.
+// The actions that services assembled apart (the accountant's export, the agenda's subscription, the client link,
+// the document editor) bring to the screens. Each is empty until its service is assembled; a screen shows the
+// button or menu item of an action only when the action is given, so no control ever does nothing.
 struct ScreenActions {
-    // Runs on the record shown by the screen; the screen is the parent of whatever the action opens.
-    using RecordAction = std::function<void(QWidget* screen, const std::shared_ptr<Record>& record)>;
+    // The screen is the parent of whatever the action opens.
     using ScreenAction = std::function<void(QWidget* screen)>;
 
-    RecordAction documentPdf; // a billing document as a PDF file
-    RecordAction jobSheetPdf; // a job's sheet as a PDF file
-    RecordAction powerCurvePdf; // a job's power curve as a PDF file
-    RecordAction mailDraft; // a mail of a document or job handed to the mail program
-    RecordAction sendDocument; // the sheet that sends a document through the account
-    RecordAction quoteLink; // the public link of a quote
-    RecordAction peppolExport; // an invoice or credit note as an electronic invoice
     ScreenAction accountantExport; // the period's documents for the accountant
     ScreenAction agendaSubscription; // the agenda's subscription address
     // The client link and the forms received through it; onAccepted hears the uuid of a client made from a form.
