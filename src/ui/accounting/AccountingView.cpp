@@ -11,6 +11,7 @@
 #include "kit/LeadingColumn.h"
 #include "kit/PrimaryButtonStyle.h"
 #include "kit/RecordListView.h"
+#include "kit/RoundedFill.h"
 #include "kit/SectionTitle.h"
 #include "kit/StatCard.h"
 #include "kit/SymbolView.h"
@@ -46,41 +47,6 @@ namespace {
 
 // The errors of the accounting screens are in the system red.
 const QColor systemRed(255, 59, 48);
-
-// A row filled with the mood's raised tone, radius 8, padded 10.
-class RaisedRow final : public QWidget {
-public:
-    explicit RaisedRow(QWidget* parent = nullptr) : QWidget(parent) { }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(Theme::raised());
-        painter.drawRoundedRect(QRectF(rect()), 8, 8);
-    }
-};
-
-// A reminder: its colour at 10 % behind, at 30 % around, radius 8.
-class Banner final : public QWidget {
-public:
-    Banner(const QColor& color, QWidget* parent = nullptr) : QWidget(parent), m_color(color) { }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(QPen(Theme::withOpacity(m_color, 0.3), 1));
-        painter.setBrush(Theme::withOpacity(m_color, 0.1));
-        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
-    }
-
-private:
-    QColor m_color;
-};
 
 // A short capital text on a capsule of its colour at 14 %.
 class Badge final : public CapsuleLabel {
@@ -478,7 +444,9 @@ QWidget* AccountingView::gridRow(const QString& code, const QString& text, qint6
 
 QWidget* AccountingView::banner(const QString& text, const QString& icon, const QColor& color)
 {
-    auto* shown = new Banner(color);
+    // A reminder: its colour at 10 % behind, at 30 % around.
+    auto* shown = new RoundedFill(
+        8, [color] { return Theme::withOpacity(color, 0.1); }, Theme::withOpacity(color, 0.3));
     auto* row = new QHBoxLayout(shown);
     row->setContentsMargins(10, 10, 10, 10);
     row->setSpacing(6);
@@ -597,7 +565,7 @@ QWidget* AccountingView::receivablesTab()
         stack->addWidget(shown);
     }
     for (const ReceivablesSummary::Row& receivable : summary.rows) {
-        auto* row = new RaisedRow(tab);
+        auto* row = new RoundedFill(8, [] { return Theme::raised(); }, QColor(), tab);
         row->setObjectName(QStringLiteral("receivableRow"));
         auto* line = new QHBoxLayout(row);
         line->setContentsMargins(10, 10, 10, 10);

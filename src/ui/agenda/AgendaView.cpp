@@ -5,6 +5,7 @@
 #include "kit/IconButton.h"
 #include "kit/KitLabel.h"
 #include "kit/LeadingColumn.h"
+#include "kit/RoundedFill.h"
 #include "kit/SectionTitle.h"
 #include "kit/Theme.h"
 #include "kit/ThemeSource.h"
@@ -32,32 +33,6 @@
 namespace {
 
 constexpr int contentMaxWidth = 1400;
-
-// A rounded fill behind the widget's children; the day column and its header.
-class Backdrop : public QWidget {
-public:
-    explicit Backdrop(std::function<QColor()> fill, QWidget* parent = nullptr)
-        : QWidget(parent), m_fill(std::move(fill))
-    {
-        Theme::repaintOnChange(this);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        const QColor fill = m_fill();
-        if (fill.alpha() == 0)
-            return;
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(fill);
-        painter.drawRoundedRect(QRectF(rect()), 8, 8);
-    }
-
-private:
-    std::function<QColor()> m_fill;
-};
 
 // A job's card: the whole area is one button, with the status bar along its leading edge.
 class JobCard final : public QAbstractButton {
@@ -244,7 +219,7 @@ void AgendaView::refresh()
 QWidget* AgendaView::dayColumn(const QDateTime& day, const QList<std::shared_ptr<Job>>& jobs)
 {
     const bool weekend = AgendaWeek::isWeekend(day.date());
-    auto* column = new Backdrop([weekend] { return weekend ? Theme::withOpacity(Qt::white, 0.015) : QColor(); });
+    auto* column = new RoundedFill(8, [weekend] { return weekend ? Theme::withOpacity(Qt::white, 0.015) : QColor(); });
     column->setObjectName(QStringLiteral("day-") + day.date().toString(Qt::ISODate));
     column->setProperty("weekend", weekend);
     auto* layout = new QVBoxLayout(column);
@@ -253,7 +228,8 @@ QWidget* AgendaView::dayColumn(const QDateTime& day, const QList<std::shared_ptr
 
     const bool today = day.date() == now().date();
     auto* header
-        = new Backdrop([today] { return today ? Theme::accent() : Theme::withOpacity(Theme::card(), 0.6); }, column);
+        = new RoundedFill(
+            8, [today] { return today ? Theme::accent() : Theme::withOpacity(Theme::card(), 0.6); }, QColor(), column);
     header->setObjectName(QStringLiteral("dayHeader"));
     header->setProperty("today", today);
     auto* headerLayout = new QVBoxLayout(header);

@@ -4,6 +4,7 @@
 #include "kit/Fonts.h"
 #include "kit/KitLabel.h"
 #include "kit/PrimaryButtonStyle.h"
+#include "kit/RoundedFill.h"
 #include "kit/SectionTitle.h"
 #include "kit/StatusBadge.h"
 #include "kit/SymbolView.h"
@@ -33,35 +34,6 @@ MoodPalette brandTones()
 {
     return backgroundMoodPalette(Branding::shared().background());
 }
-
-// A rounded rectangle in a colour read at each paint, optionally bordered inside its edge.
-class RoundedFill : public QWidget {
-public:
-    RoundedFill(double radius, std::function<QColor()> fill, QColor border = QColor(), QWidget* parent = nullptr)
-        : QWidget(parent), m_radius(radius), m_fill(std::move(fill)), m_border(border)
-    {
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        QPainterPath shape;
-        shape.addRoundedRect(QRectF(rect()), m_radius, m_radius);
-        painter.fillPath(shape, m_fill());
-        if (!m_border.isValid())
-            return;
-        QPainterPath edge;
-        edge.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), m_radius - 0.5, m_radius - 0.5);
-        painter.strokePath(edge, QPen(m_border, 1));
-    }
-
-private:
-    double m_radius;
-    std::function<QColor()> m_fill;
-    QColor m_border;
-};
 
 // The workshop's logo fitted into the frame with its proportions kept, at the left.
 class FittedLogo : public QWidget {

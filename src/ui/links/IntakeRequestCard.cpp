@@ -5,6 +5,7 @@
 #include "kit/GhostButtonStyle.h"
 #include "kit/KitLabel.h"
 #include "kit/PrimaryButtonStyle.h"
+#include "kit/RoundedFill.h"
 #include "kit/SymbolView.h"
 #include "kit/Theme.h"
 #include "kit/ThemeSource.h"
@@ -13,39 +14,19 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPainter>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 namespace {
 
-// A rounded box of radius 8 in a colour read at each paint, padded 10, that holds a column.
-class FilledBox : public QWidget {
-public:
-    FilledBox(std::function<QColor()> fill, int spacing, QWidget* parent)
-        : QWidget(parent), m_fill(std::move(fill)), m_column(new QVBoxLayout(this))
-    {
-        m_column->setContentsMargins(10, 10, 10, 10);
-        m_column->setSpacing(spacing);
-        Theme::repaintOnChange(this);
-    }
-
-    QVBoxLayout* column() const { return m_column; }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(m_fill());
-        painter.drawRoundedRect(QRectF(rect()), 8, 8);
-    }
-
-private:
-    std::function<QColor()> m_fill;
-    QVBoxLayout* m_column;
-};
+// The column of a filled box, padded 10.
+QVBoxLayout* paddedColumn(QWidget* box, int spacing)
+{
+    auto* column = new QVBoxLayout(box);
+    column->setContentsMargins(10, 10, 10, 10);
+    column->setSpacing(spacing);
+    return column;
+}
 
 QLabel* wrapped(const QString& text, const QFont& font, const QColor& colour, QWidget* parent)
 {
@@ -145,20 +126,21 @@ IntakeRequestCard::IntakeRequestCard(
     layout->addLayout(header);
 
     if (request.appointment) {
-        auto* box = new FilledBox([] { return Theme::withOpacity(Theme::accent(), 0.12); }, 3, this);
+        auto* box = new RoundedFill(8, [] { return Theme::withOpacity(Theme::accent(), 0.12); }, QColor(), this);
         box->setObjectName(QStringLiteral("intakeAppointment"));
+        QVBoxLayout* boxColumn = paddedColumn(box, 3);
         QLabel* label
             = wrapped(IntakeCard::appointmentLabel(request), Fonts::font(12, QFont::Bold), Theme::accent(), nullptr);
         label->setObjectName(QStringLiteral("intakeAppointmentLabel"));
         connect(&Theme::source(), &ThemeSource::accentChanged, label,
             [label] { KitLabel::setColor(label, Theme::accent()); });
-        box->column()->addWidget(symbolLine(
+        boxColumn->addWidget(symbolLine(
             QStringLiteral("calendar"), [] { return Theme::accent(); }, label, box));
-        box->column()->addWidget(
+        boxColumn->addWidget(
             wrapped(IntakeCard::appointmentService(request), Fonts::font(11), Theme::textSecondary(), box));
         const QString message = request.appointment->value(QStringLiteral("message"));
         if (!message.isEmpty())
-            box->column()->addWidget(wrapped(message, Fonts::font(12), Qt::white, box));
+            boxColumn->addWidget(wrapped(message, Fonts::font(12), Qt::white, box));
         layout->addWidget(box);
     }
 
@@ -172,9 +154,10 @@ IntakeRequestCard::IntakeRequestCard(
 
     const QString notes = request.client.value(QStringLiteral("notes"));
     if (!notes.isEmpty()) {
-        auto* box = new FilledBox([] { return Theme::raised(); }, 0, this);
+        auto* box = new RoundedFill(8, [] { return Theme::raised(); }, QColor(), this);
         box->setObjectName(QStringLiteral("intakeNotes"));
-        box->column()->addWidget(wrapped(notes, Fonts::font(12), Qt::white, box));
+        QVBoxLayout* boxColumn = paddedColumn(box, 0);
+        boxColumn->addWidget(wrapped(notes, Fonts::font(12), Qt::white, box));
         layout->addWidget(box);
     }
 }

@@ -4,33 +4,13 @@
 #include "kit/Fonts.h"
 #include "kit/GhostButtonStyle.h"
 #include "kit/PrimaryButtonStyle.h"
+#include "kit/RoundedFill.h"
 
 #include "account/ServerLink.h"
 #include "platform/Workspace.h"
 
 #include <QHBoxLayout>
-#include <QPainter>
 #include <QPushButton>
-
-namespace {
-
-// The link's field: black at 35 % in a rectangle of radius 7, the text inset by 8.
-class LinkField : public QWidget {
-public:
-    explicit LinkField(QWidget* parent) : QWidget(parent) { }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(QColor(0, 0, 0, 89));
-        painter.drawRoundedRect(QRectF(rect()), 7, 7);
-    }
-};
-
-} // namespace
 
 LinkRow::LinkRow(const QString& url, Workspace* workspace, QWidget* parent) : QWidget(parent), m_workspace(workspace)
 {
@@ -39,7 +19,8 @@ LinkRow::LinkRow(const QString& url, Workspace* workspace, QWidget* parent) : QW
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(8);
 
-    auto* field = new LinkField(this);
+    // The link's field: black at 35 % in a rectangle of radius 7, the text inset by 8.
+    auto* field = new RoundedFill(7, [] { return QColor(0, 0, 0, 89); }, QColor(), this);
     auto* inset = new QHBoxLayout(field);
     inset->setContentsMargins(8, 8, 8, 8);
     m_text = new ElidedText(

@@ -7,6 +7,7 @@
 #include "kit/IconButton.h"
 #include "kit/InfoRow.h"
 #include "kit/PrimaryButtonStyle.h"
+#include "kit/RoundedFill.h"
 #include "kit/SearchField.h"
 #include "kit/SectionTitle.h"
 #include "kit/StatCard.h"
@@ -16,6 +17,7 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QImage>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -223,6 +225,32 @@ private slots:
         Avatar avatar(QStringLiteral("jd"), 44);
         QCOMPARE(avatar.initials(), QStringLiteral("jd"));
         QCOMPARE(avatar.size(), QSize(44, 44));
+    }
+
+    // The fill follows the colour it reads at each paint and leaves the corners clear; the border lies inside the
+    // edge; an invalid colour draws no fill.
+    void roundedFillPaintsInsideItsShape()
+    {
+        QColor fill(200, 40, 40);
+        RoundedFill plain(8, [&fill] { return fill; });
+        plain.resize(60, 40);
+        const auto at = [](QWidget& widget, int x, int y) {
+            QImage image(widget.size(), QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::transparent);
+            widget.render(&image, QPoint(), QRegion(), QWidget::DrawChildren); // without the window's background
+            return image.pixelColor(x, y);
+        };
+        QCOMPARE(at(plain, 30, 20), QColor(200, 40, 40));
+        QCOMPARE(at(plain, 0, 0).alpha(), 0);
+        fill = QColor(20, 90, 200);
+        QCOMPARE(at(plain, 30, 20), QColor(20, 90, 200));
+        fill = QColor();
+        QCOMPARE(at(plain, 30, 20).alpha(), 0);
+
+        RoundedFill bordered(8, [] { return QColor(0, 0, 0); }, QColor(255, 255, 255), nullptr);
+        bordered.resize(60, 40);
+        QCOMPARE(at(bordered, 30, 0), QColor(255, 255, 255));
+        QCOMPARE(at(bordered, 30, 20), QColor(0, 0, 0));
     }
 };
 
