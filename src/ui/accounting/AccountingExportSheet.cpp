@@ -1,5 +1,6 @@
 #include "AccountingExportSheet.h"
 
+#include "accounting/SegmentedPicker.h"
 #include "accounting/SymbolLine.h"
 #include "kit/CardModifier.h"
 #include "kit/Fonts.h"
@@ -20,7 +21,6 @@
 #include "platform/LocaleFormat.h"
 #include "platform/Rounding.h"
 
-#include <QButtonGroup>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -159,21 +159,14 @@ QWidget* AccountingExportSheet::makePeriodRow()
     pickerLayout->setContentsMargins(0, 0, 0, 0);
     pickerLayout->setSpacing(8);
     pickerLayout->addWidget(KitLabel::make(QStringLiteral("Période"), Fonts::font(12), Qt::white, picker));
-    auto* segments = new QHBoxLayout;
-    segments->setSpacing(0);
-    auto* group = new QButtonGroup(picker);
-    for (AccountingPeriod::Kind kind : kinds) {
-        auto* segment = new QPushButton(rawText(kind), picker);
-        segment->setObjectName(QStringLiteral("kind_") + rawText(kind));
-        segment->setCheckable(true);
-        segment->setAutoDefault(false);
-        segment->setFont(Fonts::font(12, Fonts::semibold));
-        group->addButton(segment);
-        connect(segment, &QPushButton::clicked, this, [this, kind] { setKind(kind); });
-        segments->addWidget(segment, 1);
-        m_kinds.append(segment);
-    }
-    pickerLayout->addLayout(segments, 1);
+    QStringList labels;
+    for (AccountingPeriod::Kind kind : kinds)
+        labels.append(rawText(kind));
+    m_kindPicker = new SegmentedPicker(labels, 200, picker);
+    m_kindPicker->setObjectName(QStringLiteral("kindPicker"));
+    m_kindPicker->setAccessibleName(QStringLiteral("Période"));
+    connect(m_kindPicker, &SegmentedPicker::picked, this, [this](int index) { setKind(kinds[index]); });
+    pickerLayout->addWidget(m_kindPicker, 1);
     layout->addWidget(picker);
     layout->addStretch(1);
 
@@ -215,17 +208,9 @@ void AccountingExportSheet::shift(int periods)
 void AccountingExportSheet::refresh()
 {
     m_summary = m_context ? ExportSummary::of(m_period, *m_context) : ExportSummary();
-    const QColor accent = Theme::accent();
-    const QString segmentStyle
-        = QStringLiteral("QPushButton { color: white; background: rgba(255, 255, 255, 13); border: 1px solid "
-                         "rgba(255, 255, 255, 30); padding: 4px 8px; }"
-                         " QPushButton:checked { background: rgba(%1, %2, %3, 200); }")
-              .arg(accent.red())
-              .arg(accent.green())
-              .arg(accent.blue());
-    for (int index = 0; index < m_kinds.size(); ++index) {
-        m_kinds[index]->setChecked(kinds[index] == m_period.kind);
-        m_kinds[index]->setStyleSheet(segmentStyle);
+    for (int index = 0; index < int(std::size(kinds)); ++index) {
+        if (kinds[index] == m_period.kind)
+            m_kindPicker->setCurrentIndex(index);
     }
     m_periodLabel->setText(m_period.label());
 

@@ -19,6 +19,7 @@ struct AppEnvironment;
 class QHBoxLayout;
 class QLabel;
 class QPushButton;
+class SegmentedPicker;
 class QVBoxLayout;
 
 // The accountant export sheet of the billing screen: a period (starting on the current quarter), what it holds (the
@@ -67,7 +68,7 @@ private:
     std::optional<QString> m_errorMessage;
     bool m_exporting = false;
 
-    QList<QPushButton*> m_kinds;
+    SegmentedPicker* m_kindPicker = nullptr;
     QLabel* m_periodLabel = nullptr;
     QHBoxLayout* m_cards = nullptr;
     QVBoxLayout* m_gridRows = nullptr;

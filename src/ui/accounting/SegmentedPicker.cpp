@@ -20,6 +20,7 @@ SegmentedPicker::SegmentedPicker(const QStringList& labels, int width, QWidget* 
         auto* segment = new QPushButton(labels.at(i), this);
         segment->setObjectName(QStringLiteral("segment"));
         segment->setCheckable(true);
+        segment->setAutoDefault(false); // in a sheet, Return stays with the sheet's own button
         segment->setFont(Fonts::font(12, Fonts::semibold));
         segment->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         m_group->addButton(segment, int(i));

@@ -65,6 +65,16 @@ QLabel* label(AccountingExportSheet& sheet, const QString& name)
     return sheet.findChild<QLabel*>(name);
 }
 
+// The period kind's segment of that label.
+QPushButton* segment(AccountingExportSheet& sheet, const QString& text)
+{
+    for (QPushButton* button : sheet.findChild<QWidget*>(QStringLiteral("kindPicker"))->findChildren<QPushButton*>()) {
+        if (button->text() == text)
+            return button;
+    }
+    return nullptr;
+}
+
 } // namespace
 
 class TestAccountingExportSheet : public QObject {
@@ -84,11 +94,11 @@ private slots:
         Harness h;
         auto sheet = h.open();
         QCOMPARE(label(*sheet, QStringLiteral("periodLabel"))->text(), QStringLiteral("T1 2026"));
-        sheet->findChild<QPushButton*>(QStringLiteral("kind_Mois"))->click();
+        segment(*sheet, QStringLiteral("Mois"))->click();
         QCOMPARE(label(*sheet, QStringLiteral("periodLabel"))->text(), QStringLiteral("Mars 2026"));
         sheet->findChild<QAbstractButton*>(QStringLiteral("previousPeriod"))->click();
         QCOMPARE(label(*sheet, QStringLiteral("periodLabel"))->text(), QStringLiteral("Février 2026"));
-        sheet->findChild<QPushButton*>(QStringLiteral("kind_Année"))->click();
+        segment(*sheet, QStringLiteral("Année"))->click();
         QCOMPARE(label(*sheet, QStringLiteral("periodLabel"))->text(), QStringLiteral("2026"));
         sheet->findChild<QAbstractButton*>(QStringLiteral("nextPeriod"))->click();
         QCOMPARE(label(*sheet, QStringLiteral("periodLabel"))->text(), QStringLiteral("2027"));
