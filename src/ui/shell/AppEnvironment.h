@@ -21,8 +21,11 @@ class UpdateCheck;
 class Workspace;
 
 // What the screens below the window take of the application's services, handed down from the window to each
-// screen's constructor. The services outlive every screen.
+// screen's constructor. The services outlive every screen. Fields are set by name: the constructor keeps the
+// environment from being filled in by position, where a trailing "{}" would silently blank the timer.
 struct AppEnvironment {
+    AppEnvironment() = default;
+
     // Runs the action once after the delay, unless the context object is gone by then.
     using Delay = std::function<void(std::chrono::milliseconds delay, QObject* context, std::function<void()> action)>;
 
@@ -44,7 +47,8 @@ struct AppEnvironment {
     SecretStore* secrets = nullptr;
     // The periodic check for a newer version; none where no update check is assembled.
     UpdateCheck* updateCheck = nullptr;
-    // The timers of the main window; a real timer when none is given.
+    // The timers of the main window; a real timer unless a test gives its own. The window puts the real timer back
+    // where this was emptied.
     Delay delay = timerDelay();
     // The file panels, the desktop and the clock; the window's own dialogs, the desktop's handlers and the system
     // clock when none is given.

@@ -55,6 +55,8 @@ MervalonApp::MervalonApp(QApplication& application, const AppEnvironment& enviro
     AppStyle::install(application);
     if (!m_environment.openUrl)
         m_environment.openUrl = [](const QUrl& url) { QDesktopServices::openUrl(url); };
+    if (!m_environment.delay)
+        m_environment.delay = AppEnvironment::timerDelay();
 
     m_window = new QMainWindow;
     m_window->setObjectName(QStringLiteral("mainWindow"));

@@ -2,6 +2,7 @@
 
 #include "AccountFixture.h"
 #include "FixedClock.h"
+#include "LoopbackOnly.h"
 
 #include "account/AppUpdater.h"
 #include "account/AuthStore.h"
@@ -22,24 +23,6 @@
 #include <QNetworkProxyFactory>
 #include <QTest>
 #include <QUrl>
-
-// Requests to this machine go straight; any other address goes to a proxy where nothing listens, so that a test
-// that lets the client use the vendor's default address never leaves this machine.
-class LoopbackOnly final : public QNetworkProxyFactory {
-public:
-    explicit LoopbackOnly(quint16 refusedPort) : m_refusedPort(refusedPort) { }
-
-    QList<QNetworkProxy> queryProxy(const QNetworkProxyQuery& query) override
-    {
-        const QString host = query.peerHostName();
-        if (host == u"localhost" || QHostAddress(host).isLoopback())
-            return {QNetworkProxy(QNetworkProxy::NoProxy)};
-        return {QNetworkProxy(QNetworkProxy::HttpProxy, QStringLiteral("127.0.0.1"), m_refusedPort)};
-    }
-
-private:
-    quint16 m_refusedPort;
-};
 
 // A session store over the test account server, the services the screens take, and the addresses they asked the
 // desktop to open. The library folders live in the fixture's temporary folder.
@@ -63,7 +46,12 @@ struct AuthHarness {
 
     AppEnvironment environment()
     {
-        return {&auth, &f.settings, &updater, [this](const QUrl& url) { opened.append(url); }};
+        AppEnvironment environment;
+        environment.auth = &auth;
+        environment.settings = &f.settings;
+        environment.updater = &updater;
+        environment.openUrl = [this](const QUrl& url) { opened.append(url); };
+        return environment;
     }
 
     FakeServer::Account& addAccount(const QString& email = QStringLiteral("atelier@example.be"), bool verified = true)

@@ -1,10 +1,13 @@
 #include "../auth/AuthHarness.h"
 #include "Await.h"
+#include "FakeWorkspace.h"
 
 #include "kit/Theme.h"
 #include "platform/AppNotifications.h"
+#include "platform/Settings.h"
 #include "shell/AccountScope.h"
 #include "shell/MenuCommands.h"
+#include "shell/AppAssembly.h"
 #include "shell/MervalonApp.h"
 #include "shell/RootView.h"
 
@@ -16,19 +19,39 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QSettings>
 #include <QSignalSpy>
 
 using Phase = AuthStore::Phase;
 
 namespace {
 
+// The program as main assembles it, with the account server, the network, the keyring and the desktop replaced by
+// the test's own: the settings are the user's settings of this test's home, emptied first.
 struct App {
     AuthHarness h;
-    MervalonApp app{*qobject_cast<QApplication*>(qApp), h.environment()};
+    FakeWorkspace workspace;
+    std::unique_ptr<AppAssembly> assembly;
 
-    MenuCommands& menu() const { return *app.menu(); }
+    App()
+    {
+        QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Mervalon"), QStringLiteral("Mervalon"))
+            .clear();
+        Settings().setValue(APIClient::serverKey, h.f.server.baseUrl());
+        AppAssembly::Edges edges;
+        edges.network = &h.f.network;
+        edges.secrets = &h.f.secrets;
+        edges.workspace = &workspace;
+        edges.openUrl = [this](const QUrl& url) { h.opened.append(url); };
+        edges.updateManifest = QUrl(h.f.server.baseUrl() + QStringLiteral("/downloads/mac-version.json"));
+        assembly = std::make_unique<AppAssembly>(*qobject_cast<QApplication*>(qApp), edges);
+    }
 
-    // The download site announces version 1.1.0, build 2, newer than the running build 1.
+    MervalonApp& app() const { return assembly->app(); }
+    AuthStore& auth() const { return assembly->auth(); }
+    Settings& settings() const { return assembly->settings(); }
+    MenuCommands& menu() const { return *app().menu(); }
+
     void serveNewerBuild(const QUrl& page)
     {
         h.f.server.route(
@@ -44,7 +67,7 @@ struct App {
     {
         h.addAccount();
         const auto result
-            = Await::result(h.auth.login(QStringLiteral("atelier@example.be"), QStringLiteral("secret123")));
+            = Await::result(auth().login(QStringLiteral("atelier@example.be"), QStringLiteral("secret123")));
         QVERIFY(result);
     }
 };
@@ -68,21 +91,21 @@ private slots:
     void theWindow()
     {
         App a;
-        a.app.show();
-        QVERIFY(QTest::qWaitForWindowExposed(a.app.window()));
-        QCOMPARE(a.app.rootView()->size(), QSize(1400, 880));
-        QCOMPARE(a.app.rootView()->minimumSize(), QSize(1100, 700));
-        a.app.window()->resize(400, 300);
-        QTRY_VERIFY(a.app.rootView()->width() >= 1100 && a.app.rootView()->height() >= 700);
+        a.app().show();
+        QVERIFY(QTest::qWaitForWindowExposed(a.app().window()));
+        QCOMPARE(a.app().rootView()->size(), QSize(1400, 880));
+        QCOMPARE(a.app().rootView()->minimumSize(), QSize(1100, 700));
+        a.app().window()->resize(400, 300);
+        QTRY_VERIFY(a.app().rootView()->width() >= 1100 && a.app().rootView()->height() >= 700);
         QCOMPARE(QApplication::palette().color(QPalette::Window), Theme::background());
-        QTRY_VERIFY(qobject_cast<AuthView*>(a.app.rootView()->content()));
+        QTRY_VERIFY(qobject_cast<AuthView*>(a.app().rootView()->content()));
     }
 
     void theMenus()
     {
         App a;
         QList<QMenu*> menus;
-        for (QAction* action : a.app.window()->menuBar()->actions())
+        for (QAction* action : a.app().window()->menuBar()->actions())
             menus.append(action->menu());
         QCOMPARE(menus.size(), 3);
         QCOMPARE(titles(menus.at(0)),
@@ -113,7 +136,7 @@ private slots:
         QFETCH(QKeySequence, shortcut);
         App a;
         QAction* found = nullptr;
-        for (QAction* action : a.app.window()->findChildren<QAction*>()) {
+        for (QAction* action : a.app().window()->findChildren<QAction*>()) {
             if (action->text() == title)
                 found = action;
         }
@@ -139,12 +162,12 @@ private slots:
         QFETCH(bool, signOut);
         App a;
         if (phase == Phase::signedOut)
-            Await::done(a.h.auth.restore());
+            Await::done(a.auth().restore());
         else if (phase == Phase::signedIn)
             a.signIn();
         else if (phase == Phase::local)
-            a.h.auth.startLocal();
-        QCOMPARE(a.h.auth.phase(), phase);
+            a.auth().startLocal();
+        QCOMPARE(a.auth().phase(), phase);
         const MenuCommands& menu = a.menu();
         QCOMPARE(menu.search()->isEnabled(), search);
         QCOMPARE(menu.customize()->isEnabled(), search);
@@ -158,7 +181,7 @@ private slots:
     void commandsPostTheirNotification()
     {
         App a;
-        a.h.auth.startLocal();
+        a.auth().startLocal();
         QSignalSpy posted(&AppNotifications::shared(), &AppNotifications::posted);
         a.menu().newClient()->trigger();
         a.menu().search()->trigger();
@@ -175,7 +198,7 @@ private slots:
     {
         App a;
         a.menu().revealLibrary()->trigger();
-        QCOMPARE(a.h.opened, QList<QUrl>{QUrl::fromLocalFile(FileStore::appFolder())});
+        QCOMPARE(a.workspace.revealed, QStringList{FileStore::appFolder()});
     }
 
     // The full backup copies the library into a folder the user picks and shows the copy; a failure is told in an
@@ -197,9 +220,9 @@ private slots:
         QFETCH(QString, target);
         QFETCH(QString, alert);
         App a;
-        a.h.auth.startLocal();
-        a.app.show();
-        QTRY_VERIFY(qobject_cast<AccountScope*>(a.app.rootView()->content()));
+        a.auth().startLocal();
+        a.app().show();
+        QTRY_VERIFY(qobject_cast<AccountScope*>(a.app().rootView()->content()));
         QTRY_COMPARE(FileStore::library(), std::optional(FileStore::LibraryID::local()));
         QVERIFY(QDir().mkpath(a.h.f.dir.filePath(QStringLiteral("Sauvegardes"))));
         QFile note(QDir(FileStore::appFolder()).filePath(QStringLiteral("note.txt")));
@@ -209,14 +232,14 @@ private slots:
 
         a.menu().backup()->trigger();
         QFileDialog* panel = nullptr;
-        QTRY_VERIFY((panel = a.app.window()->findChild<QFileDialog*>()));
+        QTRY_VERIFY((panel = a.app().window()->findChild<QFileDialog*>()));
         if (target.isEmpty()) {
             panel->reject();
         } else {
             panel->setDirectory(target == u"Mervalon" ? FileStore::appFolder() : a.h.f.dir.filePath(target));
             QMetaObject::invokeMethod(panel, "accept");
         }
-        QTRY_VERIFY(!a.app.window()->findChild<QFileDialog*>() || !panel->isVisible());
+        QTRY_VERIFY(!a.app().window()->findChild<QFileDialog*>() || !panel->isVisible());
 
         const QDir saved(a.h.f.dir.filePath(QStringLiteral("Sauvegardes")));
         const QStringList copies = saved.entryList(QDir::Dirs | QDir::NoDotAndDotDot);
@@ -224,16 +247,16 @@ private slots:
             QCOMPARE(copies.size(), 1);
             QVERIFY(copies.first().startsWith(QStringLiteral("MERVALON Sauvegarde ")));
             QVERIFY(QFile::exists(saved.filePath(copies.first() + QStringLiteral("/note.txt"))));
-            QCOMPARE(a.h.opened, QList<QUrl>{QUrl::fromLocalFile(saved.filePath(copies.first()))});
+            QCOMPARE(a.workspace.revealed, QStringList{saved.filePath(copies.first())});
         } else {
             QVERIFY(copies.isEmpty());
-            QVERIFY(a.h.opened.isEmpty());
+            QVERIFY(a.workspace.revealed.isEmpty());
         }
         QMessageBox* shown = nullptr;
         if (alert.isEmpty()) {
-            QVERIFY(!a.app.window()->findChild<QMessageBox*>());
+            QVERIFY(!a.app().window()->findChild<QMessageBox*>());
         } else {
-            QTRY_VERIFY((shown = a.app.window()->findChild<QMessageBox*>()));
+            QTRY_VERIFY((shown = a.app().window()->findChild<QMessageBox*>()));
             QCOMPARE(shown->windowTitle(), QStringLiteral("Opération impossible"));
             QCOMPARE(shown->text(), alert);
         }
@@ -254,10 +277,10 @@ private slots:
         App a;
         const QUrl page(QStringLiteral("https://telechargement.example.be/mervalon"));
         a.serveNewerBuild(page);
-        a.app.show();
+        a.app().show();
         a.menu().checkForUpdates()->trigger();
         QMessageBox* offer = nullptr;
-        QTRY_VERIFY((offer = a.app.window()->findChild<QMessageBox*>()));
+        QTRY_VERIFY((offer = a.app().window()->findChild<QMessageBox*>()));
         QCOMPARE(offer->text(), QStringLiteral("MERVALON 1.1.0 est disponible."));
         QAbstractButton* chosen = nullptr;
         for (QAbstractButton* button : offer->buttons()) {
@@ -266,7 +289,7 @@ private slots:
         }
         QVERIFY(chosen);
         chosen->click();
-        QTRY_VERIFY(!a.app.window()->findChild<QMessageBox*>());
+        QTRY_VERIFY(!a.app().window()->findChild<QMessageBox*>());
         QCOMPARE(a.h.opened, opens ? QList<QUrl>{page} : QList<QUrl>{});
     }
 
@@ -277,9 +300,9 @@ private slots:
         {
             App a;
             a.serveNewerBuild(QUrl(QStringLiteral("https://telechargement.example.be")));
-            a.app.show();
+            a.app().show();
             a.menu().checkForUpdates()->trigger();
-            QTRY_VERIFY((offer = a.app.window()->findChild<QMessageBox*>()));
+            QTRY_VERIFY((offer = a.app().window()->findChild<QMessageBox*>()));
         }
         QVERIFY(!offer);
     }
@@ -298,20 +321,20 @@ private slots:
         QFETCH(QString, situation);
         QFETCH(bool, toldServer);
         App a;
-        a.app.show();
+        a.app().show();
         a.signIn();
-        QTRY_VERIFY(qobject_cast<AccountScope*>(a.app.rootView()->content()));
+        QTRY_VERIFY(qobject_cast<AccountScope*>(a.app().rootView()->content()));
         if (situation == u"unreachable")
             a.h.f.server.inject("POST", "/api/app/logout", FakeServer::Fault::drop(), -1);
         if (situation == u"none")
             Await::done(a.h.f.secrets.remove(Keychain::tokenAccount));
         a.menu().signOut()->trigger();
-        QTRY_COMPARE(a.h.auth.phase(), Phase::signedOut);
+        QTRY_COMPARE(a.auth().phase(), Phase::signedOut);
         QCOMPARE(a.h.requestCount("POST", "/api/app/logout") > 0, toldServer);
         QVERIFY(!a.h.f.secrets.values().contains(Keychain::tokenAccount));
-        QVERIFY(!a.h.f.settings.contains(AuthStore::userKey));
+        QVERIFY(!a.settings().contains(AuthStore::userKey));
         QVERIFY(!a.menu().signOut()->isEnabled());
-        QTRY_VERIFY(qobject_cast<AuthView*>(a.app.rootView()->content()));
+        QTRY_VERIFY(qobject_cast<AuthView*>(a.app().rootView()->content()));
     }
 };
 

@@ -1,0 +1,110 @@
+#include "AppAssembly.h"
+
+#include "shell/AppEnvironment.h"
+#include "shell/MervalonApp.h"
+
+#include "account/APIClient.h"
+#include "account/AppUpdater.h"
+#include "account/AuthStore.h"
+#include "account/Keychain.h"
+#include "account/UpdateCheck.h"
+#include "platform/Clock.h"
+#include "platform/DesktopWorkspace.h"
+#include "platform/RunningInstance.h"
+#include "platform/Settings.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QMainWindow>
+#include <QNetworkAccessManager>
+
+struct AppAssembly::Services {
+    explicit Services(Edges given)
+        : edges(std::move(given)),
+          network(edges.network ? edges.network : &ownNetwork),
+          secrets(edges.secrets ? edges.secrets : &keychain),
+          openUrl(edges.openUrl ? edges.openUrl : [](const QUrl& url) { QDesktopServices::openUrl(url); }),
+          auth(APIClient(network, &settings), secrets, &settings),
+          updateCheck(network, clock, edges.updateManifest.value_or(UpdateCheck::manifestAddress())),
+          updater(updateCheck, openUrl)
+    {
+    }
+
+    Edges edges;
+    QNetworkAccessManager ownNetwork;
+    QNetworkAccessManager* network;
+    SystemClock clock;
+    Settings settings;
+    Keychain keychain;
+    SecretStore* secrets;
+    std::function<void(const QUrl&)> openUrl;
+    AuthStore auth;
+    UpdateCheck updateCheck;
+    AppUpdater updater;
+    DesktopWorkspace desktop;
+
+    AppEnvironment environment()
+    {
+        AppEnvironment environment;
+        environment.auth = &auth;
+        environment.settings = &settings;
+        environment.updater = &updater;
+        environment.openUrl = openUrl;
+        environment.secrets = secrets;
+        environment.updateCheck = &updateCheck;
+        environment.delay = AppEnvironment::timerDelay();
+        environment.panels = edges.panels;
+        environment.workspace = edges.workspace ? edges.workspace : &desktop;
+        environment.clock = &clock;
+        return environment;
+    }
+};
+
+AppAssembly::AppAssembly(QApplication& application, Edges edges)
+    : m_services(std::make_unique<Services>(std::move(edges)))
+{
+    m_app = std::make_unique<MervalonApp>(application, m_services->environment());
+    m_instance = std::make_unique<RunningInstance>();
+    m_instance->listen();
+    QObject::connect(m_instance.get(), &RunningInstance::activationRequested, m_app->window(), [this] { show(); });
+}
+
+// The window goes first: its screens hold the services.
+AppAssembly::~AppAssembly()
+{
+    m_instance.reset();
+    m_app.reset();
+}
+
+MervalonApp& AppAssembly::app() const
+{
+    return *m_app;
+}
+
+AuthStore& AppAssembly::auth() const
+{
+    return m_services->auth;
+}
+
+Settings& AppAssembly::settings() const
+{
+    return m_services->settings;
+}
+
+int AppAssembly::run(QApplication& application)
+{
+    if (RunningInstance::handOver())
+        return 0;
+    AppAssembly assembly(application);
+    assembly.show();
+    return application.exec();
+}
+
+void AppAssembly::show()
+{
+    QMainWindow* window = m_app->window();
+    m_app->show();
+    window->setWindowState((window->windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+    window->raise();
+    window->activateWindow();
+}

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QUrl>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class AppUpdater;
+class AuthStore;
+class MervalonApp;
+class Panels;
+class QApplication;
+class QNetworkAccessManager;
+class RunningInstance;
+class SecretStore;
+class Settings;
+class Workspace;
+
+// The program as it runs: its services made once, in the order they depend on each other, and its window over
+// them. main makes one and runs it; the whole-application tests make the same one, replacing only what lies outside
+// the program.
+class AppAssembly {
+public:
+    // What lies outside the program. Each edge left empty is the desktop's own: the network, the keyring, the file
+    // panels, the desktop's handlers of links and files, and the maker's update manifest. The given ones must outlive
+    // the assembly.
+    struct Edges {
+        QNetworkAccessManager* network = nullptr;
+        SecretStore* secrets = nullptr;
+        Panels* panels = nullptr;
+        Workspace* workspace = nullptr;
+        std::function<void(const QUrl&)> openUrl = {};
+        std::optional<QUrl> updateManifest = std::nullopt;
+    };
+
+    explicit AppAssembly(QApplication& application, Edges edges = {});
+    ~AppAssembly();
+    AppAssembly(const AppAssembly&) = delete;
+    AppAssembly& operator=(const AppAssembly&) = delete;
+
+    MervalonApp& app() const;
+    AuthStore& auth() const;
+    Settings& settings() const;
+
+    // Starts the program: when a copy already runs for this user, brings it to the front and ends with status 0;
+    // otherwise assembles the program, shows its window and runs until it quits.
+    static int run(QApplication& application);
+
+    // Shows the window, in front.
+    void show();
+
+private:
+    struct Services;
+    std::unique_ptr<Services> m_services;
+    std::unique_ptr<MervalonApp> m_app;
+    std::unique_ptr<RunningInstance> m_instance;
+};

@@ -1,0 +1,266 @@
+#include "Drive.h"
+
+#include <QAbstractSpinBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QTextEdit>
+
+namespace Drive {
+
+namespace {
+
+QString withoutMnemonic(QString text)
+{
+    text.replace(QStringLiteral("&&"), QStringLiteral("\u0001"));
+    text.remove(u'&');
+    text.replace(u'\u0001', u'&');
+    return text;
+}
+
+// The windows a person sees, the active or most recently raised first.
+QList<QWidget*> windows()
+{
+    QList<QWidget*> all;
+    if (QWidget* modal = QApplication::activeModalWidget())
+        all.append(modal);
+    if (QWidget* active = QApplication::activeWindow(); active && !all.contains(active))
+        all.append(active);
+    const QList<QWidget*> tops = QApplication::topLevelWidgets();
+    // Dialogs before plain windows: a sheet lies over the window that opened it.
+    for (QWidget* top : tops) {
+        if (top->isVisible() && qobject_cast<QDialog*>(top) && !all.contains(top))
+            all.append(top);
+    }
+    for (QWidget* top : tops) {
+        if (top->isVisible() && !all.contains(top))
+            all.append(top);
+    }
+    return all;
+}
+
+bool reallyVisible(const QWidget* widget)
+{
+    return widget->isVisible() && widget->window()->isVisible();
+}
+
+} // namespace
+
+QStringList shownTexts(const QWidget* widget)
+{
+    QStringList texts;
+    if (const auto* button = qobject_cast<const QAbstractButton*>(widget))
+        texts.append(withoutMnemonic(button->text()));
+    if (const auto* label = qobject_cast<const QLabel*>(widget))
+        texts.append(withoutMnemonic(label->text()));
+    if (const auto* field = qobject_cast<const QLineEdit*>(widget)) {
+        texts.append(field->text());
+        texts.append(field->placeholderText());
+    }
+    if (const auto* edit = qobject_cast<const QPlainTextEdit*>(widget))
+        texts.append(edit->placeholderText());
+    if (const auto* edit = qobject_cast<const QTextEdit*>(widget))
+        texts.append(edit->placeholderText());
+    if (const auto* group = qobject_cast<const QGroupBox*>(widget))
+        texts.append(group->title());
+    if (const auto* combo = qobject_cast<const QComboBox*>(widget))
+        texts.append(combo->currentText());
+    texts.removeAll(QString());
+    return texts;
+}
+
+bool shows(const QWidget* widget, const QString& text)
+{
+    if (widget->accessibleName() == text || widget->toolTip() == text)
+        return true;
+    if (widget->isWindow() && widget->windowTitle() == text)
+        return true;
+    return shownTexts(widget).contains(text);
+}
+
+QList<QWidget*> allShowing(const QString& text, const char* className, QWidget* within)
+{
+    QList<QWidget*> found;
+    const QList<QWidget*> roots = within ? QList<QWidget*>{within} : windows();
+    for (QWidget* root : roots) {
+        if (root->inherits(className) && reallyVisible(root) && shows(root, text))
+            found.append(root);
+        for (QWidget* child : root->findChildren<QWidget*>()) {
+            // A window of its own is searched as a root, in its turn.
+            if (child->isWindow() && !within)
+                continue;
+            if (child->inherits(className) && reallyVisible(child) && shows(child, text))
+                found.append(child);
+        }
+    }
+    return found;
+}
+
+bool isShown(const QString& text, QWidget* within)
+{
+    return !allShowing(text, "QWidget", within).isEmpty();
+}
+
+bool waitGone(const QString& text, QWidget* within, int timeout)
+{
+    return QTest::qWaitFor([&] { return !isShown(text, within); }, timeout);
+}
+
+bool click(QWidget* widget)
+{
+    if (!widget)
+        return false;
+    if (QWidget* window = widget->window(); window && !window->isActiveWindow()) {
+        window->raise();
+        window->activateWindow();
+    }
+    QTest::mouseClick(widget, Qt::LeftButton, Qt::NoModifier, widget->rect().center());
+    return true;
+}
+
+bool click(const QString& text, QWidget* within)
+{
+    QWidget* target = find<QAbstractButton>(text, within);
+    if (!target)
+        target = find<QWidget>(text, within, 1000);
+    return click(target);
+}
+
+bool type(QWidget* field, const QString& text)
+{
+    if (!field)
+        return false;
+    click(field);
+    field->setFocus(Qt::MouseFocusReason);
+    QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(field, Qt::Key_Delete);
+    QTest::keyClicks(field, text);
+    return true;
+}
+
+bool type(const QString& fieldText, const QString& text, QWidget* within)
+{
+    QWidget* field = find<QLineEdit>(fieldText, within, 2000);
+    if (!field)
+        field = find<QPlainTextEdit>(fieldText, within, 1000);
+    if (!field)
+        field = find<QTextEdit>(fieldText, within, 1000);
+    if (!field)
+        field = find<QAbstractSpinBox>(fieldText, within, 1000);
+    return type(field, text);
+}
+
+QDialog* dialog(int timeout)
+{
+    QDialog* found = nullptr;
+    QTest::qWaitFor(
+        [&] {
+            for (QWidget* top : windows()) {
+                if (auto* shown = qobject_cast<QDialog*>(top); shown && shown->isVisible()) {
+                    found = shown;
+                    return true;
+                }
+            }
+            return false;
+        },
+        timeout);
+    return found;
+}
+
+QString answer(const QString& button, int timeout)
+{
+    QMessageBox* box = nullptr;
+    QTest::qWaitFor(
+        [&] {
+            for (QWidget* top : windows()) {
+                if (auto* shown = qobject_cast<QMessageBox*>(top); shown && shown->isVisible()) {
+                    box = shown;
+                    return true;
+                }
+            }
+            return false;
+        },
+        timeout);
+    if (!box)
+        return {};
+    const QString text = box->text();
+    for (QAbstractButton* candidate : box->buttons()) {
+        if (withoutMnemonic(candidate->text()) == button) {
+            click(candidate);
+            return text;
+        }
+    }
+    qWarning().noquote() << "Drive: the alert" << text << "has no button" << button;
+    return {};
+}
+
+namespace {
+
+QModelIndex rowShowing(const QAbstractItemModel* model, const QString& text, const QModelIndex& parent = {})
+{
+    for (int row = 0; row < model->rowCount(parent); ++row) {
+        for (int column = 0; column < model->columnCount(parent); ++column) {
+            const QModelIndex index = model->index(row, column, parent);
+            for (int role : {int(Qt::DisplayRole), int(Qt::AccessibleTextRole), int(Qt::ToolTipRole)}) {
+                if (model->data(index, role).toString() == text)
+                    return index;
+            }
+        }
+        if (const QModelIndex inside = rowShowing(model, text, model->index(row, 0, parent)); inside.isValid())
+            return inside;
+    }
+    return {};
+}
+
+} // namespace
+
+QAbstractItemView* viewShowing(const QString& text, QWidget* within, int timeout)
+{
+    QAbstractItemView* found = nullptr;
+    QTest::qWaitFor(
+        [&] {
+            const QList<QWidget*> roots = within ? QList<QWidget*>{within} : windows();
+            for (QWidget* root : roots) {
+                for (auto* view : root->findChildren<QAbstractItemView*>()) {
+                    if (reallyVisible(view) && view->model() && rowShowing(view->model(), text).isValid()) {
+                        found = view;
+                        return true;
+                    }
+                }
+            }
+            return false;
+        },
+        timeout);
+    return found;
+}
+
+bool clickRow(const QString& text, QWidget* within)
+{
+    QAbstractItemView* view = viewShowing(text, within);
+    if (!view)
+        return false;
+    const QModelIndex index = rowShowing(view->model(), text);
+    view->scrollTo(index);
+    const QRect rect = view->visualRect(index);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, rect.center());
+    return true;
+}
+
+QString describe(QWidget* window)
+{
+    QStringList lines;
+    for (QWidget* child : window->findChildren<QWidget*>()) {
+        if (!reallyVisible(child))
+            continue;
+        const QStringList texts = shownTexts(child);
+        for (const QString& text : texts)
+            lines.append(QStringLiteral("%1: %2").arg(QString::fromLatin1(child->metaObject()->className()), text));
+        if (!child->accessibleName().isEmpty())
+            lines.append(QStringLiteral("%1 [%2]").arg(
+                QString::fromLatin1(child->metaObject()->className()), child->accessibleName()));
+    }
+    return lines.join(u'\n');
+}
+
+} // namespace Drive

@@ -1,0 +1,79 @@
+#pragma once
+
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QString>
+#include <QTest>
+#include <QWidget>
+
+#include <functional>
+
+// A person's hands on the program's real widgets: everything is found by what the screen shows (a button's or a
+// label's text, a field's placeholder, an accessible name or a tool tip), among the visible widgets of every window,
+// and waited for as a person would wait for it to appear.
+namespace Drive {
+
+// How long a step waits for what it looks for; generous, since the sanitized build on a loaded machine is slow.
+inline constexpr int patience = 20000;
+
+// The text a person reads on the widget: a button's or a label's text without its mnemonic, a field's text or
+// placeholder, a check box's or group's title.
+QStringList shownTexts(const QWidget* widget);
+
+// Whether the widget shows the text, carries it as its accessible name or tool tip, or, for a window, as its title.
+bool shows(const QWidget* widget, const QString& text);
+
+// The visible widgets of type T that show the text, in the frontmost window first (a dialog before the main window).
+QList<QWidget*> allShowing(const QString& text, const char* className = "QWidget", QWidget* within = nullptr);
+
+// Waits for a visible widget of type T showing the text; fails the test when none appears.
+template <typename T = QWidget> T* find(const QString& text, QWidget* within = nullptr, int timeout = patience)
+{
+    T* found = nullptr;
+    const bool ok = QTest::qWaitFor(
+        [&] {
+            for (QWidget* widget : allShowing(text, T::staticMetaObject.className(), within)) {
+                if (auto* typed = qobject_cast<T*>(widget); typed && typed->isEnabled()) {
+                    found = typed;
+                    return true;
+                }
+            }
+            return false;
+        },
+        timeout);
+    if (!ok)
+        qWarning().noquote() << "Drive: nothing enabled shows" << text;
+    return found;
+}
+
+// Whether a visible widget shows the text right now.
+bool isShown(const QString& text, QWidget* within = nullptr);
+
+// Waits until no visible widget shows the text.
+bool waitGone(const QString& text, QWidget* within = nullptr, int timeout = patience);
+
+// A mouse click in the middle of the widget, as a person clicks it; false when no such widget appeared.
+bool click(QWidget* widget);
+bool click(const QString& text, QWidget* within = nullptr);
+
+// Focuses the field by a click and types the text as keystrokes after selecting what it holds.
+bool type(QWidget* field, const QString& text);
+bool type(const QString& fieldText, const QString& text, QWidget* within = nullptr);
+
+// The frontmost visible modal dialog or message box, waited for.
+QDialog* dialog(int timeout = patience);
+// Waits for a message box and clicks its button with that text; the box's text, empty when none came.
+QString answer(const QString& button, int timeout = patience);
+
+// The item views that show a row with the text, and a click on that row.
+QAbstractItemView* viewShowing(const QString& text, QWidget* within = nullptr, int timeout = patience);
+bool clickRow(const QString& text, QWidget* within = nullptr);
+
+// Every visible text of the window, one per line, for a failure's message.
+QString describe(QWidget* window);
+
+} // namespace Drive
