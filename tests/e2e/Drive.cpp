@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QTextEdit>
 
@@ -112,7 +113,6 @@ bool click(QWidget* widget)
     if (!widget)
         return false;
     if (QWidget* window = widget->window(); window && !window->isActiveWindow()) {
-        window->raise();
         window->activateWindow();
     }
     QTest::mouseClick(widget, Qt::LeftButton, Qt::NoModifier, widget->rect().center());
@@ -151,10 +151,115 @@ bool type(const QString& fieldText, const QString& text, QWidget* within)
     return type(field, text);
 }
 
+QWidget* field(const QString& label, QWidget* within, int timeout)
+{
+    QWidget* found = nullptr;
+    (void)QTest::qWaitFor(
+        [&] {
+            for (QWidget* widget : allShowing(label, "QLabel", within)) {
+                auto* title = static_cast<QLabel*>(widget);
+                if (title->buddy()) {
+                    found = title->buddy();
+                    return true;
+                }
+                for (QWidget* box = title->parentWidget(); box && !found; box = nullptr) {
+                    for (QWidget* candidate : box->findChildren<QWidget*>()) {
+                        if (candidate != title && reallyVisible(candidate)
+                            && (qobject_cast<QLineEdit*>(candidate) || qobject_cast<QComboBox*>(candidate)
+                                || qobject_cast<QAbstractSpinBox*>(candidate)
+                                || qobject_cast<QPlainTextEdit*>(candidate) || qobject_cast<QTextEdit*>(candidate)
+                                || qobject_cast<QAbstractButton*>(candidate))) {
+                            found = candidate;
+                            break;
+                        }
+                    }
+                }
+                if (found)
+                    return true;
+            }
+            return false;
+        },
+        timeout);
+    if (!found)
+        qWarning().noquote() << "Drive: no field under the label" << label;
+    return found;
+}
+
+QWidget* holder(const QString& text, const char* className, QWidget* within, int timeout)
+{
+    QWidget* found = nullptr;
+    (void)QTest::qWaitFor(
+        [&] {
+            for (QWidget* widget : allShowing(text, "QWidget", within)) {
+                for (QWidget* up = widget->parentWidget(); up; up = up->parentWidget()) {
+                    if (up->inherits(className)) {
+                        found = up;
+                        return true;
+                    }
+                }
+            }
+            return false;
+        },
+        timeout);
+    if (!found)
+        qWarning().noquote() << "Drive: no" << className << "holds" << text;
+    return found;
+}
+
+bool choose(QWidget* comboBox, const QString& item)
+{
+    auto* combo = qobject_cast<QComboBox*>(comboBox);
+    if (!combo)
+        return false;
+    const int index = combo->findText(item);
+    if (index < 0) {
+        qWarning().noquote() << "Drive: the list has no" << item;
+        return false;
+    }
+    // As a person does: the list opened by a click, the item chosen in it.
+    click(combo);
+    QAbstractItemView* list = combo->view();
+    if (!QTest::qWaitFor([&] { return list->isVisible(); }, 5000))
+        return false;
+    const QModelIndex row = combo->model()->index(index, combo->modelColumn(), combo->rootModelIndex());
+    list->scrollTo(row);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, list->visualRect(row).center());
+    return QTest::qWaitFor([&] { return combo->currentIndex() == index && !list->isVisible(); }, 5000);
+}
+
+bool pick(const QString& action, int timeout)
+{
+    QMenu* menu = nullptr;
+    QAction* item = nullptr;
+    (void)QTest::qWaitFor(
+        [&] {
+            for (QWidget* top : QApplication::topLevelWidgets()) {
+                auto* open = qobject_cast<QMenu*>(top);
+                if (!open || !open->isVisible())
+                    continue;
+                for (QAction* candidate : open->actions()) {
+                    if (withoutMnemonic(candidate->text()) == action && candidate->isEnabled()) {
+                        menu = open;
+                        item = candidate;
+                        return true;
+                    }
+                }
+            }
+            return false;
+        },
+        timeout);
+    if (!item) {
+        qWarning().noquote() << "Drive: no open menu offers" << action;
+        return false;
+    }
+    QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, menu->actionGeometry(item).center());
+    return true;
+}
+
 QDialog* dialog(int timeout)
 {
     QDialog* found = nullptr;
-    QTest::qWaitFor(
+    (void)QTest::qWaitFor(
         [&] {
             for (QWidget* top : windows()) {
                 if (auto* shown = qobject_cast<QDialog*>(top); shown && shown->isVisible()) {
@@ -171,7 +276,7 @@ QDialog* dialog(int timeout)
 QString answer(const QString& button, int timeout)
 {
     QMessageBox* box = nullptr;
-    QTest::qWaitFor(
+    (void)QTest::qWaitFor(
         [&] {
             for (QWidget* top : windows()) {
                 if (auto* shown = qobject_cast<QMessageBox*>(top); shown && shown->isVisible()) {
@@ -197,17 +302,20 @@ QString answer(const QString& button, int timeout)
 
 namespace {
 
-QModelIndex rowShowing(const QAbstractItemModel* model, const QString& text, const QModelIndex& parent = {})
+// The row that shows the text: a row whose text is exactly it, else, for lists whose rows are painted from a
+// record and carry the record's words as their text, the first row whose words hold it.
+QModelIndex rowShowing(const QAbstractItemModel* model, const QString& text, bool within, const QModelIndex& parent)
 {
     for (int row = 0; row < model->rowCount(parent); ++row) {
         for (int column = 0; column < model->columnCount(parent); ++column) {
             const QModelIndex index = model->index(row, column, parent);
             for (int role : {int(Qt::DisplayRole), int(Qt::AccessibleTextRole), int(Qt::ToolTipRole)}) {
-                if (model->data(index, role).toString() == text)
+                const QString shown = model->data(index, role).toString();
+                if (within ? shown.contains(text) : shown == text)
                     return index;
             }
         }
-        if (const QModelIndex inside = rowShowing(model, text, model->index(row, 0, parent)); inside.isValid())
+        if (const QModelIndex inside = rowShowing(model, text, within, model->index(row, 0, parent)); inside.isValid())
             return inside;
     }
     return {};
@@ -215,35 +323,43 @@ QModelIndex rowShowing(const QAbstractItemModel* model, const QString& text, con
 
 } // namespace
 
+namespace {
+
+// The visible view with a row showing the text exactly, else one whose row holds it among its words.
+std::pair<QAbstractItemView*, QModelIndex> rowOnScreen(const QString& text, QWidget* within)
+{
+    const QList<QWidget*> roots = within ? QList<QWidget*>{within} : windows();
+    for (bool among : {false, true}) {
+        for (QWidget* root : roots) {
+            for (auto* view : root->findChildren<QAbstractItemView*>()) {
+                if (!reallyVisible(view) || !view->model())
+                    continue;
+                if (const QModelIndex index = rowShowing(view->model(), text, among, {}); index.isValid())
+                    return {view, index};
+            }
+        }
+    }
+    return {nullptr, {}};
+}
+
+} // namespace
+
 QAbstractItemView* viewShowing(const QString& text, QWidget* within, int timeout)
 {
     QAbstractItemView* found = nullptr;
-    QTest::qWaitFor(
-        [&] {
-            const QList<QWidget*> roots = within ? QList<QWidget*>{within} : windows();
-            for (QWidget* root : roots) {
-                for (auto* view : root->findChildren<QAbstractItemView*>()) {
-                    if (reallyVisible(view) && view->model() && rowShowing(view->model(), text).isValid()) {
-                        found = view;
-                        return true;
-                    }
-                }
-            }
-            return false;
-        },
-        timeout);
+    (void)QTest::qWaitFor([&] { return (found = rowOnScreen(text, within).first) != nullptr; }, timeout);
     return found;
 }
 
 bool clickRow(const QString& text, QWidget* within)
 {
-    QAbstractItemView* view = viewShowing(text, within);
-    if (!view)
+    if (!viewShowing(text, within)) {
+        qWarning().noquote() << "Drive: no list shows" << text;
         return false;
-    const QModelIndex index = rowShowing(view->model(), text);
+    }
+    const auto [view, index] = rowOnScreen(text, within);
     view->scrollTo(index);
-    const QRect rect = view->visualRect(index);
-    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, rect.center());
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, view->visualRect(index).center());
     return true;
 }
 

@@ -64,6 +64,19 @@ bool click(const QString& text, QWidget* within = nullptr);
 bool type(QWidget* field, const QString& text);
 bool type(const QString& fieldText, const QString& text, QWidget* within = nullptr);
 
+// The entry field that a label names: the label's buddy (a form's row), else the first field beside the label in
+// the box that holds it (a card's title over its field). Labels are matched as shown, upper case included.
+QWidget* field(const QString& label, QWidget* within = nullptr, int timeout = patience);
+
+// The widget of that class that holds a visible widget showing the text (a file's row around its name).
+QWidget* holder(const QString& text, const char* className, QWidget* within = nullptr, int timeout = patience);
+
+// Chooses the item with that text in a combo box.
+bool choose(QWidget* comboBox, const QString& item);
+
+// Waits for an open menu with the action and clicks it, as a person picks an item of a menu just opened.
+bool pick(const QString& action, int timeout = patience);
+
 // The frontmost visible modal dialog or message box, waited for.
 QDialog* dialog(int timeout = patience);
 // Waits for a message box and clicks its button with that text; the box's text, empty when none came.

@@ -34,7 +34,8 @@ public:
         std::optional<QUrl> updateManifest = std::nullopt;
     };
 
-    explicit AppAssembly(QApplication& application, Edges edges = {});
+    explicit AppAssembly(QApplication& application);
+    AppAssembly(QApplication& application, Edges edges);
     ~AppAssembly();
     AppAssembly(const AppAssembly&) = delete;
     AppAssembly& operator=(const AppAssembly&) = delete;
