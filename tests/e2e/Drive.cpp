@@ -2,11 +2,13 @@
 
 #include <QAbstractSpinBox>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QGroupBox>
 #include <QLabel>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QTextEdit>
+#include <QTimer>
 
 namespace Drive {
 
@@ -135,7 +137,13 @@ bool type(QWidget* field, const QString& text)
     field->setFocus(Qt::MouseFocusReason);
     QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClick(field, Qt::Key_Delete);
-    QTest::keyClicks(field, text);
+    // Qt's keystrokes stop at ASCII: other characters are typed as a keyboard layout gives them, as text.
+    for (const QChar character : text) {
+        if (character.unicode() < 0x80)
+            QTest::keyClick(field, character.toLatin1());
+        else
+            QTest::sendKeyEvent(QTest::Click, field, Qt::Key_unknown, QString(character), Qt::NoModifier);
+    }
     return true;
 }
 
@@ -256,6 +264,21 @@ bool pick(const QString& action, int timeout)
     return true;
 }
 
+bool clickAndPick(const QString& button, const QString& action, QWidget* within)
+{
+    QWidget* opener = find<QAbstractButton>(button, within);
+    if (!opener)
+        return false;
+    bool picked = false;
+    bool tried = false;
+    QTimer::singleShot(0, opener, [&] {
+        picked = pick(action);
+        tried = true;
+    });
+    click(opener);
+    return QTest::qWaitFor([&] { return tried; }, patience) && picked;
+}
+
 QDialog* dialog(int timeout)
 {
     QDialog* found = nullptr;
@@ -360,6 +383,22 @@ bool clickRow(const QString& text, QWidget* within)
     const auto [view, index] = rowOnScreen(text, within);
     view->scrollTo(index);
     QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, view->visualRect(index).center());
+    return true;
+}
+
+bool contextClickRow(const QString& text, QWidget* within)
+{
+    if (!viewShowing(text, within)) {
+        qWarning().noquote() << "Drive: no list shows" << text;
+        return false;
+    }
+    const auto [view, index] = rowOnScreen(text, within);
+    view->scrollTo(index);
+    const QPoint at = view->visualRect(index).center();
+    QTest::mouseClick(view->viewport(), Qt::RightButton, Qt::NoModifier, at);
+    // The desktop turns a right click into a request for the context menu.
+    QContextMenuEvent request(QContextMenuEvent::Mouse, at, view->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(view->viewport(), &request);
     return true;
 }
 
