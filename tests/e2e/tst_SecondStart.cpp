@@ -65,13 +65,16 @@ private slots:
         QCOMPARE(first.process.state(), QProcess::Running);
     }
 
-    // A socket left by a copy that ended without closing it answers nobody: the next start runs on its own and
-    // serves later starts.
+    // A copy killed without closing its socket leaves it behind, and nobody answers there: the next start runs
+    // on its own and serves later starts.
     void aSocketLeftBehindIsReplaced()
     {
-        QFile left(RunningInstance::socketPath());
-        QVERIFY(left.open(QIODevice::WriteOnly));
-        left.close();
+        Program killed;
+        killed.start();
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(RunningInstance::socketPath()), 120000);
+        killed.process.kill();
+        QVERIFY(killed.ended());
+        QVERIFY(QFileInfo::exists(RunningInstance::socketPath()));
         QVERIFY(!RunningInstance::handOver(1000));
         RunningInstance instance;
         QVERIFY(instance.listen());

@@ -76,10 +76,13 @@ QString digestOf(const QString& path)
 class TwoComputers : public QObject {
     Q_OBJECT
 
+    std::unique_ptr<FakeServer> m_server;
+
 private slots:
     void aRecordAndAFileReachTheOtherComputer()
     {
-        FakeServer server;
+        m_server = std::make_unique<FakeServer>();
+        FakeServer& server = *m_server;
         server.addAccount(email, password);
         Computer first;
         first.start();
@@ -139,6 +142,15 @@ private slots:
         fillSheet({{QStringLiteral("Prénom"), laterFirstName}, {QStringLiteral("Nom"), laterLastName}});
         QCOMPARE(Workshop::finished(*second), 0);
         first.quit();
+    }
+
+    void cleanup()
+    {
+        if (QTest::currentTestFailed() && m_server) {
+            for (const FakeServer::Request& request : m_server->requests())
+                qInfo().noquote() << request.method << request.path << request.body.left(200);
+        }
+        m_server.reset();
     }
 };
 
