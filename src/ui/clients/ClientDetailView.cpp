@@ -64,7 +64,7 @@ ClientDetailView::ClientDetailView(const AppEnvironment& environment, ModelConte
     QPalette page = m_scroll->palette();
     page.setColor(QPalette::Window, Theme::background());
     m_scroll->setPalette(page);
-    m_stack->push({m_scroll, m_client->fullName(), m_client});
+    m_stack->push({m_scroll, m_client->fullName(), m_client, {}, [client = m_client] { return client->fullName(); }});
 
     for (auto signal : {&ModelContext::recordChanged, &ModelContext::recordInserted, &ModelContext::recordRemoved})
         connect(m_context, signal, this, [this](Record* record) {
