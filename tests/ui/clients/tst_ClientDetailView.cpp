@@ -179,6 +179,7 @@ private slots:
         QMessageBox* dialog = record->vehicleDeletionDialog();
         QVERIFY(dialog);
         QCOMPARE(dialog->text(), QStringLiteral("Supprimer ce véhicule ?"));
+        QCOMPARE(dialog->defaultButton()->text(), QStringLiteral("Annuler"));
         dialog->reject();
         QVERIFY(!vehicle->isDeleted());
         record->confirmVehicleDeletion(vehicle);
