@@ -19,6 +19,18 @@ Result<QByteArray, QString> read(const QString& path)
     return checked(Branding::pngData(image, maxSide));
 }
 
+QString hint(const QList<QByteArray>& readableFormats)
+{
+    const QString formats = readableFormats.contains(QByteArrayLiteral("heic")) ? QStringLiteral("PNG, JPEG, HEIC")
+                                                                                : QStringLiteral("PNG, JPEG");
+    return formats + QStringLiteral("… idéalement sur fond transparent. Glissez-déposez l'image ici.");
+}
+
+QString hint()
+{
+    return hint(QImageReader::supportedImageFormats());
+}
+
 Result<QByteArray, QString> checked(const std::optional<QByteArray>& png)
 {
     if (!png)

@@ -3,6 +3,7 @@
 #include "Result.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 
 #include <optional>
@@ -23,5 +24,10 @@ Result<QByteArray, QString> read(const QString& path);
 
 // The PNG that the reduction gave, if any, held against the weight limit.
 Result<QByteArray, QString> checked(const std::optional<QByteArray>& png);
+
+// The hint beside the logo box. It names HEIC only when the formats given (those this build reads, by default)
+// include it: Debian's Qt has no HEIC reader.
+QString hint(const QList<QByteArray>& readableFormats);
+QString hint();
 
 } // namespace LogoFile

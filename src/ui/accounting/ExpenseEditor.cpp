@@ -1,6 +1,7 @@
 #include "ExpenseEditor.h"
 
 #include "accounting/SymbolLine.h"
+#include "kit/Confirmation.h"
 #include "kit/EuroField.h"
 #include "kit/Fonts.h"
 #include "kit/GhostButtonStyle.h"
@@ -458,19 +459,11 @@ void ExpenseEditor::done()
 void ExpenseEditor::confirmDeletion()
 {
     delete m_deletionDialog;
-    auto* dialog = new QMessageBox(this);
+    QMessageBox* dialog = Confirmation::dialog(this, QStringLiteral("Supprimer cette dépense ?"),
+        QStringLiteral("La dépense et son justificatif seront supprimés."));
     m_deletionDialog = dialog;
     dialog->setObjectName(QStringLiteral("expenseDeletionDialog"));
-    dialog->setIcon(QMessageBox::Warning);
-    dialog->setTextFormat(Qt::PlainText);
-    dialog->setWindowTitle(QStringLiteral("Supprimer cette dépense ?"));
-    dialog->setText(QStringLiteral("Supprimer cette dépense ?"));
-    dialog->setInformativeText(QStringLiteral("La dépense et son justificatif seront supprimés."));
-    QPushButton* confirm = dialog->addButton(QStringLiteral("Supprimer"), QMessageBox::DestructiveRole);
-    confirm->setObjectName(QStringLiteral("confirmDeletion"));
-    dialog->addButton(QStringLiteral("Annuler"), QMessageBox::RejectRole);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setWindowModality(Qt::WindowModal);
+    Confirmation::addChoices(dialog, QStringLiteral("Supprimer"))->setObjectName(QStringLiteral("confirmDeletion"));
     connect(dialog, &QDialog::finished, this, [this, dialog] {
         if (!dialog->clickedButton() || dialog->buttonRole(dialog->clickedButton()) != QMessageBox::DestructiveRole)
             return;

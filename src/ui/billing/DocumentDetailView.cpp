@@ -18,6 +18,7 @@
 #include "billing/DocumentTotalsCard.h"
 #include "billing/NoticeBanner.h"
 #include "billing/PeppolUBL.h"
+#include "kit/Confirmation.h"
 #include "kit/LeadingColumn.h"
 #include "kit/Theme.h"
 #include "library/FileStore.h"
@@ -327,22 +328,17 @@ void DocumentDetailView::askDeletion()
 {
     if (m_deletionDialog)
         return;
-    auto* dialog = new QMessageBox(QMessageBox::Warning, DocumentEditorTexts::deleteTitle,
-        DocumentEditorTexts::deleteTitle, QMessageBox::NoButton, this);
+    QMessageBox* dialog = Confirmation::dialog(this, DocumentEditorTexts::deleteTitle, QString());
     m_deletionDialog = dialog;
     dialog->setObjectName(QStringLiteral("deletionDialog"));
-    dialog->setTextFormat(Qt::PlainText);
-    QPushButton* confirm = dialog->addButton(DocumentEditorTexts::deleteButton, QMessageBox::DestructiveRole);
+    QPushButton* confirm = Confirmation::addChoices(dialog, DocumentEditorTexts::deleteButton);
     confirm->setObjectName(QStringLiteral("confirmDeletion"));
-    dialog->addButton(QStringLiteral("Annuler"), QMessageBox::RejectRole);
     connect(dialog, &QDialog::finished, this, [this, dialog, confirm] {
         m_deletionDialog = nullptr;
         // The host may destroy the editor, and this dialog with it: that happens once the dialog's signal is over.
         if (dialog->clickedButton() == confirm)
             QMetaObject::invokeMethod(this, &DocumentDetailView::deleteDraft, Qt::QueuedConnection);
     });
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setWindowModality(Qt::WindowModal);
     dialog->open();
 }
 

@@ -196,8 +196,8 @@ QWidget* BrandingSettingsView::logoSection()
     m_removeLogoButton->setObjectName(QStringLiteral("removeLogo"));
     connect(m_removeLogoButton, &QPushButton::clicked, this, &BrandingSettingsView::removeCustomLogo);
     controls->addWidget(m_removeLogoButton, 0, Qt::AlignLeft);
-    QLabel* note = hint(
-        QStringLiteral("PNG, JPEG, HEIC… idéalement sur fond transparent. Glissez-déposez l'image ici."), section);
+    QLabel* note = hint(LogoFile::hint(), section);
+    note->setObjectName(QStringLiteral("logoHint"));
     note->setMaximumWidth(260);
     controls->addWidget(note);
     row->addLayout(controls, 1);

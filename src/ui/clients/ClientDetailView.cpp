@@ -3,6 +3,7 @@
 #include "clients/ClientEditor.h"
 #include "kit/Avatar.h"
 #include "kit/CardModifier.h"
+#include "kit/Confirmation.h"
 #include "kit/Fonts.h"
 #include "kit/GhostButtonStyle.h"
 #include "kit/Icons.h"
@@ -64,7 +65,7 @@ ClientDetailView::ClientDetailView(const AppEnvironment& environment, ModelConte
     QPalette page = m_scroll->palette();
     page.setColor(QPalette::Window, Theme::background());
     m_scroll->setPalette(page);
-    m_stack->push({m_scroll, m_client->fullName(), m_client});
+    m_stack->push({m_scroll, m_client->fullName(), m_client, {}, [client = m_client] { return client->fullName(); }});
 
     for (auto signal : {&ModelContext::recordChanged, &ModelContext::recordInserted, &ModelContext::recordRemoved})
         connect(m_context, signal, this, [this](Record* record) {
@@ -413,21 +414,16 @@ void ClientDetailView::confirmVehicleDeletion(const std::shared_ptr<Vehicle>& ve
 {
     delete m_vehicleDialog;
     m_vehicleToDelete = vehicle;
-    auto* dialog = new QMessageBox(QMessageBox::Warning, QStringLiteral("Supprimer ce véhicule ?"),
-        QStringLiteral("Supprimer ce véhicule ?"), QMessageBox::NoButton, this);
+    QMessageBox* dialog = Confirmation::dialog(this, QStringLiteral("Supprimer ce véhicule ?"),
+        QStringLiteral("Les interventions et les fichiers de ce véhicule seront supprimés."));
     m_vehicleDialog = dialog;
     dialog->setObjectName(QStringLiteral("vehicleDeletionDialog"));
-    dialog->setTextFormat(Qt::PlainText);
-    dialog->setInformativeText(QStringLiteral("Les interventions et les fichiers de ce véhicule seront supprimés."));
-    auto* confirm = dialog->addButton(QStringLiteral("Supprimer"), QMessageBox::DestructiveRole);
+    QPushButton* confirm = Confirmation::addChoices(dialog, QStringLiteral("Supprimer"));
     confirm->setObjectName(QStringLiteral("confirmVehicleDeletion"));
-    dialog->addButton(QStringLiteral("Annuler"), QMessageBox::RejectRole);
     connect(dialog, &QDialog::finished, this, [this, dialog, confirm] {
         const auto doomed = std::exchange(m_vehicleToDelete, nullptr);
         if (dialog->clickedButton() == confirm && doomed && !doomed->isDeleted())
             Library::remove(doomed, *m_context);
     });
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setWindowModality(Qt::WindowModal);
     dialog->open();
 }

@@ -2,6 +2,7 @@
 
 #include "clients/ClientDetailView.h"
 #include "kit/Avatar.h"
+#include "kit/Confirmation.h"
 #include "kit/EmptyStateView.h"
 #include "kit/Fonts.h"
 #include "kit/IconButton.h"
@@ -287,23 +288,16 @@ void ClientsView::confirmDeletion(const std::shared_ptr<Client>& client)
         return;
     delete m_deletionDialog;
     m_clientToDelete = client;
-    auto* dialog = new QMessageBox(this);
+    QMessageBox* dialog
+        = Confirmation::dialog(this, ClientList::deletionTitle(*client), ClientList::deletionMessage(*client));
     m_deletionDialog = dialog;
     dialog->setObjectName(QStringLiteral("clientDeletionDialog"));
-    dialog->setIcon(QMessageBox::Warning);
-    dialog->setTextFormat(Qt::PlainText);
-    dialog->setWindowTitle(ClientList::deletionTitle(*client));
-    dialog->setText(ClientList::deletionTitle(*client));
-    dialog->setInformativeText(ClientList::deletionMessage(*client));
     if (client->hasIssuedDocuments()) {
         dialog->addButton(ClientList::deletionButton(*client), QMessageBox::RejectRole);
     } else {
-        auto* confirm = dialog->addButton(ClientList::deletionButton(*client), QMessageBox::DestructiveRole);
-        confirm->setObjectName(QStringLiteral("confirmDeletion"));
-        dialog->addButton(QStringLiteral("Annuler"), QMessageBox::RejectRole);
+        Confirmation::addChoices(dialog, ClientList::deletionButton(*client))
+            ->setObjectName(QStringLiteral("confirmDeletion"));
     }
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setWindowModality(Qt::WindowModal);
     connect(dialog, &QDialog::finished, this, [this, dialog] {
         if (dialog->clickedButton() && dialog->buttonRole(dialog->clickedButton()) == QMessageBox::DestructiveRole)
             deleteConfirmed();

@@ -3,6 +3,7 @@
 #include "files/FileAlert.h"
 #include "files/FileDropArea.h"
 #include "files/FileRow.h"
+#include "kit/Confirmation.h"
 #include "kit/DroppedFiles.h"
 #include "kit/FileBadge.h"
 #include "kit/Fonts.h"
@@ -219,14 +220,12 @@ void FileZone::confirmDeletion(const std::shared_ptr<TuneFile>& file)
 {
     delete m_deletion;
     const QString title = QStringLiteral("Supprimer « ") + file->originalName() + QStringLiteral(" » ?");
-    auto* dialog = new QMessageBox(QMessageBox::Warning, title, title, QMessageBox::NoButton, this);
+    QMessageBox* dialog
+        = Confirmation::dialog(this, title, QStringLiteral("Le fichier sera retiré de la bibliothèque MERVALON."));
     m_deletion = dialog;
     dialog->setObjectName(QStringLiteral("fileDeletionDialog"));
-    dialog->setTextFormat(Qt::PlainText);
-    dialog->setInformativeText(QStringLiteral("Le fichier sera retiré de la bibliothèque MERVALON."));
-    auto* confirm = dialog->addButton(QStringLiteral("Supprimer"), QMessageBox::DestructiveRole);
+    QPushButton* confirm = Confirmation::addChoices(dialog, QStringLiteral("Supprimer"));
     confirm->setObjectName(QStringLiteral("confirmFileDeletion"));
-    dialog->addButton(QStringLiteral("Annuler"), QMessageBox::RejectRole);
     std::weak_ptr<TuneFile> weak = file;
     connect(dialog, &QDialog::finished, this, [this, dialog, confirm, weak] {
         const auto doomed = weak.lock();
@@ -235,8 +234,6 @@ void FileZone::confirmDeletion(const std::shared_ptr<TuneFile>& file)
         Library::remove(doomed, *m_context);
         refresh();
     });
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setWindowModality(Qt::WindowModal);
     dialog->open();
 }
 

@@ -137,6 +137,8 @@ HexDiffView::HexDiffView(
     m_search = new SearchField(QStringLiteral("Aller à l'adresse (hex)"), this);
     m_search->setObjectName(QStringLiteral("jumpTo"));
     m_search->setFixedWidth(220);
+    // Inter's contextual alternates draw the x of "0x100000" as a multiplication sign; the monospaced design has none.
+    m_search->lineEdit()->setFont(Fonts::monospaced(13));
     header->addWidget(m_search, 0, Qt::AlignTop);
     auto* close = new QPushButton(QStringLiteral("Fermer"), this);
     close->setObjectName(QStringLiteral("closeDiff"));

@@ -3,6 +3,7 @@
 #include "jobs/PowerStat.h"
 #include "kit/AdaptiveGrid.h"
 #include "kit/CardModifier.h"
+#include "kit/Confirmation.h"
 #include "kit/EuroField.h"
 #include "kit/FieldCard.h"
 #include "kit/Fonts.h"
@@ -574,20 +575,11 @@ std::optional<QString> JobDetailView::phone() const
 void JobDetailView::confirmDeletion()
 {
     delete m_deletionDialog;
-    auto* dialog = new QMessageBox(this);
+    QMessageBox* dialog = Confirmation::dialog(this, QStringLiteral("Supprimer cette intervention ?"),
+        QStringLiteral("Les fichiers avant/après de cette intervention seront supprimés de la bibliothèque."));
     m_deletionDialog = dialog;
     dialog->setObjectName(QStringLiteral("jobDeletionDialog"));
-    dialog->setIcon(QMessageBox::Warning);
-    dialog->setTextFormat(Qt::PlainText);
-    dialog->setWindowTitle(QStringLiteral("Supprimer cette intervention ?"));
-    dialog->setText(QStringLiteral("Supprimer cette intervention ?"));
-    dialog->setInformativeText(
-        QStringLiteral("Les fichiers avant/après de cette intervention seront supprimés de la bibliothèque."));
-    auto* confirmButton = dialog->addButton(QStringLiteral("Supprimer"), QMessageBox::DestructiveRole);
-    confirmButton->setObjectName(QStringLiteral("confirmDeletion"));
-    dialog->addButton(QStringLiteral("Annuler"), QMessageBox::RejectRole);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setWindowModality(Qt::WindowModal);
+    Confirmation::addChoices(dialog, QStringLiteral("Supprimer"))->setObjectName(QStringLiteral("confirmDeletion"));
     connect(dialog, &QDialog::finished, this, [this, dialog] {
         if (dialog->clickedButton() && dialog->buttonRole(dialog->clickedButton()) == QMessageBox::DestructiveRole
             && m_onDelete)

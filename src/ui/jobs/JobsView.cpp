@@ -16,6 +16,7 @@
 #include "library/Library.h"
 #include "model/Job.h"
 #include "model/JobList.h"
+#include "model/JobSheetText.h"
 #include "model/ModelContext.h"
 #include "model/Vehicle.h"
 
@@ -258,7 +259,8 @@ void JobsView::refreshDetail()
                     self->deleteShown();
             },
             m_services);
-        pages->push({sheet, sheet->navigationTitle(), m_selection, sheet->toolbarItems()});
+        pages->push({sheet, sheet->navigationTitle(), m_selection, sheet->toolbarItems(),
+            [job = m_selection] { return JobSheetText::navigationTitle(*job); }});
         shown = pages;
     } else {
         shown = new EmptyStateView(QStringLiteral("Sélectionnez une intervention"),

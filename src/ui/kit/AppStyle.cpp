@@ -2,6 +2,7 @@
 
 #include "kit/Fonts.h"
 #include "kit/Icons.h"
+#include "kit/PickerWheel.h"
 #include "kit/Theme.h"
 #include "kit/ThemeSource.h"
 
@@ -46,6 +47,7 @@ void install(QApplication& application)
     application.setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     application.setFont(Fonts::font(13));
     apply(application);
+    PickerWheel::install(application);
     static bool following = false;
     if (following)
         return;

@@ -11,7 +11,8 @@ class QFont;
 // theme and generated again whenever the accent or the mood changes.
 namespace AppStyle {
 
-// Applies the look to the application and keeps it following the theme. Call once, after Fonts::load().
+// Applies the look to the application and keeps it following the theme, with the kit's behaviour of pickers under
+// the wheel. Call once, after Fonts::load().
 void install(QApplication& application);
 
 QPalette palette();

@@ -49,6 +49,7 @@ PageStack::PageStack(ModelContext* context, QWidget* parent) : QWidget(parent)
                 }
             }
         });
+        connect(context, &ModelContext::recordChanged, this, &PageStack::followTitles);
     }
     refreshBar();
 }
@@ -65,7 +66,8 @@ void PageStack::push(const Page& page)
     m_toolbars->setCurrentWidget(toolbar);
     m_pages->addWidget(page.widget);
     m_pages->setCurrentWidget(page.widget);
-    m_entries.append({page.widget, toolbar, page.title, page.record});
+    m_entries.append(
+        {page.widget, toolbar, page.followTitle ? page.followTitle() : page.title, page.record, page.followTitle});
     refreshBar();
     emit currentChanged();
 }
@@ -104,6 +106,23 @@ void PageStack::setTitle(QWidget* page, const QString& title)
             entry.title = title;
     }
     refreshBar();
+}
+
+void PageStack::followTitles()
+{
+    bool renamed = false;
+    for (Entry& entry : m_entries) {
+        const auto record = entry.record.lock();
+        if (!entry.followTitle || (record && record->isDeleted()))
+            continue;
+        QString title = entry.followTitle();
+        if (title != entry.title) {
+            entry.title = std::move(title);
+            renamed = true;
+        }
+    }
+    if (renamed)
+        refreshBar();
 }
 
 QWidget* PageStack::currentPage() const

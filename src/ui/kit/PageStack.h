@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 
 class ModelContext;
@@ -27,6 +28,9 @@ public:
         std::shared_ptr<Record> record = {};
         // The page's actions, shown in the bar while the page is on top.
         QList<QWidget*> actions = {};
+        // The title read again from the record after each change to the context, so that the bar and the back
+        // control follow a renamed record; none for a title that stays.
+        std::function<QString()> followTitle = {};
     };
 
     // The context must outlive the stack; none when no page shows a stored record.
@@ -59,9 +63,11 @@ private:
         QPointer<QWidget> toolbar;
         QString title;
         std::weak_ptr<Record> record;
+        std::function<QString()> followTitle;
     };
 
     void popTo(int depth);
+    void followTitles();
     void refreshBar();
 
     QList<Entry> m_entries;

@@ -1,6 +1,7 @@
 #include "IntakeSheet.h"
 
 #include "kit/CardModifier.h"
+#include "kit/Confirmation.h"
 #include "kit/Fonts.h"
 #include "kit/GhostButtonStyle.h"
 #include "kit/KitLabel.h"
@@ -346,18 +347,9 @@ void IntakeSheet::openLink()
 QMessageBox* IntakeSheet::confirmation(
     const QString& title, const QString& message, const QString& action, bool destructive)
 {
-    auto* dialog = new QMessageBox(this);
-    dialog->setIcon(QMessageBox::Warning);
-    dialog->setTextFormat(Qt::PlainText);
-    dialog->setWindowTitle(title);
-    dialog->setText(title);
-    dialog->setInformativeText(message);
-    QPushButton* confirm
-        = dialog->addButton(action, destructive ? QMessageBox::DestructiveRole : QMessageBox::AcceptRole);
-    confirm->setObjectName(QStringLiteral("confirmAction"));
-    dialog->addButton(QStringLiteral("Annuler"), QMessageBox::RejectRole);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setWindowModality(Qt::WindowModal);
+    QMessageBox* dialog = Confirmation::dialog(this, title, message);
+    Confirmation::addChoices(dialog, action, destructive ? QMessageBox::DestructiveRole : QMessageBox::AcceptRole)
+        ->setObjectName(QStringLiteral("confirmAction"));
     return dialog;
 }
 

@@ -1,5 +1,6 @@
 #include "PhotoViewer.h"
 
+#include "kit/Confirmation.h"
 #include "kit/Fonts.h"
 #include "kit/IconButton.h"
 #include "kit/KitLabel.h"
@@ -247,21 +248,16 @@ void PhotoViewer::confirmDeletion()
     if (!photo())
         return;
     delete m_confirmation;
-    auto* dialog = new QMessageBox(QMessageBox::Warning, QStringLiteral("Supprimer cette photo ?"),
-        QStringLiteral("Supprimer cette photo ?"), QMessageBox::NoButton, this);
+    QMessageBox* dialog = Confirmation::dialog(this, QStringLiteral("Supprimer cette photo ?"),
+        QStringLiteral("Elle sera retirée de l’album du véhicule sur tous vos appareils."));
     m_confirmation = dialog;
     dialog->setObjectName(QStringLiteral("photoDeletionDialog"));
-    dialog->setTextFormat(Qt::PlainText);
-    dialog->setInformativeText(QStringLiteral("Elle sera retirée de l’album du véhicule sur tous vos appareils."));
-    auto* confirm = dialog->addButton(QStringLiteral("Supprimer"), QMessageBox::DestructiveRole);
+    QPushButton* confirm = Confirmation::addChoices(dialog, QStringLiteral("Supprimer"));
     confirm->setObjectName(QStringLiteral("confirmPhotoDeletion"));
-    dialog->addButton(QStringLiteral("Annuler"), QMessageBox::RejectRole);
     connect(dialog, &QDialog::finished, this, [this, dialog, confirm] {
         if (dialog->clickedButton() == confirm)
             deleteShown();
     });
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setWindowModality(Qt::WindowModal);
     dialog->open();
 }
 

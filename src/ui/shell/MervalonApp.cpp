@@ -2,6 +2,7 @@
 
 #include "kit/AppStyle.h"
 #include "kit/Fonts.h"
+#include "kit/QtTranslations.h"
 #include "kit/Theme.h"
 #include "shell/ContentView.h"
 #include "shell/DialogPanels.h"
@@ -51,6 +52,7 @@ MervalonApp::MervalonApp(QApplication& application, const AppEnvironment& enviro
     application.setApplicationDisplayName(QStringLiteral("Mervalon"));
     application.setApplicationVersion(QStringLiteral(MERVALON_VERSION));
     Fonts::load();
+    QtTranslations::install(application);
     Theme::follow(Branding::shared());
     AppStyle::install(application);
     if (!m_environment.openUrl)

@@ -2,6 +2,7 @@
 
 #include "kit/Avatar.h"
 #include "kit/CardModifier.h"
+#include "kit/Confirmation.h"
 #include "kit/Fonts.h"
 #include "kit/GhostButtonStyle.h"
 #include "kit/KitLabel.h"
@@ -198,15 +199,12 @@ void VehicleDetailPane::edit()
 void VehicleDetailPane::confirmDeletion()
 {
     delete m_deletionDialog;
-    auto* dialog = new QMessageBox(QMessageBox::Warning, QStringLiteral("Supprimer ce véhicule ?"),
-        QStringLiteral("Supprimer ce véhicule ?"), QMessageBox::NoButton, this);
+    QMessageBox* dialog = Confirmation::dialog(this, QStringLiteral("Supprimer ce véhicule ?"),
+        QStringLiteral("Les interventions et les fichiers de ce véhicule seront supprimés."));
     m_deletionDialog = dialog;
     dialog->setObjectName(QStringLiteral("vehicleDeletionDialog"));
-    dialog->setTextFormat(Qt::PlainText);
-    dialog->setInformativeText(QStringLiteral("Les interventions et les fichiers de ce véhicule seront supprimés."));
-    auto* confirm = dialog->addButton(QStringLiteral("Supprimer"), QMessageBox::DestructiveRole);
+    QPushButton* confirm = Confirmation::addChoices(dialog, QStringLiteral("Supprimer"));
     confirm->setObjectName(QStringLiteral("confirmVehicleDeletion"));
-    dialog->addButton(QStringLiteral("Annuler"), QMessageBox::RejectRole);
     connect(dialog, &QDialog::finished, this, [this, dialog, confirm] {
         if (dialog->clickedButton() != confirm)
             return;
@@ -217,7 +215,5 @@ void VehicleDetailPane::confirmDeletion()
             m_onDeleted();
         delay(vehicleDeletionDelay, context, [doomed, context] { Library::remove(doomed, *context); });
     });
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setWindowModality(Qt::WindowModal);
     dialog->open();
 }

@@ -179,6 +179,26 @@ private slots:
         else
             QCOMPARE(checked.error(), message);
     }
+
+    void hint_data()
+    {
+        QTest::addColumn<QList<QByteArray>>("readable");
+        QTest::addColumn<QString>("hint");
+        const QList<QByteArray> debian{"bmp", "gif", "jpeg", "jpg", "png", "svg", "webp"};
+        QTest::newRow("no HEIC reader") << debian
+                                        << "PNG, JPEG… idéalement sur fond transparent. Glissez-déposez l'image ici.";
+        QTest::newRow("with a HEIC reader") << debian + QList<QByteArray>{"heic", "heif"}
+                                            << "PNG, JPEG, HEIC… idéalement sur fond transparent. Glissez-déposez "
+                                               "l'image ici.";
+    }
+
+    // The hint offers HEIC only to a build that reads it.
+    void hint()
+    {
+        QFETCH(QList<QByteArray>, readable);
+        QFETCH(QString, hint);
+        QCOMPARE(LogoFile::hint(readable), hint);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestLogoFile)

@@ -405,6 +405,7 @@ private slots:
         QMessageBox* dialog = form->deletionDialog();
         QCOMPARE(dialog->text(), QStringLiteral("Supprimer cette dépense ?"));
         QCOMPARE(dialog->informativeText(), QStringLiteral("La dépense et son justificatif seront supprimés."));
+        QCOMPARE(dialog->defaultButton()->text(), QStringLiteral("Annuler"));
         dialog->reject();
         QTRY_VERIFY(!form->deletionDialog());
         QVERIFY(form && form->isVisible());

@@ -368,6 +368,7 @@ private slots:
         QPointer<QMessageBox> dialog = view.deletionDialog();
         QVERIFY(dialog);
         QCOMPARE(dialog->text(), QStringLiteral("Supprimer ce brouillon ?"));
+        QCOMPARE(dialog->defaultButton()->text(), QStringLiteral("Annuler"));
         QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("confirmDeletion")), Qt::LeftButton);
         QTRY_COMPARE(h.deletedCalls, 1);
         QVERIFY(h.documentThereAtOnDeleted);

@@ -21,6 +21,7 @@
 #include <QDir>
 #include <QDropEvent>
 #include <QFile>
+#include <QImageReader>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
@@ -225,6 +226,9 @@ private slots:
         QCOMPARE(selectedPresets(sheet), QStringList{"Orange MERVALON"});
         QVERIFY(sheet.logoBox()->showsProductLogo());
         QVERIFY(sheet.removeLogoButton()->isHidden());
+        // Debian's Qt reads no HEIC: the hint does not offer it.
+        QCOMPARE(sheet.findChild<QLabel*>(QStringLiteral("logoHint"))->text().contains(QStringLiteral("HEIC")),
+            QImageReader::supportedImageFormats().contains("heic"));
         QCOMPARE(sheet.saveButton()->text(), QStringLiteral("Enregistrer"));
         QVERIFY(sheet.errorLabel()->isHidden() || !sheet.errorLabel()->isVisible());
 

@@ -179,6 +179,7 @@ private slots:
         QMessageBox* dialog = record->vehicleDeletionDialog();
         QVERIFY(dialog);
         QCOMPARE(dialog->text(), QStringLiteral("Supprimer ce véhicule ?"));
+        QCOMPARE(dialog->defaultButton()->text(), QStringLiteral("Annuler"));
         dialog->reject();
         QVERIFY(!vehicle->isDeleted());
         record->confirmVehicleDeletion(vehicle);
@@ -285,6 +286,30 @@ private slots:
         // Without an editor to open, the card has no pencil.
         ClientDetailView plain(s.environment(), s.context.get(), client, {});
         QVERIFY(!plain.findChild<QAbstractButton*>(QStringLiteral("editVehicle")));
+    }
+
+    // A new client's page is named "Nouveau client" until the name is typed; then the page's title, and the back
+    // control of the job sheet above it, carry the name at once, without choosing the client again.
+    void titlesFollowTheName()
+    {
+        ShellHarness s;
+        const auto client = addClient(*s.context, QString(), QString());
+        const auto vehicle = std::make_shared<Vehicle>();
+        client->appendVehicle(vehicle);
+        AppEnvironment environment = s.environment();
+        Sheets sheets;
+        sheets.install(environment);
+        ClientDetailView record(environment, s.context.get(), client, {});
+        QCOMPARE(record.stack()->title(), QStringLiteral("Nouveau client"));
+
+        client->setFirstName(QStringLiteral("Ann"));
+        QCOMPARE(record.stack()->title(), QStringLiteral("Ann"));
+        record.newJob(vehicle);
+        client->setLastName(QStringLiteral("Aerts"));
+        QCOMPARE(record.stack()->title(), QStringLiteral("Fiche"));
+        QCOMPARE(record.stack()->backButton()->text(), QStringLiteral("Ann Aerts"));
+        record.stack()->back();
+        QCOMPARE(record.stack()->title(), QStringLiteral("Ann Aerts"));
     }
 
     // The record waits under a job sheet and catches up when it shows again; the client's documents take their

@@ -108,6 +108,7 @@ private slots:
         QCOMPARE(dialog->informativeText(),
             QStringLiteral("La fiche, ses véhicules, ses interventions, ses brouillons de documents et tous les "
                            "fichiers associés seront supprimés."));
+        QCOMPARE(dialog->defaultButton()->text(), QStringLiteral("Annuler"));
         dialog->findChild<QPushButton*>(QStringLiteral("confirmDeletion"))->click();
         QVERIFY(!view.selectedClient());
         QVERIFY(clients->findChild<QWidget*>(QStringLiteral("clientPlaceholder")));

@@ -276,6 +276,7 @@ private slots:
         QCOMPARE(zone.deletionDialog()->text(), QStringLiteral("Supprimer « stock.bin » ?"));
         QCOMPARE(zone.deletionDialog()->informativeText(),
             QStringLiteral("Le fichier sera retiré de la bibliothèque MERVALON."));
+        QCOMPARE(zone.deletionDialog()->defaultButton()->text(), QStringLiteral("Annuler"));
         answer(zone.deletionDialog(), QStringLiteral("Annuler"));
         settle();
         QCOMPARE(zone.rows().size(), 1);

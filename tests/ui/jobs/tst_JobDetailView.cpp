@@ -203,6 +203,7 @@ private slots:
         QCOMPARE(w.deletions, 0);
         named<QPushButton>(*sheet, QStringLiteral("deleteJob"))->click();
         QCOMPARE(sheet->deletionDialog()->windowTitle(), QStringLiteral("Supprimer cette intervention ?"));
+        QCOMPARE(sheet->deletionDialog()->defaultButton()->text(), QStringLiteral("Annuler"));
         sheet->deletionDialog()->findChild<QPushButton*>(QStringLiteral("confirmDeletion"))->click();
         settle();
         QCOMPARE(w.deletions, 1);

@@ -163,6 +163,28 @@ private slots:
         QVERIFY(!s.pages.at(3) == sameClient); // a page made for a record already stacked is not kept
         QVERIFY(!navigator.client());
     }
+
+    // A page that follows its record's title renames itself, and the back control above it, as soon as the record
+    // changes; a page of a fixed title keeps it.
+    void titlesFollowTheirRecords()
+    {
+        QTemporaryDir folder;
+        const auto context = TestStore::open(folder.path());
+        const auto vehicle = std::make_shared<Vehicle>();
+        context->insert(vehicle);
+        PageStack stack(context.get());
+        stack.push({new QLabel, vehicle->displayName(), vehicle, {}, [vehicle] { return vehicle->displayName(); }});
+        stack.push({new QLabel, QStringLiteral("Réglages"), nullptr});
+        QCOMPARE(stack.backButton()->text(), QStringLiteral("Nouveau véhicule"));
+
+        vehicle->setBrand(QStringLiteral("Audi"));
+        vehicle->setModel(QStringLiteral("A4"));
+        QCOMPARE(stack.backButton()->text(), vehicle->displayName());
+        QVERIFY(stack.backButton()->text().contains(QStringLiteral("A4")));
+        QCOMPARE(stack.title(), QStringLiteral("Réglages"));
+        stack.back();
+        QCOMPARE(stack.title(), vehicle->displayName());
+    }
 };
 
 QTEST_MAIN(TestPageStack)

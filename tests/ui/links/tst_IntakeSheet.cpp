@@ -412,6 +412,7 @@ private slots:
         QTest::mouseClick(sheet.cards().constFirst()->refuseButton(), Qt::LeftButton);
         QVERIFY(sheet.refusalDialog());
         QCOMPARE(sheet.refusalDialog()->text(), QStringLiteral("Refuser la fiche de Client sans nom ?"));
+        QCOMPARE(sheet.refusalDialog()->defaultButton()->text(), QStringLiteral("Annuler"));
         QCOMPARE(sheet.refusalDialog()->informativeText(),
             QStringLiteral("La fiche est effacée sans être ajoutée à vos clients."));
         QCOMPARE(sheet.toReject()->id, 4);

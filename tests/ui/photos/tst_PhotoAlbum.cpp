@@ -23,6 +23,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -352,6 +353,7 @@ private slots:
         QCOMPARE(confirmation->text(), QStringLiteral("Supprimer cette photo ?"));
         QCOMPARE(confirmation->informativeText(),
             QStringLiteral("Elle sera retirée de l’album du véhicule sur tous vos appareils."));
+        QCOMPARE(confirmation->defaultButton()->text(), QStringLiteral("Annuler"));
         confirmation->findChild<QAbstractButton*>(QStringLiteral("confirmPhotoDeletion"))->click();
 
         QCOMPARE(album.photos().size(), count - 1);

@@ -1,7 +1,10 @@
 #include "shell/DialogPanels.h"
 
 #include <QCoroTask>
+#include <QDir>
 #include <QFileDialog>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
@@ -85,6 +88,51 @@ private slots:
         }
         QCOMPARE(seen.filters, filters);
         QCOMPARE(seen.suffix, suffix);
+    }
+
+    // The first panel opens in the user's documents folder, not in the program's working folder; a confirmed
+    // panel leaves its folder to the next one, a cancelled one does not.
+    void panelsOpenWhereTheUserWorks()
+    {
+        const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+        QVERIFY(QDir().mkpath(documents));
+        QVERIFY(QDir(documents) != QDir::current());
+        QTemporaryDir chosen;
+        QTemporaryDir browsed;
+        QWidget window;
+        window.show();
+        DialogPanels panels(&window);
+        QStringList openedIn;
+        const auto answer = [&](const QString& folder, bool confirm) {
+            QTimer::singleShot(0, &window, [&window, &openedIn, folder, confirm] {
+                auto* panel = window.findChild<QFileDialog*>(DialogPanels::panelObjectName);
+                QVERIFY(panel);
+                openedIn << panel->directory().absolutePath();
+                panel->setDirectory(folder);
+                if (!confirm) {
+                    panel->reject();
+                    return;
+                }
+                panel->selectFile(QStringLiteral("facture.pdf"));
+                // The panel's own confirmation, as its button runs it.
+                static_cast<QDialog*>(panel)->accept();
+            });
+        };
+
+        Panels::SaveRequest save;
+        save.suggestedName = QStringLiteral("facture.pdf");
+        save.confirmLabel = QStringLiteral("Exporter");
+        answer(chosen.path(), true);
+        QCOMPARE(QCoro::waitFor(panels.save(save)), std::optional(QDir(chosen.path()).filePath("facture.pdf")));
+
+        Panels::OpenRequest open;
+        open.confirmLabel = QStringLiteral("Ajouter");
+        answer(browsed.path(), false);
+        QVERIFY(QCoro::waitFor(panels.open(open)).isEmpty());
+        answer(browsed.path(), false);
+        QVERIFY(!QCoro::waitFor(panels.save(save)));
+
+        QCOMPARE(openedIn, QStringList({documents, chosen.path(), chosen.path()}));
     }
 
     void typesMatchExtensionsAsideCase()

@@ -282,6 +282,7 @@ private slots:
         QCOMPARE(dialog->text(), QStringLiteral("Supprimer ce véhicule ?"));
         QCOMPARE(dialog->informativeText(),
             QStringLiteral("Les interventions et les fichiers de ce véhicule seront supprimés."));
+        QCOMPARE(dialog->defaultButton()->text(), QStringLiteral("Annuler"));
         dialog->reject();
         settle();
         QCOMPARE(g.deletedCalls, 0);
