@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QPlainTextEdit>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -336,8 +337,11 @@ void WorkshopDay::billingTheJob()
             WorkshopDay::company, WorkshopDay::vatNumber, QStringLiteral("Véhicule : ") + jobVehicleLabel,
             QStringLiteral("Suivant notre devis ") + quoteNumber(), QStringLiteral("DESCRIPTION"), jobVehicleLine,
             QStringLiteral("Total HTVA"), euros(jobNetCents()),
-            QStringLiteral("TOTAL TVAC"), euros(invoiceTotalCents()), QStringLiteral("IBAN : ") + ibanTyped
-                + QStringLiteral(" · BIC : ") + bic, QStringLiteral("Communication : ") + reference});
+            QStringLiteral("TOTAL TVAC"), euros(invoiceTotalCents()), QStringLiteral("PAIEMENT"),
+            QStringLiteral("À régler avant le ") + shownDate(today.addDays(15)) + QStringLiteral(" par virement :"),
+            QStringLiteral("IBAN : ") + ibanTyped, QStringLiteral("BIC : ") + bic,
+            QStringLiteral("Communication : ") + reference, QStringLiteral("Scannez pour payer"),
+            workshop + QStringLiteral(" · ") + workshopStreet});
     if (!missing.isEmpty())
         qWarning().noquote() << printed;
     QVERIFY2(missing.isEmpty(), qPrintable(QStringLiteral("the PDF does not show ") + missing));
@@ -424,7 +428,7 @@ void WorkshopDay::billingTheJob()
     QVERIFY(Drive::choose(Drive::find<QComboBox>(QStringLiteral("Choisir…")),
         WorkshopDay::firstName + u' ' + WorkshopDay::lastName + QStringLiteral(" — ") + WorkshopDay::company));
     QVERIFY(Drive::click(QStringLiteral("Ajouter une ligne")));
-    QVERIFY(Drive::type(QStringLiteral("Description"), leftDraftLine));
+    QVERIFY(Drive::type(Drive::find<QPlainTextEdit>(QStringLiteral("Description")), leftDraftLine));
     QVERIFY(Drive::type(Drive::besides(QStringLiteral("PU HTVA"), "QLineEdit"), QStringLiteral("800")));
     QTRY_COMPARE(Drive::textBesides(QStringLiteral("Total TVAC")), euros(96800));
     const QStringList draftRow = Drive::paintedRow(leftDraftTitle);
@@ -458,6 +462,19 @@ void NextMorning::theBilling()
     const QString reference = Drive::textBesides(QStringLiteral("COMMUNICATION STRUCTURÉE"));
     QVERIFY2(!reference.isEmpty(), qPrintable(Drive::describe(window)));
     QCOMPARE(reference, referenceInPdf(invoicePdf()));
+
+    // The workshop's settings are kept, and each series goes on from the number the day gave last.
+    QVERIFY(Drive::click(QStringLiteral("Réglages de facturation")));
+    QDialog* settings = Drive::dialog();
+    QVERIFY(settings);
+    for (const QString& kept : {workshop, workshopStreet, workshopCity, workshopVat, ibanTyped, bic})
+        QVERIFY2(Drive::find<QLineEdit>(kept, settings), qPrintable(kept));
+    QVERIFY(!Drive::isShown(QStringLiteral("À compléter avant de valider un document"), settings));
+    for (const QString& next : {QStringLiteral("D%1-0002").arg(year()), QStringLiteral("F%1-0002").arg(year()),
+             QStringLiteral("NC%1-0002").arg(year())})
+        QVERIFY2(Drive::find(next, settings), qPrintable(Drive::describe(settings)));
+    QVERIFY(Drive::click(QStringLiteral("Terminé"), settings));
+    QVERIFY(Drive::waitGone(QStringLiteral("RÉGLAGES DE FACTURATION")));
 
     // The credit note, for the part taken back.
     QVERIFY(Drive::clickPaintedRow(creditNumber()));
