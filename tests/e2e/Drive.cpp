@@ -502,8 +502,8 @@ public:
         QPointF end;
         for (const TextRecordingEngine::Piece& piece : std::as_const(m_engine.pieces)) {
             // Pieces of one text cut by a change of font follow each other on the same baseline.
-            const bool follows = !texts.isEmpty() && qAbs(piece.at.y() - end.y()) < 0.5
-                && qAbs(piece.at.x() - end.x()) < 1.0;
+            const bool follows
+                = !texts.isEmpty() && qAbs(piece.at.y() - end.y()) < 0.5 && qAbs(piece.at.x() - end.x()) < 1.0;
             if (follows)
                 texts.last() += piece.text;
             else
@@ -610,7 +610,8 @@ QWidget* besides(const QString& labelText, const char* className, QWidget* withi
 QString textBesides(const QString& labelText, QWidget* within, int timeout)
 {
     QWidget* found = nullptr;
-    if (!QTest::qWaitFor([&] { return (found = besidesNow(labelText, "QWidget", within, true)) != nullptr; }, timeout)) {
+    if (!QTest::qWaitFor(
+            [&] { return (found = besidesNow(labelText, "QWidget", within, true)) != nullptr; }, timeout)) {
         qWarning().noquote() << "Drive: no text stands beside" << labelText;
         return {};
     }
@@ -657,7 +658,8 @@ bool clickPaintedRow(const QString& text, QWidget* within)
         return false;
     }
     row.first->scrollTo(row.second);
-    QTest::mouseClick(row.first->viewport(), Qt::LeftButton, Qt::NoModifier, row.first->visualRect(row.second).center());
+    QTest::mouseClick(
+        row.first->viewport(), Qt::LeftButton, Qt::NoModifier, row.first->visualRect(row.second).center());
     return true;
 }
 

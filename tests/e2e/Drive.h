@@ -96,8 +96,8 @@ void typeKeys(QWidget* widget, const QString& text);
 
 // The widget of that class that a label stands for: its buddy, else the nearest one right of the label on its line,
 // else the nearest one under it, as a person reads a table of figures or a column's field under its header.
-QWidget* besides(const QString& labelText, const char* className = "QWidget", QWidget* within = nullptr,
-    int timeout = patience);
+QWidget* besides(
+    const QString& labelText, const char* className = "QWidget", QWidget* within = nullptr, int timeout = patience);
 // The text a person reads beside the label, in the same way: the figure of a totals row, a value under its title.
 QString textBesides(const QString& labelText, QWidget* within = nullptr, int timeout = patience);
 

@@ -11,7 +11,6 @@
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QRegularExpression>
-#include <QStandardPaths>
 
 #include <cmath>
 
@@ -26,7 +25,7 @@ const QString workshopCity = QStringLiteral("Liège");
 const QString workshopVat = QStringLiteral("BE0765432146");
 const QString workshopMail = QStringLiteral("facturation@delvaux-performance.be");
 const QString workshopPhone = QStringLiteral("+32 4 123 45 67");
-// Typed in groups, as it stands on a bank card; documents and the payment code carry it without the spaces.
+// Typed in groups, as it stands on a bank statement; the documents print it so, the payment code without the spaces.
 const QString ibanTyped = QStringLiteral("BE68 5390 0754 7034");
 const QString iban = QStringLiteral("BE68539007547034");
 const QString bic = QStringLiteral("GKCCBEBB");
@@ -47,6 +46,8 @@ const QString creditNetTyped = QStringLiteral("50");
 // line, never validated. The list shows it under its kind's draft title.
 const QString leftDraftTitle = QStringLiteral("Devis — brouillon");
 const QString leftDraftLine = QStringLiteral("Stage 2 et pot d’échappement sport");
+constexpr qint64 leftDraftNetCents = 80000;
+const QString leftDraftNetTyped = QStringLiteral("800");
 
 QString year()
 {
@@ -138,8 +139,8 @@ Run run(const QString& program, const QStringList& arguments, int timeout = 1800
     if (!process.waitForStarted(timeout))
         return {-1, program + QStringLiteral(" did not start")};
     process.waitForFinished(timeout);
-    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-        QString::fromUtf8(process.readAll())};
+    return {
+        process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1, QString::fromUtf8(process.readAll())};
 }
 
 // The shared validators' script, or nothing when the folder is not beside the project.
@@ -207,8 +208,8 @@ void checkPaymentCode(const QString& pdf, qint64 cents, const QString& reference
     const QString expected = pdf + QStringLiteral(".epc.txt");
     QFile payload(expected);
     QVERIFY(payload.open(QIODevice::WriteOnly));
-    payload.write(QStringList{QStringLiteral("BCD"), QStringLiteral("002"), QStringLiteral("1"),
-        QStringLiteral("SCT"), bic, workshop, iban, epcAmount(cents), QString(), QString(), reference}
+    payload.write(QStringList{QStringLiteral("BCD"), QStringLiteral("002"), QStringLiteral("1"), QStringLiteral("SCT"),
+        bic, workshop, iban, epcAmount(cents), QString(), QString(), reference}
                       .join(u'\n')
                       .toUtf8());
     payload.close();
@@ -265,7 +266,8 @@ void WorkshopDay::billingTheJob()
     QVERIFY(Drive::type(QStringLiteral("BIC"), bic, settings));
     QVERIFY2(Drive::waitGone(QStringLiteral("À compléter avant de valider un document"), settings),
         qPrintable(Drive::describe(settings)));
-    QVERIFY(Drive::choose(Drive::field(QStringLiteral("Régime de TVA par défaut"), settings), QStringLiteral("TVA belge")));
+    QVERIFY(
+        Drive::choose(Drive::field(QStringLiteral("Régime de TVA par défaut"), settings), QStringLiteral("TVA belge")));
     QVERIFY(Drive::choose(Drive::field(QStringLiteral("Taux de TVA par défaut"), settings), QStringLiteral("21 %")));
     QVERIFY(Drive::find(QStringLiteral("Échéance des factures : 15 jours"), settings));
     // Nothing is numbered yet in this library: each series starts at 1 this year.
@@ -311,7 +313,8 @@ void WorkshopDay::billingTheJob()
         sheet));
     QCOMPARE(Drive::textBesides(QStringLiteral("Total TVAC"), sheet), euros(invoiceTotalCents()));
     QVERIFY(Drive::click(QStringLiteral("Valider la facture"), sheet));
-    QVERIFY(Drive::answer(QStringLiteral("Valider et numéroter")).startsWith(QStringLiteral("Valider cette facture ?")));
+    QVERIFY(
+        Drive::answer(QStringLiteral("Valider et numéroter")).startsWith(QStringLiteral("Valider cette facture ?")));
     QVERIFY2(Drive::find(invoiceNumber(), sheet), qPrintable(Drive::describe(sheet)));
     QVERIFY(Drive::find(QStringLiteral("· échéance ") + shownDate(today.addDays(15)), sheet));
     QCOMPARE(Drive::textBesides(QStringLiteral("Reste à payer"), sheet), euros(invoiceTotalCents()));
@@ -333,11 +336,11 @@ void WorkshopDay::billingTheJob()
     const QString printed = pdfText(pdf);
     const QString missing = missingInOrder(printed,
         {QStringLiteral("FACTURE"), invoiceNumber(), QStringLiteral("Date : ") + today.toString(u"dd/MM/yyyy"),
-            QStringLiteral("Échéance : ") + today.addDays(15).toString(u"dd/MM/yyyy"), workshop,
-            WorkshopDay::company, WorkshopDay::vatNumber, QStringLiteral("Véhicule : ") + jobVehicleLabel,
+            QStringLiteral("Échéance : ") + today.addDays(15).toString(u"dd/MM/yyyy"), workshop, WorkshopDay::company,
+            WorkshopDay::vatNumber, QStringLiteral("Véhicule : ") + jobVehicleLabel,
             QStringLiteral("Suivant notre devis ") + quoteNumber(), QStringLiteral("DESCRIPTION"), jobVehicleLine,
-            QStringLiteral("Total HTVA"), euros(jobNetCents()),
-            QStringLiteral("TOTAL TVAC"), euros(invoiceTotalCents()), QStringLiteral("PAIEMENT"),
+            QStringLiteral("Total HTVA"), euros(jobNetCents()), QStringLiteral("TOTAL TVAC"),
+            euros(invoiceTotalCents()), QStringLiteral("PAIEMENT"),
             QStringLiteral("À régler avant le ") + shownDate(today.addDays(15)) + QStringLiteral(" par virement :"),
             QStringLiteral("IBAN : ") + ibanTyped, QStringLiteral("BIC : ") + bic,
             QStringLiteral("Communication : ") + reference, QStringLiteral("Scannez pour payer"),
@@ -346,8 +349,8 @@ void WorkshopDay::billingTheJob()
         qWarning().noquote() << printed;
     QVERIFY2(missing.isEmpty(), qPrintable(QStringLiteral("the PDF does not show ") + missing));
     if (const QString check = validator(QStringLiteral("check-pdf.sh")); !check.isEmpty()) {
-        const Run checked = run(check,
-            {QStringLiteral("--require-embedded"), QStringLiteral("--expect-pages"), QStringLiteral("1"), pdf});
+        const Run checked = run(
+            check, {QStringLiteral("--require-embedded"), QStringLiteral("--expect-pages"), QStringLiteral("1"), pdf});
         QVERIFY2(checked.exitCode == 0, qPrintable(checked.output));
     }
     checkPaymentCode(pdf, invoiceTotalCents(), reference);
@@ -370,9 +373,9 @@ void WorkshopDay::billingTheJob()
 
     // Part of the job is taken back: a credit note of the invoice, its line brought down to the part credited.
     QVERIFY(Drive::click(QStringLiteral("Note de crédit"), sheet));
-    QVERIFY2(Drive::find(QStringLiteral("Crédite la facture ") + invoiceNumber() + QStringLiteral(" du ")
-                     + shownDate(today),
-                 sheet),
+    QVERIFY2(
+        Drive::find(
+            QStringLiteral("Crédite la facture ") + invoiceNumber() + QStringLiteral(" du ") + shownDate(today), sheet),
         qPrintable(Drive::describe(sheet)));
     QVERIFY(Drive::find(QStringLiteral("BROUILLON"), sheet));
     QCOMPARE(Drive::textBesides(QStringLiteral("Total crédité TVAC"), sheet), euros(invoiceTotalCents()));
@@ -429,10 +432,10 @@ void WorkshopDay::billingTheJob()
         WorkshopDay::firstName + u' ' + WorkshopDay::lastName + QStringLiteral(" — ") + WorkshopDay::company));
     QVERIFY(Drive::click(QStringLiteral("Ajouter une ligne")));
     QVERIFY(Drive::type(Drive::find<QPlainTextEdit>(QStringLiteral("Description")), leftDraftLine));
-    QVERIFY(Drive::type(Drive::besides(QStringLiteral("PU HTVA"), "QLineEdit"), QStringLiteral("800")));
-    QTRY_COMPARE(Drive::textBesides(QStringLiteral("Total TVAC")), euros(96800));
+    QVERIFY(Drive::type(Drive::besides(QStringLiteral("PU HTVA"), "QLineEdit"), leftDraftNetTyped));
+    QTRY_COMPARE(Drive::textBesides(QStringLiteral("Total TVAC")), euros(withVat(leftDraftNetCents)));
     const QStringList draftRow = Drive::paintedRow(leftDraftTitle);
-    QVERIFY2(draftRow.contains(WorkshopDay::company) && draftRow.contains(euros(96800))
+    QVERIFY2(draftRow.contains(WorkshopDay::company) && draftRow.contains(euros(withVat(leftDraftNetCents)))
             && draftRow.contains(QStringLiteral("BROUILLON")),
         qPrintable(draftRow.join(u'\n')));
 }
@@ -478,8 +481,8 @@ void NextMorning::theBilling()
 
     // The credit note, for the part taken back.
     QVERIFY(Drive::clickPaintedRow(creditNumber()));
-    QVERIFY2(Drive::find(QStringLiteral("Crédite la facture ") + invoiceNumber() + QStringLiteral(" du ")
-                     + shownDate(today)),
+    QVERIFY2(Drive::find(
+                 QStringLiteral("Crédite la facture ") + invoiceNumber() + QStringLiteral(" du ") + shownDate(today)),
         qPrintable(Drive::describe(window)));
     QCOMPARE(Drive::textBesides(QStringLiteral("Total crédité TVAC")), euros(creditTotalCents()));
     QVERIFY(Drive::paintedTexts(window).contains(QStringLiteral("ÉMISE")));
