@@ -2,18 +2,19 @@
 
 #include <QAbstractSpinBox>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QGroupBox>
 #include <QLabel>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QTextEdit>
+#include <QTimer>
 
 #include <QPaintDevice>
 #include <QPaintEngine>
 #include <QTimer>
 
 #include <climits>
-#include <optional>
 #include <utility>
 
 namespace Drive {
@@ -143,7 +144,13 @@ bool type(QWidget* field, const QString& text)
     field->setFocus(Qt::MouseFocusReason);
     QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClick(field, Qt::Key_Delete);
-    typeKeys(field, text);
+    // Qt's keystrokes stop at ASCII: other characters are typed as a keyboard layout gives them, as text.
+    for (const QChar character : text) {
+        if (character.unicode() < 0x80)
+            QTest::keyClick(field, character.toLatin1());
+        else
+            QTest::sendKeyEvent(QTest::Click, field, Qt::Key_unknown, QString(character), Qt::NoModifier);
+    }
     return true;
 }
 
@@ -272,6 +279,21 @@ bool pick(const QString& action, int timeout)
     return true;
 }
 
+bool clickAndPick(const QString& button, const QString& action, QWidget* within)
+{
+    QWidget* opener = find<QAbstractButton>(button, within);
+    if (!opener)
+        return false;
+    bool picked = false;
+    bool tried = false;
+    QTimer::singleShot(0, opener, [&] {
+        picked = pick(action);
+        tried = true;
+    });
+    click(opener);
+    return QTest::qWaitFor([&] { return tried; }, patience) && picked;
+}
+
 QDialog* dialog(int timeout)
 {
     QDialog* found = nullptr;
@@ -376,6 +398,22 @@ bool clickRow(const QString& text, QWidget* within)
     const auto [view, index] = rowOnScreen(text, within);
     view->scrollTo(index);
     QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, view->visualRect(index).center());
+    return true;
+}
+
+bool contextClickRow(const QString& text, QWidget* within)
+{
+    if (!viewShowing(text, within)) {
+        qWarning().noquote() << "Drive: no list shows" << text;
+        return false;
+    }
+    const auto [view, index] = rowOnScreen(text, within);
+    view->scrollTo(index);
+    const QPoint at = view->visualRect(index).center();
+    QTest::mouseClick(view->viewport(), Qt::RightButton, Qt::NoModifier, at);
+    // The desktop turns a right click into a request for the context menu.
+    QContextMenuEvent request(QContextMenuEvent::Mouse, at, view->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(view->viewport(), &request);
     return true;
 }
 
@@ -587,18 +625,6 @@ QStringList paintedLists(QWidget* within)
 
 } // namespace
 
-void typeKeys(QWidget* widget, const QString& text)
-{
-    // The test library's key clicks know only ASCII: other letters come as keys that carry their text, as a French
-    // keyboard sends "é" or "’".
-    for (const QChar letter : text) {
-        if (letter.unicode() < 0x80)
-            QTest::keyClick(widget, char(letter.unicode()));
-        else
-            QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(letter), Qt::NoModifier);
-    }
-}
-
 QWidget* besides(const QString& labelText, const char* className, QWidget* within, int timeout)
 {
     QWidget* found = nullptr;
@@ -616,18 +642,6 @@ QString textBesides(const QString& labelText, QWidget* within, int timeout)
         return {};
     }
     return shownTexts(found).value(0);
-}
-
-bool chooseInMenu(const QString& buttonText, const QString& entry, QWidget* within)
-{
-    QAbstractButton* button = find<QAbstractButton>(buttonText, within);
-    if (!button)
-        return false;
-    // A button's menu may run its own loop inside the click: the entry is picked from a timer.
-    std::optional<bool> picked;
-    QTimer::singleShot(0, button, [&picked, entry] { picked = pick(entry); });
-    click(button);
-    return QTest::qWaitFor([&] { return picked.has_value(); }, patience) && *picked;
 }
 
 QStringList paintedTexts(QWidget* widget, const QRegion& region)

@@ -76,6 +76,8 @@ bool choose(QWidget* comboBox, const QString& item);
 
 // Waits for an open menu with the action and clicks it, as a person picks an item of a menu just opened.
 bool pick(const QString& action, int timeout = patience);
+// Clicks the button that opens a menu and picks the action in it; the menu may hold the click until it closes.
+bool clickAndPick(const QString& button, const QString& action, QWidget* within = nullptr);
 
 // The frontmost visible modal dialog or message box, waited for.
 QDialog* dialog(int timeout = patience);
@@ -85,14 +87,13 @@ QString answer(const QString& button, int timeout = patience);
 // The item views that show a row with the text, and a click on that row.
 QAbstractItemView* viewShowing(const QString& text, QWidget* within = nullptr, int timeout = patience);
 bool clickRow(const QString& text, QWidget* within = nullptr);
+// Opens the row's context menu, as a right click does.
+bool contextClickRow(const QString& text, QWidget* within = nullptr);
 
 // Every visible text of the window, one per line, for a failure's message.
 QString describe(QWidget* window);
 
-// Hands for figures read beside their labels, menus and what is only painted.
-
-// Types the text as keystrokes where the focus is, letters beyond ASCII included.
-void typeKeys(QWidget* widget, const QString& text);
+// Hands for figures read beside their labels and for what is only painted.
 
 // The widget of that class that a label stands for: its buddy, else the nearest one right of the label on its line,
 // else the nearest one under it, as a person reads a table of figures or a column's field under its header.
@@ -100,9 +101,6 @@ QWidget* besides(
     const QString& labelText, const char* className = "QWidget", QWidget* within = nullptr, int timeout = patience);
 // The text a person reads beside the label, in the same way: the figure of a totals row, a value under its title.
 QString textBesides(const QString& labelText, QWidget* within = nullptr, int timeout = patience);
-
-// Clicks the button that opens a menu (its text, tool tip or accessible name) and the menu's entry with that text.
-bool chooseInMenu(const QString& buttonText, const QString& entry, QWidget* within = nullptr);
 
 // The texts the widget paints, children included, in the order it paints them; pieces painted side by side on one
 // line are joined. Reads what a person sees on painted rows, badges and capsules, which hold no text widget.

@@ -279,7 +279,7 @@ void WorkshopDay::billingTheJob()
     // A quote drafted from the day's job, on its job sheet.
     QVERIFY(Drive::clickRow(QStringLiteral("Interventions")));
     QVERIFY2(Drive::clickRow(WorkshopDay::plate), qPrintable(Drive::describe(window)));
-    QVERIFY2(Drive::chooseInMenu(QStringLiteral("Facturer"), QStringLiteral("Créer un devis")),
+    QVERIFY2(Drive::clickAndPick(QStringLiteral("Facturer"), QStringLiteral("Créer un devis")),
         qPrintable(Drive::describe(window)));
     QDialog* sheet = Drive::dialog();
     QVERIFY(sheet);
@@ -426,7 +426,7 @@ void WorkshopDay::billingTheJob()
         return;
 
     // A second quote for the client, left as a draft for later.
-    QVERIFY(Drive::chooseInMenu(QStringLiteral("Nouveau devis ou nouvelle facture"), QStringLiteral("Nouveau devis")));
+    QVERIFY(Drive::clickAndPick(QStringLiteral("Nouveau devis ou nouvelle facture"), QStringLiteral("Nouveau devis")));
     QVERIFY(Drive::find(QStringLiteral("BROUILLON")));
     QVERIFY(Drive::choose(Drive::find<QComboBox>(QStringLiteral("Choisir…")),
         WorkshopDay::firstName + u' ' + WorkshopDay::lastName + QStringLiteral(" — ") + WorkshopDay::company));
