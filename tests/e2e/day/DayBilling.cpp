@@ -64,6 +64,17 @@ QString invoiceNumber()
     return QStringLiteral("F%1-0001").arg(year());
 }
 
+// The Belgian structured reference of the year's first invoice: the year's two digits and the counter, then their
+// remainder by 97.
+QString firstReference()
+{
+    const qint64 base = qint64(QDate::currentDate().year() % 100) * 100000000 + 1;
+    const qint64 check = base % 97 == 0 ? 97 : base % 97;
+    const QString digits
+        = QStringLiteral("%1%2").arg(base, 10, 10, QLatin1Char('0')).arg(check, 2, 10, QLatin1Char('0'));
+    return QStringLiteral("+++%1/%2/%3+++").arg(digits.left(3), digits.mid(3, 4), digits.mid(7));
+}
+
 QString creditNumber()
 {
     return QStringLiteral("NC%1-0001").arg(year());
@@ -320,7 +331,7 @@ void WorkshopDay::billingTheJob()
     QCOMPARE(Drive::textBesides(QStringLiteral("Reste à payer"), sheet), euros(invoiceTotalCents()));
     QTRY_VERIFY(Drive::paintedTexts(sheet).contains(QStringLiteral("À PAYER")));
     const QString reference = Drive::textBesides(QStringLiteral("COMMUNICATION STRUCTURÉE"), sheet);
-    QVERIFY2(reference.startsWith(QStringLiteral("+++")), qPrintable(reference));
+    QCOMPARE(reference, firstReference());
     if (const QString ogm = validator(QStringLiteral("check-be-ogm.sh")); !ogm.isEmpty()) {
         const Run check = run(ogm, {reference});
         QVERIFY2(check.exitCode == 0, qPrintable(check.output));
