@@ -121,10 +121,16 @@ QString euros(qint64 cents)
     return units + u',' + QStringLiteral("%1").arg(cents % 100, 2, 10, QLatin1Char('0')) + QChar(0x00A0) + u'€';
 }
 
+// An amount as the electronic invoice writes it: 121.00.
+QString ublAmount(qint64 cents)
+{
+    return QStringLiteral("%1.%2").arg(cents / 100).arg(cents % 100, 2, 10, QLatin1Char('0'));
+}
+
 // An amount as the payment code writes it: EUR121.00.
 QString epcAmount(qint64 cents)
 {
-    return QStringLiteral("EUR%1.%2").arg(cents / 100).arg(cents % 100, 2, 10, QLatin1Char('0'));
+    return QStringLiteral("EUR") + ublAmount(cents);
 }
 
 // A date as the screens write it without the time: "15 déc. 2026".
@@ -403,13 +409,6 @@ void WorkshopDay::billingTheJob()
     QVERIFY(Drive::click(QStringLiteral("Peppol (UBL)"), sheet));
     QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(creditUbl).size() > 0, Drive::patience);
 
-    // Both electronic documents pass the schema and the EN 16931 and Peppol rules, in one run.
-    if (const QString ubl = validator(QStringLiteral("validate-ubl.sh")); !ubl.isEmpty()) {
-        const Run checked
-            = run(ubl, {QStringLiteral("--peppol-rules"), QStringLiteral("3.0.21"), invoiceUbl, creditUbl}, 300000);
-        QVERIFY2(checked.exitCode == 0, qPrintable(checked.output));
-        QCOMPARE(checked.output.count(QStringLiteral("PASS ")), 2);
-    }
     QVERIFY(Drive::click(QStringLiteral("Fermer"), sheet));
     QVERIFY(Drive::waitGone(QStringLiteral("Fermer")));
 
@@ -435,6 +434,28 @@ void WorkshopDay::billingTheJob()
     checkPaymentCode(duePdf, dueCents(), reference);
     if (QTest::currentTestFailed())
         return;
+
+    // Its electronic form again: what was paid stands as prepaid, the rest as payable.
+    const QString dueUbl = deskPath(invoiceNumber() + QStringLiteral(" (solde).xml"));
+    m_computer.panels.answerSave(dueUbl);
+    QVERIFY(Drive::click(QStringLiteral("Peppol (UBL)")));
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(dueUbl).size() > 0, Drive::patience);
+    QFile due(dueUbl);
+    QVERIFY(due.open(QIODevice::ReadOnly));
+    const QString dueXml = QString::fromUtf8(due.readAll());
+    for (const QString& amount :
+        {QStringLiteral("<cbc:PrepaidAmount currencyID=\"EUR\">%1</cbc:PrepaidAmount>").arg(ublAmount(paidCents)),
+            QStringLiteral("<cbc:PayableAmount currencyID=\"EUR\">%1</cbc:PayableAmount>")
+                .arg(ublAmount(invoiceTotalCents() - paidCents))})
+        QVERIFY2(dueXml.contains(amount), qPrintable(amount));
+
+    // The three electronic documents pass the schema and the EN 16931 and Peppol rules, in one run.
+    if (const QString ubl = validator(QStringLiteral("validate-ubl.sh")); !ubl.isEmpty()) {
+        const Run checked = run(
+            ubl, {QStringLiteral("--peppol-rules"), QStringLiteral("3.0.21"), invoiceUbl, creditUbl, dueUbl}, 300000);
+        QVERIFY2(checked.exitCode == 0, qPrintable(checked.output));
+        QCOMPARE(checked.output.count(QStringLiteral("PASS ")), 3);
+    }
 
     // A second quote for the client, left as a draft for later.
     QVERIFY(Drive::clickAndPick(QStringLiteral("Nouveau devis ou nouvelle facture"), QStringLiteral("Nouveau devis")));
