@@ -12,7 +12,6 @@
 
 #include <QPaintDevice>
 #include <QPaintEngine>
-#include <QTimer>
 
 #include <climits>
 #include <utility>
@@ -435,7 +434,7 @@ QString describe(QWidget* window)
 
 } // namespace Drive
 
-// Hands for pickers, menus and what is only painted.
+// Hands for figures read beside their labels and for what is only painted.
 
 namespace Drive {
 
