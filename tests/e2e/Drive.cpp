@@ -10,6 +10,12 @@
 #include <QTextEdit>
 #include <QTimer>
 
+#include <QPaintDevice>
+#include <QPaintEngine>
+
+#include <climits>
+#include <utility>
+
 namespace Drive {
 
 namespace {
@@ -224,14 +230,22 @@ bool choose(QWidget* comboBox, const QString& item)
         qWarning().noquote() << "Drive: the list has no" << item;
         return false;
     }
-    // As a person does: the list opened by a click, the item chosen in it.
+    // As a person does: the list opened by a click, the item chosen in it with the arrows and Return. (A click on
+    // the item comes too soon: the list ignores a release that follows its opening within a double click's time.)
     click(combo);
     QAbstractItemView* list = combo->view();
     if (!QTest::qWaitFor([&] { return list->isVisible(); }, 5000))
         return false;
-    const QModelIndex row = combo->model()->index(index, combo->modelColumn(), combo->rootModelIndex());
-    list->scrollTo(row);
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, list->visualRect(row).center());
+    int at = list->currentIndex().isValid() ? list->currentIndex().row() : -1;
+    if (at < 0) {
+        QTest::keyClick(list, Qt::Key_Home);
+        at = list->currentIndex().row();
+    }
+    for (; at < index; ++at)
+        QTest::keyClick(list, Qt::Key_Down);
+    for (; at > index; --at)
+        QTest::keyClick(list, Qt::Key_Up);
+    QTest::keyClick(list, Qt::Key_Return);
     return QTest::qWaitFor([&] { return combo->currentIndex() == index && !list->isVisible(); }, 5000);
 }
 
@@ -416,6 +430,250 @@ QString describe(QWidget* window)
                 QString::fromLatin1(child->metaObject()->className()), child->accessibleName()));
     }
     return lines.join(u'\n');
+}
+
+} // namespace Drive
+
+// Hands for figures read beside their labels and for what is only painted.
+
+namespace Drive {
+
+namespace {
+
+QRect inWindow(const QWidget* widget)
+{
+    return QRect(widget->mapTo(widget->window(), QPoint(0, 0)), widget->size());
+}
+
+// The nearest visible widget that the test accepts, right of the label on its line, or else under it.
+QWidget* nextTo(const QWidget* label, const std::function<bool(QWidget*)>& accepts)
+{
+    const QRect from = inWindow(label);
+    QWidget* right = nullptr;
+    int rightGap = 0;
+    QWidget* under = nullptr;
+    int underGap = 0;
+    for (QWidget* candidate : label->window()->findChildren<QWidget*>()) {
+        if (candidate == label || !reallyVisible(candidate) || candidate->isAncestorOf(label)
+            || label->isAncestorOf(candidate) || !accepts(candidate))
+            continue;
+        const QRect box = inWindow(candidate);
+        const int middle = box.center().y();
+        if (middle >= from.top() && middle <= from.bottom() && box.left() >= from.right() - 2) {
+            const int gap = box.left() - from.right();
+            if (!right || gap < rightGap) {
+                right = candidate;
+                rightGap = gap;
+            }
+        } else if (box.top() >= from.bottom() - 2 && box.left() < from.right() && box.right() > from.left()) {
+            const int gap = box.top() - from.bottom();
+            if (!under || gap < underGap) {
+                under = candidate;
+                underGap = gap;
+            }
+        }
+    }
+    return right ? right : under;
+}
+
+QWidget* besidesNow(const QString& labelText, const char* className, QWidget* within, bool withText)
+{
+    for (QWidget* shown : allShowing(labelText, "QLabel", within)) {
+        auto* label = qobject_cast<QLabel*>(shown);
+        if (QWidget* buddy = label->buddy(); buddy && reallyVisible(buddy) && buddy->inherits(className))
+            return buddy;
+        QWidget* found = nextTo(label, [&](QWidget* candidate) {
+            return candidate->inherits(className) && (!withText || !shownTexts(candidate).isEmpty());
+        });
+        if (found)
+            return found;
+    }
+    return nullptr;
+}
+
+// A paint engine that keeps the texts drawn through it and draws nothing.
+class TextRecordingEngine : public QPaintEngine {
+public:
+    struct Piece {
+        QPointF at;
+        qreal width = 0;
+        QString text;
+    };
+
+    TextRecordingEngine() : QPaintEngine(QPaintEngine::AllFeatures) { }
+
+    bool begin(QPaintDevice*) override { return true; }
+    bool end() override { return true; }
+    void updateState(const QPaintEngineState& changed) override
+    {
+        if (changed.state() & QPaintEngine::DirtyTransform)
+            m_transform = changed.transform();
+    }
+    void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override { }
+    void drawImage(const QRectF&, const QImage&, const QRectF&, Qt::ImageConversionFlags) override { }
+    void drawTiledPixmap(const QRectF&, const QPixmap&, const QPointF&) override { }
+    void drawPath(const QPainterPath&) override { }
+    void drawPolygon(const QPointF*, int, PolygonDrawMode) override { }
+    void drawPolygon(const QPoint*, int, PolygonDrawMode) override { }
+    void drawTextItem(const QPointF& at, const QTextItem& item) override
+    {
+        pieces.append({m_transform.map(at), item.width(), item.text()});
+    }
+    Type type() const override { return QPaintEngine::User; }
+
+    QList<Piece> pieces;
+
+private:
+    QTransform m_transform;
+};
+
+class TextRecorder : public QPaintDevice {
+public:
+    explicit TextRecorder(QSize size) : m_size(size) { }
+    ~TextRecorder() override = default;
+
+    QPaintEngine* paintEngine() const override { return &m_engine; }
+    QStringList lines() const
+    {
+        QStringList texts;
+        QPointF end;
+        for (const TextRecordingEngine::Piece& piece : std::as_const(m_engine.pieces)) {
+            // Pieces of one text cut by a change of font follow each other on the same baseline.
+            const bool follows
+                = !texts.isEmpty() && qAbs(piece.at.y() - end.y()) < 0.5 && qAbs(piece.at.x() - end.x()) < 1.0;
+            if (follows)
+                texts.last() += piece.text;
+            else
+                texts.append(piece.text);
+            end = QPointF(piece.at.x() + piece.width, piece.at.y());
+        }
+        texts.removeAll(QString());
+        return texts;
+    }
+
+protected:
+    int metric(PaintDeviceMetric metric) const override
+    {
+        switch (metric) {
+        case PdmWidth:
+            return m_size.width();
+        case PdmHeight:
+            return m_size.height();
+        case PdmWidthMM:
+            return m_size.width() * 254 / 960;
+        case PdmHeightMM:
+            return m_size.height() * 254 / 960;
+        case PdmNumColors:
+            return INT_MAX;
+        case PdmDepth:
+            return 32;
+        case PdmDpiX:
+        case PdmDpiY:
+        case PdmPhysicalDpiX:
+        case PdmPhysicalDpiY:
+            return 96;
+        case PdmDevicePixelRatio:
+            return 1;
+        case PdmDevicePixelRatioScaled:
+            return int(QPaintDevice::devicePixelRatioFScale());
+        }
+        return 0;
+    }
+
+private:
+    QSize m_size;
+    mutable TextRecordingEngine m_engine;
+};
+
+// The rows of the visible item views, each with what it paints, the first row that paints the text.
+std::pair<QAbstractItemView*, QModelIndex> paintedRowNow(const QString& text, QWidget* within)
+{
+    const QList<QWidget*> roots = within ? QList<QWidget*>{within} : windows();
+    for (QWidget* root : roots) {
+        for (auto* view : root->findChildren<QAbstractItemView*>()) {
+            if (!reallyVisible(view) || !view->model())
+                continue;
+            for (int row = 0; row < view->model()->rowCount(view->rootIndex()); ++row) {
+                const QModelIndex index = view->model()->index(row, 0, view->rootIndex());
+                const QRect rect = view->visualRect(index);
+                if (!rect.isValid() || !rect.intersects(view->viewport()->rect()))
+                    continue;
+                for (const QString& painted : paintedTexts(view->viewport(), QRegion(rect))) {
+                    if (painted.contains(text))
+                        return {view, index};
+                }
+            }
+        }
+    }
+    return {nullptr, {}};
+}
+
+// What the visible item views paint, for a failure's message.
+QStringList paintedLists(QWidget* within)
+{
+    QStringList painted;
+    const QList<QWidget*> roots = within ? QList<QWidget*>{within} : windows();
+    for (QWidget* root : roots) {
+        for (auto* view : root->findChildren<QAbstractItemView*>()) {
+            if (reallyVisible(view))
+                painted += paintedTexts(view->viewport());
+        }
+    }
+    return painted;
+}
+
+} // namespace
+
+QWidget* besides(const QString& labelText, const char* className, QWidget* within, int timeout)
+{
+    QWidget* found = nullptr;
+    if (!QTest::qWaitFor([&] { return (found = besidesNow(labelText, className, within, false)) != nullptr; }, timeout))
+        qWarning().noquote() << "Drive: nothing stands beside" << labelText;
+    return found;
+}
+
+QString textBesides(const QString& labelText, QWidget* within, int timeout)
+{
+    QWidget* found = nullptr;
+    if (!QTest::qWaitFor(
+            [&] { return (found = besidesNow(labelText, "QWidget", within, true)) != nullptr; }, timeout)) {
+        qWarning().noquote() << "Drive: no text stands beside" << labelText;
+        return {};
+    }
+    return shownTexts(found).value(0);
+}
+
+QStringList paintedTexts(QWidget* widget, const QRegion& region)
+{
+    if (!widget)
+        return {};
+    TextRecorder recorder(widget->size());
+    widget->render(&recorder, QPoint(), region.isEmpty() ? QRegion(widget->rect()) : region,
+        QWidget::DrawChildren | QWidget::DrawWindowBackground);
+    return recorder.lines();
+}
+
+QStringList paintedRow(const QString& text, QWidget* within, int timeout)
+{
+    std::pair<QAbstractItemView*, QModelIndex> row;
+    if (!QTest::qWaitFor([&] { return (row = paintedRowNow(text, within)).first != nullptr; }, timeout)) {
+        qWarning().noquote() << "Drive: no row paints" << text << "; the lists paint:" << paintedLists(within);
+        return {};
+    }
+    return paintedTexts(row.first->viewport(), QRegion(row.first->visualRect(row.second)));
+}
+
+bool clickPaintedRow(const QString& text, QWidget* within)
+{
+    std::pair<QAbstractItemView*, QModelIndex> row;
+    if (!QTest::qWaitFor([&] { return (row = paintedRowNow(text, within)).first != nullptr; }, patience)) {
+        qWarning().noquote() << "Drive: no row paints" << text << "; the lists paint:" << paintedLists(within);
+        return false;
+    }
+    row.first->scrollTo(row.second);
+    QTest::mouseClick(
+        row.first->viewport(), Qt::LeftButton, Qt::NoModifier, row.first->visualRect(row.second).center());
+    return true;
 }
 
 } // namespace Drive

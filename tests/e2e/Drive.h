@@ -93,4 +93,21 @@ bool contextClickRow(const QString& text, QWidget* within = nullptr);
 // Every visible text of the window, one per line, for a failure's message.
 QString describe(QWidget* window);
 
+// Hands for figures read beside their labels and for what is only painted.
+
+// The widget of that class that a label stands for: its buddy, else the nearest one right of the label on its line,
+// else the nearest one under it, as a person reads a table of figures or a column's field under its header.
+QWidget* besides(
+    const QString& labelText, const char* className = "QWidget", QWidget* within = nullptr, int timeout = patience);
+// The text a person reads beside the label, in the same way: the figure of a totals row, a value under its title.
+QString textBesides(const QString& labelText, QWidget* within = nullptr, int timeout = patience);
+
+// The texts the widget paints, children included, in the order it paints them; pieces painted side by side on one
+// line are joined. Reads what a person sees on painted rows, badges and capsules, which hold no text widget.
+QStringList paintedTexts(QWidget* widget, const QRegion& region = {});
+// The painted texts of the first row of a visible item view that paints the text, waited for; empty when none.
+QStringList paintedRow(const QString& text, QWidget* within = nullptr, int timeout = patience);
+// A click on the row of a visible item view that paints the text.
+bool clickPaintedRow(const QString& text, QWidget* within = nullptr);
+
 } // namespace Drive
