@@ -5,6 +5,8 @@
 
 #include <QAction>
 #include <QDir>
+#include <QHostAddress>
+#include <QNetworkProxy>
 #include <QProcess>
 #include <QTemporaryDir>
 

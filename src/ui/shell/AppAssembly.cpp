@@ -60,6 +60,8 @@ struct AppAssembly::Services {
     }
 };
 
+AppAssembly::AppAssembly(QApplication& application) : AppAssembly(application, Edges()) { }
+
 AppAssembly::AppAssembly(QApplication& application, Edges edges)
     : m_services(std::make_unique<Services>(std::move(edges)))
 {

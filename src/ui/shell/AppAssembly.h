@@ -34,7 +34,9 @@ public:
         std::optional<QUrl> updateManifest = std::nullopt;
     };
 
-    explicit AppAssembly(QApplication& application, Edges edges = {});
+    // Two constructors rather than a default argument: the edges' own defaults are not known before the class ends.
+    explicit AppAssembly(QApplication& application);
+    AppAssembly(QApplication& application, Edges edges);
     ~AppAssembly();
     AppAssembly(const AppAssembly&) = delete;
     AppAssembly& operator=(const AppAssembly&) = delete;
