@@ -1,11 +1,16 @@
 #include "Drive.h"
 
+#include "kit/ElidedText.h"
+
 #include <QAbstractSpinBox>
 #include <QComboBox>
+#include <QDragEnterEvent>
 #include <QGroupBox>
 #include <QLabel>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QTextEdit>
+#include <QUrl>
 
 namespace Drive {
 
@@ -66,6 +71,8 @@ QStringList shownTexts(const QWidget* widget)
         texts.append(group->title());
     if (const auto* combo = qobject_cast<const QComboBox*>(widget))
         texts.append(combo->currentText());
+    if (const auto* elided = qobject_cast<const ElidedText*>(widget))
+        texts.append(elided->text());
     texts.removeAll(QString());
     return texts;
 }
@@ -154,7 +161,7 @@ bool type(const QString& fieldText, const QString& text, QWidget* within)
 QDialog* dialog(int timeout)
 {
     QDialog* found = nullptr;
-    QTest::qWaitFor(
+    [[maybe_unused]] const bool waited = QTest::qWaitFor(
         [&] {
             for (QWidget* top : windows()) {
                 if (auto* shown = qobject_cast<QDialog*>(top); shown && shown->isVisible()) {
@@ -171,7 +178,7 @@ QDialog* dialog(int timeout)
 QString answer(const QString& button, int timeout)
 {
     QMessageBox* box = nullptr;
-    QTest::qWaitFor(
+    [[maybe_unused]] const bool waited = QTest::qWaitFor(
         [&] {
             for (QWidget* top : windows()) {
                 if (auto* shown = qobject_cast<QMessageBox*>(top); shown && shown->isVisible()) {
@@ -218,7 +225,7 @@ QModelIndex rowShowing(const QAbstractItemModel* model, const QString& text, con
 QAbstractItemView* viewShowing(const QString& text, QWidget* within, int timeout)
 {
     QAbstractItemView* found = nullptr;
-    QTest::qWaitFor(
+    [[maybe_unused]] const bool waited = QTest::qWaitFor(
         [&] {
             const QList<QWidget*> roots = within ? QList<QWidget*>{within} : windows();
             for (QWidget* root : roots) {
@@ -261,6 +268,176 @@ QString describe(QWidget* window)
                 QString::fromLatin1(child->metaObject()->className()), child->accessibleName()));
     }
     return lines.join(u'\n');
+}
+
+} // namespace Drive
+
+namespace Drive {
+
+namespace {
+
+bool isField(const QWidget* widget)
+{
+    return qobject_cast<const QLineEdit*>(widget) || qobject_cast<const QAbstractSpinBox*>(widget)
+        || qobject_cast<const QComboBox*>(widget) || qobject_cast<const QPlainTextEdit*>(widget)
+        || qobject_cast<const QTextEdit*>(widget) || qobject_cast<const QAbstractButton*>(widget);
+}
+
+QModelIndex rowContaining(const QAbstractItemModel* model, const QString& text, const QModelIndex& parent = {})
+{
+    for (int row = 0; row < model->rowCount(parent); ++row) {
+        for (int column = 0; column < model->columnCount(parent); ++column) {
+            const QModelIndex index = model->index(row, column, parent);
+            for (int role : {int(Qt::DisplayRole), int(Qt::AccessibleTextRole), int(Qt::ToolTipRole)}) {
+                if (model->data(index, role).toString().contains(text))
+                    return index;
+            }
+        }
+        if (const QModelIndex inside = rowContaining(model, text, model->index(row, 0, parent)); inside.isValid())
+            return inside;
+    }
+    return {};
+}
+
+} // namespace
+
+QList<QWidget*> allNear(const QString& anchor, const QString& text, const char* className, QWidget* within, int reach)
+{
+    for (QWidget* mark : allShowing(anchor, "QWidget", within)) {
+        int level = 0;
+        for (QWidget* part = mark->parentWidget(); part && level < reach; part = part->parentWidget(), ++level) {
+            QList<QWidget*> found;
+            for (QWidget* candidate : allShowing(text, className, part)) {
+                if (candidate != mark && candidate->isEnabled())
+                    found.append(candidate);
+            }
+            if (!found.isEmpty())
+                return found;
+            if (part == within)
+                break;
+        }
+    }
+    return {};
+}
+
+QWidget* fieldBeside(const QString& label, QWidget* within, int timeout)
+{
+    QWidget* found = nullptr;
+    [[maybe_unused]] const bool waited = QTest::qWaitFor(
+        [&] {
+            for (QWidget* mark : allShowing(label, "QLabel", within)) {
+                // The row that holds the label holds its field, maybe a level further down (a field made of parts).
+                for (QWidget* part = mark->parentWidget(); part && !found; part = part->parentWidget()) {
+                    for (QWidget* child : part->findChildren<QWidget*>()) {
+                        if (child != mark && isField(child) && reallyVisible(child) && child->isEnabled()) {
+                            found = child;
+                            break;
+                        }
+                    }
+                    if (part == within)
+                        break;
+                }
+                if (found)
+                    return true;
+            }
+            return false;
+        },
+        timeout);
+    if (!found)
+        qWarning().noquote() << "Drive: no field beside" << label;
+    return found;
+}
+
+bool drop(QWidget* target, const QStringList& paths)
+{
+    QWidget* taker = target;
+    while (taker && !taker->acceptDrops())
+        taker = taker->parentWidget();
+    if (!taker)
+        return false;
+    QMimeData data;
+    QList<QUrl> urls;
+    for (const QString& path : paths)
+        urls.append(QUrl::fromLocalFile(path));
+    data.setUrls(urls);
+    const QPoint at = target->mapTo(taker->window(), target->rect().center());
+    const QPoint inTaker = taker->mapFrom(taker->window(), at);
+    QDragEnterEvent enter(inTaker, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(taker, &enter);
+    if (!enter.isAccepted())
+        return false;
+    QDragMoveEvent move(inTaker, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(taker, &move);
+    QDropEvent dropped(QPointF(inTaker), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(taker, &dropped);
+    return dropped.isAccepted();
+}
+
+QString textStartingWith(const QString& prefix, QWidget* within, int timeout)
+{
+    QString found;
+    [[maybe_unused]] const bool waited = QTest::qWaitFor(
+        [&] {
+            const QList<QWidget*> roots = within ? QList<QWidget*>{within} : windows();
+            for (QWidget* root : roots) {
+                for (QWidget* child : root->findChildren<QWidget*>()) {
+                    if (!reallyVisible(child))
+                        continue;
+                    for (const QString& shown : shownTexts(child)) {
+                        if (shown.startsWith(prefix)) {
+                            found = shown;
+                            return true;
+                        }
+                    }
+                }
+            }
+            return false;
+        },
+        timeout);
+    if (found.isEmpty())
+        qWarning().noquote() << "Drive: no text starts with" << prefix;
+    return found;
+}
+
+QAbstractItemView* viewContaining(const QString& text, QWidget* within, int timeout)
+{
+    QAbstractItemView* found = nullptr;
+    [[maybe_unused]] const bool waited = QTest::qWaitFor(
+        [&] {
+            const QList<QWidget*> roots = within ? QList<QWidget*>{within} : windows();
+            for (QWidget* root : roots) {
+                for (auto* view : root->findChildren<QAbstractItemView*>()) {
+                    if (reallyVisible(view) && view->model() && rowContaining(view->model(), text).isValid()) {
+                        found = view;
+                        return true;
+                    }
+                }
+            }
+            return false;
+        },
+        timeout);
+    return found;
+}
+
+bool clickRowContaining(const QString& text, QWidget* within)
+{
+    QAbstractItemView* view = viewContaining(text, within);
+    if (!view)
+        return false;
+    const QModelIndex index = rowContaining(view->model(), text);
+    view->scrollTo(index);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, view->visualRect(index).center());
+    return true;
+}
+
+void press(Qt::Key key, Qt::KeyboardModifiers modifiers)
+{
+    const QList<QWidget*> shown = windows();
+    if (shown.isEmpty())
+        return;
+    QWidget* window = shown.first();
+    QWidget* target = window->focusWidget() ? window->focusWidget() : window;
+    QTest::keyClick(target, key, modifiers);
 }
 
 } // namespace Drive

@@ -77,3 +77,60 @@ bool clickRow(const QString& text, QWidget* within = nullptr);
 QString describe(QWidget* window);
 
 } // namespace Drive
+
+namespace Drive {
+
+// More hands: a control beside or inside a part of the screen, files dropped from the desktop, texts read in part.
+
+// How many levels above the widget that shows the anchor the part of the screen that holds both may lie: one, the
+// anchor's own row, card or zone (a zone's title and its button, a card's caption and its figure, a file's name and
+// its buttons).
+inline constexpr int nearby = 1;
+
+// The visible enabled widgets of the class showing the text, in the smallest part of the window around the widget
+// that shows the anchor (the "Ajouter" of the zone titled "Fichier d'origine", not another zone's), looking at most
+// reach levels up.
+QList<QWidget*> allNear(const QString& anchor, const QString& text, const char* className, QWidget* within = nullptr,
+    int reach = nearby);
+
+// Waits for a visible enabled widget of type T showing the text, nearest to the one that shows the anchor.
+template <typename T = QWidget>
+T* findNear(
+    const QString& anchor, const QString& text, QWidget* within = nullptr, int timeout = patience, int reach = nearby)
+{
+    T* found = nullptr;
+    const bool ok = QTest::qWaitFor(
+        [&] {
+            for (QWidget* widget : allNear(anchor, text, T::staticMetaObject.className(), within, reach)) {
+                if (auto* typed = qobject_cast<T*>(widget)) {
+                    found = typed;
+                    return true;
+                }
+            }
+            return false;
+        },
+        timeout);
+    if (!ok)
+        qWarning().noquote() << "Drive: nothing enabled shows" << text << "near" << anchor;
+    return found;
+}
+
+// The field a person fills beside the label showing the text (a form's row: the label, then its field).
+QWidget* fieldBeside(const QString& label, QWidget* within = nullptr, int timeout = patience);
+
+// Files dragged from the desktop and dropped in the middle of the widget (or of the part of it that takes drops);
+// whether the drop was taken.
+bool drop(QWidget* target, const QStringList& paths);
+
+// Waits for a visible widget whose shown text starts with the prefix and returns that text; empty when none came.
+QString textStartingWith(const QString& prefix, QWidget* within = nullptr, int timeout = patience);
+
+// The item views with a row whose text holds the text (a painted row whose text gathers several fields), and a
+// click on the first such row.
+QAbstractItemView* viewContaining(const QString& text, QWidget* within = nullptr, int timeout = patience);
+bool clickRowContaining(const QString& text, QWidget* within = nullptr);
+
+// A key with its modifiers pressed in the frontmost window, as a keyboard shortcut.
+void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+
+} // namespace Drive
