@@ -1,6 +1,9 @@
 #include "Drive.h"
 
+#include "kit/CapsuleLabel.h"
 #include "kit/ElidedText.h"
+#include "kit/FittedText.h"
+#include "kit/SectionTitle.h"
 
 #include <QAbstractSpinBox>
 #include <QComboBox>
@@ -71,8 +74,15 @@ QStringList shownTexts(const QWidget* widget)
         texts.append(group->title());
     if (const auto* combo = qobject_cast<const QComboBox*>(widget))
         texts.append(combo->currentText());
+    // The kit's painted texts, read as a person reads them on screen.
     if (const auto* elided = qobject_cast<const ElidedText*>(widget))
         texts.append(elided->text());
+    if (const auto* fitted = qobject_cast<const FittedText*>(widget))
+        texts.append(fitted->text());
+    if (const auto* heading = qobject_cast<const SectionTitle*>(widget))
+        texts.append(heading->text());
+    if (const auto* capsule = qobject_cast<const CapsuleLabel*>(widget))
+        texts.append(capsule->text());
     texts.removeAll(QString());
     return texts;
 }
@@ -161,7 +171,7 @@ bool type(const QString& fieldText, const QString& text, QWidget* within)
 QDialog* dialog(int timeout)
 {
     QDialog* found = nullptr;
-    [[maybe_unused]] const bool waited = QTest::qWaitFor(
+    (void)QTest::qWaitFor(
         [&] {
             for (QWidget* top : windows()) {
                 if (auto* shown = qobject_cast<QDialog*>(top); shown && shown->isVisible()) {
@@ -178,7 +188,7 @@ QDialog* dialog(int timeout)
 QString answer(const QString& button, int timeout)
 {
     QMessageBox* box = nullptr;
-    [[maybe_unused]] const bool waited = QTest::qWaitFor(
+    (void)QTest::qWaitFor(
         [&] {
             for (QWidget* top : windows()) {
                 if (auto* shown = qobject_cast<QMessageBox*>(top); shown && shown->isVisible()) {
@@ -225,7 +235,7 @@ QModelIndex rowShowing(const QAbstractItemModel* model, const QString& text, con
 QAbstractItemView* viewShowing(const QString& text, QWidget* within, int timeout)
 {
     QAbstractItemView* found = nullptr;
-    [[maybe_unused]] const bool waited = QTest::qWaitFor(
+    (void)QTest::qWaitFor(
         [&] {
             const QList<QWidget*> roots = within ? QList<QWidget*>{within} : windows();
             for (QWidget* root : roots) {
@@ -323,7 +333,7 @@ QList<QWidget*> allNear(const QString& anchor, const QString& text, const char* 
 QWidget* fieldBeside(const QString& label, QWidget* within, int timeout)
 {
     QWidget* found = nullptr;
-    [[maybe_unused]] const bool waited = QTest::qWaitFor(
+    (void)QTest::qWaitFor(
         [&] {
             for (QWidget* mark : allShowing(label, "QLabel", within)) {
                 // The row that holds the label holds its field, maybe a level further down (a field made of parts).
@@ -376,7 +386,7 @@ bool drop(QWidget* target, const QStringList& paths)
 QString textStartingWith(const QString& prefix, QWidget* within, int timeout)
 {
     QString found;
-    [[maybe_unused]] const bool waited = QTest::qWaitFor(
+    (void)QTest::qWaitFor(
         [&] {
             const QList<QWidget*> roots = within ? QList<QWidget*>{within} : windows();
             for (QWidget* root : roots) {
@@ -402,7 +412,7 @@ QString textStartingWith(const QString& prefix, QWidget* within, int timeout)
 QAbstractItemView* viewContaining(const QString& text, QWidget* within, int timeout)
 {
     QAbstractItemView* found = nullptr;
-    [[maybe_unused]] const bool waited = QTest::qWaitFor(
+    (void)QTest::qWaitFor(
         [&] {
             const QList<QWidget*> roots = within ? QList<QWidget*>{within} : windows();
             for (QWidget* root : roots) {

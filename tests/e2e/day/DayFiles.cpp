@@ -101,7 +101,7 @@ void WorkshopDay::theJobsFilesAndSheet()
     // The job, from the list of jobs.
     QVERIFY(Drive::clickRow(QStringLiteral("Interventions")));
     QVERIFY(Drive::clickRowContaining(lastName));
-    QVERIFY2(Drive::find(QStringLiteral("Fichiers de reprogrammation")), qPrintable(Drive::describe(m_computer.window())));
+    QVERIFY2(Drive::find(QStringLiteral("Fichier d'origine")), qPrintable(Drive::describe(m_computer.window())));
 
     // The stock read dropped from the desktop on its zone.
     QWidget* stockZone = Drive::find(QStringLiteral("Fichier d'origine"));
