@@ -10,6 +10,7 @@
 #include <QDragEnterEvent>
 #include <QGroupBox>
 #include <QLabel>
+#include <QMenu>
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QTextEdit>
@@ -129,7 +130,6 @@ bool click(QWidget* widget)
     if (!widget)
         return false;
     if (QWidget* window = widget->window(); window && !window->isActiveWindow()) {
-        window->raise();
         window->activateWindow();
     }
     QTest::mouseClick(widget, Qt::LeftButton, Qt::NoModifier, widget->rect().center());
@@ -166,6 +166,111 @@ bool type(const QString& fieldText, const QString& text, QWidget* within)
     if (!field)
         field = find<QAbstractSpinBox>(fieldText, within, 1000);
     return type(field, text);
+}
+
+QWidget* field(const QString& label, QWidget* within, int timeout)
+{
+    QWidget* found = nullptr;
+    (void)QTest::qWaitFor(
+        [&] {
+            for (QWidget* widget : allShowing(label, "QLabel", within)) {
+                auto* title = static_cast<QLabel*>(widget);
+                if (title->buddy()) {
+                    found = title->buddy();
+                    return true;
+                }
+                for (QWidget* box = title->parentWidget(); box && !found; box = nullptr) {
+                    for (QWidget* candidate : box->findChildren<QWidget*>()) {
+                        if (candidate != title && reallyVisible(candidate)
+                            && (qobject_cast<QLineEdit*>(candidate) || qobject_cast<QComboBox*>(candidate)
+                                || qobject_cast<QAbstractSpinBox*>(candidate)
+                                || qobject_cast<QPlainTextEdit*>(candidate) || qobject_cast<QTextEdit*>(candidate)
+                                || qobject_cast<QAbstractButton*>(candidate))) {
+                            found = candidate;
+                            break;
+                        }
+                    }
+                }
+                if (found)
+                    return true;
+            }
+            return false;
+        },
+        timeout);
+    if (!found)
+        qWarning().noquote() << "Drive: no field under the label" << label;
+    return found;
+}
+
+QWidget* holder(const QString& text, const char* className, QWidget* within, int timeout)
+{
+    QWidget* found = nullptr;
+    (void)QTest::qWaitFor(
+        [&] {
+            for (QWidget* widget : allShowing(text, "QWidget", within)) {
+                for (QWidget* up = widget->parentWidget(); up; up = up->parentWidget()) {
+                    if (up->inherits(className)) {
+                        found = up;
+                        return true;
+                    }
+                }
+            }
+            return false;
+        },
+        timeout);
+    if (!found)
+        qWarning().noquote() << "Drive: no" << className << "holds" << text;
+    return found;
+}
+
+bool choose(QWidget* comboBox, const QString& item)
+{
+    auto* combo = qobject_cast<QComboBox*>(comboBox);
+    if (!combo)
+        return false;
+    const int index = combo->findText(item);
+    if (index < 0) {
+        qWarning().noquote() << "Drive: the list has no" << item;
+        return false;
+    }
+    // As a person does: the list opened by a click, the item chosen in it.
+    click(combo);
+    QAbstractItemView* list = combo->view();
+    if (!QTest::qWaitFor([&] { return list->isVisible(); }, 5000))
+        return false;
+    const QModelIndex row = combo->model()->index(index, combo->modelColumn(), combo->rootModelIndex());
+    list->scrollTo(row);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, list->visualRect(row).center());
+    return QTest::qWaitFor([&] { return combo->currentIndex() == index && !list->isVisible(); }, 5000);
+}
+
+bool pick(const QString& action, int timeout)
+{
+    QMenu* menu = nullptr;
+    QAction* item = nullptr;
+    (void)QTest::qWaitFor(
+        [&] {
+            for (QWidget* top : QApplication::topLevelWidgets()) {
+                auto* open = qobject_cast<QMenu*>(top);
+                if (!open || !open->isVisible())
+                    continue;
+                for (QAction* candidate : open->actions()) {
+                    if (withoutMnemonic(candidate->text()) == action && candidate->isEnabled()) {
+                        menu = open;
+                        item = candidate;
+                        return true;
+                    }
+                }
+            }
+            return false;
+        },
+        timeout);
+    if (!item) {
+        qWarning().noquote() << "Drive: no open menu offers" << action;
+        return false;
+    }
+    QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, menu->actionGeometry(item).center());
+    return true;
 }
 
 QDialog* dialog(int timeout)
@@ -214,17 +319,20 @@ QString answer(const QString& button, int timeout)
 
 namespace {
 
-QModelIndex rowShowing(const QAbstractItemModel* model, const QString& text, const QModelIndex& parent = {})
+// The row that shows the text: a row whose text is exactly it, else, for lists whose rows are painted from a
+// record and carry the record's words as their text, the first row whose words hold it.
+QModelIndex rowShowing(const QAbstractItemModel* model, const QString& text, bool within, const QModelIndex& parent)
 {
     for (int row = 0; row < model->rowCount(parent); ++row) {
         for (int column = 0; column < model->columnCount(parent); ++column) {
             const QModelIndex index = model->index(row, column, parent);
             for (int role : {int(Qt::DisplayRole), int(Qt::AccessibleTextRole), int(Qt::ToolTipRole)}) {
-                if (model->data(index, role).toString() == text)
+                const QString shown = model->data(index, role).toString();
+                if (within ? shown.contains(text) : shown == text)
                     return index;
             }
         }
-        if (const QModelIndex inside = rowShowing(model, text, model->index(row, 0, parent)); inside.isValid())
+        if (const QModelIndex inside = rowShowing(model, text, within, model->index(row, 0, parent)); inside.isValid())
             return inside;
     }
     return {};
@@ -232,35 +340,43 @@ QModelIndex rowShowing(const QAbstractItemModel* model, const QString& text, con
 
 } // namespace
 
+namespace {
+
+// The visible view with a row showing the text exactly, else one whose row holds it among its words.
+std::pair<QAbstractItemView*, QModelIndex> rowOnScreen(const QString& text, QWidget* within)
+{
+    const QList<QWidget*> roots = within ? QList<QWidget*>{within} : windows();
+    for (bool among : {false, true}) {
+        for (QWidget* root : roots) {
+            for (auto* view : root->findChildren<QAbstractItemView*>()) {
+                if (!reallyVisible(view) || !view->model())
+                    continue;
+                if (const QModelIndex index = rowShowing(view->model(), text, among, {}); index.isValid())
+                    return {view, index};
+            }
+        }
+    }
+    return {nullptr, {}};
+}
+
+} // namespace
+
 QAbstractItemView* viewShowing(const QString& text, QWidget* within, int timeout)
 {
     QAbstractItemView* found = nullptr;
-    (void)QTest::qWaitFor(
-        [&] {
-            const QList<QWidget*> roots = within ? QList<QWidget*>{within} : windows();
-            for (QWidget* root : roots) {
-                for (auto* view : root->findChildren<QAbstractItemView*>()) {
-                    if (reallyVisible(view) && view->model() && rowShowing(view->model(), text).isValid()) {
-                        found = view;
-                        return true;
-                    }
-                }
-            }
-            return false;
-        },
-        timeout);
+    (void)QTest::qWaitFor([&] { return (found = rowOnScreen(text, within).first) != nullptr; }, timeout);
     return found;
 }
 
 bool clickRow(const QString& text, QWidget* within)
 {
-    QAbstractItemView* view = viewShowing(text, within);
-    if (!view)
+    if (!viewShowing(text, within)) {
+        qWarning().noquote() << "Drive: no list shows" << text;
         return false;
-    const QModelIndex index = rowShowing(view->model(), text);
+    }
+    const auto [view, index] = rowOnScreen(text, within);
     view->scrollTo(index);
-    const QRect rect = view->visualRect(index);
-    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, rect.center());
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, view->visualRect(index).center());
     return true;
 }
 
@@ -284,33 +400,6 @@ QString describe(QWidget* window)
 
 namespace Drive {
 
-namespace {
-
-bool isField(const QWidget* widget)
-{
-    return qobject_cast<const QLineEdit*>(widget) || qobject_cast<const QAbstractSpinBox*>(widget)
-        || qobject_cast<const QComboBox*>(widget) || qobject_cast<const QPlainTextEdit*>(widget)
-        || qobject_cast<const QTextEdit*>(widget) || qobject_cast<const QAbstractButton*>(widget);
-}
-
-QModelIndex rowContaining(const QAbstractItemModel* model, const QString& text, const QModelIndex& parent = {})
-{
-    for (int row = 0; row < model->rowCount(parent); ++row) {
-        for (int column = 0; column < model->columnCount(parent); ++column) {
-            const QModelIndex index = model->index(row, column, parent);
-            for (int role : {int(Qt::DisplayRole), int(Qt::AccessibleTextRole), int(Qt::ToolTipRole)}) {
-                if (model->data(index, role).toString().contains(text))
-                    return index;
-            }
-        }
-        if (const QModelIndex inside = rowContaining(model, text, model->index(row, 0, parent)); inside.isValid())
-            return inside;
-    }
-    return {};
-}
-
-} // namespace
-
 QList<QWidget*> allNear(const QString& anchor, const QString& text, const char* className, QWidget* within, int reach)
 {
     for (QWidget* mark : allShowing(anchor, "QWidget", within)) {
@@ -328,34 +417,6 @@ QList<QWidget*> allNear(const QString& anchor, const QString& text, const char* 
         }
     }
     return {};
-}
-
-QWidget* fieldBeside(const QString& label, QWidget* within, int timeout)
-{
-    QWidget* found = nullptr;
-    (void)QTest::qWaitFor(
-        [&] {
-            for (QWidget* mark : allShowing(label, "QLabel", within)) {
-                // The row that holds the label holds its field, maybe a level further down (a field made of parts).
-                for (QWidget* part = mark->parentWidget(); part && !found; part = part->parentWidget()) {
-                    for (QWidget* child : part->findChildren<QWidget*>()) {
-                        if (child != mark && isField(child) && reallyVisible(child) && child->isEnabled()) {
-                            found = child;
-                            break;
-                        }
-                    }
-                    if (part == within)
-                        break;
-                }
-                if (found)
-                    return true;
-            }
-            return false;
-        },
-        timeout);
-    if (!found)
-        qWarning().noquote() << "Drive: no field beside" << label;
-    return found;
 }
 
 bool drop(QWidget* target, const QStringList& paths)
@@ -409,43 +470,17 @@ QString textStartingWith(const QString& prefix, QWidget* within, int timeout)
     return found;
 }
 
-QAbstractItemView* viewContaining(const QString& text, QWidget* within, int timeout)
-{
-    QAbstractItemView* found = nullptr;
-    (void)QTest::qWaitFor(
-        [&] {
-            const QList<QWidget*> roots = within ? QList<QWidget*>{within} : windows();
-            for (QWidget* root : roots) {
-                for (auto* view : root->findChildren<QAbstractItemView*>()) {
-                    if (reallyVisible(view) && view->model() && rowContaining(view->model(), text).isValid()) {
-                        found = view;
-                        return true;
-                    }
-                }
-            }
-            return false;
-        },
-        timeout);
-    return found;
-}
-
-bool clickRowContaining(const QString& text, QWidget* within)
-{
-    QAbstractItemView* view = viewContaining(text, within);
-    if (!view)
-        return false;
-    const QModelIndex index = rowContaining(view->model(), text);
-    view->scrollTo(index);
-    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, view->visualRect(index).center());
-    return true;
-}
-
 void press(Qt::Key key, Qt::KeyboardModifiers modifiers)
 {
     const QList<QWidget*> shown = windows();
     if (shown.isEmpty())
         return;
+    // The keyboard speaks to the window in front: it is made the active one first, as a person's click would.
     QWidget* window = shown.first();
+    if (!window->isActiveWindow()) {
+        window->activateWindow();
+        (void)QTest::qWaitForWindowActive(window, 2000);
+    }
     QWidget* target = window->focusWidget() ? window->focusWidget() : window;
     QTest::keyClick(target, key, modifiers);
 }

@@ -64,6 +64,19 @@ bool click(const QString& text, QWidget* within = nullptr);
 bool type(QWidget* field, const QString& text);
 bool type(const QString& fieldText, const QString& text, QWidget* within = nullptr);
 
+// The entry field that a label names: the label's buddy (a form's row), else the first field beside the label in
+// the box that holds it (a card's title over its field). Labels are matched as shown, upper case included.
+QWidget* field(const QString& label, QWidget* within = nullptr, int timeout = patience);
+
+// The widget of that class that holds a visible widget showing the text (a file's row around its name).
+QWidget* holder(const QString& text, const char* className, QWidget* within = nullptr, int timeout = patience);
+
+// Chooses the item with that text in a combo box.
+bool choose(QWidget* comboBox, const QString& item);
+
+// Waits for an open menu with the action and clicks it, as a person picks an item of a menu just opened.
+bool pick(const QString& action, int timeout = patience);
+
 // The frontmost visible modal dialog or message box, waited for.
 QDialog* dialog(int timeout = patience);
 // Waits for a message box and clicks its button with that text; the box's text, empty when none came.
@@ -80,7 +93,7 @@ QString describe(QWidget* window);
 
 namespace Drive {
 
-// More hands: a control beside or inside a part of the screen, files dropped from the desktop, texts read in part.
+// More hands: a control near another one, files dropped from the desktop, texts read in part, a shortcut.
 
 // How many levels above the widget that shows the anchor the part of the screen that holds both may lie: one, the
 // anchor's own row, card or zone (a zone's title and its button, a card's caption and its figure, a file's name and
@@ -115,20 +128,12 @@ T* findNear(
     return found;
 }
 
-// The field a person fills beside the label showing the text (a form's row: the label, then its field).
-QWidget* fieldBeside(const QString& label, QWidget* within = nullptr, int timeout = patience);
-
 // Files dragged from the desktop and dropped in the middle of the widget (or of the part of it that takes drops);
 // whether the drop was taken.
 bool drop(QWidget* target, const QStringList& paths);
 
 // Waits for a visible widget whose shown text starts with the prefix and returns that text; empty when none came.
 QString textStartingWith(const QString& prefix, QWidget* within = nullptr, int timeout = patience);
-
-// The item views with a row whose text holds the text (a painted row whose text gathers several fields), and a
-// click on the first such row.
-QAbstractItemView* viewContaining(const QString& text, QWidget* within = nullptr, int timeout = patience);
-bool clickRowContaining(const QString& text, QWidget* within = nullptr);
 
 // A key with its modifiers pressed in the frontmost window, as a keyboard shortcut.
 void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);

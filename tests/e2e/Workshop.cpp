@@ -1,5 +1,8 @@
 #include "Workshop.h"
 
+#include "AccountFixture.h"
+#include "LoopbackOnly.h"
+
 #include "account/AuthStore.h"
 #include "shell/MenuCommands.h"
 
@@ -14,18 +17,6 @@
 
 namespace {
 
-// Any address but this machine's goes through a proxy where nothing listens.
-class ThisMachineOnly final : public QNetworkProxyFactory {
-public:
-    QList<QNetworkProxy> queryProxy(const QNetworkProxyQuery& query) override
-    {
-        const QString host = query.peerHostName();
-        if (host == u"localhost" || QHostAddress(host).isLoopback())
-            return {QNetworkProxy(QNetworkProxy::NoProxy)};
-        return {QNetworkProxy(QNetworkProxy::HttpProxy, QStringLiteral("127.0.0.1"), 9)};
-    }
-};
-
 const char* const homeVariable = "MERVALON_E2E_HOME";
 const char* const roleVariable = "MERVALON_E2E_ROLE";
 
@@ -33,7 +24,7 @@ const char* const roleVariable = "MERVALON_E2E_ROLE";
 
 Computer::Computer()
 {
-    network.setProxyFactory(new ThisMachineOnly);
+    network.setProxyFactory(new LoopbackOnly(QUrl(refusedAddress()).port()));
 }
 
 Computer::~Computer()
@@ -107,25 +98,34 @@ QString desk()
     return home() + QStringLiteral("/desk");
 }
 
-int runAgain(const QString& role, const QProcessEnvironment& extra, int timeout)
+std::unique_ptr<QProcess> startAgain(const QString& role, const QProcessEnvironment& extra)
 {
-    QProcess process;
+    auto process = std::make_unique<QProcess>();
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QString::fromLatin1(roleVariable), role);
     environment.insert(QString::fromLatin1(homeVariable), home());
     for (const QString& key : extra.keys())
         environment.insert(key, extra.value(key));
-    process.setProcessEnvironment(environment);
-    process.setProcessChannelMode(QProcess::ForwardedChannels);
-    process.start(QCoreApplication::applicationFilePath(), {});
-    if (!process.waitForStarted())
-        return -1;
+    process->setProcessEnvironment(environment);
+    process->setProcessChannelMode(QProcess::ForwardedChannels);
+    process->start(QCoreApplication::applicationFilePath(), {});
+    return process;
+}
+
+int finished(QProcess& process, int timeout)
+{
     if (!QTest::qWaitFor([&] { return process.state() == QProcess::NotRunning; }, timeout)) {
         process.kill();
         process.waitForFinished();
         return -2;
     }
     return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -3;
+}
+
+int runAgain(const QString& role, const QProcessEnvironment& extra, int timeout)
+{
+    const std::unique_ptr<QProcess> process = startAgain(role, extra);
+    return finished(*process, timeout);
 }
 
 } // namespace Workshop

@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QNetworkAccessManager>
+#include <QProcess>
 #include <QProcessEnvironment>
 #include <QTest>
 
@@ -59,6 +60,12 @@ QString role();
 // waits (serving this process's events, so a fake server here keeps answering) and returns its exit code. Its output
 // goes to this process's output.
 int runAgain(const QString& role, const QProcessEnvironment& extra = {}, int timeout = 240000);
+
+// The same, without waiting: the process runs beside this one until finished() sees it end.
+std::unique_ptr<QProcess> startAgain(const QString& role, const QProcessEnvironment& extra = {});
+// Waits for the process's end, serving this process's events; its exit code, or a negative number when it did not
+// end in time or crashed.
+int finished(QProcess& process, int timeout = 240000);
 
 // The folder where the test keeps what the day's panels write and read (PDFs, exports, the files it drops).
 QString desk();

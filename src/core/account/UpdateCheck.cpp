@@ -83,6 +83,12 @@ UpdateCheck::UpdateCheck(
 {
 }
 
+UpdateCheck::~UpdateCheck()
+{
+    if (m_inFlight)
+        m_inFlight->abort();
+}
+
 QCoro::Task<void> UpdateCheck::check(double throttleSeconds)
 {
     const QDateTime now = m_clock.now();
@@ -100,6 +106,7 @@ QCoro::Task<void> UpdateCheck::check(double throttleSeconds)
     const ReplyLimits limits(
         reply.get(), manifestBodyLimit, int(std::lround(timeoutSeconds * 1000.0)) * deadlineFactor);
     QPointer<UpdateCheck> self(this);
+    m_inFlight = reply.get();
     co_await reply.get();
     if (!self || limits.exceeded())
         co_return;

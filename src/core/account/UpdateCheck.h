@@ -13,6 +13,7 @@
 
 class Clock;
 class QNetworkAccessManager;
+class QNetworkReply;
 
 // Asks the maker's download site, through a small JSON manifest, whether a build newer than the running one exists,
 // and publishes it for the update button. Every failure is silent and leaves what was known. Nothing is kept
@@ -53,6 +54,8 @@ public:
     // The clock and the network manager must outlive the check. manifest and build are given by tests.
     UpdateCheck(QNetworkAccessManager* network, const Clock& clock, QUrl manifest = manifestAddress(),
         QString build = runningBuild(), QObject* parent = nullptr);
+    // A check still waiting for the site is ended, so that nothing waits on it after the program has gone.
+    ~UpdateCheck() override;
 
     // The newest build found that is newer than the running one. Never cleared while the application runs.
     const std::optional<Available>& available() const { return m_available; }
@@ -73,4 +76,5 @@ private:
     QString m_build;
     std::optional<QDateTime> m_lastCheck;
     std::optional<Available> m_available;
+    QPointer<QNetworkReply> m_inFlight;
 };

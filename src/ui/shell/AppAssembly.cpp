@@ -20,8 +20,7 @@
 
 struct AppAssembly::Services {
     explicit Services(Edges given)
-        : edges(std::move(given)),
-          network(edges.network ? edges.network : &ownNetwork),
+        : edges(std::move(given)), network(edges.network ? edges.network : &ownNetwork),
           secrets(edges.secrets ? edges.secrets : &keychain),
           openUrl(edges.openUrl ? edges.openUrl : [](const QUrl& url) { QDesktopServices::openUrl(url); }),
           auth(APIClient(network, &settings), secrets, &settings),
@@ -60,7 +59,9 @@ struct AppAssembly::Services {
     }
 };
 
-AppAssembly::AppAssembly(QApplication& application) : AppAssembly(application, Edges()) { }
+AppAssembly::AppAssembly(QApplication& application) : AppAssembly(application, Edges())
+{
+}
 
 AppAssembly::AppAssembly(QApplication& application, Edges edges)
     : m_services(std::make_unique<Services>(std::move(edges)))

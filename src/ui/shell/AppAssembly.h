@@ -34,7 +34,6 @@ public:
         std::optional<QUrl> updateManifest = std::nullopt;
     };
 
-    // Two constructors rather than a default argument: the edges' own defaults are not known before the class ends.
     explicit AppAssembly(QApplication& application);
     AppAssembly(QApplication& application, Edges edges);
     ~AppAssembly();

@@ -84,7 +84,7 @@ void WorkshopDay::theAccounts()
     QDialog* form = Drive::dialog();
     QVERIFY(form);
     QVERIFY(Drive::type(QStringLiteral("ex. Alientech, Total, Amazon…"), supplier, form));
-    QVERIFY(Drive::type(Drive::fieldBeside(QStringLiteral("N° de sa facture"), form), reference));
+    QVERIFY(Drive::type(Drive::field(QStringLiteral("N° de sa facture"), form), reference));
     QVERIFY(Drive::type(QStringLiteral("ex. Licence KESS3, carburant, pièces…"), details, form));
     QVERIFY(Drive::type(QStringLiteral("Base HTVA"), QStringLiteral("100"), form));
     // The VAT follows the net amount at the default rate of 21 %.
@@ -184,10 +184,17 @@ void WorkshopDay::theAccounts()
 
 void WorkshopDay::searching()
 {
+
     // The client by his name.
     QVERIFY(search(lastName, firstName + u' ' + lastName, QStringLiteral("CLIENT")));
     QTRY_COMPARE(m_computer.window()->windowTitle(), QStringLiteral("Clients"));
     QVERIFY(Drive::find(company));
+
+    // The vehicle by its plate, typed as a person types it.
+    QVERIFY(search(plate.toLower(), vehicleBrand + u' ' + vehicleModel + QStringLiteral(" · ") + plate,
+        QStringLiteral("VÉHICULE")));
+    QTRY_COMPARE(m_computer.window()->windowTitle(), QStringLiteral("Véhicules"));
+    QVERIFY(Drive::find(QStringLiteral("Bosch EDC17C64")));
 
     // The expense by its supplier: its form opens on it.
     QVERIFY(search(supplier.toLower(), supplier, QStringLiteral("DÉPENSE")));

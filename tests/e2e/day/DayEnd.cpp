@@ -2,17 +2,151 @@
 
 #include "Drive.h"
 
+#include "library/FileStore.h"
+
+#include <QDialog>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QLabel>
+#include <QPointer>
+
+namespace {
+
+// The second client of the day, brought in to be deleted with all he has.
+const QString doomedFirstName = QStringLiteral("Sophie");
+const QString doomedLastName = QStringLiteral("Martin");
+const QString doomedPlate = QStringLiteral("2-XYZ-987");
+const QString doomedFileName = QStringLiteral("martin-lecture.bin");
+const QString doomedSupplier = QStringLiteral("Garage Fermé SPRL");
+
+QString doomedName()
+{
+    return doomedFirstName + u' ' + doomedLastName;
+}
+
+void fillSheet(const QList<QPair<QString, QString>>& fields)
+{
+    QPointer<QDialog> sheet = Drive::dialog();
+    QVERIFY(sheet);
+    for (const auto& [field, value] : fields)
+        QVERIFY2(Drive::type(field, value, sheet), qPrintable(field));
+    QVERIFY(Drive::click(QStringLiteral("Terminé"), sheet));
+    QTRY_VERIFY(!sheet || !sheet->isVisible());
+}
+
+// The files of the library's folder that have that name, wherever they are stored.
+QStringList storedFiles(const QString& name)
+{
+    QStringList found;
+    QDirIterator it(FileStore::appFolder(), {name}, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        found.append(it.next());
+    return found;
+}
+
+// Clicks the job sheet's own "Supprimer" and confirms it.
+void deleteTheShownJob()
+{
+    QVERIFY(Drive::click(QStringLiteral("Supprimer")));
+    QCOMPARE(Drive::answer(QStringLiteral("Supprimer")), QStringLiteral("Supprimer cette intervention ?"));
+}
+
+} // namespace
+
 void WorkshopDay::deleting()
 {
-    QSKIP("to be lived");
+    QVERIFY(Drive::clickRow(QStringLiteral("Clients")));
+    QVERIFY(Drive::click(QStringLiteral("Nouveau client")));
+    fillSheet({{QStringLiteral("Prénom"), doomedFirstName}, {QStringLiteral("Nom"), doomedLastName}});
+    QVERIFY(Drive::viewShowing(doomedName()));
+    QVERIFY(Drive::click(QStringLiteral("Ajouter un véhicule")));
+    fillSheet({{QStringLiteral("Marque"), QStringLiteral("Peugeot")}, {QStringLiteral("Modèle"), QStringLiteral("308")},
+        {QStringLiteral("Plaque"), doomedPlate}});
+
+    // A job opened from the client's page, deleted there: the page goes back to the client.
+    QVERIFY(Drive::find<QLabel>(QStringLiteral("INTERVENTIONS (0)")));
+    QVERIFY(Drive::click(QStringLiteral("Nouvelle reprogrammation")));
+    QVERIFY(Drive::find<QLabel>(QStringLiteral("Fichiers de reprogrammation")));
+    deleteTheShownJob();
+    QVERIFY(Drive::find<QLabel>(QStringLiteral("INTERVENTIONS (0)")));
+
+    // A job with a stock read: the file is deleted from its row, then the job from the job list.
+    QVERIFY(Drive::click(QStringLiteral("Nouvelle reprogrammation")));
+    QFile read(Workshop::desk() + u'/' + doomedFileName);
+    QVERIFY(read.open(QIODevice::WriteOnly));
+    read.write(QByteArray(64 * 1024, '\x5a'));
+    read.close();
+    m_computer.panels.answerOpen({read.fileName()});
+    QVERIFY(Drive::click(QStringLiteral("Ajouter")));
+    QWidget* row = Drive::holder(doomedFileName, "FileRow");
+    QVERIFY(row);
+    QTRY_COMPARE(storedFiles(doomedFileName).size(), 1);
+    QVERIFY(Drive::click(QStringLiteral("Supprimer"), row));
+    QCOMPARE(Drive::answer(QStringLiteral("Supprimer")),
+        QStringLiteral("Supprimer « ") + doomedFileName + QStringLiteral(" » ?"));
+    QVERIFY(Drive::waitGone(doomedFileName));
+    QTRY_VERIFY(storedFiles(doomedFileName).isEmpty());
+
+    QVERIFY(Drive::clickRow(QStringLiteral("Interventions")));
+    QVERIFY(Drive::clickRow(doomedName()));
+    deleteTheShownJob();
+    QVERIFY(Drive::waitGone(doomedPlate));
+
+    // A job made from the vehicles' screen and deleted there, then the vehicle itself.
+    QVERIFY(Drive::clickRow(QStringLiteral("Véhicules")));
+    QVERIFY(Drive::clickRow(doomedPlate));
+    QVERIFY(Drive::click(QStringLiteral("Nouvelle reprogrammation")));
+    QVERIFY(Drive::find<QLabel>(QStringLiteral("Fichiers de reprogrammation")));
+    deleteTheShownJob();
+    QVERIFY(Drive::find<QLabel>(QStringLiteral("INTERVENTIONS (0)")));
+    QVERIFY(Drive::click(QStringLiteral("Supprimer le véhicule")));
+    QCOMPARE(Drive::answer(QStringLiteral("Supprimer")), QStringLiteral("Supprimer ce véhicule ?"));
+    QVERIFY(Drive::waitGone(doomedPlate));
+
+    // The client, who has no issued document, is deleted for good.
+    QVERIFY(Drive::clickRow(QStringLiteral("Clients")));
+    QVERIFY(Drive::clickRow(doomedName()));
+    QVERIFY(
+        Drive::click(QStringLiteral("Supprimer le client…")) || Drive::pick(QStringLiteral("Supprimer le client…")));
+    QVERIFY(!Drive::answer(QStringLiteral("Supprimer définitivement")).isEmpty());
+    QVERIFY(Drive::waitGone(doomedName()));
+
+    // A draft invoice, deleted from its editor.
+    QVERIFY(Drive::clickRow(QStringLiteral("Facturation")));
+    QVERIFY(Drive::click(QStringLiteral("Nouveau devis ou nouvelle facture")));
+    QVERIFY(Drive::pick(QStringLiteral("Nouvelle facture")));
+    QVERIFY(Drive::click(QStringLiteral("Supprimer")));
+    QVERIFY(!Drive::answer(QStringLiteral("Supprimer")).isEmpty());
+    QVERIFY(Drive::waitGone(QStringLiteral("Brouillon")));
+
+    // An expense, deleted from its form.
+    QVERIFY(Drive::clickRow(QStringLiteral("Comptabilité")));
+    QVERIFY(Drive::click(QStringLiteral("Ajouter une dépense")));
+    QPointer<QDialog> form = Drive::dialog();
+    QVERIFY(form);
+    QVERIFY(Drive::type(QStringLiteral("ex. Alientech, Total, Amazon…"), doomedSupplier, form));
+    QVERIFY(Drive::click(QStringLiteral("Supprimer"), form));
+    QCOMPARE(Drive::answer(QStringLiteral("Supprimer")), QStringLiteral("Supprimer cette dépense ?"));
+    QTRY_VERIFY(!form || !form->isVisible());
+    QVERIFY(Drive::waitGone(doomedSupplier));
 }
 
 void WorkshopDay::quittingAndStartingAgain()
 {
-    QSKIP("to be lived");
+    m_computer.quit();
+    QCOMPARE(Workshop::runAgain(QStringLiteral("next morning")), 0);
 }
 
 void NextMorning::theDeletedStayDeleted()
 {
-    QSKIP("to be lived");
+    QVERIFY(Drive::clickRow(QStringLiteral("Clients")));
+    QVERIFY(Drive::viewShowing(WorkshopDay::firstName + u' ' + WorkshopDay::lastName));
+    QVERIFY(!Drive::viewShowing(doomedName(), nullptr, 2000));
+    QVERIFY(Drive::clickRow(QStringLiteral("Véhicules")));
+    QVERIFY(!Drive::isShown(doomedPlate));
+    QVERIFY(!Drive::viewShowing(doomedPlate, nullptr, 1000));
+    QVERIFY(storedFiles(doomedFileName).isEmpty());
+    QVERIFY(Drive::clickRow(QStringLiteral("Comptabilité")));
+    QVERIFY(!Drive::isShown(doomedSupplier));
 }

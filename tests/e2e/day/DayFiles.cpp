@@ -100,7 +100,7 @@ void WorkshopDay::theJobsFilesAndSheet()
 
     // The job, from the list of jobs.
     QVERIFY(Drive::clickRow(QStringLiteral("Interventions")));
-    QVERIFY(Drive::clickRowContaining(lastName));
+    QVERIFY(Drive::clickRow(plate));
     QVERIFY2(Drive::find(QStringLiteral("Fichier d'origine")), qPrintable(Drive::describe(m_computer.window())));
 
     // The stock read dropped from the desktop on its zone.
@@ -151,7 +151,7 @@ void WorkshopDay::theJobsFilesAndSheet()
 
     // Two photos in the vehicle's album, from the open panel.
     QVERIFY(Drive::clickRow(QStringLiteral("Véhicules")));
-    QVERIFY(Drive::clickRowContaining(lastName));
+    QVERIFY(Drive::clickRow(plate));
     QVERIFY2(Drive::find(QStringLiteral("PHOTOS (0)")), qPrintable(Drive::describe(m_computer.window())));
     m_computer.panels.answerOpen({desk(counterPhoto), desk(bayPhoto)});
     QVERIFY(Drive::click(QStringLiteral("Ajouter des photos")));
@@ -175,7 +175,7 @@ void WorkshopDay::theJobsFilesAndSheet()
 
     // The job sheet as a PDF, through the save panel; the program opens it once written.
     QVERIFY(Drive::clickRow(QStringLiteral("Interventions")));
-    QVERIFY(Drive::clickRowContaining(lastName));
+    QVERIFY(Drive::clickRow(plate));
     const QString sheet = desk(QStringLiteral("Fiche intervention.pdf"));
     m_computer.panels.answerSave(sheet);
     QVERIFY(Drive::click(QStringLiteral("Fiche PDF")));
@@ -186,8 +186,10 @@ void WorkshopDay::theJobsFilesAndSheet()
     QVERIFY(asked.suggestedName.endsWith(QStringLiteral(".pdf")));
     QCOMPARE(asked.fileTypes, QList<Panels::FileType>{Panels::FileType::pdf});
 
+    // The sheet says whose car it is, which car, and what was done to it.
     const QString text = pdfText(sheet);
-    for (const QString& expected : {firstName + u' ' + lastName, company})
+    for (const QString& expected : {firstName + u' ' + lastName, company, vehicleBrand + u' ' + vehicleModel,
+             plate, QStringLiteral("Bosch EDC17C64"), stockName, tunedName})
         QVERIFY2(text.contains(expected), qPrintable(expected + QStringLiteral(" in: ") + text));
     const QString checker = Outside::validator(QStringLiteral("check-pdf.sh"));
     if (checker.isEmpty())
@@ -205,7 +207,7 @@ void NextMorning::theFilesAndPhotos()
 
     // The job's two files, with the digests of the files the day dropped, and stored copies of the same bytes.
     QVERIFY(Drive::clickRow(QStringLiteral("Interventions")));
-    QVERIFY(Drive::clickRowContaining(WorkshopDay::lastName));
+    QVERIFY(Drive::clickRow(WorkshopDay::plate));
     QVERIFY(Drive::find(QStringLiteral("SHA-256 : ") + stockDigest));
     QVERIFY(Drive::find(QStringLiteral("SHA-256 : ") + tunedDigest));
     QVERIFY(Drive::findNear(QStringLiteral("Fichier d'origine"), stockName));
@@ -220,7 +222,7 @@ void NextMorning::theFilesAndPhotos()
 
     // The album's two photos.
     QVERIFY(Drive::clickRow(QStringLiteral("Véhicules")));
-    QVERIFY(Drive::clickRowContaining(WorkshopDay::lastName));
+    QVERIFY(Drive::clickRow(WorkshopDay::plate));
     QVERIFY(Drive::find(QStringLiteral("PHOTOS (2)")));
     QVERIFY(Drive::viewShowing(counterPhoto));
     QVERIFY(Drive::viewShowing(bayPhotoStored));

@@ -16,6 +16,9 @@ public:
     static inline const QString lastName = QStringLiteral("Lambert");
     static inline const QString company = QStringLiteral("Lambert Motorsport SRL");
     static inline const QString vatNumber = QStringLiteral("BE0417497106");
+    static inline const QString vehicleBrand = QStringLiteral("Volkswagen");
+    static inline const QString vehicleModel = QStringLiteral("Golf");
+    static inline const QString plate = QStringLiteral("1-ABC-234");
 
 private slots:
     void initTestCase();

@@ -6,8 +6,8 @@
 #include "platform/AppNotifications.h"
 #include "platform/Settings.h"
 #include "shell/AccountScope.h"
-#include "shell/MenuCommands.h"
 #include "shell/AppAssembly.h"
+#include "shell/MenuCommands.h"
 #include "shell/MervalonApp.h"
 #include "shell/RootView.h"
 
