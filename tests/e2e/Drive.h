@@ -103,8 +103,8 @@ inline constexpr int nearby = 1;
 // The visible enabled widgets of the class showing the text, in the smallest part of the window around the widget
 // that shows the anchor (the "Ajouter" of the zone titled "Fichier d'origine", not another zone's), looking at most
 // reach levels up.
-QList<QWidget*> allNear(const QString& anchor, const QString& text, const char* className, QWidget* within = nullptr,
-    int reach = nearby);
+QList<QWidget*> allNear(
+    const QString& anchor, const QString& text, const char* className, QWidget* within = nullptr, int reach = nearby);
 
 // Waits for a visible enabled widget of type T showing the text, nearest to the one that shows the anchor.
 template <typename T = QWidget>

@@ -59,8 +59,9 @@ bool search(const QString& query, const QString& hitTitle, const QString& hitKin
 {
     Drive::press(Qt::Key_K, Qt::ControlModifier);
     QDialog* sheet = Drive::dialog();
-    QLineEdit* field
-        = sheet ? Drive::find<QLineEdit>(QStringLiteral("Nom, plaque, VIN, n° de facture, fournisseur…"), sheet) : nullptr;
+    QLineEdit* field = sheet
+        ? Drive::find<QLineEdit>(QStringLiteral("Nom, plaque, VIN, n° de facture, fournisseur…"), sheet)
+        : nullptr;
     if (!field || !Drive::type(field, query))
         return false;
     if (!Drive::find(hitTitle, sheet) || !Drive::findNear(hitTitle, hitKind, sheet)) {
@@ -100,7 +101,8 @@ void WorkshopDay::theAccounts()
     // Each tab with the day's figures.
     const QString purchases = Money::format(netCents);
     const QString deductible = Money::format(vatCents);
-    QVERIFY(Drive::find(QStringLiteral("1 pièce · ") + purchases + QStringLiteral(" HTVA · TVA déductible ") + deductible));
+    QVERIFY(
+        Drive::find(QStringLiteral("1 pièce · ") + purchases + QStringLiteral(" HTVA · TVA déductible ") + deductible));
 
     QVERIFY(showTab(QStringLiteral("TVA et résultat")));
     QVERIFY(Drive::findNear(QStringLiteral("ACHATS HTVA"), purchases));
@@ -118,11 +120,12 @@ void WorkshopDay::theAccounts()
             qPrintable(Drive::describe(m_computer.window())));
 
     QVERIFY(showTab(QStringLiteral("Listings")));
-    QVERIFY(Drive::find(QStringLiteral("Listing annuel des clients assujettis %1").arg(QDate::currentDate().year()).toUpper()));
+    QVERIFY(Drive::find(
+        QStringLiteral("Listing annuel des clients assujettis %1").arg(QDate::currentDate().year()).toUpper()));
     // The client is Belgian: in the annual listing once billed at least 250 € this year, never in the intra-community
     // statement.
-    QVERIFY(Drive::find(vatNumber, nullptr, 2000)
-        || Drive::find(QStringLiteral("Aucun client assujetti belge au-dessus de 250 € sur cette année."), nullptr, 1000));
+    QVERIFY(Drive::isShown(vatNumber)
+        || Drive::isShown(QStringLiteral("Aucun client assujetti belge au-dessus de 250 € sur cette année.")));
     QVERIFY(!Drive::textStartingWith(QStringLiteral("Relevé intracommunautaire — ").toUpper()).isEmpty());
     QVERIFY(Drive::find(QStringLiteral("Aucune prestation intracommunautaire sur cette période.")));
     QVERIFY(Drive::find(QStringLiteral("Ces listings sont inclus dans l\u2019export pour le comptable (CSV).")));
@@ -142,8 +145,8 @@ void WorkshopDay::theAccounts()
     QCOMPARE(listed.exitCode, 0);
     const QStringList entries = listed.output.split(u'\n', Qt::SkipEmptyParts);
     const QString today = QDateTime::currentDateTimeUtc().date().toString(Qt::ISODate);
-    const QString receiptCopy = folder + QStringLiteral("Achats/") + today + u' ' + supplier + u' ' + reference
-        + QStringLiteral(".pdf");
+    const QString receiptCopy
+        = folder + QStringLiteral("Achats/") + today + u' ' + supplier + u' ' + reference + QStringLiteral(".pdf");
     for (const QString& expected : {folder + QStringLiteral("Journal des ventes ") + quarterLabel() + ".csv",
              folder + QStringLiteral("Journal des achats ") + quarterLabel() + ".csv",
              folder + QStringLiteral("Encaissements ") + quarterLabel() + ".csv",
@@ -173,12 +176,15 @@ void WorkshopDay::theAccounts()
     const Outside::Run checked = Outside::run(checker, {package});
     QVERIFY2(checked.exitCode == 0 || checked.exitCode == 1, qPrintable(checked.output));
     QVERIFY2(checked.output.contains(QStringLiteral("5 csv file(s)")), qPrintable(checked.output));
-    static const QRegularExpression blankBeforeTotal(QStringLiteral(R"(^ERROR .+\.csv: record \d+ has 0 fields, header has \d+$)"));
-    static const QRegularExpression noFinalLineEnd(QStringLiteral(R"(^WARN .+\.csv: last record not terminated by CRLF$)"));
+    static const QRegularExpression blankBeforeTotal(
+        QStringLiteral(R"(^ERROR .+\.csv: record \d+ has 0 fields, header has \d+$)"));
+    static const QRegularExpression noFinalLineEnd(
+        QStringLiteral(R"(^WARN .+\.csv: last record not terminated by CRLF$)"));
     for (const QString& line : checked.output.split(u'\n', Qt::SkipEmptyParts)) {
         const QString said = line.trimmed();
         if (said.startsWith(QStringLiteral("ERROR")) || said.startsWith(QStringLiteral("WARN")))
-            QVERIFY2(blankBeforeTotal.match(said).hasMatch() || noFinalLineEnd.match(said).hasMatch(), qPrintable(said));
+            QVERIFY2(
+                blankBeforeTotal.match(said).hasMatch() || noFinalLineEnd.match(said).hasMatch(), qPrintable(said));
     }
 }
 

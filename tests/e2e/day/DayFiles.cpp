@@ -112,7 +112,8 @@ void WorkshopDay::theJobsFilesAndSheet()
 
     // The tuned file added through the zone's own button and the open panel.
     m_computer.panels.answerOpen({desk(tunedName)});
-    QVERIFY(Drive::click(Drive::findNear<QAbstractButton>(QStringLiteral("Fichier tuned (modifié)"), QStringLiteral("Ajouter"))));
+    QVERIFY(Drive::click(
+        Drive::findNear<QAbstractButton>(QStringLiteral("Fichier tuned (modifié)"), QStringLiteral("Ajouter"))));
     QVERIFY(Drive::find(tunedName));
     QVERIFY(Drive::find(QStringLiteral("SHA-256 : ") + Outside::sha256(desk(tunedName))));
     QVERIFY(!m_computer.panels.openRequests().isEmpty());
@@ -121,7 +122,7 @@ void WorkshopDay::theJobsFilesAndSheet()
     // Each file went to its own zone, not to the other one.
     QVERIFY(Drive::findNear(QStringLiteral("Fichier d'origine"), stockName, nullptr, 1000));
     QVERIFY(Drive::findNear(QStringLiteral("Fichier tuned (modifié)"), tunedName, nullptr, 1000));
-    QVERIFY(!Drive::findNear(QStringLiteral("Fichier d'origine"), tunedName, nullptr, 0));
+    QVERIFY(Drive::allNear(QStringLiteral("Fichier d'origine"), tunedName, "QWidget").isEmpty());
 
     // The comparison bar: same size, 118 bytes changed in three zones.
     const QString summary = Drive::textStartingWith(QStringLiteral("Même taille ("));
@@ -164,9 +165,9 @@ void WorkshopDay::theJobsFilesAndSheet()
     QVERIFY(Drive::clickRow(counterPhoto));
     QDialog* viewer = Drive::dialog();
     QVERIFY(viewer);
-    QVERIFY(!Drive::textStartingWith(QStringLiteral("1 / 2  ·  ") + counterPhoto + QStringLiteral("  ·  ajoutée le "),
-        viewer)
-            .isEmpty());
+    QVERIFY(!Drive::textStartingWith(
+        QStringLiteral("1 / 2  ·  ") + counterPhoto + QStringLiteral("  ·  ajoutée le "), viewer)
+                 .isEmpty());
     QVERIFY(Drive::click(revealText, viewer));
     QTRY_VERIFY(!m_computer.workspace.revealed.isEmpty());
     QCOMPARE(Outside::sha256(m_computer.workspace.revealed.last()), Outside::sha256(desk(counterPhoto)));
@@ -181,15 +182,18 @@ void WorkshopDay::theJobsFilesAndSheet()
     QVERIFY(Drive::click(QStringLiteral("Fiche PDF")));
     QTRY_VERIFY_WITH_TIMEOUT(m_computer.workspace.openedFiles.contains(sheet), Drive::patience);
     const Panels::SaveRequest asked = m_computer.panels.saveRequests().last();
-    QVERIFY2(asked.suggestedName.startsWith(QStringLiteral("MERVALON ") + lastName + u' '),
-        qPrintable(asked.suggestedName));
+    QVERIFY2(
+        asked.suggestedName.startsWith(QStringLiteral("MERVALON ") + lastName + u' '), qPrintable(asked.suggestedName));
     QVERIFY(asked.suggestedName.endsWith(QStringLiteral(".pdf")));
     QCOMPARE(asked.fileTypes, QList<Panels::FileType>{Panels::FileType::pdf});
 
     // The sheet says whose car it is, which car, and what was done to it.
     const QString text = pdfText(sheet);
-    for (const QString& expected : {firstName + u' ' + lastName, company, vehicleBrand + u' ' + vehicleModel,
-             plate, QStringLiteral("Bosch EDC17C64"), stockName, tunedName})
+    // The files are traced by their digests, the ones of the files dropped.
+    for (const QString& expected : {QStringLiteral("FICHE D'INTERVENTION"), firstName + u' ' + lastName, company,
+             vehicleBrand + u' ' + vehicleModel, plate, QStringLiteral("Bosch EDC17C64"),
+             QStringLiteral("AVANT ") + stockName, QStringLiteral("SHA-256 ") + Outside::sha256(desk(stockName)),
+             QStringLiteral("APRÈS ") + tunedName, QStringLiteral("SHA-256 ") + Outside::sha256(desk(tunedName))})
         QVERIFY2(text.contains(expected), qPrintable(expected + QStringLiteral(" in: ") + text));
     const QString checker = Outside::validator(QStringLiteral("check-pdf.sh"));
     if (checker.isEmpty())
