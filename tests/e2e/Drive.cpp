@@ -1,12 +1,8 @@
 #include "Drive.h"
 
-#include "kit/CapsuleLabel.h"
-#include "kit/ElidedText.h"
-#include "kit/FittedText.h"
-#include "kit/SectionTitle.h"
-
 #include <QAbstractSpinBox>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QDragEnterEvent>
 #include <QGroupBox>
 #include <QLabel>
@@ -14,6 +10,7 @@
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QTextEdit>
+#include <QTimer>
 #include <QUrl>
 
 namespace Drive {
@@ -75,15 +72,6 @@ QStringList shownTexts(const QWidget* widget)
         texts.append(group->title());
     if (const auto* combo = qobject_cast<const QComboBox*>(widget))
         texts.append(combo->currentText());
-    // The kit's painted texts, read as a person reads them on screen.
-    if (const auto* elided = qobject_cast<const ElidedText*>(widget))
-        texts.append(elided->text());
-    if (const auto* fitted = qobject_cast<const FittedText*>(widget))
-        texts.append(fitted->text());
-    if (const auto* heading = qobject_cast<const SectionTitle*>(widget))
-        texts.append(heading->text());
-    if (const auto* capsule = qobject_cast<const CapsuleLabel*>(widget))
-        texts.append(capsule->text());
     texts.removeAll(QString());
     return texts;
 }
@@ -152,7 +140,13 @@ bool type(QWidget* field, const QString& text)
     field->setFocus(Qt::MouseFocusReason);
     QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClick(field, Qt::Key_Delete);
-    QTest::keyClicks(field, text);
+    // Qt's keystrokes stop at ASCII: other characters are typed as a keyboard layout gives them, as text.
+    for (const QChar character : text) {
+        if (character.unicode() < 0x80)
+            QTest::keyClick(field, character.toLatin1());
+        else
+            QTest::sendKeyEvent(QTest::Click, field, Qt::Key_unknown, QString(character), Qt::NoModifier);
+    }
     return true;
 }
 
@@ -273,6 +267,21 @@ bool pick(const QString& action, int timeout)
     return true;
 }
 
+bool clickAndPick(const QString& button, const QString& action, QWidget* within)
+{
+    QWidget* opener = find<QAbstractButton>(button, within);
+    if (!opener)
+        return false;
+    bool picked = false;
+    bool tried = false;
+    QTimer::singleShot(0, opener, [&] {
+        picked = pick(action);
+        tried = true;
+    });
+    click(opener);
+    return QTest::qWaitFor([&] { return tried; }, patience) && picked;
+}
+
 QDialog* dialog(int timeout)
 {
     QDialog* found = nullptr;
@@ -380,6 +389,22 @@ bool clickRow(const QString& text, QWidget* within)
     return true;
 }
 
+bool contextClickRow(const QString& text, QWidget* within)
+{
+    if (!viewShowing(text, within)) {
+        qWarning().noquote() << "Drive: no list shows" << text;
+        return false;
+    }
+    const auto [view, index] = rowOnScreen(text, within);
+    view->scrollTo(index);
+    const QPoint at = view->visualRect(index).center();
+    QTest::mouseClick(view->viewport(), Qt::RightButton, Qt::NoModifier, at);
+    // The desktop turns a right click into a request for the context menu.
+    QContextMenuEvent request(QContextMenuEvent::Mouse, at, view->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(view->viewport(), &request);
+    return true;
+}
+
 QString describe(QWidget* window)
 {
     QStringList lines;
@@ -454,7 +479,9 @@ QString textStartingWith(const QString& prefix, QWidget* within, int timeout)
                 for (QWidget* child : root->findChildren<QWidget*>()) {
                     if (!reallyVisible(child))
                         continue;
-                    for (const QString& shown : shownTexts(child)) {
+                    // A painted text is read by its accessible name.
+                    const QStringList texts = shownTexts(child) << child->accessibleName();
+                    for (const QString& shown : texts) {
                         if (shown.startsWith(prefix)) {
                             found = shown;
                             return true;

@@ -76,6 +76,8 @@ bool choose(QWidget* comboBox, const QString& item);
 
 // Waits for an open menu with the action and clicks it, as a person picks an item of a menu just opened.
 bool pick(const QString& action, int timeout = patience);
+// Clicks the button that opens a menu and picks the action in it; the menu may hold the click until it closes.
+bool clickAndPick(const QString& button, const QString& action, QWidget* within = nullptr);
 
 // The frontmost visible modal dialog or message box, waited for.
 QDialog* dialog(int timeout = patience);
@@ -85,6 +87,8 @@ QString answer(const QString& button, int timeout = patience);
 // The item views that show a row with the text, and a click on that row.
 QAbstractItemView* viewShowing(const QString& text, QWidget* within = nullptr, int timeout = patience);
 bool clickRow(const QString& text, QWidget* within = nullptr);
+// Opens the row's context menu, as a right click does.
+bool contextClickRow(const QString& text, QWidget* within = nullptr);
 
 // Every visible text of the window, one per line, for a failure's message.
 QString describe(QWidget* window);

@@ -16,6 +16,7 @@ CapsuleLabel::CapsuleLabel(const QFont& font, int horizontalPadding, int vertica
 void CapsuleLabel::setText(const QString& text)
 {
     m_text = text;
+    setAccessibleName(text);
     updateGeometry();
     update();
 }

@@ -10,6 +10,8 @@ ElidedText::ElidedText(const QString& text, const QFont& font, std::function<QCo
     : QWidget(parent), m_text(text), m_font(font), m_color(std::move(color))
 {
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    // Painted, the text is still named for assistive technologies.
+    setAccessibleName(m_text);
     Theme::repaintOnChange(this);
 }
 
@@ -18,6 +20,7 @@ void ElidedText::setText(const QString& text)
     if (text == m_text)
         return;
     m_text = text;
+    setAccessibleName(text);
     updateGeometry();
     update();
 }

@@ -11,12 +11,15 @@ FittedText::FittedText(
     : QWidget(parent), m_text(text), m_font(font), m_minimumScale(minimumScale), m_color(std::move(color))
 {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    // Painted, the text is still named for assistive technologies.
+    setAccessibleName(m_text);
     Theme::repaintOnChange(this);
 }
 
 void FittedText::setText(const QString& text)
 {
     m_text = text;
+    setAccessibleName(text);
     updateGeometry();
     update();
 }

@@ -19,6 +19,8 @@ SectionTitle::SectionTitle(const QString& title, const QString& systemImage, QWi
     : QWidget(parent), m_title(title), m_systemImage(systemImage), m_font(Fonts::font(11, Fonts::heavy, true))
 {
     m_font.setLetterSpacing(QFont::AbsoluteSpacing, 0.8);
+    // Painted, the title is still named for assistive technologies.
+    setAccessibleName(title);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     Theme::repaintOnChange(this);
 }

@@ -121,12 +121,12 @@ void WorkshopDay::theAccounts()
 
     QVERIFY(showTab(QStringLiteral("Listings")));
     QVERIFY(Drive::find(
-        QStringLiteral("Listing annuel des clients assujettis %1").arg(QDate::currentDate().year()).toUpper()));
+        QStringLiteral("Listing annuel des clients assujettis %1").arg(QDate::currentDate().year())));
     // The client is Belgian: in the annual listing once billed at least 250 € this year, never in the intra-community
     // statement.
     QVERIFY(Drive::isShown(vatNumber)
         || Drive::isShown(QStringLiteral("Aucun client assujetti belge au-dessus de 250 € sur cette année.")));
-    QVERIFY(!Drive::textStartingWith(QStringLiteral("Relevé intracommunautaire — ").toUpper()).isEmpty());
+    QVERIFY(!Drive::textStartingWith(QStringLiteral("Relevé intracommunautaire — ")).isEmpty());
     QVERIFY(Drive::find(QStringLiteral("Aucune prestation intracommunautaire sur cette période.")));
     QVERIFY(Drive::find(QStringLiteral("Ces listings sont inclus dans l\u2019export pour le comptable (CSV).")));
 

@@ -67,7 +67,7 @@ void WorkshopDay::deleting()
     // A job opened from the client's page, deleted there: the page goes back to the client.
     QVERIFY(Drive::find<QLabel>(QStringLiteral("INTERVENTIONS (0)")));
     QVERIFY(Drive::click(QStringLiteral("Nouvelle reprogrammation")));
-    QVERIFY(Drive::find<QLabel>(QStringLiteral("Fichiers de reprogrammation")));
+    QVERIFY(Drive::find(QStringLiteral("Fichiers de reprogrammation")));
     deleteTheShownJob();
     QVERIFY(Drive::find<QLabel>(QStringLiteral("INTERVENTIONS (0)")));
 
@@ -97,7 +97,7 @@ void WorkshopDay::deleting()
     QVERIFY(Drive::clickRow(QStringLiteral("Véhicules")));
     QVERIFY(Drive::clickRow(doomedPlate));
     QVERIFY(Drive::click(QStringLiteral("Nouvelle reprogrammation")));
-    QVERIFY(Drive::find<QLabel>(QStringLiteral("Fichiers de reprogrammation")));
+    QVERIFY(Drive::find(QStringLiteral("Fichiers de reprogrammation")));
     deleteTheShownJob();
     QVERIFY(Drive::find<QLabel>(QStringLiteral("INTERVENTIONS (0)")));
     QVERIFY(Drive::click(QStringLiteral("Supprimer le véhicule")));
@@ -106,22 +106,22 @@ void WorkshopDay::deleting()
 
     // The client, who has no issued document, is deleted for good.
     QVERIFY(Drive::clickRow(QStringLiteral("Clients")));
-    QVERIFY(Drive::clickRow(doomedName()));
-    QVERIFY(
-        Drive::click(QStringLiteral("Supprimer le client…")) || Drive::pick(QStringLiteral("Supprimer le client…")));
+    QVERIFY(Drive::contextClickRow(doomedName()));
+    QVERIFY(Drive::pick(QStringLiteral("Supprimer le client…")));
     QVERIFY(!Drive::answer(QStringLiteral("Supprimer définitivement")).isEmpty());
     QVERIFY(Drive::waitGone(doomedName()));
 
     // A draft invoice, deleted from its editor.
     QVERIFY(Drive::clickRow(QStringLiteral("Facturation")));
-    QVERIFY(Drive::click(QStringLiteral("Nouveau devis ou nouvelle facture")));
-    QVERIFY(Drive::pick(QStringLiteral("Nouvelle facture")));
+    QVERIFY(
+        Drive::clickAndPick(QStringLiteral("Nouveau devis ou nouvelle facture"), QStringLiteral("Nouvelle facture")));
     QVERIFY(Drive::click(QStringLiteral("Supprimer")));
     QVERIFY(!Drive::answer(QStringLiteral("Supprimer")).isEmpty());
     QVERIFY(Drive::waitGone(QStringLiteral("Brouillon")));
 
     // An expense, deleted from its form.
     QVERIFY(Drive::clickRow(QStringLiteral("Comptabilité")));
+    QVERIFY(Drive::click(QStringLiteral("Dépenses")));
     QVERIFY(Drive::click(QStringLiteral("Ajouter une dépense")));
     QPointer<QDialog> form = Drive::dialog();
     QVERIFY(form);
