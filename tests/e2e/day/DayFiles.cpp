@@ -101,11 +101,10 @@ void WorkshopDay::theJobsFilesAndSheet()
     // The job, from the list of jobs.
     QVERIFY(Drive::clickRow(QStringLiteral("Interventions")));
     QVERIFY(Drive::clickRow(plate));
-    QVERIFY2(Drive::find(QStringLiteral("Fichier d'origine")), qPrintable(Drive::describe(m_computer.window())));
+    QWidget* stockZone = Drive::find(QStringLiteral("Fichier d'origine"));
+    QVERIFY2(stockZone, qPrintable(Drive::describe(m_computer.window())));
 
     // The stock read dropped from the desktop on its zone.
-    QWidget* stockZone = Drive::find(QStringLiteral("Fichier d'origine"));
-    QVERIFY(stockZone);
     QVERIFY(Drive::drop(stockZone, {desk(stockName)}));
     QVERIFY(Drive::find(stockName));
     QVERIFY(Drive::find(QStringLiteral("SHA-256 : ") + Outside::sha256(desk(stockName))));
@@ -168,8 +167,9 @@ void WorkshopDay::theJobsFilesAndSheet()
     QVERIFY(!Drive::textStartingWith(
         QStringLiteral("1 / 2  ·  ") + counterPhoto + QStringLiteral("  ·  ajoutée le "), viewer)
                  .isEmpty());
+    const qsizetype revealed = m_computer.workspace.revealed.size();
     QVERIFY(Drive::click(revealText, viewer));
-    QTRY_VERIFY(!m_computer.workspace.revealed.isEmpty());
+    QTRY_COMPARE(m_computer.workspace.revealed.size(), revealed + 1);
     QCOMPARE(Outside::sha256(m_computer.workspace.revealed.last()), Outside::sha256(desk(counterPhoto)));
     QVERIFY(Drive::click(QStringLiteral("Fermer"), viewer));
     QTRY_VERIFY(!viewer->isVisible());
@@ -187,9 +187,9 @@ void WorkshopDay::theJobsFilesAndSheet()
     QVERIFY(asked.suggestedName.endsWith(QStringLiteral(".pdf")));
     QCOMPARE(asked.fileTypes, QList<Panels::FileType>{Panels::FileType::pdf});
 
-    // The sheet says whose car it is, which car, and what was done to it.
+    // The sheet says whose car it is, which car, and what was done to it: the files are traced by the digests of
+    // the files dropped.
     const QString text = pdfText(sheet);
-    // The files are traced by their digests, the ones of the files dropped.
     for (const QString& expected : {QStringLiteral("FICHE D'INTERVENTION"), firstName + u' ' + lastName, company,
              vehicleBrand + u' ' + vehicleModel, plate, QStringLiteral("Bosch EDC17C64"),
              QStringLiteral("AVANT ") + stockName, QStringLiteral("SHA-256 ") + Outside::sha256(desk(stockName)),
