@@ -8,8 +8,6 @@
 
 #include <QAction>
 #include <QDir>
-#include <QHostAddress>
-#include <QNetworkProxy>
 #include <QProcess>
 #include <QTemporaryDir>
 
