@@ -3,12 +3,15 @@
 #include <QAbstractSpinBox>
 #include <QComboBox>
 #include <QContextMenuEvent>
+#include <QDragEnterEvent>
 #include <QGroupBox>
 #include <QLabel>
 #include <QMenu>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QTextEdit>
 #include <QTimer>
+#include <QUrl>
 
 #include <QPaintDevice>
 #include <QPaintEngine>
@@ -674,6 +677,93 @@ bool clickPaintedRow(const QString& text, QWidget* within)
     QTest::mouseClick(
         row.first->viewport(), Qt::LeftButton, Qt::NoModifier, row.first->visualRect(row.second).center());
     return true;
+namespace Drive {
+
+QList<QWidget*> allNear(const QString& anchor, const QString& text, const char* className, QWidget* within, int reach)
+{
+    for (QWidget* mark : allShowing(anchor, "QWidget", within)) {
+        int level = 0;
+        for (QWidget* part = mark->parentWidget(); part && level < reach; part = part->parentWidget(), ++level) {
+            QList<QWidget*> found;
+            for (QWidget* candidate : allShowing(text, className, part)) {
+                if (candidate != mark && candidate->isEnabled())
+                    found.append(candidate);
+            }
+            if (!found.isEmpty())
+                return found;
+            if (part == within)
+                break;
+        }
+    }
+    return {};
+}
+
+bool drop(QWidget* target, const QStringList& paths)
+{
+    QWidget* taker = target;
+    while (taker && !taker->acceptDrops())
+        taker = taker->parentWidget();
+    if (!taker)
+        return false;
+    QMimeData data;
+    QList<QUrl> urls;
+    for (const QString& path : paths)
+        urls.append(QUrl::fromLocalFile(path));
+    data.setUrls(urls);
+    const QPoint at = target->mapTo(taker->window(), target->rect().center());
+    const QPoint inTaker = taker->mapFrom(taker->window(), at);
+    QDragEnterEvent enter(inTaker, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(taker, &enter);
+    if (!enter.isAccepted())
+        return false;
+    QDragMoveEvent move(inTaker, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(taker, &move);
+    QDropEvent dropped(QPointF(inTaker), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(taker, &dropped);
+    return dropped.isAccepted();
+}
+
+QString textStartingWith(const QString& prefix, QWidget* within, int timeout)
+{
+    QString found;
+    (void)QTest::qWaitFor(
+        [&] {
+            const QList<QWidget*> roots = within ? QList<QWidget*>{within} : windows();
+            for (QWidget* root : roots) {
+                for (QWidget* child : root->findChildren<QWidget*>()) {
+                    if (!reallyVisible(child))
+                        continue;
+                    // A painted text is read by its accessible name.
+                    const QStringList texts = shownTexts(child) << child->accessibleName();
+                    for (const QString& shown : texts) {
+                        if (shown.startsWith(prefix)) {
+                            found = shown;
+                            return true;
+                        }
+                    }
+                }
+            }
+            return false;
+        },
+        timeout);
+    if (found.isEmpty())
+        qWarning().noquote() << "Drive: no text starts with" << prefix;
+    return found;
+}
+
+void press(Qt::Key key, Qt::KeyboardModifiers modifiers)
+{
+    const QList<QWidget*> shown = windows();
+    if (shown.isEmpty())
+        return;
+    // The keyboard speaks to the window in front: it is made the active one first, as a person's click would.
+    QWidget* window = shown.first();
+    if (!window->isActiveWindow()) {
+        window->activateWindow();
+        (void)QTest::qWaitForWindowActive(window, 2000);
+    }
+    QWidget* target = window->focusWidget() ? window->focusWidget() : window;
+    QTest::keyClick(target, key, modifiers);
 }
 
 } // namespace Drive

@@ -111,3 +111,52 @@ QStringList paintedRow(const QString& text, QWidget* within = nullptr, int timeo
 bool clickPaintedRow(const QString& text, QWidget* within = nullptr);
 
 } // namespace Drive
+
+namespace Drive {
+
+// More hands: a control near another one, files dropped from the desktop, texts read in part, a shortcut.
+
+// How many levels above the widget that shows the anchor the part of the screen that holds both may lie: one, the
+// anchor's own row, card or zone (a zone's title and its button, a card's caption and its figure, a file's name and
+// its buttons).
+inline constexpr int nearby = 1;
+
+// The visible enabled widgets of the class showing the text, in the smallest part of the window around the widget
+// that shows the anchor (the "Ajouter" of the zone titled "Fichier d'origine", not another zone's), looking at most
+// reach levels up.
+QList<QWidget*> allNear(
+    const QString& anchor, const QString& text, const char* className, QWidget* within = nullptr, int reach = nearby);
+
+// Waits for a visible enabled widget of type T showing the text, nearest to the one that shows the anchor.
+template <typename T = QWidget>
+T* findNear(
+    const QString& anchor, const QString& text, QWidget* within = nullptr, int timeout = patience, int reach = nearby)
+{
+    T* found = nullptr;
+    const bool ok = QTest::qWaitFor(
+        [&] {
+            for (QWidget* widget : allNear(anchor, text, T::staticMetaObject.className(), within, reach)) {
+                if (auto* typed = qobject_cast<T*>(widget)) {
+                    found = typed;
+                    return true;
+                }
+            }
+            return false;
+        },
+        timeout);
+    if (!ok)
+        qWarning().noquote() << "Drive: nothing enabled shows" << text << "near" << anchor;
+    return found;
+}
+
+// Files dragged from the desktop and dropped in the middle of the widget (or of the part of it that takes drops);
+// whether the drop was taken.
+bool drop(QWidget* target, const QStringList& paths);
+
+// Waits for a visible widget whose shown text starts with the prefix and returns that text; empty when none came.
+QString textStartingWith(const QString& prefix, QWidget* within = nullptr, int timeout = patience);
+
+// A key with its modifiers pressed in the frontmost window, as a keyboard shortcut.
+void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+
+} // namespace Drive
