@@ -3,7 +3,9 @@
 //     the compare bar's task to the first paint of the byte comparison window's list, against `cmp -l` on the same
 //     files with its output read through a pipe; goal: ratio <= 1.5;
 //   - GUI stall during comparison: the longest gap between turns of a 5 ms timer while the bar compares two 64 MiB
-//     files, against that comparison's own time; goal: ratio <= 0.25.
+//     files, against that comparison's own time; goal: ratio <= 0.25;
+//   - selection drag in the comparison window: a drag over one zone's bytes, each step painted, in a window of 5 000
+//     zones against one of a single zone; goal: ratio <= 1.5.
 // Run by hand: bench_JobsCompare [repetitions]
 
 #include "BenchSupport.h"
@@ -11,6 +13,7 @@
 
 #include "files/CompareBar.h"
 #include "files/HexDiffView.h"
+#include "files/RegionRow.h"
 #include "kit/AppStyle.h"
 #include "kit/Fonts.h"
 #include "library/FileStore.h"
@@ -22,6 +25,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QListView>
+#include <QMouseEvent>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -70,6 +74,56 @@ std::shared_ptr<Job> jobWith(ModelContext& context, const QString& stock, const 
         std::exit(1);
     }
     return job;
+}
+
+// Zones of 64 bytes, the tuned file differing at every fifth byte.
+FileStore::DiffResult zones(int count)
+{
+    FileStore::DiffResult result;
+    for (int i = 0; i < count; ++i) {
+        FileStore::DiffRegion zone;
+        zone.offset = 0x100 * qint64(i);
+        zone.length = FileStore::sampleBytes;
+        for (int k = 0; k < FileStore::sampleBytes; ++k) {
+            zone.before.append(char(k));
+            zone.after.append(char(k % 5 == 0 ? ~k : k));
+        }
+        zone.changedBytes = (zone.length + 4) / 5;
+        result.changedBytes += zone.changedBytes;
+        result.regions.append(zone);
+    }
+    result.regionCount = count;
+    result.sizeA = result.sizeB = 0x100 * qint64(count);
+    return result;
+}
+
+void mouse(QWidget* target, QEvent::Type type, const QPointF& at)
+{
+    const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+    const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+    QMouseEvent event(type, at, target->mapToGlobal(at), button, held, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &event);
+}
+
+// A drag over every place of the first zone's stock bytes, each step painted before the next.
+double dragMs(int count, int repetitions)
+{
+    HexDiffView view(zones(count), QStringLiteral("a.bin"), QStringLiteral("b.bin"));
+    view.show();
+    QListView* list = view.list();
+    while (!list->indexAt(QPoint(0, 5)).isValid())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    const QRect row = list->visualRect(list->model()->index(0, 0));
+    const RegionRow region(view.result().regions.first());
+    const int length = int(region.text(RegionRow::Field::before).size());
+    return medianMs(repetitions, [&] {
+        mouse(list->viewport(), QEvent::MouseButtonPress, region.point(row, RegionRow::Field::before, 0));
+        for (int place = 1; place <= length; ++place) {
+            mouse(list->viewport(), QEvent::MouseMove, region.point(row, RegionRow::Field::before, place));
+            QCoreApplication::processEvents();
+        }
+        mouse(list->viewport(), QEvent::MouseButtonRelease, region.point(row, RegionRow::Field::before, length));
+    });
 }
 
 } // namespace
@@ -156,5 +210,12 @@ int main(int argc, char** argv)
     print(QStringLiteral("GUI stall during comparison: 64 MiB, longest gap %1 between turns of a 5 ms timer during a "
                          "comparison of %2; ratio %3 (goal <= 0.25)")
               .arg(ms(stall), ms(comparison), QString::number(stall / comparison, 'f', 2)));
+
+    // Selecting in the window.
+    const double manyZones = dragMs(5000, repetitions);
+    const double oneZone = dragMs(1, repetitions);
+    print(QStringLiteral("selection drag in the comparison window: a drag over a zone's bytes, each step painted, %1 "
+                         "among 5000 zones against %2 in a window of one zone; ratio %3 (goal <= 1.5)")
+              .arg(ms(manyZones), ms(oneZone), QString::number(manyZones / oneZone, 'f', 2)));
     return 0;
 }

@@ -32,7 +32,10 @@ QList<Content> paginate(const DocumentPage& measure, qsizetype lineCount, bool c
     const double height = DocumentPage::contentHeight;
     const double continuation = measure.continuationHeight();
     const double bottomMiddle = measure.bottomHeight(false);
-    const double bottomLast = measure.bottomHeight(true);
+    // A footer text taller than a page cannot sit under the last content: it continues over pages of its own, so
+    // the closing blocks and notes are placed as on a page that continues.
+    const bool footerFlows = measure.topHeight(false, counter) + measure.bottomHeight(true) > height;
+    const double bottomLast = footerFlows ? bottomMiddle + continuation : measure.bottomHeight(true);
 
     QList<Content> pages;
     Content page;
@@ -100,9 +103,33 @@ QList<Content> paginate(const DocumentPage& measure, qsizetype lineCount, bool c
                 page.notesFrom = notesFrom;
                 page.notesTo = notes;
             }
-            page.last = true;
-            pages.append(page);
-            return pages;
+            if (!footerFlows) {
+                page.last = true;
+                pages.append(page);
+                return pages;
+            }
+            // The footer's lines: what fits under the content, the rest on the next pages.
+            used += need;
+            pageHasContent = true;
+            const qsizetype footerLines = measure.footerLines().size();
+            qsizetype footerFrom = 0;
+            while (true) {
+                page.footerFrom = footerFrom;
+                if (measure.footerHeight(footerLines - footerFrom) <= height - bottomMiddle - used) {
+                    page.footerTo = footerLines;
+                    page.last = true;
+                    pages.append(page);
+                    return pages;
+                }
+                qsizetype fit = 0;
+                while (footerFrom + fit < footerLines && measure.footerHeight(fit + 1) <= roomMiddle())
+                    ++fit;
+                if (fit == 0 && !pageHasContent)
+                    fit = 1;
+                page.footerTo = footerFrom + fit;
+                footerFrom += fit;
+                nextPage();
+            }
         }
         if (closingPending) {
             const double firstNote = notes > notesFrom ? measure.notesHeight(1) : 0;

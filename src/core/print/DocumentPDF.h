@@ -15,8 +15,9 @@ namespace DocumentPDF {
 // The pages, never none. The first page holds at most 13 lines and every further page at most 24; a page ends
 // earlier when its next row would not fit above the footer, a description taller than a page continues on the next
 // page, and the closing blocks (totals, mentions, payment, notes) move to one more page when they do not fit under
-// the last rows. The document is kept alive by the pages; the seller and footer are those of the moment of this
-// call, the branding that of the moment each page is drawn.
+// the last rows; a footer text taller than a page continues, line by line, on the pages after the closing blocks.
+// The document is kept alive by the pages; the seller and footer are those of the moment of this call, the branding
+// that of the moment each page is drawn.
 QList<PageView> pages(const std::shared_ptr<const BillingDocument>& document);
 
 // The number (or the kind's word and " brouillon" for a draft) and the buyer's company or name, joined by " — ",

@@ -406,8 +406,13 @@ NodePtr DocumentPage::closingBlocks() const
 NodePtr DocumentPage::pageFooter(bool last) const
 {
     QList<NodePtr> rows;
-    if (last && !m_footer.isEmpty() && m_document->kind() != DocumentKind::credit)
-        rows.append(fullWidth(text(m_footer, style(7, PrintFont::regular, m_colors.grey))));
+    if (m_content.footerTo >= 0) {
+        const QStringList shown = footerLines().mid(m_content.footerFrom, m_content.footerTo - m_content.footerFrom);
+        if (!shown.isEmpty())
+            rows.append(fullWidth(text(shown.join(QLatin1Char('\n')), footerStyle())));
+    } else if (last && !m_footer.isEmpty() && m_document->kind() != DocumentKind::credit) {
+        rows.append(fullWidth(text(m_footer, footerStyle())));
+    }
     rows.append(rect(PagePalette::accent(), infinity, 1.2));
     QStringList parts{m_seller.company.isEmpty() ? m_seller.name : m_seller.company,
         m_seller.addressLines().join(QStringLiteral(", "))};
@@ -434,6 +439,24 @@ double DocumentPage::topHeight(bool first, int pageCount) const
 double DocumentPage::bottomHeight(bool last) const
 {
     return 8 + pageFooter(last)->measure(contentWidth).height();
+}
+
+TextStyle DocumentPage::footerStyle() const
+{
+    return style(7, PrintFont::regular, m_colors.grey);
+}
+
+QStringList DocumentPage::footerLines() const
+{
+    if (m_footer.isEmpty() || m_document->kind() == DocumentKind::credit)
+        return {};
+    return breakLines(m_footer, footerStyle(), contentWidth).lines;
+}
+
+double DocumentPage::footerHeight(qsizetype lines) const
+{
+    // The lines and the footer's spacing under them.
+    return lines > 0 ? breakLines(QString(), footerStyle(), contentWidth).lineHeight * double(lines) + 4 : 0;
 }
 
 double DocumentPage::continuationHeight() const

@@ -41,6 +41,10 @@ public:
         qsizetype notesFrom = 0; // the notes' text lines shown here
         qsizetype notesTo = 0;
         bool last = false;
+        // The footer text's lines shown here, for a footer taller than a page; -1: the whole footer on the last
+        // page.
+        qsizetype footerFrom = 0;
+        qsizetype footerTo = -1;
     };
 
     DocumentPage(std::shared_ptr<const BillingDocument> document, PartyInfo seller, QString footer, Content content,
@@ -58,9 +62,13 @@ public:
     double rowHeight(const RowPiece& piece) const;
     double closingHeight() const;
     double notesHeight(qsizetype lines) const;
+    // The height the footer text adds above the footer's rule when that many of its lines are shown.
+    double footerHeight(qsizetype lines) const;
     // The text lines a line's description and the notes break into.
     QStringList descriptionLines(qsizetype line) const;
     QStringList notesLines() const;
+    // The footer text's lines; none on a credit note, which prints no footer text.
+    QStringList footerLines() const;
 
 private:
     Layout::NodePtr body() const;
@@ -82,6 +90,7 @@ private:
     Layout::NodePtr closingBlocks() const;
 
     Layout::TextStyle style(double size, QFont::Weight weight = PrintFont::regular, const QColor& color = {}) const;
+    Layout::TextStyle footerStyle() const;
     QString descriptionPiece(const RowPiece& piece) const;
 
     std::shared_ptr<const BillingDocument> m_document;

@@ -741,6 +741,9 @@ template <class Content> SyncEngine::Step SyncEngine::download(QString token)
             co_return Failure{
                 std::nullopt, QStringLiteral("Impossible d'écrire un fichier téléchargé dans la bibliothèque.")};
         }
+        emit fileArrived(owner->uuid());
+        if (!self || m_destroyed)
+            co_return Failure{};
     }
     if (Content::endsPass)
         m_toDownload.all = false;

@@ -98,6 +98,8 @@ signals:
     void lastSyncChanged();
     void pendingRequestsChanged(int count);
     void runFinished();
+    // A stored file or receipt was downloaded into the library: the uuid of its record.
+    void fileArrived(const QString& uuid);
 
 private:
     struct Failure {

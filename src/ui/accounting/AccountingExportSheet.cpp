@@ -1,5 +1,6 @@
 #include "AccountingExportSheet.h"
 
+#include "accounting/ExportProgressLine.h"
 #include "accounting/SegmentedPicker.h"
 #include "accounting/SymbolLine.h"
 #include "kit/CardModifier.h"
@@ -18,7 +19,6 @@
 #include "billing/Money.h"
 #include "model/ModelContext.h"
 #include "platform/Clock.h"
-#include "platform/LocaleFormat.h"
 #include "platform/Rounding.h"
 
 #include <QHBoxLayout>
@@ -112,9 +112,8 @@ AccountingExportSheet::AccountingExportSheet(const AppEnvironment& environment, 
     m_errorText = m_error->findChild<QLabel*>(QStringLiteral("exportErrorText"));
     column->addWidget(m_error);
 
-    m_progress = KitLabel::make(QString(), Fonts::font(11), Theme::textSecondary(), this);
-    m_progress->setObjectName(QStringLiteral("exportProgress"));
-    m_progress->hide();
+    m_progress = new ExportProgressLine(this);
+    connect(m_progress, &ExportProgressLine::shownChanged, this, &AccountingExportSheet::fitHeight);
     column->addWidget(m_progress);
 
     auto* buttons = new QHBoxLayout;
@@ -263,7 +262,6 @@ void AccountingExportSheet::refresh()
     m_errorText->setText(m_errorMessage.value_or(QString()));
     m_export->setEnabled(m_summary.hasDocuments() && !m_exporting && m_panels && m_workspace && m_clock && m_context);
 
-    m_progress->setVisible(m_exporting && !m_progress->text().isEmpty());
     fitHeight();
 }
 
@@ -276,21 +274,7 @@ void AccountingExportSheet::fitHeight()
 
 QString AccountingExportSheet::progressText() const
 {
-    return m_exporting ? m_progress->text() : QString();
-}
-
-// Reported after each document of the package; only the label changes, the figures stay as they are.
-void AccountingExportSheet::showProgress(int done, int total)
-{
-    if (!m_exporting || total <= 0)
-        return;
-    m_progress->setText(QStringLiteral("Documents exportés : ")
-        + LocaleFormat::wholeNumber(done, LocaleFormat::Grouping::locale) + QStringLiteral(" sur ")
-        + LocaleFormat::wholeNumber(total, LocaleFormat::Grouping::locale));
-    if (m_progress->isHidden()) {
-        m_progress->show();
-        fitHeight();
-    }
+    return m_progress->shownText();
 }
 
 QCoro::Task<void> AccountingExportSheet::exportPackage()
@@ -299,16 +283,13 @@ QCoro::Task<void> AccountingExportSheet::exportPackage()
         co_return;
     QPointer<AccountingExportSheet> self(this);
     m_exporting = true;
-    m_progress->clear();
     refresh();
-    auto progress = std::make_shared<ExportProgress>();
-    connect(progress.get(), &ExportProgress::changed, this, &AccountingExportSheet::showProgress);
     const FileResult<void> written = co_await AccountingExport::exportFile(m_period, *m_context, *m_panels,
-        *m_workspace, *m_clock, AccountingExport::documentPdf(), AccountingExport::peppolUbl(), progress);
+        *m_workspace, *m_clock, AccountingExport::documentPdf(), AccountingExport::peppolUbl(), m_progress->start());
     if (!self)
         co_return;
     m_exporting = false;
-    m_progress->clear();
+    m_progress->finish();
     if (!written)
         m_errorMessage = written.error().message();
     refresh();

@@ -16,6 +16,8 @@ class Panels;
 class Workspace;
 struct AppEnvironment;
 
+class ExportProgressLine;
+
 class QHBoxLayout;
 class QLabel;
 class QPushButton;
@@ -56,7 +58,6 @@ private:
     QDateTime now() const;
     void refresh();
     void fitHeight();
-    void showProgress(int done, int total);
     QWidget* makePeriodRow();
 
     ModelContext* m_context;
@@ -74,6 +75,6 @@ private:
     QVBoxLayout* m_gridRows = nullptr;
     QWidget* m_error = nullptr;
     QLabel* m_errorText = nullptr;
-    QLabel* m_progress = nullptr;
+    ExportProgressLine* m_progress = nullptr;
     QPushButton* m_export = nullptr;
 };

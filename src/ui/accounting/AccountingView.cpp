@@ -2,6 +2,7 @@
 
 #include "accounting/ExpenseDropZone.h"
 #include "accounting/ExpenseRow.h"
+#include "accounting/ExportProgressLine.h"
 #include "accounting/SegmentedPicker.h"
 #include "kit/CapsuleLabel.h"
 #include "kit/CardModifier.h"
@@ -149,6 +150,8 @@ AccountingView::AccountingView(
     errorRow->addWidget(m_errorText, 1);
     m_errorLine->hide();
     m_column->addWidget(m_errorLine);
+    m_progress = new ExportProgressLine(page);
+    m_column->addWidget(m_progress);
 
     LeadingColumn::install(m_scroll, page, 1100 + 56);
 
@@ -565,7 +568,8 @@ QWidget* AccountingView::receivablesTab()
         stack->addWidget(shown);
     }
     for (const ReceivablesSummary::Row& receivable : summary.rows) {
-        auto* row = new RoundedFill(8, [] { return Theme::raised(); }, QColor(), tab);
+        auto* row = new RoundedFill(
+            8, [] { return Theme::raised(); }, QColor(), tab);
         row->setObjectName(QStringLiteral("receivableRow"));
         auto* line = new QHBoxLayout(row);
         line->setContentsMargins(10, 10, 10, 10);
@@ -704,6 +708,11 @@ void AccountingView::dropFiles(const QStringList& paths)
         setEditing(made.first());
 }
 
+QString AccountingView::progressText() const
+{
+    return m_progress->shownText();
+}
+
 QCoro::Task<void> AccountingView::exportPackage()
 {
     if (m_exporting || !m_environment.panels || !m_environment.workspace)
@@ -715,11 +724,13 @@ QCoro::Task<void> AccountingView::exportPackage()
     if (m_exportButton)
         m_exportButton->setEnabled(false);
     QPointer<AccountingView> self(this);
-    const FileResult<void> written = co_await AccountingExport::exportFile(
-        m_period, *m_context, *m_environment.panels, *m_environment.workspace, clock);
+    const FileResult<void> written
+        = co_await AccountingExport::exportFile(m_period, *m_context, *m_environment.panels, *m_environment.workspace,
+            clock, AccountingExport::documentPdf(), AccountingExport::peppolUbl(), m_progress->start());
     if (!self)
         co_return;
     m_exporting = false;
+    m_progress->finish();
     if (m_exportButton)
         m_exportButton->setEnabled(true);
     // A later success leaves the line as it is: it goes only with the screen.

@@ -17,6 +17,7 @@
 #include <optional>
 
 class Expense;
+class ExportProgressLine;
 class ModelContext;
 class Navigator;
 class RecordListModel;
@@ -72,7 +73,10 @@ public:
     // The export's error, shown under the controls until the screen is made anew.
     const std::optional<QString>& errorMessage() const { return m_errorMessage; }
     bool isExporting() const { return m_exporting; }
-    // Asks where to save the period's package and writes it; a failure fills the error line.
+    // The documents written so far while an export runs; empty otherwise.
+    QString progressText() const;
+    // Asks where to save the period's package and writes it, telling the documents written so far; a failure fills
+    // the error line.
     QCoro::Task<void> exportPackage();
 
     // "Ajouter une dépense": a new expense, opened in the form.
@@ -132,6 +136,7 @@ private:
     QPushButton* m_exportButton = nullptr;
     QWidget* m_errorLine;
     QLabel* m_errorText;
+    ExportProgressLine* m_progress;
     QWidget* m_content = nullptr;
     // The expenses tab's list, while that tab is shown.
     RecordListModel* m_expenseModel = nullptr;

@@ -34,12 +34,7 @@ DocumentSheet::DocumentSheet(
     setContent(content);
 
     // A document deleted elsewhere (with its client, by a pull) must not stay open in an editor.
-    if (ModelContext* context = m_document->modelContext()) {
-        connect(context, &ModelContext::recordRemoved, this, [this](Record* record) {
-            if (record == m_document.get())
-                reject();
-        });
-    }
+    closeWhenRemoved(m_document->modelContext(), [this] { return m_document.get(); });
     rebuildEditor();
 }
 

@@ -13,12 +13,16 @@
 #include "library/HexDiffText.h"
 
 #include <QAbstractListModel>
+#include <QClipboard>
 #include <QFrame>
+#include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QLocale>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QStyledItemDelegate>
@@ -44,6 +48,11 @@ public:
     }
     qsizetype first() const { return m_first; }
     const FileStore::DiffRegion& region(int row) const { return m_regions[m_first + row]; }
+    // The zone of a row, counted among all the kept zones, whatever the filter.
+    qsizetype zone(int row) const { return m_first + row; }
+    const FileStore::DiffRegion& zoneRegion(qsizetype zone) const { return m_regions[zone]; }
+    // The row of a zone; -1 while the filter leaves it out.
+    int row(qsizetype zone) const { return zone >= m_first && zone < m_regions.size() ? int(zone - m_first) : -1; }
 
     int rowCount(const QModelIndex& parent = {}) const override
     {
@@ -63,14 +72,146 @@ private:
     qsizetype m_first = 0;
 };
 
-// Paints each zone with RegionRow and a separator line under it.
+// The list of zones, in which the address and the two lines of bytes of each zone are texts: the user selects in
+// one of them with the mouse (a double click takes a word) and copies the selection with the copy shortcut. Only
+// the row under the mouse is looked at, so the number of zones costs nothing.
+class RegionList final : public QListView {
+public:
+    struct Selection {
+        qsizetype zone = 0;
+        RegionRow::Span span;
+    };
+
+    RegionList(RegionModel* zones, QWidget* parent) : QListView(parent), m_zones(zones)
+    {
+        setModel(zones);
+        setFocusPolicy(Qt::ClickFocus);
+        viewport()->setMouseTracking(true);
+    }
+
+    const std::optional<Selection>& selection() const { return m_selection; }
+
+    QString selectedText() const
+    {
+        if (!m_selection)
+            return QString();
+        const RegionRow::Span& span = m_selection->span;
+        const int from = std::min(span.from, span.to);
+        const int to = std::max(span.from, span.to);
+        return RegionRow(m_zones->zoneRegion(m_selection->zone)).text(span.field).mid(from, to - from);
+    }
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override
+    {
+        if (event->button() != Qt::LeftButton)
+            return QListView::mousePressEvent(event);
+        const std::optional<Place> place = placeAt(event->position());
+        m_dragging = place.has_value();
+        changeSelection(place ? std::optional(Selection{place->zone, {place->field, place->position, place->position}})
+                              : std::nullopt);
+        setFocus(Qt::MouseFocusReason);
+    }
+
+    void mouseMoveEvent(QMouseEvent* event) override
+    {
+        if (!m_dragging || !m_selection) {
+            const std::optional<Place> place = placeAt(event->position());
+            viewport()->setCursor(place ? Qt::IBeamCursor : Qt::ArrowCursor);
+            return;
+        }
+        const int row = m_zones->row(m_selection->zone);
+        if (row < 0)
+            return;
+        const QRect rect = visualRect(model()->index(row, 0));
+        Selection extended = *m_selection;
+        extended.span.to = rowOf(row).position(rect, extended.span.field, event->position());
+        changeSelection(extended);
+    }
+
+    void mouseReleaseEvent(QMouseEvent* event) override
+    {
+        if (event->button() == Qt::LeftButton)
+            m_dragging = false;
+    }
+
+    void mouseDoubleClickEvent(QMouseEvent* event) override
+    {
+        const std::optional<Place> place = placeAt(event->position());
+        if (!place)
+            return;
+        const int row = m_zones->row(place->zone);
+        changeSelection(Selection{place->zone, rowOf(row).word(place->field, place->position)});
+        m_dragging = false;
+    }
+
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        if (event->matches(QKeySequence::Copy)) {
+            const QString selected = selectedText();
+            if (!selected.isEmpty())
+                QGuiApplication::clipboard()->setText(selected);
+            event->accept();
+            return;
+        }
+        QListView::keyPressEvent(event);
+    }
+
+private:
+    struct Place {
+        qsizetype zone;
+        RegionRow::Field field;
+        int position;
+    };
+
+    RegionRow rowOf(int row) const { return RegionRow(m_zones->region(row)); }
+
+    std::optional<Place> placeAt(const QPointF& point) const
+    {
+        // The rows ask for no width of their own and are drawn across the list: a row is found by its height.
+        const QModelIndex index = indexAt(QPoint(0, int(point.y())));
+        if (!index.isValid())
+            return std::nullopt;
+        const QRect rect = visualRect(index);
+        const RegionRow row = rowOf(index.row());
+        const std::optional<RegionRow::Field> field = row.fieldAt(rect, point);
+        if (!field)
+            return std::nullopt;
+        return Place{m_zones->zone(index.row()), *field, row.position(rect, *field, point)};
+    }
+
+    void changeSelection(std::optional<Selection> selection)
+    {
+        const auto repaint = [this](const std::optional<Selection>& shown) {
+            if (!shown)
+                return;
+            const int row = m_zones->row(shown->zone);
+            if (row >= 0)
+                viewport()->update(visualRect(model()->index(row, 0)));
+        };
+        repaint(m_selection);
+        m_selection = std::move(selection);
+        repaint(m_selection);
+    }
+
+    RegionModel* m_zones;
+    std::optional<Selection> m_selection;
+    bool m_dragging = false;
+};
+
+// Paints each zone with RegionRow, its selection behind its text, and a separator line under it.
 class RegionDelegate final : public QStyledItemDelegate {
 public:
-    RegionDelegate(const RegionModel* model, QObject* parent) : QStyledItemDelegate(parent), m_model(model) { }
+    RegionDelegate(const RegionModel* model, RegionList* list) : QStyledItemDelegate(list), m_model(model), m_list(list)
+    {
+    }
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
-        RegionRow(m_model->region(index.row())).paint(*painter, option.rect);
+        std::optional<RegionRow::Span> selected;
+        if (const auto& selection = m_list->selection(); selection && selection->zone == m_model->zone(index.row()))
+            selected = selection->span;
+        RegionRow(m_model->region(index.row())).paint(*painter, option.rect, selected);
         painter->save();
         painter->setPen(QPen(Theme::border(), 1));
         const int y = option.rect.bottom();
@@ -85,6 +226,7 @@ public:
 
 private:
     const RegionModel* m_model;
+    const RegionList* m_list;
 };
 
 QWidget* legendItem(const QString& systemImage, const QString& name, const QColor& color, QWidget* parent)
@@ -169,13 +311,12 @@ HexDiffView::HexDiffView(
     layout->addWidget(divider);
 
     auto* model = new RegionModel(m_result.regions, this);
-    m_list = new QListView(this);
+    auto* list = new RegionList(model, this);
+    m_list = list;
     m_list->setObjectName(QStringLiteral("regionList"));
-    m_list->setModel(model);
-    m_list->setItemDelegate(new RegionDelegate(model, m_list));
+    m_list->setItemDelegate(new RegionDelegate(model, list));
     m_list->setFrameShape(QFrame::NoFrame);
     m_list->setSelectionMode(QAbstractItemView::NoSelection);
-    m_list->setFocusPolicy(Qt::NoFocus);
     m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     // Thousands of rows of their own heights: the first ones show while the rest are laid out.
     m_list->setLayoutMode(QListView::Batched);
@@ -201,6 +342,11 @@ void HexDiffView::setJumpTo(const QString& text)
 QList<FileStore::DiffRegion> HexDiffView::regions() const
 {
     return HexDiffText::listed(m_result.regions, jumpTo());
+}
+
+QString HexDiffView::selectedText() const
+{
+    return static_cast<const RegionList*>(m_list)->selectedText();
 }
 
 QString HexDiffView::summaryText() const

@@ -11,7 +11,8 @@ class SearchField;
 // The byte comparison window over a finished comparison: the header with the counts, the field to jump to an
 // address typed in hexadecimal and "Fermer"; the names of the two files, with a note when zones were found beyond
 // those kept; then the list of zones from the one holding the address on, each painted by RegionRow. It reads no
-// file and changes nothing.
+// file and changes nothing. The address and the bytes of each zone are texts the user selects with the mouse and
+// copies.
 class HexDiffView : public QDialog {
     Q_OBJECT
 
@@ -27,6 +28,8 @@ public:
     QList<FileStore::DiffRegion> regions() const;
 
     QListView* list() const { return m_list; }
+    // The text selected in the list of zones; empty when nothing is.
+    QString selectedText() const;
     QString summaryText() const;
     // The legend's note, empty when every zone found was kept.
     QString limitText() const;

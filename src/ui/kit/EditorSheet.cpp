@@ -25,6 +25,8 @@ EditorSheet::EditorSheet(
                 follow();
         });
     }
+    // A record deleted elsewhere (by another screen, with its owner, by a pull) must not stay open in an editor.
+    closeWhenRemoved(m_record->modelContext(), [this] { return m_record.get(); });
 }
 
 void EditorSheet::follow()

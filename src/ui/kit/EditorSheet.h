@@ -23,7 +23,7 @@ class QPlainTextEdit;
 // or deletes the record: whoever opens it owns that.
 //
 // The fields and the header follow the record when it changes elsewhere (a pull, another screen); the field being
-// typed in keeps its cursor.
+// typed in keeps its cursor. When the record is deleted elsewhere the sheet closes.
 class EditorSheet : public Sheet {
     Q_OBJECT
 

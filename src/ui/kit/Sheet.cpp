@@ -7,6 +7,8 @@
 #include "kit/SectionTitle.h"
 #include "kit/Theme.h"
 
+#include "model/ModelContext.h"
+
 #include <QFormLayout>
 #include <QFrame>
 #include <QGroupBox>
@@ -134,6 +136,16 @@ void Sheet::setContent(QWidget* content)
     }
     m_cancel = nullptr;
     static_cast<QVBoxLayout*>(layout())->addWidget(content, 1);
+}
+
+void Sheet::closeWhenRemoved(ModelContext* context, std::function<const Record*()> shown)
+{
+    if (!context)
+        return;
+    connect(context, &ModelContext::recordRemoved, this, [this, shown = std::move(shown)](Record* removed) {
+        if (removed == shown())
+            reject();
+    });
 }
 
 void Sheet::showEvent(QShowEvent* event)

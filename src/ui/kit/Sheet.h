@@ -4,6 +4,9 @@
 
 #include <functional>
 
+class ModelContext;
+class Record;
+
 class QFormLayout;
 class QLabel;
 class QPushButton;
@@ -56,6 +59,10 @@ public:
     void setContent(QWidget* content);
 
 protected:
+    // Closes the sheet (as Escape would) when the record it shows leaves the store: deleted by another screen, with
+    // its owner, or by a pull. The record is asked for at each removal, so a sheet that changes record follows.
+    void closeWhenRemoved(ModelContext* context, std::function<const Record*()> shown);
+
     void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void paintEvent(QPaintEvent* event) override;

@@ -15,6 +15,7 @@
 #include "model/TuneFile.h"
 #include "model/Vehicle.h"
 #include "platform/Panels.h"
+#include "sync/SyncEngine.h"
 
 #include <QDragEnterEvent>
 #include <QHBoxLayout>
@@ -117,6 +118,9 @@ PhotoAlbumSection::PhotoAlbumSection(
         if (row >= 0 && m_model->photos().at(row)->sha256() == sha256)
             m_grid->update(m_model->index(row));
     });
+    // A photo whose record came before its file learns of the file from the download.
+    if (m_environment.sync)
+        connect(m_environment.sync, &SyncEngine::fileArrived, m_thumbnails, &PhotoThumbnails::fileArrived);
     connect(m_grid, &QAbstractItemView::clicked, this, [this](const QModelIndex& index) { view(index.row()); });
     connect(m_model, &QAbstractItemModel::modelReset, this, &PhotoAlbumSection::refresh);
     refresh();

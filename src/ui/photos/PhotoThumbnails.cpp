@@ -49,10 +49,10 @@ QImage PhotoThumbnails::image(const TuneFile& photo)
     const QString key = keyOf(photo.sha256());
     if (const QImage* cached = cache().object(key))
         return *cached;
-    if (m_asked.contains(key) || m_failed.contains(key))
+    if (m_asked.contains(key) || m_failed.contains(key) || !hasFile(photo))
         return QImage();
     const std::optional<QString> path = FileStore::url(photo);
-    if (!path || !QFileInfo::exists(*path))
+    if (!path)
         return QImage();
     m_asked.insert(key);
     m_queue.append({photo.uuid(), photo.sha256(), *path});
@@ -68,6 +68,31 @@ bool PhotoThumbnails::isReady(const TuneFile& photo)
 bool PhotoThumbnails::failed(const TuneFile& photo) const
 {
     return m_failed.contains(keyOf(photo.sha256()));
+}
+
+bool PhotoThumbnails::hasFile(const TuneFile& photo)
+{
+    const QString& uuid = photo.uuid();
+    if (const auto found = m_found.constFind(uuid); found != m_found.cend() && *found == photo.sha256())
+        return true;
+    if (const auto missing = m_missing.constFind(uuid); missing != m_missing.cend() && *missing == photo.sha256())
+        return false;
+    const std::optional<QString> path = FileStore::url(photo);
+    const bool there = path && QFileInfo::exists(*path);
+    m_found.remove(uuid);
+    m_missing.remove(uuid);
+    (there ? m_found : m_missing).insert(uuid, photo.sha256());
+    return there;
+}
+
+void PhotoThumbnails::fileArrived(const QString& uuid)
+{
+    const auto missing = m_missing.constFind(uuid);
+    if (missing == m_missing.cend())
+        return;
+    const QString sha256 = *missing;
+    m_missing.erase(missing);
+    emit ready(uuid, sha256);
 }
 
 void PhotoThumbnails::clearCache()

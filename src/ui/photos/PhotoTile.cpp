@@ -6,19 +6,16 @@
 #include "photos/PhotoAlbumModel.h"
 #include "photos/PhotoThumbnails.h"
 
-#include "library/FileStore.h"
 #include "model/TuneFile.h"
 
-#include <QFileInfo>
 #include <QHash>
 #include <QMutex>
 #include <QPainter>
 #include <QPainterPath>
 
-PhotoTile::Placeholder PhotoTile::placeholder(const TuneFile& photo)
+PhotoTile::Placeholder PhotoTile::placeholder(bool fileThere)
 {
-    const std::optional<QString> path = FileStore::url(photo);
-    if (path && QFileInfo::exists(*path))
+    if (fileThere)
         return {QStringLiteral("photo"), QStringLiteral("Aperçu impossible")};
     return {QStringLiteral("arrow.triangle.2.circlepath"), QStringLiteral("Téléchargement…")};
 }
@@ -164,7 +161,8 @@ void PhotoTile::paint(QPainter* painter, const QStyleOptionViewItem& option, con
         return;
     const QImage image = m_thumbnails ? m_thumbnails->image(*photo) : QImage();
     const qreal ratio = painter->device() ? painter->device()->devicePixelRatio() : 1.0;
-    const QImage& shown = image.isNull() ? placeholderTile(placeholder(*photo), ratio) : image;
+    const QImage& shown
+        = image.isNull() ? placeholderTile(placeholder(m_thumbnails && m_thumbnails->hasFile(*photo)), ratio) : image;
     // Copied in bands of at most 64 screen lines: where the region being repainted is not one rectangle, Qt shares
     // out taller copies to its drawing threads and waits for them, and those threads are busy with the decoding.
     const int band = std::max(1, int(64 / shown.devicePixelRatio()));

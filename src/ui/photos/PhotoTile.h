@@ -8,7 +8,7 @@ class TuneFile;
 
 // Draws one photo of the album as a 150 × 108 tile: the thumbnail filling it, cropped, or while there is none a
 // symbol and a short text, which say whether the stored file is there at all (a photo whose record came by the
-// synchronisation before its file).
+// synchronisation before its file). The thumbnails say whether the file is there; the tile never looks at the disk.
 class PhotoTile : public QStyledItemDelegate {
     Q_OBJECT
 
@@ -20,8 +20,8 @@ public:
         QString text;
         friend bool operator==(const Placeholder&, const Placeholder&) = default;
     };
-    // What a tile without a thumbnail shows, from whether its stored file exists now.
-    static Placeholder placeholder(const TuneFile& photo);
+    // What a tile without a thumbnail shows, from whether its stored file is in the library.
+    static Placeholder placeholder(bool fileThere);
     // The whole tile as it is shown, made on a worker thread: the thumbnail scaled to fill the tile at the screen's
     // pixel ratio, cropped to it, its corners rounded and its border drawn. Painting it is then one plain copy: a
     // clipped or blended fill on the screen's thread is handed to Qt's drawing threads and waited for, and those

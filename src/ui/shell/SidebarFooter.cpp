@@ -189,6 +189,11 @@ SidebarFooter::SidebarFooter(const AppEnvironment& environment, ModelContext* co
     refreshAccount();
 }
 
+SyncStatusRow* SidebarFooter::syncRow() const
+{
+    return m_syncRow;
+}
+
 void SidebarFooter::setSyncEngine(SyncEngine* engine)
 {
     delete m_syncRow;

@@ -2,6 +2,7 @@
 
 #include "shell/AppEnvironment.h"
 
+#include <QPointer>
 #include <QWidget>
 
 #include <optional>
@@ -37,9 +38,9 @@ public:
     // This build's.
     static QString appVersion();
 
-    // Shows the synchronisation row above the account row (signed in only); the engine outlives the footer.
+    // Shows the synchronisation row above the account row (signed in only); the row goes when the engine does.
     void setSyncEngine(SyncEngine* engine);
-    SyncStatusRow* syncRow() const { return m_syncRow; }
+    SyncStatusRow* syncRow() const;
 
     // The items of the account row's menu (also its context menu), as the user sees them; empty without a row.
     QMenu* accountMenu() const { return m_accountMenu; }
@@ -57,7 +58,7 @@ private:
     QLabel* m_fileSize;
     QPushButton* m_update;
     QVBoxLayout* m_syncSlot;
-    SyncStatusRow* m_syncRow = nullptr;
+    QPointer<SyncStatusRow> m_syncRow;
     QVBoxLayout* m_accountSlot;
     QWidget* m_accountRow = nullptr;
     QMenu* m_accountMenu;

@@ -60,8 +60,13 @@ SyncStatusRow::SyncStatusRow(SyncEngine* engine, QWidget* parent)
         if (m_engine)
             m_engine->sync();
     });
-    connect(m_engine, &SyncEngine::statusChanged, this, &SyncStatusRow::refresh);
-    connect(m_engine, &SyncEngine::lastSyncChanged, this, &SyncStatusRow::refresh);
+    connect(engine, &SyncEngine::statusChanged, this, &SyncStatusRow::refresh);
+    connect(engine, &SyncEngine::lastSyncChanged, this, &SyncStatusRow::refresh);
+    connect(engine, &QObject::destroyed, this, [this] {
+        setEnabled(false);
+        hide();
+        deleteLater();
+    });
     refresh();
 }
 
@@ -106,6 +111,8 @@ QString SyncStatusRow::subtitleText() const
 
 void SyncStatusRow::refresh()
 {
+    if (!m_engine)
+        return;
     const SyncEngine::Status::Kind kind = m_engine->status().kind;
     switch (kind) {
     case SyncEngine::Status::Kind::idle:

@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 
 #include <QDateTime>
+#include <QPointer>
 
 #include <optional>
 
@@ -11,7 +12,8 @@ class QStackedWidget;
 class SyncEngine;
 
 // The footer's synchronisation row: the engine's state as an icon, a title and a subtitle; clicking it runs a
-// synchronisation. Disabled while one runs.
+// synchronisation. Disabled while one runs. The engine goes with its account scope: the row then hides and deletes
+// itself, and a click that comes before that does nothing.
 class SyncStatusRow : public QAbstractButton {
     Q_OBJECT
 
@@ -31,7 +33,7 @@ protected:
 private:
     void refresh();
 
-    SyncEngine* m_engine;
+    QPointer<SyncEngine> m_engine;
     QStackedWidget* m_icon;
     QLabel* m_title;
     QLabel* m_subtitle;

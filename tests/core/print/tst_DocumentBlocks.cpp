@@ -253,6 +253,81 @@ private slots:
         QVERIFY(hasText(draw(DocumentPDF::pages(doc)).first(), QStringLiteral("Garage Dupont SRL")));
     }
 
+    void tallFooter_data()
+    {
+        QTest::addColumn<DocumentKind>("kind");
+        QTest::addColumn<int>("lineCount");
+        QTest::addColumn<int>("paragraphs");
+        QTest::addColumn<int>("wordsEach");
+        QTest::addColumn<int>("notes");
+        QTest::newRow("invoice, a footer of short lines") << DocumentKind::invoice << 2 << 160 << 1 << 0;
+        QTest::newRow("quote, wrapped paragraphs") << DocumentKind::quote << 20 << 40 << 60 << 0;
+        QTest::newRow("invoice with long notes") << DocumentKind::invoice << 5 << 140 << 3 << 90;
+    }
+
+    // A footer text taller than a page continues on the next pages like the notes: nothing leaves the page or
+    // overlaps, every footer line is printed once and in order after the totals, and the page counter counts the
+    // footer's pages.
+    void tallFooter()
+    {
+        QFETCH(DocumentKind, kind);
+        QFETCH(int, lineCount);
+        QFETCH(int, paragraphs);
+        QFETCH(int, wordsEach);
+        QFETCH(int, notes);
+        QTemporaryDir folder;
+        const auto context = TestStore::open(folder.path());
+        QVERIFY(context);
+        const auto settings = BillingSettings::current(*context, std::nullopt);
+        QStringList footer;
+        for (int i = 1; i <= paragraphs; ++i) {
+            QStringList clause{QStringLiteral("Condition %1 :").arg(i)};
+            for (int w = 0; w < wordsEach; ++w)
+                clause.append(QStringLiteral("clause%1").arg(w % 9));
+            footer.append(clause.join(QLatin1Char(' ')));
+        }
+        settings->setFooter(footer.join(QLatin1Char('\n')));
+        settings->setQuoteFooter(footer.join(QLatin1Char('\n')));
+        auto doc = std::make_shared<BillingDocument>(kind);
+        doc->setLines(shortLines(lineCount));
+        QStringList noteLines;
+        for (int i = 1; i <= notes; ++i)
+            noteLines.append(QStringLiteral("Remarque %1.").arg(i));
+        doc->setNotes(noteLines.join(QLatin1Char('\n')));
+        context->insert(doc);
+
+        const QList<DisplayList> pages = draw(DocumentPDF::pages(doc));
+        QVERIFY(pages.size() >= 2);
+        QStringList printed;
+        int totalsPage = -1;
+        int firstFooterPage = -1;
+        for (qsizetype i = 0; i < pages.size(); ++i) {
+            QCOMPARE(layoutFaults(pages[i], 40, 34), QStringList());
+            QVERIFY(hasText(pages[i], QStringLiteral("Page %1/%2").arg(i + 1).arg(pages.size())));
+            QCOMPARE(hasText(pages[i], QStringLiteral("Suite page suivante…")), i < pages.size() - 1);
+            if (hasText(pages[i], QStringLiteral("Total HTVA")))
+                totalsPage = int(i);
+            for (const QString& text : pages[i].texts()) {
+                if (text.startsWith(QStringLiteral("Condition ")) || text.startsWith(QStringLiteral("clause"))) {
+                    printed.append(text);
+                    if (firstFooterPage < 0)
+                        firstFooterPage = int(i);
+                }
+            }
+        }
+        QCOMPARE(printed.join(QLatin1Char(' ')), footer.join(QLatin1Char(' ')));
+        QVERIFY(totalsPage >= 0 && firstFooterPage >= totalsPage);
+        // The footer ends on the last page; it starts under the notes' last line, never above it.
+        QVERIFY(pages.last().texts().contains(printed.last()));
+        if (notes > 0) {
+            int lastNotePage = -1;
+            for (qsizetype i = 0; i < pages.size(); ++i)
+                if (hasText(pages[i], QStringLiteral("Remarque %1.").arg(notes)))
+                    lastNotePage = int(i);
+            QVERIFY(lastNotePage >= 0 && lastNotePage <= firstFooterPage);
+        }
+    }
+
     void emptySellerOutsideStore()
     {
         auto doc = std::make_shared<BillingDocument>(DocumentKind::invoice);

@@ -1,3 +1,4 @@
+#include "../../core/billing/FiguresFixture.h"
 #include "FakePanels.h"
 #include "FakeWorkspace.h"
 #include "FixedClock.h"
@@ -26,6 +27,7 @@
 #include <QMimeData>
 #include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 #include <QUrl>
 
@@ -270,6 +272,39 @@ private slots:
         QCOMPARE(view.findChild<QLabel*>(QStringLiteral("errorText"))->text(), message);
         s.pickTab(QStringLiteral("À encaisser"));
         QVERIFY(line->isVisible());
+    }
+
+    // While the package is written the screen tells how many documents are done, as the export sheet does; the
+    // line goes with the export.
+    void progressWhileExporting()
+    {
+        Screen s;
+        constexpr int documents = 12;
+        for (int i = 1; i <= documents; ++i) {
+            s.library.context().insert(
+                FiguresFixture::made(DocumentKind::invoice, QStringLiteral("F2026-%1").arg(i, 3, 10, QChar(u'0')),
+                    FiguresFixture::at(2026, 3, 2), {FiguresFixture::line(10000)}));
+        }
+        AccountingView& view = s.show();
+        auto* line = view.findChild<QLabel*>(QStringLiteral("exportProgress"));
+        QVERIFY(line);
+        QVERIFY(!line->isVisibleTo(&view));
+        QVERIFY(view.progressText().isEmpty());
+
+        const QString path = QDir(s.library.sources()).filePath(QStringLiteral("export.zip"));
+        s.panels.answerSave(path);
+        QTest::mouseClick(view.findChild<QPushButton*>(QStringLiteral("exportButton")), Qt::LeftButton);
+        const QRegularExpression shown(QStringLiteral("^Documents exportés : \\d+ sur 12$"));
+        // Each document is drawn as a PDF: a loaded machine takes seconds for the whole package.
+        QTRY_VERIFY_WITH_TIMEOUT(shown.match(view.progressText()).hasMatch(), 60000);
+        QCOMPARE(line->text(), view.progressText());
+        QVERIFY(line->isVisibleTo(&view));
+
+        QTRY_VERIFY_WITH_TIMEOUT(!view.isExporting(), 60000);
+        QVERIFY(!view.errorMessage());
+        QVERIFY(QFile::exists(path));
+        QVERIFY(view.progressText().isEmpty());
+        QVERIFY(!line->isVisibleTo(&view));
     }
 
     // One dropped file: its expense, named after it, holds the file's bytes as receipt, and the form opens on it.

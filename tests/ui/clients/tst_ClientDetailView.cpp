@@ -15,10 +15,12 @@
 #include "model/TuneFile.h"
 #include "model/Vehicle.h"
 #include "platform/Format.h"
+#include "vehicles/VehicleEditor.h"
 
 #include <QDialog>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 
@@ -310,6 +312,63 @@ private slots:
         QCOMPARE(record.stack()->backButton()->text(), QStringLiteral("Ann Aerts"));
         record.stack()->back();
         QCOMPARE(record.stack()->title(), QStringLiteral("Ann Aerts"));
+    }
+
+    void editorOfARecordDeletedElsewhere_data()
+    {
+        QTest::addColumn<bool>("vehicleEditor");
+        QTest::addColumn<bool>("byPull");
+        QTest::newRow("vehicle, pulled deletion") << true << true;
+        QTest::newRow("vehicle, deleted by another screen") << true << false;
+        QTest::newRow("client, pulled deletion") << false << true;
+        QTest::newRow("client, deleted by another screen") << false << false;
+    }
+
+    // An editor opened from the record closes when its record is deleted elsewhere, as a pull does with what
+    // another computer deleted; the deletion of something else leaves it open.
+    void editorOfARecordDeletedElsewhere()
+    {
+        QFETCH(bool, vehicleEditor);
+        QFETCH(bool, byPull);
+        ShellHarness s;
+        const auto client = addClient(*s.context, QStringLiteral("Ann"), QStringLiteral("Aerts"));
+        const auto vehicle = std::make_shared<Vehicle>();
+        client->appendVehicle(vehicle);
+        const auto otherClient = addClient(*s.context, QStringLiteral("Bob"), QStringLiteral("Borms"));
+        const auto otherVehicle = std::make_shared<Vehicle>();
+        otherClient->appendVehicle(otherVehicle);
+        AppEnvironment environment = s.environment();
+        environment.views.vehicleEditor
+            = [](const std::shared_ptr<Vehicle>& edited, QWidget* parent) { return new VehicleEditor(edited, parent); };
+        ClientDetailView record(environment, s.context.get(), client, {});
+        record.show();
+        QPointer<QDialog> editor;
+        if (vehicleEditor) {
+            record.findChild<QAbstractButton*>(QStringLiteral("editVehicle"))->click();
+            editor = record.vehicleEditor();
+            QVERIFY(qobject_cast<VehicleEditor*>(editor));
+            QCOMPARE(static_cast<VehicleEditor*>(editor.data())->vehicle(), vehicle);
+        } else {
+            record.findChild<QAbstractButton*>(QStringLiteral("editClient"))->click();
+            editor = record.clientEditor();
+        }
+        QVERIFY(editor && editor->isVisible());
+
+        if (vehicleEditor)
+            Library::remove(otherVehicle, *s.context);
+        else
+            Library::remove(otherClient, *s.context);
+        settle();
+        QVERIFY(editor && editor->isVisible());
+
+        if (byPull)
+            s.context->remove(vehicleEditor ? std::shared_ptr<Record>(vehicle) : std::shared_ptr<Record>(client));
+        else if (vehicleEditor)
+            Library::remove(vehicle, *s.context);
+        else
+            Library::remove(client, *s.context);
+        QTRY_VERIFY(!editor || !editor->isVisible());
+        QTRY_VERIFY(!editor);
     }
 
     // The record waits under a job sheet and catches up when it shows again; the client's documents take their

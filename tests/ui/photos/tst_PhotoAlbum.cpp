@@ -1,3 +1,4 @@
+#include "../../core/sync/SyncFixture.h"
 #include "Await.h"
 #include "FakePanels.h"
 #include "FakeWorkspace.h"
@@ -20,6 +21,7 @@
 #include "platform/Format.h"
 
 #include <QAbstractButton>
+#include <QFile>
 #include <QLabel>
 #include <QMessageBox>
 #include <QMimeData>
@@ -176,14 +178,94 @@ private slots:
     {
         Album album;
         const QList<std::shared_ptr<TuneFile>> photos = album.addPhotos(2);
-        QCOMPARE(PhotoTile::placeholder(*photos.at(0)),
+        PhotoThumbnails thumbnails([](const QString&) { return false; });
+        QCOMPARE(PhotoTile::placeholder(thumbnails.hasFile(*photos.at(0))),
             (PhotoTile::Placeholder{QStringLiteral("photo"), QStringLiteral("Aperçu impossible")}));
         FileStore::removeStoredFile(*photos.at(1));
-        QCOMPARE(PhotoTile::placeholder(*photos.at(1)),
+        QCOMPARE(PhotoTile::placeholder(thumbnails.hasFile(*photos.at(1))),
             (PhotoTile::Placeholder{QStringLiteral("arrow.triangle.2.circlepath"), QStringLiteral("Téléchargement…")}));
         PhotoAlbumModel model(album.vehicle);
         QCOMPARE(model.data(model.index(0), Qt::ToolTipRole).toString(),
             QStringLiteral("p0.jpg · ") + Format::date(photos.at(0)->addedAt(), false));
+    }
+
+    // A tile whose file is missing looks for it once, not at each paint; told that the file arrived, it asks again
+    // and shows the thumbnail.
+    void missingFileLookedForOnce()
+    {
+        Album album;
+        const std::shared_ptr<TuneFile> photo = album.addPhotos(1).first();
+        const QString path = *FileStore::url(*photo);
+        const QString away = album.library.sources() + QStringLiteral("/away.jpg");
+        QVERIFY(QFile::rename(path, away));
+
+        PhotoAlbumSection section(album.environment, album.vehicle);
+        section.resize(700, 400);
+        section.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&section));
+        PhotoThumbnails* thumbnails = section.thumbnails();
+        section.grid()->viewport()->repaint();
+        QVERIFY(!thumbnails->hasFile(*photo));
+
+        // The file comes back without a word: painting again does not find it, so nothing is decoded.
+        QVERIFY(QFile::rename(away, path));
+        for (int i = 0; i < 5; ++i) {
+            section.grid()->viewport()->repaint();
+            QTest::qWait(40);
+        }
+        QVERIFY(!thumbnails->hasFile(*photo));
+        QVERIFY(!PhotoThumbnails::isReady(*photo));
+
+        thumbnails->fileArrived(photo->uuid());
+        QTRY_VERIFY(PhotoThumbnails::isReady(*photo));
+        QVERIFY(thumbnails->hasFile(*photo));
+    }
+
+    // A photo pulled before its file shows the download notice; the synchronisation's download tells the tile,
+    // which then shows the thumbnail.
+    void tileToldByTheDownload()
+    {
+        AccountFixture fixture;
+        qint64 account = 0;
+        const QString token = fixture.signedInAccount(&account);
+        const QByteArray jpeg = PhotoFixtures::encoded(PhotoFixtures::picture(400, 300, 7), "jpeg");
+        QString photoUuid;
+        QString vehicleUuid;
+        {
+            SyncSide first(fixture, account, token);
+            const auto vehicle = first.vehicle(first.client(QStringLiteral("Dupont")), QStringLiteral("Audi"));
+            const auto photo = first.file(FileOwner(vehicle), QStringLiteral("avant.jpg"), jpeg);
+            photo->setKindRaw(QStringLiteral("photo"));
+            photoUuid = photo->uuid();
+            vehicleUuid = vehicle->uuid();
+            QVERIFY(first.context->save());
+            first.sync();
+            QCOMPARE(first.status(), SyncEngine::Status::idle());
+            QVERIFY(fixture.server.account(account)->files.contains(photoUuid));
+        }
+
+        SyncSide second(fixture, account, token);
+        second.activate();
+        fixture.server.inject("GET", QStringLiteral("/api/app/files/") + photoUuid, FakeServer::Fault::hold());
+        second.engine->sync();
+        QTRY_COMPARE(fixture.server.heldCount(), 1);
+        const auto vehicle = second.find<Vehicle>(vehicleUuid);
+        const auto photo = second.find<TuneFile>(photoUuid);
+        QVERIFY(vehicle && photo);
+
+        AppEnvironment environment;
+        environment.sync = second.engine.get();
+        PhotoAlbumSection section(environment, vehicle);
+        section.resize(700, 400);
+        section.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&section));
+        section.grid()->viewport()->repaint();
+        QVERIFY(!section.thumbnails()->hasFile(*photo));
+
+        fixture.server.releaseHeld();
+        QTRY_VERIFY(QFile::exists(*FileStore::url(*photo)));
+        QTRY_VERIFY(PhotoThumbnails::isReady(*photo));
+        QTRY_COMPARE(second.status(), SyncEngine::Status::idle());
     }
 
     // Only the tiles inside the page's viewport decode; the others wait until they are scrolled into view.

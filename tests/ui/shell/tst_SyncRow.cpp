@@ -50,6 +50,7 @@ private slots:
     void savesScheduleOneRun();
     void rowFollowsTheStatus();
     void localModeHasNoEngine();
+    void rowGoesWithTheEngine();
 };
 
 void TestSyncRow::signedInScopeSyncs()
@@ -156,6 +157,41 @@ void TestSyncRow::localModeHasNoEngine()
     QVERIFY(!scope.contentView()->footer()->syncRow());
     QTest::qWait(50);
     QVERIFY(shell.h.f.server.requests().isEmpty());
+}
+
+// The engine ends with its scope (sign-out, another account, the local mode) while a footer may still show: a click
+// or a signal that reaches the row afterwards must find no engine.
+void TestSyncRow::rowGoesWithTheEngine()
+{
+    ShellHarness shell;
+    FakeServer::Account& account = shell.h.addAccount();
+    SidebarFooter footer(shell.environment(), shell.context.get(), {});
+    footer.show();
+    auto engine = std::make_unique<SyncEngine>(shell.context.get(), account.id, shell.h.f.api(), &shell.h.f.settings,
+        FileStore::appFolder(), SyncEngine::secretToken(&shell.h.f.secrets));
+    footer.setSyncEngine(engine.get());
+    QPointer<SyncStatusRow> row = footer.syncRow();
+    QVERIFY(row);
+    QTRY_VERIFY(row->isVisible());
+
+    engine.reset();
+    // Before the row is gone, a click does nothing.
+    if (row) {
+        row->click();
+        emit row->clicked();
+        QVERIFY(!row->isVisible());
+    }
+    QTRY_VERIFY(!row);
+    QVERIFY(!footer.syncRow());
+    QVERIFY(shell.h.f.server.requests().isEmpty());
+
+    // Another engine, then none: the footer follows without touching the row that went.
+    SyncEngine next(shell.context.get(), account.id, shell.h.f.api(), &shell.h.f.settings, FileStore::appFolder(),
+        SyncEngine::secretToken(&shell.h.f.secrets));
+    footer.setSyncEngine(&next);
+    QVERIFY(footer.syncRow());
+    footer.setSyncEngine(nullptr);
+    QVERIFY(!footer.syncRow());
 }
 
 QTEST_MAIN(TestSyncRow)
