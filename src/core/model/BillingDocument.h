@@ -100,6 +100,11 @@ public:
     // An issued invoice whose due date lies before the start of the day of now (local time).
     bool isOverdue(const QDateTime& now) const;
 
+    // A copy of the fields as they are now, in no context and linked to no client, its buyer snapshot set to
+    // buyerInfo(): what a reader on another thread may read while this document changes. Made on the document's
+    // own thread.
+    std::shared_ptr<const BillingDocument> detachedCopy() const;
+
 private:
     friend struct ClientDocuments;
 
