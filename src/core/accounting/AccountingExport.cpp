@@ -190,7 +190,7 @@ std::optional<FileError> addCopy(PackageArchive& archive, PackageFolder& folder,
 
 // What the package is made of, read from the records on the calling thread: the files, where the receipts are,
 // their sizes and names, and each document's detached copy with what its PDF needs. The writing thread reads
-// nothing else, so the library may change meanwhile.
+// nothing else, so the library may change meanwhile; it lets go of each document once its PDF is in.
 struct Package {
     struct Receipt {
         QString path;
@@ -198,9 +198,7 @@ struct Package {
         qint64 size = -1; // when the package was made; -1 for a file missing then
     };
     struct Document {
-        std::shared_ptr<const BillingDocument> record;
-        QString ublName;
-        QString pdfName;
+        std::shared_ptr<const BillingDocument> copy;
         PdfWriting pdf;
     };
     QString root;
@@ -208,6 +206,7 @@ struct Package {
     QList<std::pair<QString, QByteArray>> files;
     QList<Receipt> receipts;
     QList<Document> documents;
+    std::function<QString(const BillingDocument&)> pdfName;
     UblProducer ubl;
 };
 
@@ -218,6 +217,7 @@ Package prepare(const AccountingPeriod& period, const ModelContext& context, con
     package.root = packageName(period);
     package.stamp = now;
     package.ubl = ubl;
+    package.pdfName = pdf.name;
     const QString label = period.fileLabel();
     const auto documents = AccountingExport::documents(period, context);
     const auto expenses = AccountingExport::expenses(period, context);
@@ -258,10 +258,7 @@ Package prepare(const AccountingPeriod& period, const ModelContext& context, con
     package.documents.reserve(documents.size());
     for (const std::shared_ptr<BillingDocument>& document : documents) {
         std::shared_ptr<const BillingDocument> copy = document->detachedCopy();
-        package.documents.append({copy,
-            withoutSlashes(
-                document->number().value_or(QStringLiteral("document")) + QStringLiteral(" — Peppol UBL.xml")),
-            withoutSlashes(pdf.name(*document)), pdf.prepare(*document, copy)});
+        package.documents.append({copy, pdf.prepare(*document, copy)});
     }
     return package;
 }
@@ -305,10 +302,12 @@ FileResult<void> writePackage(
     }
 
     for (const Package::Document& document : package.documents) {
-        const std::optional<QString> xml = package.ubl(*document.record);
+        const std::optional<QString> xml = package.ubl(*document.copy);
         if (!xml)
             continue;
-        const std::optional<QString> entry = ublFolder.place(archive, document.ublName);
+        const std::optional<QString> entry = ublFolder.place(archive,
+            withoutSlashes(
+                document.copy->number().value_or(QStringLiteral("document")) + QStringLiteral(" — Peppol UBL.xml")));
         if (!entry || !archive.addBytes(*entry, xml->toUtf8()))
             return writeError(destination);
     }
@@ -320,16 +319,18 @@ FileResult<void> writePackage(
             return FileError{FileError::Code::cannotCreateFolder, QDir::tempPath()};
         const QString rendered = scratch.filePath(QStringLiteral("document.pdf"));
         int done = 0;
-        for (const Package::Document& document : package.documents) {
+        for (Package::Document& document : package.documents) {
             if (FileResult<void> written = document.pdf(rendered); !written)
                 return written.error();
             QFile source(rendered);
             if (!source.open(QIODevice::ReadOnly))
                 return FileError{FileError::Code::cannotRead, rendered};
-            if (auto failed = addCopy(archive, pdfFolder, document.pdfName, source, source.size(), destination))
+            const QString name = withoutSlashes(package.pdfName(*document.copy));
+            if (auto failed = addCopy(archive, pdfFolder, name, source, source.size(), destination))
                 return *failed;
             source.close();
             QFile::remove(rendered);
+            document = {};
             if (progress)
                 progress(++done, total);
         }

@@ -25,7 +25,7 @@ using PdfWriting = std::function<FileResult<void>(const QString& path)>;
 
 // How the package gets the PDF of a document: its file name, and the reading, on the calling thread, of what the
 // writing of the file needs. prepare gets the document in its library and its detached copy, which is all the
-// writing may read of it.
+// writing may read of it; name gets the copy, on the writing thread.
 struct PdfProducer {
     std::function<QString(const BillingDocument&)> name;
     std::function<PdfWriting(const BillingDocument& document, const std::shared_ptr<const BillingDocument>& copy)>

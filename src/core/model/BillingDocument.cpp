@@ -32,9 +32,14 @@ BillingDocument::BillingDocument(StoredRow)
 {
 }
 
+BillingDocument::BillingDocument(Detached)
+{
+}
+
 std::shared_ptr<const BillingDocument> BillingDocument::detachedCopy() const
 {
-    auto copy = std::make_shared<BillingDocument>(kind());
+    // Built bare: a year's export holds one copy per document, and a fresh uuid or clock reading would be wasted.
+    std::shared_ptr<BillingDocument> copy(new BillingDocument(Detached{}));
     copy->m_uuid = m_uuid;
     copy->m_syncedHash = m_syncedHash;
     copy->m_kindRaw = m_kindRaw;

@@ -108,6 +108,9 @@ public:
 private:
     friend struct ClientDocuments;
 
+    struct Detached { };
+    explicit BillingDocument(Detached);
+
     void visitFields(FieldVisitor& visitor) override;
     void forEachLinked(const std::function<void(Record&)>& action) override;
     void collectCascade(std::vector<std::shared_ptr<Record>>&) override { }
