@@ -51,9 +51,18 @@ bool continuesShapedRun(char32_t c)
 
 bool needsShaping(QStringView text)
 {
-    for (const char32_t c : text.toUcs4())
+    // Every page draws hundreds of texts: the Latin, Greek and Cyrillic ones are let through without a lookup.
+    constexpr char16_t firstHebrew = 0x0590;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar unit = text.at(i);
+        if (unit.unicode() < firstHebrew)
+            continue;
+        char32_t c = unit.unicode();
+        if (unit.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate())
+            c = QChar::surrogateToUcs4(unit, text.at(++i));
         if (startsShapedRun(c))
             return true;
+    }
     return false;
 }
 
