@@ -124,7 +124,9 @@ int main(int argc, char* argv[])
     // One real rendered invoice and one real electronic invoice.
     const auto sample = PeppolFixture::invoice();
     const QString samplePath = work.filePath(QStringLiteral("sample.pdf"));
-    if (const FileResult<void> rendered = AccountingExport::documentPdf().prepare(sample)(samplePath); !rendered)
+    if (const FileResult<void> rendered
+        = AccountingExport::documentPdf().prepare(*sample, sample->detachedCopy())(samplePath);
+        !rendered)
         die(rendered.error().message());
     const QByteArray pdfBytes = readAll(samplePath);
     const auto ublText = PeppolUBL::make(*sample);
@@ -134,7 +136,8 @@ int main(int argc, char* argv[])
 
     AccountingExport::PdfProducer pdf{
         [](const BillingDocument& document) { return DocumentPDF::defaultName(document); },
-        [pdfBytes](const std::shared_ptr<BillingDocument>&) -> AccountingExport::PdfWriting {
+        [pdfBytes](
+            const BillingDocument&, const std::shared_ptr<const BillingDocument>&) -> AccountingExport::PdfWriting {
             return [pdfBytes](const QString& path) -> FileResult<void> {
                 if (!writeAll(path, pdfBytes))
                     return FileError{FileError::Code::cannotWrite, path};

@@ -2,6 +2,8 @@
 //   - a 3-line invoice against a reference page: one PDF page with the same writer setup, the same logo and one short
 //     word in each font face the invoice uses (so the same fonts are embedded), without any layout; goal: ratio <= 3;
 //   - per page, a 200-line invoice against the 3-line invoice (multi-page cost stays linear); goal: ratio <= 1.5;
+//   - an invoice whose one description is 80 KB on a single line (a pasted log) against the same text cut into
+//     1 000-character lines (pagination stays linear in the length of a line); goal: ratio <= 2;
 //   - the process's peak memory after all runs; goal: <= 200 MB.
 // Medians of 9 runs. Leaves invoice-3.pdf, invoice-200.pdf, job-sheet.pdf and power-curve.pdf in the folder given.
 // Build in Release and run by hand: bench_Print OUTPUT_FOLDER
@@ -88,6 +90,26 @@ std::shared_ptr<BillingDocument> invoice(int lineCount)
     document->setIssueDate(QDateTime(QDate(2026, 3, 5), QTime(0, 0)));
     document->setDueDate(QDateTime(QDate(2026, 3, 20), QTime(0, 0)));
     document->setStructuredReference(QStringLiteral("+++090/9337/55493+++"));
+    return document;
+}
+
+// An invoice of one line whose description is a log of about 80 KB, on one line or cut every 1 000 characters.
+std::shared_ptr<BillingDocument> logInvoice(bool cut)
+{
+    QString log;
+    for (int i = 0; log.size() < 80000; ++i)
+        log += QStringLiteral("2026-03-05 10:%1:%2 bloc 0x%3 lu, somme correcte ; ")
+                   .arg(i / 60 % 60, 2, 10, QLatin1Char('0'))
+                   .arg(i % 60, 2, 10, QLatin1Char('0'))
+                   .arg(i * 4096, 6, 16, QLatin1Char('0'));
+    log.truncate(80000);
+    if (cut)
+        for (qsizetype at = 79000; at > 0; at -= 1000)
+            log.insert(at, QLatin1Char('\n'));
+    auto document = invoice(1);
+    QList<DocumentLine> lines = document->lines();
+    lines.first().description = log;
+    document->setLines(lines);
     return document;
 }
 
@@ -210,6 +232,17 @@ int main(int argc, char** argv)
         largePages = pages.size();
         return PDFRenderer::writePages(pages, PDFRenderer::a4, largePath).ok();
     });
+    const auto singleLine = logInvoice(false);
+    const auto cutLines = logInvoice(true);
+    const QString logPath = out.filePath(QStringLiteral("long-description.pdf"));
+    qsizetype logPages = 0;
+    const double singleLineTime = medianTime([&] {
+        const QList<PageView> pages = DocumentPDF::pages(singleLine);
+        logPages = pages.size();
+        return PDFRenderer::writePages(pages, PDFRenderer::a4, logPath).ok();
+    });
+    const double cutLinesTime = medianTime(
+        [&] { return PDFRenderer::writePages(DocumentPDF::pages(cutLines), PDFRenderer::a4, logPath).ok(); });
     const auto [owner, sheetJob] = job();
     const bool sheets = PDFRenderer::write(JobSheet::standard(sheetJob).view(), PDFRenderer::a4,
                             out.filePath(QStringLiteral("job-sheet.pdf")))
@@ -228,6 +261,10 @@ int main(int argc, char** argv)
     std::printf("3-line invoice against the reference: ratio %.2f (goal <= 3)\n", smallTime / reference);
     std::printf("per page, 200-line invoice against 3-line invoice: ratio %.2f (goal <= 1.5)\n",
         largeTime / double(largePages) / smallTime);
+    std::printf("80 KB description: one line %.2f ms (%lld pages), 1 000-character lines %.2f ms\n", singleLineTime,
+        static_cast<long long>(logPages), cutLinesTime);
+    std::printf("80 KB description on one line against 1 000-character lines: ratio %.2f (goal <= 2)\n",
+        singleLineTime / cutLinesTime);
     std::printf("peak memory %.0f MB (goal <= 200)\n", peakMegabytes());
     return 0;
 }

@@ -16,6 +16,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <QSet>
 #include <QTemporaryDir>
@@ -46,7 +47,8 @@ public:
         m_zip.setZip64Enabled(true);
     }
 
-    bool open() { return m_zip.open(QuaZip::mdCreate); }
+    // The package's own folder is its first entry, like every folder inside it.
+    bool open() { return m_zip.open(QuaZip::mdCreate) && addFolder(QString()); }
 
     bool close()
     {
@@ -57,7 +59,7 @@ public:
     bool addFolder(const QString& folder)
     {
         QuaZipFile entry(&m_zip);
-        if (!entry.open(QIODevice::WriteOnly, info(folder + u'/', true)))
+        if (!entry.open(QIODevice::WriteOnly, info(folder.isEmpty() ? folder : folder + u'/', true)))
             return false;
         entry.close();
         return entry.getZipError() == ZIP_OK;
@@ -75,19 +77,25 @@ public:
 
     enum class Copy { done, readFailed, writeFailed };
 
-    Copy addFile(const QString& name, QFile& source)
+    // Copies exactly size bytes: a file that ends sooner was cut while it was read (its end is no end of the
+    // file we meant to copy), and one that goes on was changed.
+    Copy addFile(const QString& name, QFile& source, qint64 size)
     {
         QuaZipFile entry(&m_zip);
         if (!entry.open(QIODevice::WriteOnly, info(name, false)))
             return Copy::writeFailed;
         QByteArray block;
+        qint64 copied = 0;
         for (;;) {
             block = source.read(copyBlock);
             if (block.isEmpty()) {
-                if (source.error() != QFileDevice::NoError || !source.atEnd())
+                if (source.error() != QFileDevice::NoError || copied != size)
                     return Copy::readFailed;
                 break;
             }
+            copied += block.size();
+            if (copied > size)
+                return Copy::readFailed;
             if (entry.write(block) != block.size())
                 return Copy::writeFailed;
         }
@@ -161,15 +169,15 @@ FileError writeError(const QString& destination)
     return FileError{FileError::Code::cannotWrite, destination};
 }
 
-// Copies an open file into the folder under that name. A read failing once the entry has begun fails the whole
-// package: a half entry would be a corrupt file.
-std::optional<FileError> addCopy(
-    PackageArchive& archive, PackageFolder& folder, const QString& name, QFile& source, const QString& destination)
+// Copies an open file of that size into the folder under that name. A read failing or ending early once the entry
+// has begun fails the whole package: a half entry would be a corrupt file.
+std::optional<FileError> addCopy(PackageArchive& archive, PackageFolder& folder, const QString& name, QFile& source,
+    qint64 size, const QString& destination)
 {
     const std::optional<QString> entry = folder.place(archive, name);
     if (!entry)
         return writeError(destination);
-    switch (archive.addFile(*entry, source)) {
+    switch (archive.addFile(*entry, source, size)) {
     case PackageArchive::Copy::done:
         return std::nullopt;
     case PackageArchive::Copy::readFailed:
@@ -180,18 +188,17 @@ std::optional<FileError> addCopy(
     return writeError(destination);
 }
 
-// What the package is made of, read from the records on the calling thread: the files, where the receipts are
-// and under which names, and what each document's PDF needs. The documents stay read-only: the electronic invoice is
-// made from them on the writing thread.
+// What the package is made of, read from the records on the calling thread: the files, where the receipts are,
+// their sizes and names, and each document's detached copy with what its PDF needs. The writing thread reads
+// nothing else, so the library may change meanwhile; it lets go of each document once its PDF is in.
 struct Package {
     struct Receipt {
         QString path;
         QString name;
+        qint64 size = -1; // when the package was made; -1 for a file missing then
     };
     struct Document {
-        std::shared_ptr<const BillingDocument> record;
-        QString ublName;
-        QString pdfName;
+        std::shared_ptr<const BillingDocument> copy;
         PdfWriting pdf;
     };
     QString root;
@@ -199,6 +206,7 @@ struct Package {
     QList<std::pair<QString, QByteArray>> files;
     QList<Receipt> receipts;
     QList<Document> documents;
+    std::function<QString(const BillingDocument&)> pdfName;
     UblProducer ubl;
 };
 
@@ -209,6 +217,7 @@ Package prepare(const AccountingPeriod& period, const ModelContext& context, con
     package.root = packageName(period);
     package.stamp = now;
     package.ubl = ubl;
+    package.pdfName = pdf.name;
     const QString label = period.fileLabel();
     const auto documents = AccountingExport::documents(period, context);
     const auto expenses = AccountingExport::expenses(period, context);
@@ -240,16 +249,17 @@ Package prepare(const AccountingPeriod& period, const ModelContext& context, con
         if (!expense->hasReceipt())
             continue;
         if (const std::optional<QString> stored
-            = SafePath::receiptFile(filesFolder, expense->uuid(), expense->receiptName()))
-            package.receipts.append({*stored, receiptCopyName(*expense)});
+            = SafePath::receiptFile(filesFolder, expense->uuid(), expense->receiptName())) {
+            const QFileInfo file(*stored);
+            package.receipts.append({*stored, receiptCopyName(*expense), file.isFile() ? file.size() : -1});
+        }
     }
 
     package.documents.reserve(documents.size());
-    for (const std::shared_ptr<BillingDocument>& document : documents)
-        package.documents.append({document,
-            withoutSlashes(
-                document->number().value_or(QStringLiteral("document")) + QStringLiteral(" — Peppol UBL.xml")),
-            withoutSlashes(pdf.name(*document)), pdf.prepare(document)});
+    for (const std::shared_ptr<BillingDocument>& document : documents) {
+        std::shared_ptr<const BillingDocument> copy = document->detachedCopy();
+        package.documents.append({copy, pdf.prepare(*document, copy)});
+    }
     return package;
 }
 
@@ -280,20 +290,24 @@ FileResult<void> writePackage(
     // A year's journals weigh megabytes; they are no longer needed once in the archive.
     package.files = {};
 
-    // A receipt whose stored file is missing or unreadable is left out.
+    // A receipt whose stored file is missing or unreadable is left out. One that changes size between the making
+    // of the package and the end of its copy fails it: the file was cut or replaced while it was read.
     for (const Package::Receipt& receipt : package.receipts) {
         QFile source(receipt.path);
         if (!source.open(QIODevice::ReadOnly))
             continue;
-        if (auto failed = addCopy(archive, receiptsFolder, receipt.name, source, destination))
+        const qint64 size = receipt.size >= 0 ? receipt.size : source.size();
+        if (auto failed = addCopy(archive, receiptsFolder, receipt.name, source, size, destination))
             return *failed;
     }
 
     for (const Package::Document& document : package.documents) {
-        const std::optional<QString> xml = package.ubl(*document.record);
+        const std::optional<QString> xml = package.ubl(*document.copy);
         if (!xml)
             continue;
-        const std::optional<QString> entry = ublFolder.place(archive, document.ublName);
+        const std::optional<QString> entry = ublFolder.place(archive,
+            withoutSlashes(
+                document.copy->number().value_or(QStringLiteral("document")) + QStringLiteral(" — Peppol UBL.xml")));
         if (!entry || !archive.addBytes(*entry, xml->toUtf8()))
             return writeError(destination);
     }
@@ -305,16 +319,18 @@ FileResult<void> writePackage(
             return FileError{FileError::Code::cannotCreateFolder, QDir::tempPath()};
         const QString rendered = scratch.filePath(QStringLiteral("document.pdf"));
         int done = 0;
-        for (const Package::Document& document : package.documents) {
+        for (Package::Document& document : package.documents) {
             if (FileResult<void> written = document.pdf(rendered); !written)
                 return written.error();
             QFile source(rendered);
             if (!source.open(QIODevice::ReadOnly))
                 return FileError{FileError::Code::cannotRead, rendered};
-            if (auto failed = addCopy(archive, pdfFolder, document.pdfName, source, destination))
+            const QString name = withoutSlashes(package.pdfName(*document.copy));
+            if (auto failed = addCopy(archive, pdfFolder, name, source, source.size(), destination))
                 return *failed;
             source.close();
             QFile::remove(rendered);
+            document = {};
             if (progress)
                 progress(++done, total);
         }
@@ -330,9 +346,9 @@ FileResult<void> writePackage(
 PdfProducer documentPdf()
 {
     return PdfProducer{[](const BillingDocument& document) { return DocumentPDF::defaultName(document); },
-        [](const std::shared_ptr<BillingDocument>& document) -> PdfWriting {
-            // The pages take the seller and footer from the settings now; they are drawn later.
-            return [pages = DocumentPDF::pages(document)](
+        [](const BillingDocument& document, const std::shared_ptr<const BillingDocument>& copy) -> PdfWriting {
+            // The pages take the seller and footer from the settings now; they are drawn later, from the copy.
+            return [pages = DocumentPDF::pages(document, copy)](
                        const QString& path) { return PDFRenderer::writePages(pages, PDFRenderer::a4, path); };
         }};
 }

@@ -109,20 +109,20 @@ Outcome apply(const InvoiceReading& reading, Expense& expense, const QList<std::
     return outcome;
 }
 
-std::optional<QByteArray> receiptBytes(const Expense& expense)
+FileResult<QByteArray> receiptBytes(const Expense& expense)
 {
-    if (!expense.hasReceipt())
-        return std::nullopt;
     const std::optional<QString> path
         = SafePath::receiptFile(FileStore::filesFolder(), expense.uuid(), expense.receiptName());
     if (!path)
-        return std::nullopt;
+        return FileError{FileError::Code::invalidName, expense.receiptName()};
+    if (!expense.hasReceipt())
+        return FileError{FileError::Code::cannotRead, *path};
     QFile file(*path);
     if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
+        return FileError{FileError::Code::cannotRead, *path};
     QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
-        return std::nullopt;
+        return FileError{FileError::Code::cannotRead, *path};
     return bytes;
 }
 

@@ -15,10 +15,12 @@ bool isControl(QChar c)
 
 bool isAddress(const QString& text)
 {
-    // Anchored as a whole: a "$" alone also matches before a final line feed.
+    // Anchored as a whole: a "$" alone also matches before a final line feed. Unicode white space counts as white
+    // space (U+2028 and U+2029 included), and no control character passes.
     static const QRegularExpression pattern(
-        QRegularExpression::anchoredPattern(QStringLiteral("[^@\\s]+@[^@\\s]+\\.[^@\\s]+")));
-    return pattern.match(text).hasMatch();
+        QRegularExpression::anchoredPattern(QStringLiteral("[^@\\s]+@[^@\\s]+\\.[^@\\s]+")),
+        QRegularExpression::UseUnicodePropertiesOption);
+    return !hasControlCharacter(text) && pattern.match(text).hasMatch();
 }
 
 bool hasControlCharacter(const QString& text)

@@ -8,7 +8,8 @@
 // A line break there would add header fields of its own, so none of them may hold a control character.
 namespace MailRules {
 
-// One address: something, "@", something with a dot, no "@" or white space anywhere; the whole text, untrimmed.
+// One address: something, "@", something with a dot, no "@", white space or control character anywhere (a line or
+// paragraph separator included); the whole text, untrimmed.
 bool isAddress(const QString& text);
 // Holds a control character, a line or a paragraph separator (U+2028, U+2029).
 bool hasControlCharacter(const QString& text);

@@ -32,6 +32,48 @@ BillingDocument::BillingDocument(StoredRow)
 {
 }
 
+BillingDocument::BillingDocument(Detached)
+{
+}
+
+std::shared_ptr<const BillingDocument> BillingDocument::detachedCopy() const
+{
+    // Built bare: a year's export holds one copy per document, and a fresh uuid or clock reading would be wasted.
+    std::shared_ptr<BillingDocument> copy(new BillingDocument(Detached{}));
+    copy->m_uuid = m_uuid;
+    copy->m_syncedHash = m_syncedHash;
+    copy->m_kindRaw = m_kindRaw;
+    copy->m_statusRaw = m_statusRaw;
+    copy->m_number = m_number;
+    copy->m_counter = m_counter;
+    copy->m_period = m_period;
+    // Through the getters: a date read from the store turns local on its first reading, which writes the member.
+    copy->m_createdAt = createdAt();
+    copy->m_issueDate = issueDate();
+    copy->m_dueDate = dueDate();
+    copy->m_validUntil = validUntil();
+    copy->m_serviceDate = serviceDate();
+    copy->m_lines = m_lines;
+    copy->m_vatModeRaw = m_vatModeRaw;
+    copy->m_paymentTermsDays = m_paymentTermsDays;
+    copy->m_notes = m_notes;
+    copy->m_internalNote = m_internalNote;
+    copy->m_paidCents = m_paidCents;
+    copy->m_paidDate = paidDate();
+    copy->m_sentAt = sentAt();
+    copy->m_creditedCents = m_creditedCents;
+    copy->m_reminderCount = m_reminderCount;
+    copy->m_lastReminderAt = lastReminderAt();
+    copy->m_buyer = buyerInfo();
+    copy->m_seller = m_seller;
+    copy->m_vehicleLabel = m_vehicleLabel;
+    copy->m_structuredReference = m_structuredReference;
+    copy->m_relatedUUID = m_relatedUUID;
+    copy->m_relatedNumber = m_relatedNumber;
+    copy->m_relatedDate = relatedDate();
+    return copy;
+}
+
 void BillingDocument::visitFields(FieldVisitor& visitor)
 {
     visitor.field("uuid", m_uuid);

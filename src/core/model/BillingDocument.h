@@ -100,8 +100,16 @@ public:
     // An issued invoice whose due date lies before the start of the day of now (local time).
     bool isOverdue(const QDateTime& now) const;
 
+    // A copy of the fields as they are now, in no context and linked to no client, its buyer snapshot set to
+    // buyerInfo(): what a reader on another thread may read while this document changes. Made on the document's
+    // own thread.
+    std::shared_ptr<const BillingDocument> detachedCopy() const;
+
 private:
     friend struct ClientDocuments;
+
+    struct Detached { };
+    explicit BillingDocument(Detached);
 
     void visitFields(FieldVisitor& visitor) override;
     void forEachLinked(const std::function<void(Record&)>& action) override;

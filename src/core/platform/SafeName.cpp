@@ -72,9 +72,11 @@ QString usable(const QString& name)
     return name;
 }
 
+// Names a file system may take for the same one: case aside, and composed or decomposed accents alike (some
+// systems store names normalised, so "é" and "e" followed by a combining acute land on one file).
 QString folded(const QString& name)
 {
-    return name.toCaseFolded();
+    return name.normalized(QString::NormalizationForm_D).toCaseFolded().normalized(QString::NormalizationForm_D);
 }
 
 } // namespace

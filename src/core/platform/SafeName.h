@@ -16,8 +16,8 @@ inline constexpr qsizetype maxBytes = 150;
 QString clean(const QString& name);
 
 // The name itself when it is not taken yet, else the name with " (2)", " (3)"... before its extension. taken holds
-// the names given so far, case-folded: names that differ only by case clash, since ZIP files are unpacked on
-// systems that ignore case.
+// the names given so far, folded: names that differ only by case or by Unicode normalisation clash, since ZIP files
+// are unpacked on systems that ignore case or normalise names.
 QString unique(const QString& name, QSet<QString>& taken);
 
 } // namespace SafeName

@@ -1,7 +1,36 @@
 #include "DisplayList.h"
 
+#include "PrintFont.h"
+
 #include <QPaintDevice>
 #include <QPainter>
+#include <QTextLayout>
+
+namespace {
+
+// A line with runs to shape, laid out as breakLines measured it: one layout, so the bidirectional order of the
+// whole line holds across its runs.
+void drawShaped(QPainter& painter, const DisplayList::Item& item)
+{
+    const QFont font = painter.font();
+    QTextLayout layout(item.text, font, painter.device());
+    layout.setFormats(PrintFont::shapedRuns(item.text, font));
+    QTextOption option;
+    option.setWrapMode(QTextOption::NoWrap);
+    // From the box's left edge whatever the line's direction, as drawText places it.
+    option.setAlignment(Qt::AlignLeft | Qt::AlignAbsolute);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    if (line.isValid())
+        line.setLineWidth(1e9);
+    layout.endLayout();
+    if (!line.isValid())
+        return;
+    layout.draw(&painter, QPointF(item.box.left(), item.box.top() + item.ascent - line.ascent()));
+}
+
+} // namespace
 
 void DisplayList::addText(const QRectF& box, const QString& text, const QFont& font, const QColor& color, double ascent)
 {
@@ -77,7 +106,10 @@ void DisplayList::paint(QPainter& painter) const
                 painter.setFont(item.font);
             }
             painter.setPen(item.color);
-            painter.drawText(QPointF(item.box.left(), item.box.top() + item.ascent), item.text);
+            if (PrintFont::needsShaping(item.text))
+                drawShaped(painter, item);
+            else
+                painter.drawText(QPointF(item.box.left(), item.box.top() + item.ascent), item.text);
             break;
         case Item::Kind::shape:
             painter.setBrush(item.fill.isValid() ? QBrush(item.fill) : QBrush(Qt::NoBrush));

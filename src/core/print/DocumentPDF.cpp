@@ -9,6 +9,7 @@
 #include "model/ModelContext.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace DocumentPDF {
 
@@ -73,15 +74,14 @@ QList<Content> paginate(const DocumentPage& measure, qsizetype lineCount, bool c
                 nextPage();
                 continue;
             }
-            // A row taller than a whole page: as many of its text lines as fit, the rest on the next page.
+            // A row taller than a whole page: as many of its text lines as fit, the rest on the next page. Each
+            // line adds the same height, so the count comes from the room left, not from laying out each try.
             DocumentPage::RowPiece part = piece;
             part.lastLine = part.firstLine + 1;
-            while (part.lastLine < piece.lastLine) {
-                DocumentPage::RowPiece longer = part;
-                ++longer.lastLine;
-                if (measure.rowHeight(longer) > roomMiddle())
-                    break;
-                part = longer;
+            const double spare = roomMiddle() - measure.rowHeight(part);
+            if (spare > 0) {
+                const auto more = qsizetype(std::floor(spare / measure.descriptionLineHeight()));
+                part.lastLine = std::min(piece.lastLine, part.lastLine + more);
             }
             page.rows.append(part);
             ++linesOnPage;
@@ -161,23 +161,28 @@ QList<Content> paginate(const DocumentPage& measure, qsizetype lineCount, bool c
 
 QList<PageView> pages(const std::shared_ptr<const BillingDocument>& document)
 {
+    return pages(*document, document->detachedCopy());
+}
+
+QList<PageView> pages(const BillingDocument& source, std::shared_ptr<const BillingDocument> copy)
+{
     PartyInfo seller;
     QString footer;
-    ModelContext* context = document->modelContext();
     std::shared_ptr<BillingSettings> settings;
-    if (context) {
+    if (ModelContext* context = source.modelContext()) {
         const auto active = FileStore::library();
         settings = BillingSettings::current(*context, active ? active->accountNumber() : std::nullopt);
     }
-    if (document->seller())
-        seller = *document->seller();
+    if (source.seller())
+        seller = *source.seller();
     else if (settings)
         seller = settings->seller();
     if (settings)
-        footer = document->kind() == DocumentKind::quote ? settings->quoteFooter() : settings->footer();
+        footer = source.kind() == DocumentKind::quote ? settings->quoteFooter() : settings->footer();
 
-    const DocumentPage measure(document, seller, footer, {}, 1, 1, colors());
-    const qsizetype lineCount = document->lines().size();
+    const auto shared = DocumentPage::prepare(std::move(copy), seller, footer, colors());
+    const DocumentPage measure(shared, {}, 1, 1);
+    const qsizetype lineCount = shared->document->lines().size();
     QList<Content> contents = paginate(measure, lineCount, false);
     if (contents.size() > 1)
         contents = paginate(measure, lineCount, true);
@@ -185,7 +190,7 @@ QList<PageView> pages(const std::shared_ptr<const BillingDocument>& document)
     QList<PageView> result;
     const int count = int(contents.size());
     for (int i = 0; i < count; ++i) {
-        const DocumentPage page(document, seller, footer, contents[i], i + 1, count, colors());
+        const DocumentPage page(shared, contents[i], i + 1, count);
         result.append(PageView([page](const QSizeF& size) { return page.draw(size); }));
     }
     return result;

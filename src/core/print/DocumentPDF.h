@@ -16,9 +16,12 @@ namespace DocumentPDF {
 // earlier when its next row would not fit above the footer, a description taller than a page continues on the next
 // page, and the closing blocks (totals, mentions, payment, notes) move to one more page when they do not fit under
 // the last rows; a footer text taller than a page continues, line by line, on the pages after the closing blocks.
-// The document is kept alive by the pages; the seller and footer are those of the moment of this call, the branding
-// that of the moment each page is drawn.
+// The pages print a detached copy of the document: the document, its client, the seller, the footer and the
+// branding are those of the moment of this call, so the pages may be drawn on another thread.
 QList<PageView> pages(const std::shared_ptr<const BillingDocument>& document);
+// The same pages printing copy, a detached copy of source (BillingDocument::detachedCopy) made on this thread; the
+// seller and footer come from source's settings.
+QList<PageView> pages(const BillingDocument& source, std::shared_ptr<const BillingDocument> copy);
 
 // The number (or the kind's word and " brouillon" for a draft) and the buyer's company or name, joined by " — ",
 // then ".pdf". A "/" of the number stays: callers that write to a folder make the name safe themselves.

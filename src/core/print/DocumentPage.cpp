@@ -10,8 +10,11 @@
 #include "model/DocumentTotals.h"
 #include "platform/Format.h"
 #include "platform/NumericEntry.h"
+#include "platform/Rounding.h"
 
 #include <QDateTime>
+
+#include <algorithm>
 
 using namespace Layout;
 
@@ -90,21 +93,44 @@ NodePtr optionalGap(double height)
 
 } // namespace
 
-DocumentPage::DocumentPage(std::shared_ptr<const BillingDocument> document, PartyInfo seller, QString footer,
-    Content content, int page, int pageCount, Colors colors)
-    : m_document(std::move(document)), m_seller(std::move(seller)), m_footer(std::move(footer)),
-      m_content(std::move(content)), m_page(page), m_pageCount(pageCount), m_colors(std::move(colors)),
-      m_logo(Branding::shared().logo()), m_buyer(m_document->buyerInfo())
+std::shared_ptr<const DocumentPage::Printed> DocumentPage::prepare(
+    std::shared_ptr<const BillingDocument> document, PartyInfo seller, QString footer, Colors colors)
+{
+    auto printed = std::make_shared<Printed>();
+    const TextStyle cellStyle = style(colors, 8.5);
+    printed->descriptionLines.reserve(document->lines().size());
+    for (const DocumentLine& line : document->lines()) {
+        QStringList lines = breakLines(line.description, cellStyle, descriptionWidth).lines;
+        printed->descriptionLines.append(lines.isEmpty() ? QStringList{QString()} : lines);
+    }
+    if (!document->notes().isEmpty())
+        printed->notesLines = breakLines(document->notes(), cellStyle, contentWidth).lines;
+    printed->document = std::move(document);
+    printed->seller = std::move(seller);
+    printed->footer = std::move(footer);
+    printed->colors = std::move(colors);
+    printed->logo = Branding::shared().logo();
+    printed->accent = PagePalette::accent();
+    return printed;
+}
+
+DocumentPage::DocumentPage(std::shared_ptr<const Printed> printed, Content content, int page, int pageCount)
+    : m_printed(std::move(printed)), m_content(std::move(content)), m_page(page), m_pageCount(pageCount)
 {
 }
 
-TextStyle DocumentPage::style(double size, QFont::Weight weight, const QColor& color) const
+TextStyle DocumentPage::style(const Colors& colors, double size, QFont::Weight weight, const QColor& color)
 {
     TextStyle result;
     result.size = size;
     result.weight = weight;
-    result.color = color.isValid() ? color : m_colors.ink;
+    result.color = color.isValid() ? color : colors.ink;
     return result;
+}
+
+TextStyle DocumentPage::style(double size, QFont::Weight weight, const QColor& color) const
+{
+    return style(m_printed->colors, size, weight, color);
 }
 
 DisplayList DocumentPage::draw(const QSizeF& size) const
@@ -115,7 +141,7 @@ DisplayList DocumentPage::draw(const QSizeF& size) const
     list.addShape(roundedRect(QRectF(QPointF(0, 0), size), 0), Qt::white);
     const QRectF inner(40, 34, size.width() - 80, size.height() - 68);
     body()->place(inner, list);
-    if (!m_document->number()) {
+    if (!document().number()) {
         const NodePtr mark = draftWatermark();
         const QSizeF markSize = mark->measure(infinity);
         QRectF box(QPointF(0, 0), markSize);
@@ -153,11 +179,11 @@ NodePtr DocumentPage::draftWatermark() const
 
 NodePtr DocumentPage::header(int pageCount) const
 {
-    const QImage& logo = m_logo;
+    const QImage& logo = m_printed->logo;
     const NodePtr left
-        = logo.isNull() ? WordmarkDrawing::node(24, m_colors.ink) : image(logo, 180, 56, HAlign::leading);
+        = logo.isNull() ? WordmarkDrawing::node(24, m_printed->colors.ink) : image(logo, 180, 56, HAlign::leading);
     QString title;
-    switch (m_document->kind()) {
+    switch (document().kind()) {
     case DocumentKind::quote:
         title = QStringLiteral("DEVIS");
         break;
@@ -168,28 +194,28 @@ NodePtr DocumentPage::header(int pageCount) const
         title = QStringLiteral("NOTE DE CRÉDIT");
         break;
     }
-    TextStyle titleStyle = style(20, PrintFont::black, PagePalette::accent());
+    TextStyle titleStyle = style(20, PrintFont::black, m_printed->accent);
     titleStyle.italic = true;
     TextStyle numberStyle = style(11, PrintFont::bold);
     numberStyle.design = PrintFont::Design::monospaced;
     QList<NodePtr> right{text(title, titleStyle),
-        text(m_document->number().value_or(QStringLiteral("BROUILLON")), numberStyle),
-        dateLine(QStringLiteral("Date"), m_document->issueDate().value_or(QDateTime::currentDateTime()))};
-    if (m_document->kind() == DocumentKind::invoice && m_document->dueDate())
-        right.append(dateLine(QStringLiteral("Échéance"), *m_document->dueDate()));
-    if (m_document->kind() == DocumentKind::quote && m_document->validUntil())
-        right.append(dateLine(QStringLiteral("Valable jusqu’au"), *m_document->validUntil()));
-    if (m_document->serviceDate())
-        right.append(dateLine(QStringLiteral("Prestation"), *m_document->serviceDate()));
+        text(document().number().value_or(QStringLiteral("BROUILLON")), numberStyle),
+        dateLine(QStringLiteral("Date"), document().issueDate().value_or(QDateTime::currentDateTime()))};
+    if (document().kind() == DocumentKind::invoice && document().dueDate())
+        right.append(dateLine(QStringLiteral("Échéance"), *document().dueDate()));
+    if (document().kind() == DocumentKind::quote && document().validUntil())
+        right.append(dateLine(QStringLiteral("Valable jusqu’au"), *document().validUntil()));
+    if (document().serviceDate())
+        right.append(dateLine(QStringLiteral("Prestation"), *document().serviceDate()));
     if (pageCount >= 2)
-        right.append(
-            text(QStringLiteral("Page %1/%2").arg(m_page).arg(pageCount), style(8, PrintFont::regular, m_colors.grey)));
+        right.append(text(QStringLiteral("Page %1/%2").arg(m_page).arg(pageCount),
+            style(8, PrintFont::regular, m_printed->colors.grey)));
     return hstack({left, spacer(), vstack(right, 3, HAlign::trailing)}, 8, VAlign::top);
 }
 
 NodePtr DocumentPage::dateLine(const QString& label, const QDateTime& date) const
 {
-    return hstack({text(label + QStringLiteral(" :"), style(9, PrintFont::regular, m_colors.grey)),
+    return hstack({text(label + QStringLiteral(" :"), style(9, PrintFont::regular, m_printed->colors.grey)),
                       text(headerDate(date), style(9))},
         4, VAlign::center);
 }
@@ -197,15 +223,15 @@ NodePtr DocumentPage::dateLine(const QString& label, const QDateTime& date) cons
 NodePtr DocumentPage::parties() const
 {
     const QString clientTitle
-        = m_document->kind() == DocumentKind::credit ? QStringLiteral("CLIENT CRÉDITÉ") : QStringLiteral("CLIENT");
-    return hstack({partyBlock(m_seller, QStringLiteral("ÉMETTEUR"), false), partyBlock(m_buyer, clientTitle, true)}, 20,
-        VAlign::top);
+        = document().kind() == DocumentKind::credit ? QStringLiteral("CLIENT CRÉDITÉ") : QStringLiteral("CLIENT");
+    return hstack({partyBlock(m_printed->seller, QStringLiteral("ÉMETTEUR"), false),
+                      partyBlock(document().buyerInfo(), clientTitle, true)},
+        20, VAlign::top);
 }
 
 NodePtr DocumentPage::partyBlock(const PartyInfo& party, const QString& title, bool boxed) const
 {
-    QList<NodePtr> rows{
-        padding(text(title, style(7.5, PrintFont::heavy, PagePalette::accent())), QMarginsF(0, 0, 0, 2))};
+    QList<NodePtr> rows{padding(text(title, style(7.5, PrintFont::heavy, m_printed->accent)), QMarginsF(0, 0, 0, 2))};
     const QString displayName
         = !party.company.isEmpty() ? party.company : (!party.name.isEmpty() ? party.name : QStringLiteral("—"));
     rows.append(text(displayName, style(10.5, PrintFont::bold)));
@@ -216,9 +242,9 @@ NodePtr DocumentPage::partyBlock(const PartyInfo& party, const QString& title, b
     if (!party.vatNumber.isEmpty())
         rows.append(text(QStringLiteral("TVA : ") + party.vatNumber, style(9, PrintFont::semibold)));
     if (!party.email.isEmpty())
-        rows.append(text(party.email, style(8.5, PrintFont::regular, m_colors.grey)));
+        rows.append(text(party.email, style(8.5, PrintFont::regular, m_printed->colors.grey)));
     if (!party.phone.isEmpty())
-        rows.append(text(party.phone, style(8.5, PrintFont::regular, m_colors.grey)));
+        rows.append(text(party.phone, style(8.5, PrintFont::regular, m_printed->colors.grey)));
     NodePtr block = fullWidth(vstack(rows, 2, HAlign::leading));
     if (boxed)
         block = background(padding(block, 10), panelFill, 6);
@@ -228,17 +254,17 @@ NodePtr DocumentPage::partyBlock(const PartyInfo& party, const QString& title, b
 NodePtr DocumentPage::references() const
 {
     QList<NodePtr> rows;
-    if (!m_document->vehicleLabel().isEmpty())
-        rows.append(text(QStringLiteral("Véhicule : ") + m_document->vehicleLabel(), style(9, PrintFont::semibold)));
-    if (m_document->relatedNumber()) {
+    if (!document().vehicleLabel().isEmpty())
+        rows.append(text(QStringLiteral("Véhicule : ") + document().vehicleLabel(), style(9, PrintFont::semibold)));
+    if (document().relatedNumber()) {
         QString sentence;
-        if (m_document->kind() == DocumentKind::credit) {
-            sentence = QStringLiteral("Note de crédit relative à la facture ") + *m_document->relatedNumber();
-            if (m_document->relatedDate())
-                sentence += QStringLiteral(" du ") + longDate(*m_document->relatedDate());
+        if (document().kind() == DocumentKind::credit) {
+            sentence = QStringLiteral("Note de crédit relative à la facture ") + *document().relatedNumber();
+            if (document().relatedDate())
+                sentence += QStringLiteral(" du ") + longDate(*document().relatedDate());
             sentence += QLatin1Char('.');
         } else {
-            sentence = QStringLiteral("Suivant notre devis ") + *m_document->relatedNumber() + QLatin1Char('.');
+            sentence = QStringLiteral("Suivant notre devis ") + *document().relatedNumber() + QLatin1Char('.');
         }
         rows.append(text(sentence, style(9, PrintFont::semibold)));
     }
@@ -256,24 +282,24 @@ NodePtr DocumentPage::tableHeader() const
                      cell(QStringLiteral("PU HTVA"), unitWidth), cell(QStringLiteral("REMISE"), discountWidth),
                      cell(QStringLiteral("TVA"), vatWidth), cell(QStringLiteral("TOTAL HTVA"), totalWidth)},
             cellSpacing, VAlign::center);
-    return background(padding(row, QMarginsF(rowPadH, rowPadV, rowPadH, rowPadV)), m_colors.ink);
+    return background(padding(row, QMarginsF(rowPadH, rowPadV, rowPadH, rowPadV)), m_printed->colors.ink);
 }
 
 QString DocumentPage::descriptionPiece(const RowPiece& piece) const
 {
-    const QStringList lines = descriptionLines(piece.line);
+    const QStringList& lines = m_printed->descriptionLines.at(piece.line);
     return lines.mid(piece.firstLine, piece.lastLine - piece.firstLine).join(QLatin1Char('\n'));
 }
 
 NodePtr DocumentPage::tableRow(const RowPiece& piece) const
 {
-    const DocumentLine& line = m_document->lines().at(piece.line);
+    const DocumentLine& line = document().lines().at(piece.line);
     const TextStyle cellStyle = style(8.5);
     const auto cell = [&](const QString& value, double width, const TextStyle& textStyle) {
         return frame(text(piece.withCells ? value : QString(), textStyle),
             FrameStyle{.width = width, .alignment = HAlign::trailing});
     };
-    const QString vat = m_document->vatMode() == VatMode::standard ? Money::rate(line.vatRate) : QStringLiteral("—");
+    const QString vat = document().vatMode() == VatMode::standard ? Money::rate(line.vatRate) : QStringLiteral("—");
     const QString discount = line.discountPercent != 0 ? Money::rate(line.discountPercent) : QString();
     const NodePtr row = hstack({fullWidth(text(descriptionPiece(piece), cellStyle)),
                                    cell(NumericEntry::decimalText(line.quantity), quantityWidth, cellStyle),
@@ -281,14 +307,14 @@ NodePtr DocumentPage::tableRow(const RowPiece& piece) const
                                    cell(discount, discountWidth, cellStyle), cell(vat, vatWidth, cellStyle),
                                    cell(Money::format(line.netCents()), totalWidth, style(8.5, PrintFont::semibold))},
         cellSpacing, VAlign::top);
-    const NodePtr hairline = rect(m_colors.line, infinity, 0.5);
+    const NodePtr hairline = rect(m_printed->colors.line, infinity, 0.5);
     return overlay(
         padding(row, QMarginsF(rowPadH, rowPadV, rowPadH, rowPadV)), hairline, HAlign::leading, VAlign::bottom);
 }
 
 NodePtr DocumentPage::continuation() const
 {
-    TextStyle more = style(8, PrintFont::regular, m_colors.grey);
+    TextStyle more = style(8, PrintFont::regular, m_printed->colors.grey);
     more.italic = true;
     return padding(
         fullWidth(text(QStringLiteral("Suite page suivante…"), more), HAlign::trailing), QMarginsF(0, 6, 0, 0));
@@ -296,9 +322,9 @@ NodePtr DocumentPage::continuation() const
 
 NodePtr DocumentPage::totals() const
 {
-    const DocumentTotals figures(m_document->lines(), m_document->vatMode());
+    const DocumentTotals figures(document().lines(), document().vatMode());
     QList<NodePtr> rows{totalLine(QStringLiteral("Total HTVA"), Money::format(figures.netCents))};
-    if (m_document->vatMode() == VatMode::standard) {
+    if (document().vatMode() == VatMode::standard) {
         for (const VatBreakdown& group : figures.breakdown)
             rows.append(totalLine(QStringLiteral("TVA ") + Money::rate(group.rate) + QStringLiteral(" sur ")
                     + Money::format(group.baseCents),
@@ -306,10 +332,10 @@ NodePtr DocumentPage::totals() const
     } else {
         rows.append(totalLine(QStringLiteral("TVA"), Money::format(0)));
     }
-    rows.append(rect(m_colors.ink, 230, 1));
-    const QString label = m_document->kind() == DocumentKind::credit ? QStringLiteral("TOTAL CRÉDITÉ TVAC")
-                                                                     : QStringLiteral("TOTAL TVAC");
-    TextStyle grand = style(14, PrintFont::black, PagePalette::accent());
+    rows.append(rect(m_printed->colors.ink, 230, 1));
+    const QString label = document().kind() == DocumentKind::credit ? QStringLiteral("TOTAL CRÉDITÉ TVAC")
+                                                                    : QStringLiteral("TOTAL TVAC");
+    TextStyle grand = style(14, PrintFont::black, m_printed->accent);
     grand.design = PrintFont::Design::monospaced;
     grand.wraps = false;
     rows.append(hstack({text(label, style(10, PrintFont::heavy)),
@@ -324,7 +350,7 @@ NodePtr DocumentPage::totalLine(const QString& label, const QString& value) cons
     TextStyle valueStyle = style(9.5, PrintFont::semibold);
     valueStyle.design = PrintFont::Design::monospaced;
     valueStyle.wraps = false;
-    return hstack({text(label, style(9, PrintFont::regular, m_colors.grey)),
+    return hstack({text(label, style(9, PrintFont::regular, m_printed->colors.grey)),
                       frame(text(value, valueStyle), FrameStyle{.minWidth = 90, .alignment = HAlign::trailing})},
         16, VAlign::center);
 }
@@ -332,48 +358,53 @@ NodePtr DocumentPage::totalLine(const QString& label, const QString& value) cons
 NodePtr DocumentPage::mentions() const
 {
     QList<NodePtr> items;
-    if (const QString mention = BillingOptions::vatMention(m_document->vatMode()); !mention.isEmpty())
+    if (const QString mention = BillingOptions::vatMention(document().vatMode()); !mention.isEmpty())
         items.append(text(mention, style(8, PrintFont::semibold)));
-    if (m_document->kind() == DocumentKind::credit && m_document->vatMode() == VatMode::standard)
+    if (document().kind() == DocumentKind::credit && document().vatMode() == VatMode::standard)
         items.append(text(QStringLiteral("TVA à reverser à l’État dans la mesure où elle a été initialement déduite."),
             style(8, PrintFont::semibold)));
-    if (m_document->kind() == DocumentKind::quote) {
-        const QString until = m_document->validUntil()
-            ? QStringLiteral("jusqu’au ") + longDate(*m_document->validUntil())
-            : QStringLiteral("30 jours");
+    if (document().kind() == DocumentKind::quote) {
+        const QString until = document().validUntil() ? QStringLiteral("jusqu’au ") + longDate(*document().validUntil())
+                                                      : QStringLiteral("30 jours");
         items.append(text(QStringLiteral("Devis valable ") + until
                 + QStringLiteral(". Bon pour accord (date et "
                                  "signature) :"),
             style(8.5)));
-        items.append(padding(rect(m_colors.line, 200, 0.8), QMarginsF(0, 26, 0, 0)));
+        items.append(padding(rect(m_printed->colors.line, 200, 0.8), QMarginsF(0, 26, 0, 0)));
     }
     return vstack(items, 3, HAlign::leading);
 }
 
 NodePtr DocumentPage::payment() const
 {
-    QList<NodePtr> details{text(QStringLiteral("PAIEMENT"), style(7.5, PrintFont::heavy, PagePalette::accent()))};
-    const QString when = m_document->dueDate() ? QStringLiteral("avant le ") + longDate(*m_document->dueDate())
-                                               : QStringLiteral("à réception");
+    QList<NodePtr> details{text(QStringLiteral("PAIEMENT"), style(7.5, PrintFont::heavy, m_printed->accent))};
+    const QString when = document().dueDate() ? QStringLiteral("avant le ") + longDate(*document().dueDate())
+                                              : QStringLiteral("à réception");
     details.append(text(QStringLiteral("À régler ") + when + QStringLiteral(" par virement :"), style(9)));
-    if (!m_seller.iban.isEmpty()) {
-        QString bank = QStringLiteral("IBAN : ") + m_seller.iban;
-        if (!m_seller.bic.isEmpty())
-            bank += QStringLiteral("  ·  BIC : ") + m_seller.bic;
+    // After a payment or a credit note the payment code asks for less than the total: the page says what it asks.
+    const DocumentTotals figures(document().lines(), document().vatMode());
+    const qint64 due = document().dueCents();
+    if (due != Rounding::saturatingAdd(figures.netCents, figures.vatCents()))
+        details.append(text(QStringLiteral("Reste à payer : ") + Money::format(due), style(9, PrintFont::semibold)));
+    if (!m_printed->seller.iban.isEmpty()) {
+        QString bank = QStringLiteral("IBAN : ") + m_printed->seller.iban;
+        if (!m_printed->seller.bic.isEmpty())
+            bank += QStringLiteral("  ·  BIC : ") + m_printed->seller.bic;
         details.append(text(bank, style(9, PrintFont::semibold)));
     }
-    if (m_document->structuredReference()) {
+    if (document().structuredReference()) {
         TextStyle reference = style(9.5, PrintFont::bold);
         reference.design = PrintFont::Design::monospaced;
-        details.append(text(QStringLiteral("Communication : ") + *m_document->structuredReference(), reference));
+        details.append(text(QStringLiteral("Communication : ") + *document().structuredReference(), reference));
     }
     QList<NodePtr> children{vstack(details, 3, HAlign::leading), spacer()};
-    if (const std::optional<QString> code = PaymentQR::payload(*m_document))
+    if (const std::optional<QString> code = PaymentQR::payload(document()))
         if (const NodePtr square = paymentCode(*code, 78))
             children.append(vstack(
-                {square, text(QStringLiteral("Scannez pour payer"), style(6.5, PrintFont::regular, m_colors.grey))}, 2,
-                HAlign::center));
-    if (m_document->status() == DocumentStatus::paid) {
+                {square,
+                    text(QStringLiteral("Scannez pour payer"), style(6.5, PrintFont::regular, m_printed->colors.grey))},
+                2, HAlign::center));
+    if (document().status() == DocumentStatus::paid) {
         TextStyle stamp = style(18, PrintFont::black, stampGreen());
         stamp.wraps = false;
         children.append(rotated(
@@ -384,9 +415,7 @@ NodePtr DocumentPage::payment() const
 
 QStringList DocumentPage::notesLines() const
 {
-    if (m_document->notes().isEmpty())
-        return {};
-    return breakLines(m_document->notes(), style(8.5), contentWidth).lines;
+    return m_printed->notesLines;
 }
 
 NodePtr DocumentPage::notes(qsizetype from, qsizetype to) const
@@ -398,7 +427,7 @@ NodePtr DocumentPage::notes(qsizetype from, qsizetype to) const
 NodePtr DocumentPage::closingBlocks() const
 {
     QList<NodePtr> blocks{padding(totals(), QMarginsF(0, 12, 0, 0)), padding(mentions(), QMarginsF(0, 10, 0, 0))};
-    if (m_document->kind() == DocumentKind::invoice)
+    if (document().kind() == DocumentKind::invoice)
         blocks.append(padding(payment(), QMarginsF(0, 12, 0, 0)));
     return vstack(blocks, 0, HAlign::leading);
 }
@@ -410,19 +439,19 @@ NodePtr DocumentPage::pageFooter(bool last) const
         const QStringList shown = footerLines().mid(m_content.footerFrom, m_content.footerTo - m_content.footerFrom);
         if (!shown.isEmpty())
             rows.append(fullWidth(text(shown.join(QLatin1Char('\n')), footerStyle())));
-    } else if (last && !m_footer.isEmpty() && m_document->kind() != DocumentKind::credit) {
-        rows.append(fullWidth(text(m_footer, footerStyle())));
+    } else if (last && !m_printed->footer.isEmpty() && document().kind() != DocumentKind::credit) {
+        rows.append(fullWidth(text(m_printed->footer, footerStyle())));
     }
-    rows.append(rect(PagePalette::accent(), infinity, 1.2));
-    QStringList parts{m_seller.company.isEmpty() ? m_seller.name : m_seller.company,
-        m_seller.addressLines().join(QStringLiteral(", "))};
-    if (!m_seller.vatNumber.isEmpty())
-        parts.append(QStringLiteral("TVA ") + m_seller.vatNumber);
-    if (!m_seller.iban.isEmpty())
-        parts.append(QStringLiteral("IBAN ") + m_seller.iban);
-    parts << m_seller.email << m_seller.phone;
+    rows.append(rect(m_printed->accent, infinity, 1.2));
+    QStringList parts{m_printed->seller.company.isEmpty() ? m_printed->seller.name : m_printed->seller.company,
+        m_printed->seller.addressLines().join(QStringLiteral(", "))};
+    if (!m_printed->seller.vatNumber.isEmpty())
+        parts.append(QStringLiteral("TVA ") + m_printed->seller.vatNumber);
+    if (!m_printed->seller.iban.isEmpty())
+        parts.append(QStringLiteral("IBAN ") + m_printed->seller.iban);
+    parts << m_printed->seller.email << m_printed->seller.phone;
     parts.removeAll(QString());
-    TextStyle identity = style(7, PrintFont::regular, m_colors.grey);
+    TextStyle identity = style(7, PrintFont::regular, m_printed->colors.grey);
     identity.alignment = HAlign::center;
     rows.append(fullWidth(text(parts.join(QStringLiteral(" · ")), identity), HAlign::center));
     return vstack(rows, 4, HAlign::center);
@@ -443,14 +472,14 @@ double DocumentPage::bottomHeight(bool last) const
 
 TextStyle DocumentPage::footerStyle() const
 {
-    return style(7, PrintFont::regular, m_colors.grey);
+    return style(7, PrintFont::regular, m_printed->colors.grey);
 }
 
 QStringList DocumentPage::footerLines() const
 {
-    if (m_footer.isEmpty() || m_document->kind() == DocumentKind::credit)
+    if (m_printed->footer.isEmpty() || document().kind() == DocumentKind::credit)
         return {};
-    return breakLines(m_footer, footerStyle(), contentWidth).lines;
+    return breakLines(m_printed->footer, footerStyle(), contentWidth).lines;
 }
 
 double DocumentPage::footerHeight(qsizetype lines) const
@@ -466,7 +495,17 @@ double DocumentPage::continuationHeight() const
 
 double DocumentPage::rowHeight(const RowPiece& piece) const
 {
-    return tableRow(piece)->measure(contentWidth).height();
+    // A row of one text line holds the cells' height too; each further line adds one line of the description.
+    RowPiece one = piece;
+    one.lastLine = std::min(piece.lastLine, piece.firstLine + 1);
+    const double single = tableRow(one)->measure(contentWidth).height();
+    const double more = double(std::max<qsizetype>(0, piece.lastLine - piece.firstLine - 1));
+    return single + more * descriptionLineHeight();
+}
+
+double DocumentPage::descriptionLineHeight() const
+{
+    return breakLines(QString(), style(8.5), descriptionWidth).lineHeight;
 }
 
 double DocumentPage::closingHeight() const
@@ -481,7 +520,5 @@ double DocumentPage::notesHeight(qsizetype lines) const
 
 QStringList DocumentPage::descriptionLines(qsizetype line) const
 {
-    const QString& description = m_document->lines().at(line).description;
-    const QStringList lines = breakLines(description, style(8.5), descriptionWidth).lines;
-    return lines.isEmpty() ? QStringList{QString()} : lines;
+    return m_printed->descriptionLines.at(line);
 }

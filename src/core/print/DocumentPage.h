@@ -47,8 +47,24 @@ public:
         qsizetype footerTo = -1;
     };
 
-    DocumentPage(std::shared_ptr<const BillingDocument> document, PartyInfo seller, QString footer, Content content,
-        int page, int pageCount, Colors colors);
+    // What every page of one document shares, fixed when the pages are made: a page may be drawn on another thread
+    // while the document, its client, the logo or the accent change. The descriptions and the notes are broken into
+    // lines once, for the pagination and the drawing alike.
+    struct Printed {
+        std::shared_ptr<const BillingDocument> document;
+        PartyInfo seller;
+        QString footer;
+        Colors colors;
+        QImage logo;
+        QColor accent;
+        QList<QStringList> descriptionLines;
+        QStringList notesLines;
+    };
+    // The document is read here and not after: give a detached copy when the pages may be drawn on another thread.
+    static std::shared_ptr<const Printed> prepare(
+        std::shared_ptr<const BillingDocument> document, PartyInfo seller, QString footer, Colors colors);
+
+    DocumentPage(std::shared_ptr<const Printed> printed, Content content, int page, int pageCount);
 
     DisplayList draw(const QSizeF& size) const;
 
@@ -59,7 +75,10 @@ public:
     double topHeight(bool first, int pageCount) const;
     double bottomHeight(bool last) const;
     double continuationHeight() const;
+    // The height of a row with the piece's text lines, without laying out the text again.
     double rowHeight(const RowPiece& piece) const;
+    // What one more text line of a description adds to its row.
+    double descriptionLineHeight() const;
     double closingHeight() const;
     double notesHeight(qsizetype lines) const;
     // The height the footer text adds above the footer's rule when that many of its lines are shown.
@@ -89,18 +108,15 @@ private:
     Layout::NodePtr pageFooter(bool last) const;
     Layout::NodePtr closingBlocks() const;
 
+    static Layout::TextStyle style(
+        const Colors& colors, double size, QFont::Weight weight = PrintFont::regular, const QColor& color = {});
     Layout::TextStyle style(double size, QFont::Weight weight = PrintFont::regular, const QColor& color = {}) const;
     Layout::TextStyle footerStyle() const;
     QString descriptionPiece(const RowPiece& piece) const;
+    const BillingDocument& document() const { return *m_printed->document; }
 
-    std::shared_ptr<const BillingDocument> m_document;
-    PartyInfo m_seller;
-    QString m_footer;
+    std::shared_ptr<const Printed> m_printed;
     Content m_content;
     int m_page;
     int m_pageCount;
-    Colors m_colors;
-    // Taken when the page is made: a page may be drawn on another thread while the logo or the client changes.
-    QImage m_logo;
-    PartyInfo m_buyer;
 };

@@ -567,6 +567,8 @@ TextLines breakLines(const QString& text, const TextStyle& style, double width)
             continue;
         }
         QTextLayout layout(paragraph, font, PrintFont::measureDevice());
+        if (PrintFont::needsShaping(paragraph))
+            layout.setFormats(PrintFont::shapedRuns(paragraph, font));
         QTextOption option;
         option.setWrapMode(std::isfinite(width) ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
         layout.setTextOption(option);

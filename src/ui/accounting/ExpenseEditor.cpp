@@ -490,7 +490,10 @@ void ExpenseEditor::openReceipt()
 void ExpenseEditor::removeReceipt()
 {
     FileStore::removeReceipt(*m_expense);
+    // The reading's highlights were about that receipt.
     m_readSource.reset();
+    m_readNotes.clear();
+    m_uncertain.clear();
     refreshState();
 }
 
@@ -536,15 +539,18 @@ QCoro::Task<void> ExpenseEditor::read()
         setError(ReceiptReading::signInRequired());
         co_return;
     }
-    const std::optional<QByteArray> bytes = ReceiptReading::receiptBytes(*m_expense);
-    if (!bytes)
+    // The user asked for the reading: a receipt that cannot be read says so.
+    FileResult<QByteArray> bytes = ReceiptReading::receiptBytes(*m_expense);
+    if (!bytes) {
+        setError(bytes.error().message());
         co_return;
+    }
     m_reading = true;
     m_errorMessage.reset();
     refreshState();
     // The expense is held by the task itself: its answer is written in even when this form has closed.
     const APIResult<std::optional<ReceiptReading::Outcome>> result
-        = co_await ReceiptReading::read(m_auth->api(), m_expense, *bytes, *token);
+        = co_await ReceiptReading::read(m_auth->api(), m_expense, std::move(bytes).value(), *token);
     if (!self)
         co_return;
     m_reading = false;

@@ -8,8 +8,10 @@
 #include "accounting/AccountingCSV.h"
 #include "accounting/AccountingExport.h"
 #include "library/FileStore.h"
+#include "model/Client.h"
 #include "platform/SafePath.h"
 #include "print/DocumentPDF.h"
+#include "sync/SyncPayloads.h"
 
 #include <QCoroTask>
 #include <QFile>
@@ -20,6 +22,7 @@
 #include <QThread>
 
 #include <atomic>
+#include <future>
 
 using namespace AccountingExport;
 using F = FiguresFixture;
@@ -102,8 +105,9 @@ PdfProducer fakePdf(int failAt = -1, std::shared_ptr<QSet<QThread*>> threads = n
     auto count = std::make_shared<std::atomic<int>>(0);
     return PdfProducer{
         [](const BillingDocument& document) { return document.number().value_or(QString()) + u".pdf"_qs; },
-        [count, failAt, threads](const std::shared_ptr<BillingDocument>& document) -> PdfWriting {
-            return [count, failAt, threads, number = document->number().value_or(QString())](
+        [count, failAt, threads](
+            const BillingDocument& document, const std::shared_ptr<const BillingDocument>&) -> PdfWriting {
+            return [count, failAt, threads, number = document.number().value_or(QString())](
                        const QString& path) -> FileResult<void> {
                 if (threads)
                     threads->insert(QThread::currentThread());
@@ -183,13 +187,14 @@ private slots:
 
         const QString root = u"Export comptable 2026-T1/"_qs;
         const QList<Entry> found = entries(zip);
-        QStringList expected{u"PDF/"_qs, u"Journal des ventes 2026-T1.csv"_qs, u"Journal des achats 2026-T1.csv"_qs,
-            u"Encaissements 2026-T1.csv"_qs, u"Balance âgée clients au 2026-04-02.csv"_qs,
-            u"Récapitulatif TVA 2026-T1.csv"_qs, u"Relevé intracommunautaire 2026-T1.csv"_qs, u"Achats/"_qs,
-            u"Achats/2026-02-10 Bosch F-12-3.PDF"_qs, u"Achats/2026-02-10 Bosch F-12-3 (2).PDF"_qs,
-            u"Achats/2026-02-13  Ampère.jpeg"_qs, u"Peppol UBL/"_qs, u"Peppol UBL/2026-001 — Peppol UBL.xml"_qs,
-            u"Peppol UBL/2026-003 — Peppol UBL.xml"_qs, u"Peppol UBL/2026-004 — Peppol UBL.xml"_qs,
-            u"PDF/2026-001.pdf"_qs, u"PDF/2026-002.pdf"_qs, u"PDF/2026-003.pdf"_qs, u"PDF/2026-004.pdf"_qs};
+        QStringList expected{QString(), u"PDF/"_qs, u"Journal des ventes 2026-T1.csv"_qs,
+            u"Journal des achats 2026-T1.csv"_qs, u"Encaissements 2026-T1.csv"_qs,
+            u"Balance âgée clients au 2026-04-02.csv"_qs, u"Récapitulatif TVA 2026-T1.csv"_qs,
+            u"Relevé intracommunautaire 2026-T1.csv"_qs, u"Achats/"_qs, u"Achats/2026-02-10 Bosch F-12-3.PDF"_qs,
+            u"Achats/2026-02-10 Bosch F-12-3 (2).PDF"_qs, u"Achats/2026-02-13  Ampère.jpeg"_qs, u"Peppol UBL/"_qs,
+            u"Peppol UBL/2026-001 — Peppol UBL.xml"_qs, u"Peppol UBL/2026-003 — Peppol UBL.xml"_qs,
+            u"Peppol UBL/2026-004 — Peppol UBL.xml"_qs, u"PDF/2026-001.pdf"_qs, u"PDF/2026-002.pdf"_qs,
+            u"PDF/2026-003.pdf"_qs, u"PDF/2026-004.pdf"_qs};
         for (QString& name : expected)
             name.prepend(root);
         QCOMPARE(names(found), expected);
@@ -218,7 +223,8 @@ private slots:
         QTest::addColumn<AccountingPeriod>("period");
         QTest::addColumn<QStringList>("expected");
         QTest::newRow("empty month") << AccountingPeriod{AccountingPeriod::Kind::month, F::at(2025, 7, 1)}
-                                     << QStringList{u"Export comptable 2025-07/PDF/"_qs,
+                                     << QStringList{u"Export comptable 2025-07/"_qs,
+                                            u"Export comptable 2025-07/PDF/"_qs,
                                             u"Export comptable 2025-07/Journal des ventes 2025-07.csv"_qs,
                                             u"Export comptable 2025-07/Journal des achats 2025-07.csv"_qs,
                                             u"Export comptable 2025-07/Encaissements 2025-07.csv"_qs,
@@ -226,7 +232,8 @@ private slots:
                                             u"Export comptable 2025-07/Récapitulatif TVA 2025-07.csv"_qs};
         QTest::newRow("year without qualifying client")
             << AccountingPeriod{AccountingPeriod::Kind::year, F::at(2025, 1, 1)}
-            << QStringList{u"Export comptable 2025/PDF/"_qs, u"Export comptable 2025/Journal des ventes 2025.csv"_qs,
+            << QStringList{u"Export comptable 2025/"_qs, u"Export comptable 2025/PDF/"_qs,
+                   u"Export comptable 2025/Journal des ventes 2025.csv"_qs,
                    u"Export comptable 2025/Journal des achats 2025.csv"_qs,
                    u"Export comptable 2025/Encaissements 2025.csv"_qs,
                    u"Export comptable 2025/Balance âgée clients au 2026-04-02.csv"_qs,
@@ -291,6 +298,153 @@ private slots:
         // The same destination then replaced by a whole package.
         QVERIFY(write(period, library.context(), zip, exportMoment, fakePdf(), fakeUbl).ok());
         QVERIFY(unzipTests(zip));
+    }
+
+    // A receipt cut to 1 KiB once the export has begun, while it is being read, fails the export with the file
+    // error: its end is not the end of the file listed. The file already at the destination stays byte for byte.
+    void aReceiptCutDuringTheExportFailsIt()
+    {
+        TempLibrary library;
+        QVERIFY(library.isValid());
+        for (const auto& document : AccountingFixture::documents())
+            library.context().insert(document);
+        QByteArray bytes(3 * 1024 * 1024 + 17, Qt::Uninitialized);
+        for (qsizetype i = 0; i < bytes.size(); ++i)
+            bytes[i] = char((i * 7919) % 251);
+        auto receipt = expense(library, F::at(2026, 3, 5), u"Total"_qs, QString(), u"ticket.bin"_qs, bytes);
+        const QString stored
+            = *SafePath::receiptFile(FileStore::filesFolder(), receipt->uuid(), receipt->receiptName());
+        const QString zip = destination(library);
+        const QByteArray earlier = QByteArray("PK the accountant's earlier copy ") + QByteArray(4096, 'x');
+        {
+            QFile old(zip);
+            QVERIFY(old.open(QIODevice::WriteOnly));
+            old.write(earlier);
+        }
+
+        // The documents are prepared after the receipts are listed and before any of them is copied.
+        PdfProducer cutting = fakePdf();
+        cutting.prepare = [prepare = cutting.prepare, stored](
+                              const BillingDocument& document, const std::shared_ptr<const BillingDocument>& copy) {
+            QFile::resize(stored, 1024);
+            return prepare(document, copy);
+        };
+        const FileResult<void> failed
+            = write(AccountingFixture::quarter(), library.context(), zip, exportMoment, cutting, fakeUbl);
+        QVERIFY(!failed.ok());
+        QCOMPARE(failed.error(), (FileError{FileError::Code::cannotRead, stored}));
+        QCOMPARE(failed.error().message(), u"Impossible de lire le fichier «\u00A0ticket.bin\u00A0»."_qs);
+        QCOMPARE(fileBytes(zip), earlier);
+        QCOMPARE(QDir(library.path()).entryList(QDir::Files), QStringList{u"export.zip"_qs});
+
+        // Whole again, the receipt goes in whole.
+        {
+            QFile whole(stored);
+            QVERIFY(whole.open(QIODevice::WriteOnly));
+            whole.write(bytes);
+        }
+        QVERIFY(write(AccountingFixture::quarter(), library.context(), zip, exportMoment, fakePdf(), fakeUbl).ok());
+        const std::optional<Entry> copied
+            = find(entries(zip), u"Export comptable 2026-T1/Achats/2026-03-05 Total.bin"_qs);
+        QVERIFY(copied);
+        QCOMPARE(copied->sha256, receipt->receiptSha256());
+    }
+
+    // Two receipt names that differ only by how their accents are encoded, composed or decomposed, would be one file
+    // where names are normalised: the second is numbered, as a name differing only by case is.
+    void namesDifferingByNormalisationAreNumbered()
+    {
+        TempLibrary library;
+        QVERIFY(library.isValid());
+        auto composed = expense(library, F::at(2026, 3, 3, 9), u"\u00C9T\u00C9"_qs, u"R"_qs, u"a.pdf"_qs, "composed");
+        auto decomposed
+            = expense(library, F::at(2026, 3, 3, 10), u"E\u0301te\u0301"_qs, u"R"_qs, u"b.pdf"_qs, "decomposed");
+        const QString zip = destination(library);
+        QVERIFY(write(AccountingFixture::quarter(), library.context(), zip, exportMoment, fakePdf(), fakeUbl).ok());
+        QVERIFY(unzipTests(zip));
+        const QList<Entry> found = entries(zip);
+        const QString achats = u"Export comptable 2026-T1/Achats/"_qs;
+        QStringList receipts;
+        for (const Entry& entry : found)
+            if (entry.name.startsWith(achats))
+                receipts.append(entry.name.mid(achats.size()));
+        QCOMPARE(receipts,
+            (QStringList{QString(), u"2026-03-03 \u00C9T\u00C9 R.pdf"_qs, u"2026-03-03 E\u0301te\u0301 R (2).pdf"_qs}));
+        QCOMPARE(find(found, achats + receipts[1])->sha256, composed->receiptSha256());
+        QCOMPARE(find(found, achats + receipts[2])->sha256, decomposed->receiptSha256());
+    }
+
+    // A synchronisation pull applied on this thread while the worker writes the package (here: exactly when the
+    // worker reaches the first electronic invoice) changes an exported invoice and its client. The package holds
+    // them as they were when the export began, in the journal, the electronic invoice and the PDF alike.
+    void aPullDuringTheExportLeavesThePackageWhole()
+    {
+        TempLibrary library;
+        QVERIFY(library.isValid());
+        auto client = std::make_shared<Client>();
+        client->setCompany(u"Transports Éclair"_qs);
+        client->setVatNumber(u"BE0202239951"_qs);
+        client->setStreet(u"Avenue Louise 5"_qs);
+        client->setPostalCode(u"1050"_qs);
+        client->setCity(u"Bruxelles"_qs);
+        library.context().insert(client);
+        auto invoice = PeppolFixture::invoice();
+        invoice->setBuyer(std::nullopt); // the buyer is the client as it is
+        library.context().insert(invoice);
+        invoice->setClient(client);
+
+        std::promise<void> pull;
+        const std::shared_future<void> pulled = pull.get_future().share();
+        auto waiting = std::make_shared<std::atomic<bool>>(false);
+        const UblProducer gated = [real = peppolUbl(), pulled, waiting](const BillingDocument& document) {
+            *waiting = true;
+            pulled.wait();
+            return real(document);
+        };
+        FakePanels panels;
+        FakeWorkspace workspace;
+        FixedClock clock(exportMoment);
+        const QString zip = destination(library);
+        panels.answerSave(zip);
+        auto exporting = exportFile(
+            AccountingFixture::quarter(), library.context(), panels, workspace, clock, documentPdf(), gated);
+        QTRY_VERIFY(waiting->load());
+
+        SyncPayloads::DocumentPayload changed = SyncPayloads::payload(*invoice);
+        changed.lines = {PeppolFixture::line(u"Remplacement embrayage"_qs, 90000)};
+        changed.notes = u"Acompte reçu"_qs;
+        changed.paidCents = 5000;
+        SyncPayloads::apply(*invoice, changed);
+        SyncPayloads::ClientPayload renamed = SyncPayloads::payload(*client);
+        renamed.company = u"Carrosserie Nouvelle"_qs;
+        SyncPayloads::apply(*client, renamed);
+        QCOMPARE(invoice->buyerInfo().company, u"Carrosserie Nouvelle"_qs);
+        pull.set_value();
+        const FileResult<void> written = QCoro::waitFor(std::move(exporting));
+        QVERIFY2(written.ok(), written.ok() ? "" : qPrintable(written.error().message()));
+        QVERIFY(unzipTests(zip));
+
+        const QString root = u"Export comptable 2026-T1/"_qs;
+        const QString journal = QString::fromUtf8(unzipped(zip, root + u"Journal des ventes 2026-T1.csv"_qs));
+        const QString ubl = QString::fromUtf8(unzipped(zip, root + u"Peppol UBL/F2026-0042 — Peppol UBL.xml"_qs));
+        const QString pdfPath = library.path() + u"/invoice.pdf"_qs;
+        {
+            QFile pdf(pdfPath);
+            QVERIFY(pdf.open(QIODevice::WriteOnly));
+            pdf.write(unzipped(zip, root + u"PDF/F2026-0042 — Transports Éclair.pdf"_qs));
+        }
+        QProcess extract;
+        extract.start(u"pdftotext"_qs, {u"-layout"_qs, pdfPath, u"-"_qs});
+        QVERIFY(extract.waitForFinished(60000));
+        const QString printed = QString::fromUtf8(extract.readAllStandardOutput());
+        for (const QString& text : {journal, ubl, printed}) {
+            QVERIFY2(text.contains(u"Transports Éclair"_qs), qPrintable(text.left(2000)));
+            QVERIFY(!text.contains(u"Carrosserie"_qs));
+            QVERIFY(!text.contains(u"embrayage"_qs) && !text.contains(u"900,00"_qs) && !text.contains(u"900.00"_qs));
+        }
+        QVERIFY(ubl.contains(u"Reprogrammation moteur Stage 1"_qs));
+        QVERIFY(printed.contains(u"Reprogrammation moteur Stage 1"_qs));
+        QVERIFY(!printed.contains(u"Acompte"_qs) && !printed.contains(u"Reste à payer"_qs));
     }
 
     void printedDocumentsAndElectronicInvoices()

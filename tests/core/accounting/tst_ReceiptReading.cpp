@@ -5,7 +5,9 @@
 #include "accounting/ReceiptReading.h"
 #include "library/FileStore.h"
 #include "model/Expense.h"
+#include "platform/SafePath.h"
 
+#include <QDir>
 #include <QJsonArray>
 #include <QTest>
 
@@ -312,7 +314,7 @@ private slots:
         QVERIFY(Snapshot::of(*h.expense) == before);
     }
 
-    // The receipt is read from its folder through its safe path only.
+    // The receipt is read from its folder through its safe path only; what cannot be read gives its file error.
     void receiptBytes()
     {
         Harness h;
@@ -323,10 +325,27 @@ private slots:
         file.write(receipt);
         file.close();
         QVERIFY(FileStore::attachReceipt(source, *h.expense));
-        QCOMPARE(ReceiptReading::receiptBytes(*h.expense), std::optional<QByteArray>(receipt));
+        const FileResult<QByteArray> read = ReceiptReading::receiptBytes(*h.expense);
+        QVERIFY(read);
+        QCOMPARE(*read, receipt);
+
+        // The stored file gone, then a folder in its place (CI runs as root: no file it cannot open).
+        const QString stored
+            = *SafePath::receiptFile(FileStore::filesFolder(), h.expense->uuid(), h.expense->receiptName());
+        QVERIFY(QFile::remove(stored));
+        for (int i = 0; i < 2; ++i) {
+            const FileResult<QByteArray> failed = ReceiptReading::receiptBytes(*h.expense);
+            QVERIFY(!failed);
+            QCOMPARE(failed.error(), (FileError{FileError::Code::cannotRead, stored}));
+            QCOMPARE(
+                failed.error().message(), QStringLiteral("Impossible de lire le fichier «\u00A0facture.pdf\u00A0»."));
+            QVERIFY(QDir().mkpath(stored));
+        }
 
         h.expense->setReceiptName(QStringLiteral("../../Mervalon.store"));
-        QVERIFY(!ReceiptReading::receiptBytes(*h.expense));
+        const FileResult<QByteArray> refused = ReceiptReading::receiptBytes(*h.expense);
+        QVERIFY(!refused);
+        QCOMPARE(refused.error().code, FileError::Code::invalidName);
     }
 };
 

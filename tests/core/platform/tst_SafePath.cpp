@@ -221,6 +221,21 @@ private slots:
         QCOMPARE(SafeName::unique(QStringLiteral("Achats"), taken), QStringLiteral("Achats"));
         QCOMPARE(SafeName::unique(QStringLiteral("Achats"), taken), QStringLiteral("Achats (2)"));
     }
+
+    // Composed and decomposed accents clash as case does: a file system that normalises names would make one file of
+    // them. The names keep the form they were given; without the accents a name is another name.
+    void normalisationFormsClash()
+    {
+        QSet<QString> taken;
+        const QString composed = QStringLiteral("2026-03-03 \u00C9T\u00C9 R.pdf");
+        const QString decomposed = QStringLiteral("2026-03-03 E\u0301te\u0301 R.pdf");
+        QCOMPARE(SafeName::unique(composed, taken), composed);
+        QCOMPARE(SafeName::unique(decomposed, taken), QStringLiteral("2026-03-03 E\u0301te\u0301 R (2).pdf"));
+        QCOMPARE(SafeName::unique(QStringLiteral("2026-03-03 \u00E9t\u00E9 R.pdf"), taken),
+            QStringLiteral("2026-03-03 \u00E9t\u00E9 R (3).pdf"));
+        QCOMPARE(
+            SafeName::unique(QStringLiteral("2026-03-03 ETE R.pdf"), taken), QStringLiteral("2026-03-03 ETE R.pdf"));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestSafePath)

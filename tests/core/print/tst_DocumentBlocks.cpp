@@ -1,6 +1,8 @@
 #include "PrintFixtures.h"
 #include "TestStore.h"
 
+#include "billing/Money.h"
+#include "billing/PaymentQR.h"
 #include "model/BillingSettings.h"
 #include "print/DocumentPDF.h"
 
@@ -205,6 +207,48 @@ private slots:
             QVERIFY(stamp->transform.map(QPointF(1, 0)).y() < stamp->transform.map(QPointF(0, 0)).y());
         // The footer names the IBAN only when there is one.
         QCOMPARE(page.texts().join(QLatin1Char(' ')).contains(QStringLiteral("IBAN BE68")), !iban.isEmpty());
+    }
+
+    // When the payment code asks for less than the total (a part paid, a credit note), the payment panel says what
+    // is left to pay, as the editor's row does; a settled invoice says nothing is left, an untouched one says nothing.
+    void amountDue_data()
+    {
+        QTest::addColumn<qint64>("paidCents");
+        QTest::addColumn<qint64>("creditedCents");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("qrAmount");
+        QTest::newRow("nothing paid") << qint64(0) << qint64(0) << QString() << QStringLiteral("EUR522.60");
+        QTest::newRow("part paid") << qint64(27260) << qint64(0) << Money::format(25000) << QStringLiteral("EUR250.00");
+        QTest::newRow("part credited") << qint64(0) << qint64(12100) << Money::format(40160)
+                                       << QStringLiteral("EUR401.60");
+        QTest::newRow("settled") << qint64(52260) << qint64(0) << Money::format(0) << QString();
+    }
+
+    void amountDue()
+    {
+        QFETCH(qint64, paidCents);
+        QFETCH(qint64, creditedCents);
+        QFETCH(QString, shown);
+        QFETCH(QString, qrAmount);
+        const auto doc = document(DocumentKind::invoice, {line(QStringLiteral("Reprogrammation"), 43190)});
+        doc->setSeller(PrintFixtures::seller());
+        doc->setNumber(QStringLiteral("F2026-0012"));
+        doc->setStatus(DocumentStatus::issued);
+        doc->setStructuredReference(QStringLiteral("+++090/9337/55493+++"));
+        doc->setPaidCents(paidCents);
+        doc->setCreditedCents(creditedCents);
+        const QStringList texts = lastPage(doc).texts();
+        QVERIFY(texts.contains(QStringLiteral("TOTAL TVAC")));
+        QVERIFY(texts.contains(Money::format(52260)));
+        QStringList dueLines;
+        for (const QString& text : texts)
+            if (text.startsWith(QStringLiteral("Reste à payer")))
+                dueLines.append(text);
+        QCOMPARE(dueLines, shown.isEmpty() ? QStringList() : QStringList{QStringLiteral("Reste à payer : ") + shown});
+        const std::optional<QString> payload = PaymentQR::payload(*doc);
+        QCOMPARE(payload.has_value(), !qrAmount.isEmpty());
+        if (payload)
+            QVERIFY2(payload->split(u'\n').contains(qrAmount), qPrintable(*payload));
     }
 
     void footer_data()

@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QGuiApplication>
+#include <QPainter>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QtTest>
@@ -49,6 +50,17 @@ QString missingInOrder(const QString& text, const QStringList& expected)
         at = found + part.size();
     }
     return {};
+}
+
+// The pixels whose grey levels differ clearly.
+qsizetype differingPixels(const QImage& a, const QImage& b)
+{
+    qsizetype count = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            if (std::abs(qGray(a.pixel(x, y)) - qGray(b.pixel(x, y))) > 64)
+                ++count;
+    return count;
 }
 
 } // namespace
@@ -144,6 +156,67 @@ private slots:
         file.close();
         const Run check = run(TestPaths::sharedDir() + QStringLiteral("/validators/check-epc-qr.sh"), {path, expected});
         QVERIFY2(check.exitCode == 0, qPrintable(check.output));
+    }
+
+    // A client and a line in Arabic print joined, as shaping makes them (Hebrew needs no shaping), while the
+    // punctuation, digits and arrows beside them stay unshaped and extract exactly; the extracted text keeps the
+    // letters in their logical order. The page draws the client's name as a reference drawing of the same text with
+    // shaping does, and not as the same text drawn unshaped.
+    void arabicPrintsJoined()
+    {
+        const QString company = QStringLiteral("شركة النور للسيارات");
+        const QString work = QStringLiteral("برمجة المحرك");
+        const QString hebrew = QStringLiteral("מוסך כהן");
+        QList<DocumentLine> lines = shortLines(2);
+        lines[0].description = QStringLiteral("Réf. 12:30 → ") + work + QStringLiteral(" +++");
+        lines[1].description = hebrew;
+        const auto doc = document(DocumentKind::invoice, lines, QStringLiteral("F2026-0050"));
+        PartyInfo client = buyer();
+        client.company = company;
+        doc->setBuyer(client);
+        const QString path = QDir(m_out).filePath(QStringLiteral("invoice-arabic.pdf"));
+        QVERIFY(PDFRenderer::writePages(DocumentPDF::pages(doc), PDFRenderer::a4, path).ok());
+        checkPdf(path, 1);
+        // Letters printed in a contextual form extract as presentation forms: the compatibility form is the letter.
+        const QString content = text(path).normalized(QString::NormalizationForm_KC);
+        for (const QString& part : {company, work, hebrew, QStringLiteral("Réf. 12:30 →")})
+            QVERIFY2(content.contains(part), qPrintable(part + QStringLiteral("\n") + content));
+
+        const DisplayList page = draw(DocumentPDF::pages(doc)).first();
+        const DisplayList::Item* name = findText(page, company);
+        QVERIFY(name);
+        const auto render = [name](const std::function<void(QPainter&)>& paint) {
+            QImage image(int(name->box.width() + 40) * 4, int(name->box.height() + 10) * 4, QImage::Format_RGB32);
+            const int dotsPerMeter = qRound(72 / 0.0254);
+            image.setDotsPerMeterX(dotsPerMeter);
+            image.setDotsPerMeterY(dotsPerMeter);
+            image.fill(Qt::white);
+            QPainter painter(&image);
+            painter.scale(4, 4);
+            painter.translate(-name->box.left() + 20, -name->box.top() + 5);
+            paint(painter);
+            return image;
+        };
+        DisplayList alone;
+        alone.items.append(*name);
+        const QImage printed = render([&](QPainter& painter) { alone.paint(painter); });
+        const auto reference = [&](bool shaped) {
+            return render([&](QPainter& painter) {
+                QFont font = name->font;
+                if (shaped)
+                    font.setStyleStrategy(QFont::StyleStrategy(font.styleStrategy() & ~QFont::PreferNoShaping));
+                painter.setFont(font);
+                painter.setPen(name->color);
+                painter.drawText(QPointF(name->box.left(), name->box.top() + name->ascent), name->text);
+            });
+        };
+        const qsizetype toShaped = differingPixels(printed, reference(true));
+        const qsizetype toUnshaped = differingPixels(printed, reference(false));
+        printed.save(QDir(m_out).filePath(QStringLiteral("arabic-client.png")));
+        QVERIFY2(toShaped * 20 < toUnshaped && toUnshaped > 200,
+            qPrintable(QStringLiteral("%1 pixels from the shaped reference, %2 from the unshaped one")
+                           .arg(toShaped)
+                           .arg(toUnshaped)));
     }
 
     void draftCreditNote()

@@ -275,7 +275,7 @@ private slots:
     }
 
     // A reading fills the form, shows where the values came from with the warnings, and highlights the uncertain
-    // rows; "Retirer" hides the result and keeps the highlights, another file clears both.
+    // rows; "Retirer" hides the result and clears the highlights with it, and so does another file.
     void aReadingFillsTheForm()
     {
         Harness h(true);
@@ -329,12 +329,49 @@ private slots:
         QVERIFY(!h.expense->hasReceipt());
         QVERIFY(!QFileInfo::exists(h.receiptFolder()));
         QVERIFY(!child<QWidget>(form, QStringLiteral("readingResult"))->isVisibleTo(form));
-        QCOMPARE(form->flag(QStringLiteral("netCents")), Theme::accent());
+        QCOMPARE(form->flag(QStringLiteral("netCents")), QColor(Qt::transparent));
+        QCOMPARE(form->flag(QStringLiteral("date")), QColor(Qt::transparent));
+        QVERIFY(form->readNotes().isEmpty());
 
+        // Another file, read, then replaced by a third: the highlights go with the file read.
         h.panels.answerOpen({h.source(QStringLiteral("autre.pdf"))});
         child<QPushButton>(form, QStringLiteral("attachReceipt"))->click();
         QTRY_VERIFY(h.expense->hasReceipt());
+        pressRead(form);
+        QTRY_COMPARE(form->flag(QStringLiteral("netCents")), Theme::accent());
+        h.panels.answerOpen({h.source(QStringLiteral("troisième.pdf"))});
+        child<QPushButton>(form, QStringLiteral("replaceReceipt"))->click();
+        QTRY_COMPARE(h.expense->receiptName(), QStringLiteral("troisième.pdf"));
         QCOMPARE(form->flag(QStringLiteral("netCents")), QColor(Qt::transparent));
+        delete form;
+    }
+
+    // A receipt whose stored file is gone, or is a folder, cannot be read: the form says so in its error line and
+    // sends nothing.
+    void anUnreadableReceiptShowsItsFileError_data()
+    {
+        QTest::addColumn<bool>("folder");
+        QTest::newRow("missing") << false;
+        QTest::newRow("folder") << true;
+    }
+
+    void anUnreadableReceiptShowsItsFileError()
+    {
+        QFETCH(bool, folder);
+        Harness h(true);
+        h.attach(QStringLiteral("ticket.pdf"));
+        const QString stored = QDir(h.receiptFolder()).filePath(QStringLiteral("ticket.pdf"));
+        QVERIFY(QFile::remove(stored));
+        if (folder)
+            QVERIFY(QDir().mkpath(stored));
+        QPointer<ExpenseEditor> form = h.open();
+        QVERIFY(!child<QLabel>(form, QStringLiteral("errorLine"))->isVisibleTo(form));
+        pressRead(form);
+        QTRY_VERIFY(child<QLabel>(form, QStringLiteral("errorLine"))->isVisibleTo(form));
+        QCOMPARE(child<QLabel>(form, QStringLiteral("errorLine"))->text(),
+            QStringLiteral("Impossible de lire le fichier «\u00A0ticket.pdf\u00A0»."));
+        QVERIFY(!form->isReading());
+        QVERIFY(h.account.server.requests("POST", readPath).isEmpty());
         delete form;
     }
 

@@ -244,9 +244,6 @@ private slots:
         QTest::newRow("subject with a line break")
             << "subject"
             << "L’objet ne peut contenir ni saut de ligne ni caractère de contrôle." << 0;
-        QTest::newRow("recipient with a line separator")
-            << "recipient"
-            << "L’adresse du destinataire contient un caractère non autorisé." << 0;
     }
 
     void failuresKeepTheSheetOpen()
@@ -282,8 +279,6 @@ private slots:
             draft.attachments.append(QDir(h.files.path()).filePath(QStringLiteral("manquant.pdf")));
         else if (failure == u"subject")
             draft.subject = QStringLiteral("Facture F-1\nBcc: tous@example.be");
-        else if (failure == u"recipient")
-            draft.to = QStringLiteral("marie@example.be\u2028");
         const MailDraft original = draft;
         auto sheet = h.sheet(draft);
         QVERIFY(sheet->sendButton()->isEnabled());
@@ -336,6 +331,10 @@ private slots:
         QTest::newRow("no dot after @") << "a@b" << false;
         QTest::newRow("two @") << "a@@b.c" << false;
         QTest::newRow("final line feed") << "a@b.c\n" << false;
+        QTest::newRow("final line separator") << "client@example.be\u2028" << false;
+        QTest::newRow("paragraph separator inside") << "client@exam\u2029ple.be" << false;
+        QTest::newRow("no-break space") << "client@example.be\u00A0" << false;
+        QTest::newRow("control character") << "client@exa\x07mple.be" << false;
         QTest::newRow("empty") << "" << false;
         QTest::newRow("valid") << "a@b.c" << true;
     }
