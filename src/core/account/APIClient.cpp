@@ -233,14 +233,18 @@ QCoro::Task<APIResult<QByteArray>> APIClient::upload(QString path, QString metho
         .body;
 }
 
-QCoro::Task<APIResult<bool>> APIClient::download(
+QCoro::Task<APIResult<APIClient::Received>> APIClient::download(
     QString path, QString token, double timeoutSeconds, qint64 maxBodyBytes, ReplyLimits::Sink sink) const
 {
     const Exchanged exchanged = co_await exchange(std::move(path), u"GET"_s, Body(), jsonType, {}, std::move(token),
         timeoutSeconds, maxBodyBytes, std::move(sink));
+    if (exchanged.refused)
+        co_return Received::refused;
+    if (!exchanged.body && exchanged.status == 404)
+        co_return Received::missing;
     if (!exchanged.body)
         co_return exchanged.body.error();
-    co_return !exchanged.refused;
+    co_return Received::whole;
 }
 
 QCoro::Task<APIClient::Exchanged> APIClient::exchange(QString path, QString method, Body body, QString contentType,
@@ -316,7 +320,7 @@ QCoro::Task<APIClient::Exchanged> APIClient::exchange(QString path, QString meth
         co_return Exchanged{APIError::network()};
     if (accepted)
         co_return Exchanged{std::move(replyBody)};
-    co_return Exchanged{refusal(code, replyBody)};
+    co_return Exchanged{refusal(code, replyBody), false, code};
 }
 
 QCoro::Task<APIResult<QByteArray>> APIClient::postJson(

@@ -89,10 +89,15 @@ public:
     // device must stay open until the call returns.
     QCoro::Task<APIResult<QByteArray>> upload(QString path, QString method, QIODevice* content, QString contentType,
         Headers headers, QString token, double timeoutSeconds) const;
-    // A GET whose successful body goes to sink piece by piece as it arrives. False when the body was larger than
-    // maxBodyBytes, announced or received, or when the sink refused a piece: the transfer then stops at once. No
-    // ceiling of the JSON replies applies to that body; an error reply is read and mapped as by raw().
-    QCoro::Task<APIResult<bool>> download(
+    // What became of a download's body.
+    enum class Received {
+        whole, // the sink took all of it
+        refused, // larger than its ceiling (announced or received), or a piece the sink refused: it stopped at once
+        missing, // the server has no such content (404)
+    };
+    // A GET whose successful body goes to sink piece by piece as it arrives. No ceiling of the JSON replies applies
+    // to that body, only maxBodyBytes; any other error reply is read and mapped as by raw().
+    QCoro::Task<APIResult<Received>> download(
         QString path, QString token, double timeoutSeconds, qint64 maxBodyBytes, ReplyLimits::Sink sink) const;
 
     // A session token that can go into a header: visible ASCII only, not empty. Any other text is never sent, and a
@@ -160,6 +165,7 @@ private:
     struct Exchanged {
         APIResult<QByteArray> body;
         bool refused = false; // the sink's body was stopped
+        int status = 0; // the reply's status, 0 without one
     };
     QCoro::Task<Exchanged> exchange(QString path, QString method, Body body, QString contentType, Headers headers,
         std::optional<QString> token, double timeoutSeconds, qint64 maxBodyBytes, ReplyLimits::Sink sink) const;

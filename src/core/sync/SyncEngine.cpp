@@ -46,9 +46,7 @@ constexpr double transferTimeout = 180;
 constexpr qsizetype maxStoredName = 120;
 
 const QString encodingError = QStringLiteral("Un enregistrement ne peut pas être préparé pour la synchronisation.");
-const QString pullLimitMessage = QStringLiteral(
-    "Le serveur envoie plus de changements qu’une synchronisation ne peut en recevoir. Ceux reçus sont gardés ; la "
-    "suite viendra à la prochaine synchronisation.");
+
 
 struct Outgoing {
     QJsonObject envelope;
@@ -753,7 +751,7 @@ template <class Content> SyncEngine::Step SyncEngine::download(QString token)
             written += piece.size();
             return out.write(piece.data(), piece.size()) == piece.size();
         };
-        const APIResult<bool> reply
+        const APIResult<APIClient::Received> reply
             = co_await m_api.download(QStringLiteral("/api/app/files/") + APIClient::pathSegment(owner->uuid()), token,
                 transferTimeout, announced, sink);
         if (!self || m_destroyed)
@@ -771,7 +769,14 @@ template <class Content> SyncEngine::Step SyncEngine::download(QString token)
         // The record may have changed or gone while the bytes came: they are checked against it as it is now.
         const bool unchanged = !owner->isDeleted() && Content::place(folder, *owner) == target
             && Content::digest(*owner) == digest && Content::size(*owner) == announced;
-        if (!reply.value() || !unchanged || written != announced || hash.hex() != digest || !out.commit()) {
+        // Not on the server yet (another machine has sent the record, not its content): asked for again next time.
+        if (reply.value() == APIClient::Received::missing) {
+            out.cancelWriting();
+            m_toDownload.records.insert(owner.get());
+            continue;
+        }
+        if (reply.value() == APIClient::Received::refused || !unchanged || written != announced
+            || hash.hex() != digest || !out.commit()) {
             out.cancelWriting();
             wait(owner);
             continue;

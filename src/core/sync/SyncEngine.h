@@ -52,6 +52,10 @@ public:
 
     static inline const QString sessionExpired = QStringLiteral("Session expirée");
     static constexpr qsizetype batchSize = 200;
+    // A pull past its bounds (PullLimits).
+    static inline const QString pullLimitMessage = QStringLiteral(
+        "Le serveur envoie plus de changements qu’une synchronisation ne peut en recevoir. Ceux reçus sont gardés ; la "
+        "suite viendra à la prochaine synchronisation.");
 
     // The settings keys of an account's pull cursor and of the end of its last complete run.
     static QString cursorKey(qint64 account);

@@ -885,6 +885,32 @@ private slots:
         }
     }
 
+    void makeFixtureTemporarily()
+    {
+        const QString dir = QStringLiteral("/tmp/i38/absurd");
+        QDir(dir).removeRecursively();
+        QDir().mkpath(dir);
+        makeStore(dir);
+    }
+
+    // A broken index that gives a table's first row id past its last, in a store that opens as SQLite: damaged,
+    // refused with the usual text and left as it was, never an end of the program.
+    void absurdTableBoundsAreDamage()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("Mervalon.store"));
+        QVERIFY(QFile::copy(QStringLiteral(MERVALON_TEST_DATA_DIR "/store/absurd-bounds.store"), path));
+        QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner));
+        const auto before = folderContent(dir.path());
+
+        auto opened = ModelContext::open(dir.path());
+        QVERIFY(!opened);
+        QCOMPARE(opened.error().code(), StoreError::Code::damaged);
+        QVERIFY2(opened.error().message().startsWith(QStringLiteral("Le fichier de la bibliothèque est endommagé")),
+            qPrintable(opened.error().message()));
+        QCOMPARE(folderContent(dir.path()), before);
+    }
+
     // Another program holding the file: the store says so instead of calling it damaged, and touches nothing.
     void aStoreLockedByAnotherProgramIsInUse()
     {
