@@ -885,14 +885,6 @@ private slots:
         }
     }
 
-    void makeFixtureTemporarily()
-    {
-        const QString dir = QStringLiteral("/tmp/i38/absurd");
-        QDir(dir).removeRecursively();
-        QDir().mkpath(dir);
-        makeStore(dir);
-    }
-
     // A broken index that gives a table's first row id past its last, in a store that opens as SQLite: damaged,
     // refused with the usual text and left as it was, never an end of the program.
     void absurdTableBoundsAreDamage()
