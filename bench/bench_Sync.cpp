@@ -10,8 +10,8 @@
 // process. For (d) and (e) the server runs in a process of its own (this program, started with --serve), so that
 // what it holds is not counted here.
 
-#include "FakeServer.h"
 #include "BenchSupport.h"
+#include "FakeServer.h"
 #include "TestStore.h"
 #include "support/ClientTree.h"
 
@@ -193,8 +193,8 @@ int serve()
 {
     FakeServer server;
     const Account account = newAccount(server);
-    std::printf("%s %lld %s\n", qPrintable(server.baseUrl()), static_cast<long long>(account.id),
-        qPrintable(account.token));
+    std::printf(
+        "%s %lld %s\n", qPrintable(server.baseUrl()), static_cast<long long>(account.id), qPrintable(account.token));
     std::fflush(stdout);
     return QCoreApplication::exec();
 }
@@ -251,7 +251,8 @@ std::pair<double, double> largeFile(QNetworkAccessManager& network)
     QElapsedTimer timer;
     timer.start();
     QProcess tools;
-    tools.start(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("cp \"$0\" \"$1\" && sha256sum \"$1\""), path, copy});
+    tools.start(QStringLiteral("sh"),
+        {QStringLiteral("-c"), QStringLiteral("cp \"$0\" \"$1\" && sha256sum \"$1\""), path, copy});
     tools.waitForFinished(-1);
     const double baseline = double(timer.nsecsElapsed()) / 1e9;
     if (!tools.readAllStandardOutput().startsWith(digest.toLatin1()))

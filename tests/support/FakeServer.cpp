@@ -527,11 +527,12 @@ void FakeServer::write(QTcpSocket* socket, const Reply& reply)
         }
     };
     const auto connection = std::make_shared<QMetaObject::Connection>();
-    *connection = connect(socket, &QTcpSocket::bytesWritten, socket, [pump, sent, connection, size = reply.body.size()] {
-        pump();
-        if (*sent >= size)
-            QObject::disconnect(*connection);
-    });
+    *connection
+        = connect(socket, &QTcpSocket::bytesWritten, socket, [pump, sent, connection, size = reply.body.size()] {
+              pump();
+              if (*sent >= size)
+                  QObject::disconnect(*connection);
+          });
     pump();
 }
 

@@ -300,7 +300,8 @@ QCoro::Task<APIClient::Exchanged> APIClient::exchange(QString path, QString meth
     if (limits.refused())
         co_return Exchanged{QByteArray(), true};
     if (!status.isValid())
-        co_return Exchanged{reply->error() != QNetworkReply::NoError ? APIError::network() : APIError::invalidResponse()};
+        co_return Exchanged{
+            reply->error() != QNetworkReply::NoError ? APIError::network() : APIError::invalidResponse()};
     if (isBrokenTransfer(reply->error()))
         co_return Exchanged{APIError::network()};
     const int code = status.toInt();

@@ -317,8 +317,10 @@ StoreLoader::SliceContent StoreLoader::readSlice(const QByteArray& path, Slice s
     } catch (const std::exception& error) {
         SliceContent content;
         content.error = StoreError(StoreError::Code::damaged,
-            QStringLiteral("%1 %2, %3").arg(StoreSchema::tableName(slice.type)).arg(slice.first).arg(
-                QString::fromUtf8(error.what())));
+            QStringLiteral("%1 %2, %3")
+                .arg(StoreSchema::tableName(slice.type))
+                .arg(slice.first)
+                .arg(QString::fromUtf8(error.what())));
         return content;
     }
 }

@@ -1,7 +1,7 @@
 #include "SyncEngine.h"
 
-#include "SyncCoding.h"
 #include "ContentReader.h"
+#include "SyncCoding.h"
 #include "SyncPayloads.h"
 
 #include "account/Keychain.h"
@@ -17,9 +17,9 @@
 #include "model/TuneFile.h"
 #include "model/Vehicle.h"
 #include "platform/SafeName.h"
-#include "platform/Sha256.h"
 #include "platform/SafePath.h"
 #include "platform/Settings.h"
+#include "platform/Sha256.h"
 #include "platform/UuidText.h"
 
 #include <QCoreApplication>
@@ -46,7 +46,6 @@ constexpr double transferTimeout = 180;
 constexpr qsizetype maxStoredName = 120;
 
 const QString encodingError = QStringLiteral("Un enregistrement ne peut pas être préparé pour la synchronisation.");
-
 
 struct Outgoing {
     QJsonObject envelope;
@@ -679,10 +678,9 @@ template <class Content> SyncEngine::Step SyncEngine::upload(QString token)
         if (!source.open(QIODevice::ReadOnly))
             continue;
         const APIClient::Headers headers{{QByteArrayLiteral("X-Content-SHA256"), digest.toLatin1()}};
-        const APIResult<QByteArray> reply
-            = co_await m_api.upload(QStringLiteral("/api/app/files/") + APIClient::pathSegment(owner->uuid()),
-                QStringLiteral("PUT"), &source, QStringLiteral("application/octet-stream"), headers, token,
-                transferTimeout);
+        const APIResult<QByteArray> reply = co_await m_api.upload(
+            QStringLiteral("/api/app/files/") + APIClient::pathSegment(owner->uuid()), QStringLiteral("PUT"), &source,
+            QStringLiteral("application/octet-stream"), headers, token, transferTimeout);
         if (!self || m_destroyed)
             co_return Failure{};
         if (!reply) {
@@ -775,8 +773,8 @@ template <class Content> SyncEngine::Step SyncEngine::download(QString token)
             m_toDownload.records.insert(owner.get());
             continue;
         }
-        if (reply.value() == APIClient::Received::refused || !unchanged || written != announced
-            || hash.hex() != digest || !out.commit()) {
+        if (reply.value() == APIClient::Received::refused || !unchanged || written != announced || hash.hex() != digest
+            || !out.commit()) {
             out.cancelWriting();
             wait(owner);
             continue;

@@ -388,11 +388,11 @@ private slots:
         // The same for a file's body, whose ceiling is the size its record announces.
         f.server.inject("GET", path, FakeServer::Fault::flood(flood));
         qint64 taken = 0;
-        const auto download = Await::result(f.api().download(path, QStringLiteral("t"), 20, 1 << 20,
-            [&taken](QByteArrayView piece) {
-                taken += piece.size();
-                return true;
-            }));
+        const auto download
+            = Await::result(f.api().download(path, QStringLiteral("t"), 20, 1 << 20, [&taken](QByteArrayView piece) {
+                  taken += piece.size();
+                  return true;
+              }));
         QVERIFY(download);
         QCOMPARE(download.value(), APIClient::Received::refused);
         QVERIFY(taken <= 1 << 20);
@@ -425,7 +425,8 @@ private slots:
         QByteArray body(size, Qt::Uninitialized);
         for (qint64 i = 0; i < size; ++i)
             body[i] = char((i * 131) % 251);
-        f.server.inject("GET", path, FakeServer::Fault::answer(FakeServer::Reply::bytes(body, "application/octet-stream")));
+        f.server.inject(
+            "GET", path, FakeServer::Fault::answer(FakeServer::Reply::bytes(body, "application/octet-stream")));
         QByteArray taken;
         const auto result = Await::result(
             f.api().download(path, QStringLiteral("t"), 20, limit, [&taken, sinkFails](QByteArrayView piece) {
@@ -444,11 +445,13 @@ private slots:
             return true;
         };
         taken.clear();
-        f.server.inject("GET", path, FakeServer::Fault::answer(FakeServer::Reply::error(404, QStringLiteral("Absent."))));
+        f.server.inject(
+            "GET", path, FakeServer::Fault::answer(FakeServer::Reply::error(404, QStringLiteral("Absent."))));
         const auto missing = Await::result(f.api().download(path, QStringLiteral("t"), 20, 10, sinkOf));
         QVERIFY(missing);
         QCOMPARE(missing.value(), APIClient::Received::missing);
-        f.server.inject("GET", path, FakeServer::Fault::answer(FakeServer::Reply::error(500, QStringLiteral("Panne."))));
+        f.server.inject(
+            "GET", path, FakeServer::Fault::answer(FakeServer::Reply::error(500, QStringLiteral("Panne."))));
         const auto failed = Await::result(f.api().download(path, QStringLiteral("t"), 20, 10, sinkOf));
         QVERIFY(!failed);
         QCOMPARE(failed.error(), APIError::server(QStringLiteral("Panne.")));

@@ -584,8 +584,8 @@ private slots:
             auto job = std::make_shared<Job>();
             context->insert(job);
             for (int i = 0; i < files; ++i)
-                job->appendFile(std::make_shared<TuneFile>(
-                    FileKind::original, QStringLiteral("ori-%1.bin").arg(i), QStringLiteral("F/%1").arg(i), i, QString()));
+                job->appendFile(std::make_shared<TuneFile>(FileKind::original, QStringLiteral("ori-%1.bin").arg(i),
+                    QStringLiteral("F/%1").arg(i), i, QString()));
             QVERIFY(context->save());
         }
         QList<std::shared_ptr<TuneFile>> kept;

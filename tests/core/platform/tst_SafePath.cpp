@@ -229,8 +229,7 @@ private slots:
                                << ".jpeg" << false;
         QTest::newRow("accents on one letter") << "e" + QString(200, QChar(0x0301)) + ".pdf"
                                                << ".pdf" << false;
-        QTest::newRow("an extension too long to keep") << QString(250, 'a') + "." + QString(40, 'b') << ""
-                                                       << false;
+        QTest::newRow("an extension too long to keep") << QString(250, 'a') + "." + QString(40, 'b') << "" << false;
         QTest::newRow("short") << QStringLiteral("lecture d’origine.bin") << ".bin" << true;
     }
 

@@ -87,16 +87,18 @@ void TestSyncFaults::faultTable_data()
         // An accepted push or upload is not read: only the answers read can be of the wrong shape.
         if (!push && !upload)
             row("top-level array") << step << Fault::status(200, "[]") << 1
-                                   << (pull ? Outcome::failed : download ? Outcome::waiting : Outcome::idle);
+                                   << (pull              ? Outcome::failed
+                                              : download ? Outcome::waiting
+                                                         : Outcome::idle);
         // A body far beyond its ceiling (a JSON reply's, or the size the file's record announces) is refused as it
         // arrives: a JSON reply as a failed transfer, a file's body as that file's failure.
         if (!push && !upload)
             row("200 MB chunked") << step << Fault::flood(qint64(200) << 20) << 1
                                   << (download ? Outcome::waiting : Outcome::offline);
         if (download)
-            row("one byte more than announced") << step
-                                                << Fault::status(200, QByteArray(1025, 'o'), "application/octet-stream")
-                                                << 1 << Outcome::waiting;
+            row("one byte more than announced")
+                << step << Fault::status(200, QByteArray(1025, 'o'), "application/octet-stream") << 1
+                << Outcome::waiting;
         row("time-out") << step << Fault::delay(target(step).delayMs) << 1 << Outcome::offline;
         // Qt sends a request again after a broken connection: every attempt from the nth on breaks.
         row("dropped connection") << step << Fault::drop() << -1 << Outcome::offline;

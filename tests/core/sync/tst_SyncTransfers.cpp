@@ -30,8 +30,8 @@ QByteArray content(qint64 size, int seed)
 }
 
 // A tune file whose original name is given and whose bytes lie on this side under a short stored name.
-std::shared_ptr<TuneFile> fileNamed(SyncSide& side, const FileOwner& owner, const QString& originalName,
-    const QByteArray& bytes)
+std::shared_ptr<TuneFile> fileNamed(
+    SyncSide& side, const FileOwner& owner, const QString& originalName, const QByteArray& bytes)
 {
     const auto file = side.file(owner, QStringLiteral("f.bin"), bytes);
     file->setOriginalName(originalName);
