@@ -765,8 +765,12 @@ template <class Content> SyncEngine::Step SyncEngine::download(QString token)
             continue;
         }
         // The record may have changed or gone while the bytes came: they are checked against it as it is now.
-        const bool unchanged = !owner->isDeleted() && Content::place(folder, *owner) == target
+        const bool unchanged = Content::place(folder, *owner) == target
             && Content::digest(*owner) == digest && Content::size(*owner) == announced;
+        if (owner->isDeleted()) {
+            out.cancelWriting();
+            continue;
+        }
         // Not on the server yet (another machine has sent the record, not its content): asked for again next time.
         if (reply.value() == APIClient::Received::missing) {
             out.cancelWriting();
