@@ -5,8 +5,12 @@
 // Prints (a) the cost per record of pushing a library of mixed records (tune files of 1 KB with their contents,
 // documents of three lines) from library A and pulling it into an empty library B, at 1 000 and 10 000 records;
 // (b) the time of a synchronisation with nothing new, after a full one, in libraries of 1 000 and 100 000 records;
-// (c) the peak resident memory after (a).
+// (c) the peak resident memory after (a); (d) a tune file of 1 GiB uploaded from library A and downloaded into
+// library B, against cp of the same file plus sha256sum of the copy, and (e) the memory that transfer adds to this
+// process. For (d) and (e) the server runs in a process of its own (this program, started with --serve), so that
+// what it holds is not counted here.
 
+#include "BenchSupport.h"
 #include "FakeServer.h"
 #include "TestStore.h"
 #include "support/ClientTree.h"
@@ -21,6 +25,7 @@
 #include "model/TuneFile.h"
 #include "model/Vehicle.h"
 #include "platform/Settings.h"
+#include "platform/Sha256.h"
 #include "platform/UuidText.h"
 #include "sync/SyncEngine.h"
 
@@ -31,9 +36,11 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QNetworkAccessManager>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <cstdio>
+#include <cstring>
 #include <memory>
 
 namespace {
@@ -46,8 +53,12 @@ struct Library {
     std::unique_ptr<SyncEngine> engine;
 
     Library(FakeServer& server, QNetworkAccessManager& network, qint64 account, const QString& token)
+        : Library(server.baseUrl(), network, account, token)
     {
-        settings.setValue(APIClient::serverKey, server.baseUrl());
+    }
+    Library(const QString& baseUrl, QNetworkAccessManager& network, qint64 account, const QString& token)
+    {
+        settings.setValue(APIClient::serverKey, baseUrl);
         QDir().mkpath(folder);
         context = TestStore::open(folder);
         engine = std::make_unique<SyncEngine>(context.get(), account, APIClient(&network, &settings), &settings, folder,
@@ -176,12 +187,122 @@ double idleSync(FakeServer& server, QNetworkAccessManager& network, int records)
     return seconds;
 }
 
+// The account server alone, for another process: prints its address, account and token on one line, then serves
+// until it is ended.
+int serve()
+{
+    FakeServer server;
+    const Account account = newAccount(server);
+    std::printf(
+        "%s %lld %s\n", qPrintable(server.baseUrl()), static_cast<long long>(account.id), qPrintable(account.token));
+    std::fflush(stdout);
+    return QCoreApplication::exec();
+}
+
+// The peak memory reading starts again from what the process holds now.
+void resetPeak()
+{
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    if (clear.open(QIODevice::WriteOnly))
+        clear.write("5");
+}
+
+// (d) and (e): seconds of the transfer over seconds of cp + sha256sum, and the megabytes it added.
+std::pair<double, double> largeFile(QNetworkAccessManager& network)
+{
+    QProcess server;
+    server.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--serve")});
+    if (!server.waitForReadyRead(30000)) {
+        std::printf("the server process did not start\n");
+        return {-1, -1};
+    }
+    const QList<QByteArray> line = server.readLine().trimmed().split(' ');
+    const QString baseUrl = QString::fromLatin1(line.value(0));
+    const qint64 accountId = line.value(1).toLongLong();
+    const QString token = QString::fromLatin1(line.value(2));
+
+    constexpr qint64 size = qint64(1) << 30;
+    Library a(baseUrl, network, accountId, token);
+    const QString uuid = UuidText::make();
+    const QString folder = a.folder + QStringLiteral("/Files/") + uuid;
+    QDir().mkpath(folder);
+    const QString path = folder + QStringLiteral("/lecture.bin");
+    Sha256 hash;
+    {
+        QFile out(path);
+        out.open(QIODevice::WriteOnly);
+        QByteArray block(1 << 20, Qt::Uninitialized);
+        quint64 state = 88172645463325252ull;
+        for (qint64 written = 0; written < size; written += block.size()) {
+            for (qsizetype i = 0; i + 8 <= block.size(); i += 8) {
+                state ^= state << 13;
+                state ^= state >> 7;
+                state ^= state << 17;
+                std::memcpy(block.data() + i, &state, 8);
+            }
+            hash.add(block);
+            out.write(block);
+        }
+    }
+    const QString digest = hash.hex();
+
+    // The same bytes copied and hashed by the system's tools.
+    const QString copy = a.dir.filePath(QStringLiteral("copie.bin"));
+    QElapsedTimer timer;
+    timer.start();
+    QProcess tools;
+    tools.start(QStringLiteral("sh"),
+        {QStringLiteral("-c"), QStringLiteral("cp \"$0\" \"$1\" && sha256sum \"$1\""), path, copy});
+    tools.waitForFinished(-1);
+    const double baseline = double(timer.nsecsElapsed()) / 1e9;
+    if (!tools.readAllStandardOutput().startsWith(digest.toLatin1()))
+        std::printf("sha256sum disagrees with the digest written\n");
+    QFile::remove(copy);
+
+    auto owner = std::make_shared<Client>();
+    owner->setLastName(QStringLiteral("Lenoir"));
+    a.context->insert(owner);
+    auto car = std::make_shared<Vehicle>();
+    car->setClient(owner);
+    auto file = std::make_shared<TuneFile>(
+        FileKind::original, QStringLiteral("lecture.bin"), uuid + QStringLiteral("/lecture.bin"), size, digest);
+    file->setUuid(uuid);
+    FileOwner(car).append(file);
+    (void)a.context->save();
+
+    Library b(baseUrl, network, accountId, token);
+    const qint64 idle = BenchSupport::statusKilobytes("VmRSS:");
+    resetPeak();
+    timer.restart();
+    const bool up = a.sync() && file->uploadedSha() == digest;
+    const double upload = double(timer.nsecsElapsed()) / 1e9;
+    timer.restart();
+    const bool down = b.sync();
+    const double download = double(timer.nsecsElapsed()) / 1e9;
+    const qint64 peak = BenchSupport::statusKilobytes("VmHWM:");
+    QFile received(b.folder + QStringLiteral("/Files/") + uuid + QStringLiteral("/lecture.bin"));
+    Sha256 check;
+    if (received.open(QIODevice::ReadOnly)) {
+        while (!received.atEnd())
+            check.add(received.read(1 << 20));
+    }
+    if (!up || !down || check.hex() != digest)
+        std::printf("the transfer of 1 GiB failed\n");
+    std::printf("1 GiB: upload %.2f s, download %.2f s; cp + sha256sum %.2f s\n", upload, download, baseline);
+
+    server.kill();
+    server.waitForFinished();
+    return {(upload + download) / baseline, double(peak - idle) / 1024};
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    if (argc > 1 && qstrcmp(argv[1], "--serve") == 0)
+        return serve();
     FakeServer server;
     QNetworkAccessManager network;
 
@@ -192,10 +313,13 @@ int main(int argc, char** argv)
     const double idleSmall = idleSync(server, network, 1000);
     const double idleLarge = idleSync(server, network, 100000);
     const double idle = idleLarge / idleSmall;
+    const auto [transfer, added] = largeFile(network);
 
     std::printf("(a) per-record cost at 10 000 / at 1 000: ratio %.2f (goal <= 1.5)\n", linear);
     std::printf("(b) sync with nothing new, 100 000 / 1 000 records: ratio %.2f (goal <= 2)\n", idle);
     std::printf("(c) peak resident memory after (a): %ld MB (goal <= 300 MB)\n", peak);
+    std::printf("(d) 1 GiB up and down / cp + sha256sum: ratio %.2f (goal <= 2)\n", transfer);
+    std::printf("(e) memory added by the 1 GiB transfer: %.0f MB (goal <= 64 MB)\n", added);
     std::printf("linear ratio: %.2f\n", linear);
     std::printf("idle ratio: %.2f\n", idle);
     std::printf("peak memory: %ld MB\n", peak);

@@ -1,5 +1,6 @@
 #include "FakeServer.h"
 
+#include "platform/Sha256.h"
 #include "sync/SyncCoding.h"
 #include "sync/SyncPayloads.h"
 
@@ -89,6 +90,9 @@ std::optional<qint64> integer(const QJsonObject& object, const char* key)
         return std::nullopt;
     return value.toInteger();
 }
+
+// A large reply body goes out in pieces of this size.
+constexpr qsizetype bodyPiece = 1 << 20;
 
 FakeServer::Reply invalidForm()
 {
@@ -459,6 +463,26 @@ bool FakeServer::handleRequest(const QHttpServerRequest& incoming, QTcpSocket* s
         });
         break;
     }
+    case Fault::Kind::flood: {
+        socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nTransfer-Encoding: chunked\r\n\r\n");
+        m_floodSent = 0;
+        auto left = std::make_shared<qint64>(fault->size);
+        const auto pump = [this, guarded, left] {
+            const QByteArray piece(256 * 1024, ' ');
+            while (guarded && guarded->state() == QAbstractSocket::ConnectedState && *left > 0
+                && guarded->bytesToWrite() < piece.size()) {
+                const qint64 size = std::min<qint64>(piece.size(), *left);
+                guarded->write(QByteArray::number(size, 16) + "\r\n" + piece.left(size) + "\r\n");
+                *left -= size;
+                m_floodSent += size;
+                if (*left == 0)
+                    guarded->write("0\r\n\r\n");
+            }
+        };
+        connect(socket, &QTcpSocket::bytesWritten, this, pump);
+        pump();
+        break;
+    }
     case Fault::Kind::drip: {
         socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 1000000\r\n\r\n");
         auto* timer = new QTimer(socket);
@@ -486,7 +510,30 @@ void FakeServer::write(QTcpSocket* socket, const Reply& reply)
     for (const auto& [name, value] : reply.headers)
         head += name + ": " + value + "\r\n";
     head += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\n\r\n";
-    socket->write(head + reply.body);
+    if (reply.body.size() <= 4 * bodyPiece) {
+        socket->write(head + reply.body);
+        return;
+    }
+    // A large body goes out as the connection takes it, never copied whole into the socket's buffer.
+    socket->write(head);
+    auto sent = std::make_shared<qsizetype>(0);
+    QPointer<QTcpSocket> guarded(socket);
+    const auto pump = [guarded, sent, body = reply.body] {
+        while (guarded && guarded->state() == QAbstractSocket::ConnectedState && *sent < body.size()
+            && guarded->bytesToWrite() < bodyPiece) {
+            const qsizetype size = std::min(bodyPiece, body.size() - *sent);
+            guarded->write(body.constData() + *sent, size);
+            *sent += size;
+        }
+    };
+    const auto connection = std::make_shared<QMetaObject::Connection>();
+    *connection
+        = connect(socket, &QTcpSocket::bytesWritten, socket, [pump, sent, connection, size = reply.body.size()] {
+              pump();
+              if (*sent >= size)
+                  QObject::disconnect(*connection);
+          });
+    pump();
 }
 
 FakeServer::Reply FakeServer::dispatch(const Request& request)
@@ -840,7 +887,7 @@ void FakeServer::addSyncEndpoints()
     });
     route("PUT", QStringLiteral("/api/app/files/([^/]+)"),
         [](const Request& request, const Match& match, Account* account) {
-            const QByteArray digest = QCryptographicHash::hash(request.body, QCryptographicHash::Sha256).toHex();
+            const QByteArray digest = Sha256::hex(request.body).toLatin1();
             if (request.header("X-Content-SHA256") != digest)
                 return Reply::error(422, QStringLiteral("Empreinte du contenu incorrecte."));
             account->files.insert(match.captured(1), request.body);

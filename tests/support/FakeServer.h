@@ -69,10 +69,12 @@ public:
             truncate, // sends the status line and part of the body, then closes the connection
             hold, // keeps the request unanswered until releaseHeld()
             drip, // announces a long body and sends one byte of it every delayMs, never finishing
+            flood, // a successful reply of size bytes of JSON white space, chunked, sent as fast as it is taken
         };
         Kind kind = Kind::reply;
         Reply reply;
         int delayMs = 0;
+        qint64 size = 0;
 
         static Fault answer(const Reply& reply) { return {Kind::reply, reply, 0}; }
         static Fault status(int status, const QByteArray& body = {}, const QByteArray& contentType = "application/json")
@@ -84,6 +86,7 @@ public:
         static Fault truncate() { return {Kind::truncate, {}, 0}; }
         static Fault hold() { return {Kind::hold, {}, 0}; }
         static Fault drip(int everyMs) { return {Kind::drip, {}, everyMs}; }
+        static Fault flood(qint64 bytes) { return {Kind::flood, {}, 0, bytes}; }
     };
 
     // A record kept for the synchronisation: identified by kind and uuid, stamped with the revision that last
@@ -184,6 +187,8 @@ public:
     // Answers the requests kept by a hold fault, normally, in their order of arrival.
     void releaseHeld();
     int heldCount() const { return int(m_held.size()); }
+    // The body bytes the last flood handed to its connection before the client stopped taking them.
+    qint64 floodSent() const { return m_floodSent; }
 
     // The records a pull page gives at most (500 unless set).
     void setPullPageSize(int size) { m_pullPageSize = size; }
@@ -241,4 +246,5 @@ private:
     QStringList m_unexpected;
     QList<QPair<QPointer<QTcpSocket>, Request>> m_held;
     int m_pullPageSize = 500;
+    qint64 m_floodSent = 0;
 };

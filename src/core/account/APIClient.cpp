@@ -7,6 +7,7 @@
 #include "platform/Text.h"
 
 #include <QCoroNetworkReply>
+#include <QIODevice>
 #include <QJsonArray>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -209,22 +210,64 @@ QByteArray APIClient::fileNameHeader(const QString& fileName)
     return header;
 }
 
+bool APIClient::isSendableToken(const QString& token)
+{
+    return isVisibleAscii(token);
+}
+
 QCoro::Task<APIResult<QByteArray>> APIClient::raw(QString path, QString method, std::optional<QByteArray> body,
     QString contentType, Headers headers, std::optional<QString> token, double timeoutSeconds,
     qint64 maxBodyBytes) const
 {
+    Body sent = body ? Body(std::move(*body)) : Body();
+    co_return (co_await exchange(std::move(path), std::move(method), std::move(sent), std::move(contentType),
+                   std::move(headers), std::move(token), timeoutSeconds, maxBodyBytes, {}))
+        .body;
+}
+
+QCoro::Task<APIResult<QByteArray>> APIClient::upload(QString path, QString method, QIODevice* content,
+    QString contentType, Headers headers, QString token, double timeoutSeconds) const
+{
+    co_return (co_await exchange(std::move(path), std::move(method), Body(content), std::move(contentType),
+                   std::move(headers), std::move(token), timeoutSeconds, jsonBodyLimit, {}))
+        .body;
+}
+
+QCoro::Task<APIResult<APIClient::Received>> APIClient::download(
+    QString path, QString token, double timeoutSeconds, qint64 maxBodyBytes, ReplyLimits::Sink sink) const
+{
+    const Exchanged exchanged = co_await exchange(std::move(path), u"GET"_s, Body(), jsonType, {}, std::move(token),
+        timeoutSeconds, maxBodyBytes, std::move(sink));
+    if (exchanged.refused)
+        co_return Received::refused;
+    if (!exchanged.body && exchanged.status == 404)
+        co_return Received::missing;
+    if (!exchanged.body)
+        co_return exchanged.body.error();
+    co_return Received::whole;
+}
+
+QCoro::Task<APIClient::Exchanged> APIClient::exchange(QString path, QString method, Body body, QString contentType,
+    Headers headers, std::optional<QString> token, double timeoutSeconds, qint64 maxBodyBytes,
+    ReplyLimits::Sink sink) const
+{
+    // A token that would change the request's header (a line break read back from the keychain, say) is never sent:
+    // such a session cannot be used.
+    if (token && !isVisibleAscii(*token))
+        co_return Exchanged{APIError::sessionExpired()};
     const std::optional<QUrl> url = ServerLink::openable(server() + path);
     if (!url)
-        co_return APIError::server(u"Adresse du serveur invalide."_s);
+        co_return Exchanged{APIError::server(u"Adresse du serveur invalide."_s)};
     if (!m_network)
-        co_return APIError::network();
+        co_return Exchanged{APIError::network()};
 
     QNetworkRequest request(*url);
     const int idleMs = std::max(1, static_cast<int>(std::lround(timeoutSeconds * 1000.0 * m_timeScale)));
     request.setTransferTimeout(idleMs);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
     request.setRawHeader(QByteArrayLiteral("Accept"), QByteArrayLiteral("application/json"));
-    if (body)
+    const bool hasBody = !std::holds_alternative<std::monostate>(body);
+    if (hasBody)
         request.setRawHeader(QByteArrayLiteral("Content-Type"), contentType.toUtf8());
     if (token)
         request.setRawHeader(QByteArrayLiteral("Authorization"), QByteArrayLiteral("Bearer ") + token->toUtf8());
@@ -234,39 +277,51 @@ QCoro::Task<APIResult<QByteArray>> APIClient::raw(QString path, QString method, 
     // A request without a body goes out as a custom verb, so that no content type is made up for it.
     const QByteArray verb = method.toLatin1();
     std::unique_ptr<QNetworkReply, DeleteLater> reply;
-    if (body)
-        reply.reset(m_network->sendCustomRequest(request, verb, *body));
-    else if (verb == "GET")
+    if (const auto* bytes = std::get_if<QByteArray>(&body)) {
+        reply.reset(m_network->sendCustomRequest(request, verb, *bytes));
+    } else if (QIODevice* const* device = std::get_if<QIODevice*>(&body)) {
+        // Read in blocks as the request goes out; Qt reads the device again from its start when it must resend.
+        request.setHeader(QNetworkRequest::ContentLengthHeader, (*device)->size());
+        reply.reset(m_network->sendCustomRequest(request, verb, *device));
+    } else if (verb == "GET") {
         reply.reset(m_network->get(request));
-    else if (verb == "DELETE")
+    } else if (verb == "DELETE") {
         reply.reset(m_network->deleteResource(request));
-    else
+    } else {
         reply.reset(m_network->sendCustomRequest(request, verb));
+    }
 
-    const ReplyLimits limits(reply.get(), maxBodyBytes, idleMs * deadlineFactor);
+    ReplyLimits limits(reply.get(), maxBodyBytes, idleMs * deadlineFactor, std::move(sink));
     co_await reply.get();
 
     if (limits.exceeded())
-        co_return APIError::network();
+        co_return Exchanged{APIError::network()};
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (limits.refused())
+        co_return Exchanged{QByteArray(), true};
     if (!status.isValid())
-        co_return reply->error() != QNetworkReply::NoError ? APIError::network() : APIError::invalidResponse();
+        co_return Exchanged{
+            reply->error() != QNetworkReply::NoError ? APIError::network() : APIError::invalidResponse()};
     if (isBrokenTransfer(reply->error()))
-        co_return APIError::network();
+        co_return Exchanged{APIError::network()};
     const int code = status.toInt();
     const bool accepted = code >= 200 && code <= 299;
     // A success whose transfer failed (a body that could not be decoded, say) carries a truncated body.
     if (accepted && reply->error() != QNetworkReply::NoError)
-        co_return APIError::network();
-    const QByteArray replyBody = reply->readAll();
+        co_return Exchanged{APIError::network()};
+    QByteArray replyBody = limits.takeBody();
+    if (limits.exceeded())
+        co_return Exchanged{APIError::network()};
+    if (limits.refused())
+        co_return Exchanged{QByteArray(), true};
     // Qt may finish without an error a reply whose connection closed before the announced length arrived: that
     // body is cut short, and the success it carries is not known. (Qt drops the length of a body it decompressed.)
     const QVariant announced = reply->header(QNetworkRequest::ContentLengthHeader);
-    if (accepted && announced.isValid() && announced.toLongLong() != replyBody.size())
-        co_return APIError::network();
+    if (accepted && announced.isValid() && announced.toLongLong() != limits.received())
+        co_return Exchanged{APIError::network()};
     if (accepted)
-        co_return replyBody;
-    co_return refusal(code, replyBody);
+        co_return Exchanged{std::move(replyBody)};
+    co_return Exchanged{refusal(code, replyBody), false, code};
 }
 
 QCoro::Task<APIResult<QByteArray>> APIClient::postJson(

@@ -9,6 +9,7 @@
 #include "MailAttachment.h"
 #include "ProUser.h"
 #include "Registration.h"
+#include "ReplyLimits.h"
 #include "ServerJson.h"
 
 #include <QByteArray>
@@ -21,7 +22,9 @@
 #include <QCoroTask>
 
 #include <optional>
+#include <variant>
 
+class QIODevice;
 class QNetworkAccessManager;
 class Settings;
 
@@ -82,6 +85,25 @@ public:
         QString contentType, Headers headers, std::optional<QString> token, double timeoutSeconds,
         qint64 maxBodyBytes = jsonBodyLimit) const;
 
+    // Sends the content of a device (an open file) as the body, read in blocks as it goes out, never held whole. The
+    // device must stay open until the call returns.
+    QCoro::Task<APIResult<QByteArray>> upload(QString path, QString method, QIODevice* content, QString contentType,
+        Headers headers, QString token, double timeoutSeconds) const;
+    // What became of a download's body.
+    enum class Received {
+        whole, // the sink took all of it
+        refused, // larger than its ceiling (announced or received), or a piece the sink refused: it stopped at once
+        missing, // the server has no such content (404)
+    };
+    // A GET whose successful body goes to sink piece by piece as it arrives. No ceiling of the JSON replies applies
+    // to that body, only maxBodyBytes; any other error reply is read and mapped as by raw().
+    QCoro::Task<APIResult<Received>> download(
+        QString path, QString token, double timeoutSeconds, qint64 maxBodyBytes, ReplyLimits::Sink sink) const;
+
+    // A session token that can go into a header: visible ASCII only, not empty. Any other text is never sent, and a
+    // call given one fails as an expired session.
+    static bool isSendableToken(const QString& token);
+
     // Authenticated GET whose JSON reply is read as T.
     template <typename T> QCoro::Task<APIResult<T>> send(QString path, QString token) const
     {
@@ -139,6 +161,15 @@ public:
     }
 
 private:
+    using Body = std::variant<std::monostate, QByteArray, QIODevice*>;
+    struct Exchanged {
+        APIResult<QByteArray> body;
+        bool refused = false; // the sink's body was stopped
+        int status = 0; // the reply's status, 0 without one
+    };
+    QCoro::Task<Exchanged> exchange(QString path, QString method, Body body, QString contentType, Headers headers,
+        std::optional<QString> token, double timeoutSeconds, qint64 maxBodyBytes, ReplyLimits::Sink sink) const;
+
     QCoro::Task<APIResult<QByteArray>> postJson(
         QString path, QString method, QJsonObject body, std::optional<QString> token, double timeoutSeconds) const;
 

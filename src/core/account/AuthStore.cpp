@@ -43,6 +43,11 @@ QCoro::Task<void> AuthStore::restore()
         setPhase(Phase::signedOut);
         co_return;
     }
+    // A stored token that cannot be sent is no session.
+    if (!APIClient::isSendableToken(*token)) {
+        co_await clearSession();
+        co_return;
+    }
     setUser(cachedUser());
     const APIResult<ProUser> profile = co_await m_api.me(*token);
     if (!self)

@@ -103,8 +103,7 @@ QCoro::Task<void> UpdateCheck::check(double throttleSeconds)
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
     const std::unique_ptr<QNetworkReply, DeleteLater> reply(m_network->get(request));
-    const ReplyLimits limits(
-        reply.get(), manifestBodyLimit, int(std::lround(timeoutSeconds * 1000.0)) * deadlineFactor);
+    ReplyLimits limits(reply.get(), manifestBodyLimit, int(std::lround(timeoutSeconds * 1000.0)) * deadlineFactor);
     QPointer<UpdateCheck> self(this);
     m_inFlight = reply.get();
     co_await reply.get();
@@ -116,7 +115,10 @@ QCoro::Task<void> UpdateCheck::check(double throttleSeconds)
     if (!reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid()
         || (error != QNetworkReply::NoError && error < QNetworkReply::ContentAccessDenied))
         co_return;
-    const std::optional<QJsonObject> object = ServerJson::object(reply->readAll());
+    const QByteArray body = limits.takeBody();
+    if (limits.exceeded())
+        co_return;
+    const std::optional<QJsonObject> object = ServerJson::object(body);
     const std::optional<Manifest> manifest = object ? Manifest::fromJson(*object) : std::nullopt;
     if (!manifest || buildNumber(m_build) >= manifest->build)
         co_return;

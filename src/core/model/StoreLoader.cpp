@@ -290,7 +290,8 @@ std::optional<StoreError> StoreLoader::plan(sqlite3* connection, std::vector<Sli
             continue;
         const qint64 first = sqlite3_column_int64(bounds.get(), 0);
         const qint64 last = sqlite3_column_int64(bounds.get(), 1);
-        if (first < 1 || last > largestRowId) {
+        // A table whose first id lies past its last is read from a broken index.
+        if (first < 1 || last > largestRowId || first > last) {
             return StoreError(StoreError::Code::damaged,
                 QStringLiteral("%1 %2").arg(StoreSchema::tableName(type)).arg(first < 1 ? first : last));
         }
@@ -307,7 +308,24 @@ std::optional<StoreError> StoreLoader::plan(sqlite3* connection, std::vector<Sli
     return std::nullopt;
 }
 
+// Runs on a worker: nothing may leave it but a result. Whatever a broken file makes the reading throw (an
+// allocation it cannot make, a count it cannot hold) is a damaged store.
 StoreLoader::SliceContent StoreLoader::readSlice(const QByteArray& path, Slice slice, RecordArenas& arenas)
+{
+    try {
+        return readRows(path, slice, arenas);
+    } catch (const std::exception& error) {
+        SliceContent content;
+        content.error = StoreError(StoreError::Code::damaged,
+            QStringLiteral("%1 %2, %3")
+                .arg(StoreSchema::tableName(slice.type))
+                .arg(slice.first)
+                .arg(QString::fromUtf8(error.what())));
+        return content;
+    }
+}
+
+StoreLoader::SliceContent StoreLoader::readRows(const QByteArray& path, Slice slice, RecordArenas& arenas)
 {
     widenArena();
     SliceContent content;
@@ -329,7 +347,8 @@ StoreLoader::SliceContent StoreLoader::readSlice(const QByteArray& path, Slice s
     sqlite3_bind_int64(rows.get(), 1, slice.first);
     sqlite3_bind_int64(rows.get(), 2, slice.last);
 
-    content.records.reserve(size_t(slice.last - slice.first + 1));
+    // Ids may be sparse: room for the ids the slice spans, never more than a slice of dense ids holds.
+    content.records.reserve(size_t(std::clamp<qint64>(slice.last - slice.first + 1, 0, rowsPerSlice)));
     TextPool pool;
     RowReader reader(rows.get(), static_cast<int>(slice.type), pool, content.linkIds);
     const ArenaLoan arena{arenas};

@@ -30,4 +30,5 @@ private:
     // Cuts each table into slices of a bounded number of rows, in table and row id order.
     static std::optional<StoreError> plan(sqlite3* connection, std::vector<Slice>& slices);
     static SliceContent readSlice(const QByteArray& path, Slice slice, RecordArenas& arenas);
+    static SliceContent readRows(const QByteArray& path, Slice slice, RecordArenas& arenas);
 };

@@ -81,6 +81,16 @@ QString folded(const QString& name)
 
 } // namespace
 
+QString fit(const QString& name, qsizetype limit)
+{
+    if (name.toUtf8().size() <= limit)
+        return name;
+    const qsizetype split = extensionStart(name);
+    const QString extension = name.mid(split);
+    const QString stem = cutToBytes(name.left(split), limit - extension.toUtf8().size());
+    return stem.isEmpty() ? cutToBytes(name, limit) : stem + extension;
+}
+
 QString clean(const QString& name)
 {
     QString result = name;
@@ -88,13 +98,7 @@ QString clean(const QString& name)
         if (isForbidden(c))
             c = QLatin1Char('-');
     }
-    if (result.toUtf8().size() <= maxBytes)
-        return usable(result);
-
-    const qsizetype split = extensionStart(result);
-    const QString extension = result.mid(split);
-    const QString stem = cutToBytes(result.left(split), maxBytes - extension.toUtf8().size());
-    return usable(stem.isEmpty() ? cutToBytes(result, maxBytes) : stem + extension);
+    return usable(fit(result, maxBytes));
 }
 
 QString unique(const QString& name, QSet<QString>& taken)

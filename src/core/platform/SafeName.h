@@ -15,6 +15,14 @@ inline constexpr qsizetype maxBytes = 150;
 // "." or ".." give dashes, also when they are what a cut leaves.
 QString clean(const QString& name);
 
+// The most a name may take, in UTF-8 bytes, as one component of a path: what every file system we meet accepts.
+inline constexpr qsizetype componentBytes = 255;
+
+// The name cut, when it is longer, to at most limit bytes in UTF-8 at a whole character, keeping its extension (a dot
+// not at the start and at most 15 characters after it). Nothing else of the name changes; a name that fits is given
+// back as it is. Every name that becomes a path component goes through here.
+QString fit(const QString& name, qsizetype limit = componentBytes);
+
 // The name itself when it is not taken yet, else the name with " (2)", " (3)"... before its extension. taken holds
 // the names given so far, folded: names that differ only by case or by Unicode normalisation clash, since ZIP files
 // are unpacked on systems that ignore case or normalise names.

@@ -1,5 +1,6 @@
 #include "SafePath.h"
 
+#include "platform/SafeName.h"
 #include "platform/UuidText.h"
 
 #include <QDir>
@@ -76,7 +77,7 @@ std::optional<QString> storedFile(const QString& filesFolder, const QString& sto
     const QString name = storedPath.mid(slash + 1);
     if (!isCanonicalUuid(uuid) || !isSafeComponent(name))
         return std::nullopt;
-    return inside(filesFolder, QDir(filesFolder).filePath(uuid + QLatin1Char('/') + name));
+    return inside(filesFolder, QDir(filesFolder).filePath(uuid + QLatin1Char('/') + SafeName::fit(name)));
 }
 
 std::optional<QString> receiptFolder(const QString& filesFolder, const QString& expenseUuid)
@@ -91,7 +92,7 @@ std::optional<QString> receiptFile(const QString& filesFolder, const QString& ex
     const std::optional<QString> folder = receiptFolder(filesFolder, expenseUuid);
     if (!folder || !isSafeComponent(name))
         return std::nullopt;
-    return inside(filesFolder, QDir(*folder).filePath(name));
+    return inside(filesFolder, QDir(*folder).filePath(SafeName::fit(name)));
 }
 
 bool isStrictlyInside(const QString& folder, const QString& path)

@@ -18,6 +18,9 @@ bool isSafeComponent(const QString& name);
 // The folder of one stored file: files / uuid.
 std::optional<QString> fileFolder(const QString& filesFolder, const QString& uuid);
 
+// A name that no file system takes whole (longer than 255 bytes in UTF-8) lies on disk under its name cut by
+// SafeName::fit, so that every caller finds it at the same place.
+
 // A stored file from its stored path, "<uuid>/<name>": files / uuid / name.
 std::optional<QString> storedFile(const QString& filesFolder, const QString& storedPath);
 

@@ -662,10 +662,14 @@ int pendingClients()
 QCoro::Task<void> announce(
     APIClient api, Settings* settings, qint64 accountNumber, std::optional<QString> token, QPointer<SyncEngine> engine)
 {
-    if (token && settings)
-        (void)co_await PendingNumbering::send(api, settings, accountNumber, *token);
-    if (engine)
+    // A run of the engine announces the pending numbering before anything else: sending it here too would race
+    // with the run that is perhaps already going.
+    if (engine) {
         co_await engine->sync();
+        co_return;
+    }
+    if (token && settings && APIClient::isSendableToken(*token))
+        (void)co_await PendingNumbering::send(api, settings, accountNumber, *token);
 }
 
 } // namespace LocalImport

@@ -66,9 +66,10 @@ int pendingClients();
 // receives the contents). accountNumber picks the account's billing settings.
 ::Result<Result, Error> importLocal(ModelContext& account, qint64 accountNumber);
 
-// What follows a successful import, bound to no screen: the counters were handed to PendingNumbering first; this
-// sends them (without a token, nothing is sent) and then asks the engine, when it still lives, for a run. Entries
-// the server does not acknowledge stay waiting for the engine's next runs. settings must outlive the task.
+// What follows a successful import, bound to no screen: the counters were handed to PendingNumbering first. When
+// the engine still lives this asks it for a run, which announces them before anything else (once, even when a run
+// is already going); else this sends them itself (without a token, nothing is sent). Entries the server does not
+// acknowledge stay waiting for the engine's next runs. settings must outlive the task.
 QCoro::Task<void> announce(
     APIClient api, Settings* settings, qint64 accountNumber, std::optional<QString> token, QPointer<SyncEngine> engine);
 

@@ -1,5 +1,6 @@
 #include "SyncEngine.h"
 
+#include "ContentReader.h"
 #include "SyncCoding.h"
 #include "SyncPayloads.h"
 
@@ -15,12 +16,13 @@
 #include "model/PendingDeletion.h"
 #include "model/TuneFile.h"
 #include "model/Vehicle.h"
+#include "platform/SafeName.h"
 #include "platform/SafePath.h"
 #include "platform/Settings.h"
+#include "platform/Sha256.h"
 #include "platform/UuidText.h"
 
 #include <QCoreApplication>
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -40,7 +42,7 @@ namespace {
 constexpr double headTimeout = 10;
 constexpr double pushTimeout = 60;
 constexpr double transferTimeout = 180;
-// A stored name longer than this is cut, keeping its extension.
+// A stored name longer than this many characters is cut, keeping its extension; then to what a file system takes.
 constexpr qsizetype maxStoredName = 120;
 
 const QString encodingError = QStringLiteral("Un enregistrement ne peut pas être préparé pour la synchronisation.");
@@ -66,11 +68,6 @@ double revision(const QJsonObject& record)
     return value.isDouble() ? value.toDouble() : 0;
 }
 
-QString sha256Hex(const QByteArray& bytes)
-{
-    return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
-}
-
 // The stored name of a pulled file: one safe component made from its original name.
 QString storedName(const QString& originalName)
 {
@@ -90,7 +87,7 @@ QString storedName(const QString& originalName)
             stem.chop(1);
         name = stem + extension;
     }
-    return name;
+    return SafeName::fit(name);
 }
 
 template <class T> void collectTracked(QList<std::shared_ptr<T>>& into, std::unordered_set<Record*>& records)
@@ -140,6 +137,7 @@ struct FileContent {
     using Owner = TuneFile;
     static constexpr bool endsPass = false;
     static QString digest(const TuneFile& file) { return file.sha256(); }
+    static qint64 size(const TuneFile& file) { return file.size(); }
     static std::optional<QString> place(const QString& files, const TuneFile& file)
     {
         return file.storedPath().isEmpty() ? std::nullopt : SafePath::storedFile(files, file.storedPath());
@@ -150,6 +148,7 @@ struct ReceiptContent {
     using Owner = Expense;
     static constexpr bool endsPass = true;
     static QString digest(const Expense& expense) { return expense.receiptSha256(); }
+    static qint64 size(const Expense& expense) { return expense.receiptSize(); }
     static std::optional<QString> place(const QString& files, const Expense& expense)
     {
         if (expense.receiptSha256().isEmpty())
@@ -157,6 +156,14 @@ struct ReceiptContent {
         return SafePath::receiptFile(files, expense.uuid(), expense.receiptName());
     }
 };
+
+// Whatever provides the token, one that cannot be sent counts as none.
+std::optional<QString> sendable(std::optional<QString> token)
+{
+    if (token && !APIClient::isSendableToken(*token))
+        return std::nullopt;
+    return token;
+}
 
 std::optional<QString> uuidOf(const std::shared_ptr<Record>& record)
 {
@@ -172,6 +179,14 @@ QString SyncEngine::cursorKey(qint64 account)
     return QStringLiteral("sync.cursor.") + QString::number(account);
 }
 
+QString SyncEngine::waitingMessage(int files)
+{
+    if (files == 1)
+        return QStringLiteral("1 fichier en attente de téléchargement, nouvel essai à la prochaine synchronisation.");
+    return QStringLiteral("%1 fichiers en attente de téléchargement, nouvel essai à la prochaine synchronisation.")
+        .arg(files);
+}
+
 QString SyncEngine::lastSyncKey(qint64 account)
 {
     return QStringLiteral("sync.last.") + QString::number(account);
@@ -182,7 +197,11 @@ SyncEngine::TokenProvider SyncEngine::secretToken(SecretStore* secrets)
     return [secrets]() -> QCoro::Task<std::optional<QString>> {
         if (!secrets)
             co_return std::nullopt;
-        co_return co_await secrets->read(Keychain::tokenAccount);
+        const std::optional<QString> token = co_await secrets->read(Keychain::tokenAccount);
+        // A token that cannot be sent counts as signed out.
+        if (!token || !APIClient::isSendableToken(*token))
+            co_return std::nullopt;
+        co_return token;
     };
 }
 
@@ -331,7 +350,7 @@ QCoro::Task<void> SyncEngine::sync()
     // Set before the token is awaited, so that two calls never both start a run.
     m_running = true;
     QPointer<SyncEngine> self(this);
-    const std::optional<QString> token = co_await m_tokenProvider();
+    const std::optional<QString> token = sendable(co_await m_tokenProvider());
     if (!self || m_destroyed)
         co_return;
 
@@ -343,6 +362,7 @@ QCoro::Task<void> SyncEngine::sync()
         if (!self || m_destroyed)
             co_return;
 
+        m_waitingFiles = 0;
         std::optional<Failure> failure;
         if (!m_checkedIDs) {
             failure = fixDuplicateIDs();
@@ -372,10 +392,11 @@ QCoro::Task<void> SyncEngine::sync()
         if (failure) {
             fail(*failure);
         } else {
+            // Every record went through; files that could not be fetched are tried again by the next run.
             m_lastSync = QDateTime::currentDateTime();
             m_settings->setValue(lastSyncKey(m_accountID), *m_lastSync);
             emit lastSyncChanged();
-            setStatus(Status::idle());
+            setStatus(m_waitingFiles > 0 ? Status::failed(waitingMessage(m_waitingFiles)) : Status::idle());
         }
         saveIgnoringFailure();
     }
@@ -414,7 +435,7 @@ QCoro::Task<void> SyncEngine::checkRemote()
     if (m_running)
         co_return;
     QPointer<SyncEngine> self(this);
-    const std::optional<QString> token = co_await m_tokenProvider();
+    const std::optional<QString> token = sendable(co_await m_tokenProvider());
     if (!self || m_destroyed || !token || m_running)
         co_return;
     const APIResult<QByteArray> reply = co_await m_api.raw(QStringLiteral("/api/app/sync/head"), QStringLiteral("GET"),
@@ -635,23 +656,6 @@ TransferOutcome outcome(const APIError& error, bool upload)
 
 } // namespace
 
-namespace {
-
-// Writes downloaded bytes beside the target and renames them over it.
-bool writeAtomically(const QString& target, const QByteArray& bytes)
-{
-    if (!QDir().mkpath(QFileInfo(target).absolutePath()))
-        return false;
-    QSaveFile file(target);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    if (file.write(bytes) != bytes.size())
-        return false;
-    return file.commit();
-}
-
-} // namespace
-
 template <class Content> SyncEngine::Step SyncEngine::upload(QString token)
 {
     using Owner = typename Content::Owner;
@@ -668,14 +672,14 @@ template <class Content> SyncEngine::Step SyncEngine::upload(QString token)
         if (owner->isDeleted() || digest.isEmpty() || owner->uploadedSha() == digest || owner->syncedHash().isEmpty())
             continue;
         const std::optional<QString> path = Content::place(folder, *owner);
-        QFile source(path.value_or(QString()));
-        if (!path || !source.open(QIODevice::ReadOnly))
+        if (!path)
             continue;
-        const QByteArray bytes = source.readAll();
-        source.close();
+        ContentReader source(*path);
+        if (!source.open(QIODevice::ReadOnly))
+            continue;
         const APIClient::Headers headers{{QByteArrayLiteral("X-Content-SHA256"), digest.toLatin1()}};
-        const APIResult<QByteArray> reply = co_await m_api.raw(
-            QStringLiteral("/api/app/files/") + APIClient::pathSegment(owner->uuid()), QStringLiteral("PUT"), bytes,
+        const APIResult<QByteArray> reply = co_await m_api.upload(
+            QStringLiteral("/api/app/files/") + APIClient::pathSegment(owner->uuid()), QStringLiteral("PUT"), &source,
             QStringLiteral("application/octet-stream"), headers, token, transferTimeout);
         if (!self || m_destroyed)
             co_return Failure{};
@@ -685,6 +689,12 @@ template <class Content> SyncEngine::Step SyncEngine::upload(QString token)
                     m_toUpload.records.insert(owners.at(rest).get());
                 co_return Failure{reply.error(), {}};
             }
+            m_toUpload.records.insert(owner.get());
+            continue;
+        }
+        // What went out must be what the record describes: a file changed on disk since is not the content that
+        // the digest names, whatever the server kept.
+        if (source.digest() != digest) {
             m_toUpload.records.insert(owner.get());
             continue;
         }
@@ -708,6 +718,11 @@ template <class Content> SyncEngine::Step SyncEngine::download(QString token)
         collectTracked(owners, m_toDownload.records);
     const QString folder = filesFolder();
     QDir().mkpath(folder);
+    // A file that could not be fetched or kept waits for the next run; the others go on.
+    const auto wait = [this](const std::shared_ptr<Owner>& owner) {
+        m_toDownload.records.insert(owner.get());
+        ++m_waitingFiles;
+    };
     for (qsizetype i = 0; i < owners.size(); ++i) {
         const std::shared_ptr<Owner> owner = owners.at(i);
         if (owner->isDeleted())
@@ -715,31 +730,58 @@ template <class Content> SyncEngine::Step SyncEngine::download(QString token)
         const std::optional<QString> target = Content::place(folder, *owner);
         if (!target || QFileInfo::exists(*target) || !SafePath::isStrictlyInside(folder, *target))
             continue;
-        const APIResult<QByteArray> reply
-            = co_await m_api.raw(QStringLiteral("/api/app/files/") + APIClient::pathSegment(owner->uuid()),
-                QStringLiteral("GET"), std::nullopt, QStringLiteral("application/json"), {}, token, transferTimeout);
+        const QString digest = Content::digest(*owner);
+        const qint64 announced = Content::size(*owner);
+        // Written beside the target as it arrives, hashed on the way, and put in place only once checked.
+        if (!QDir().mkpath(QFileInfo(*target).absolutePath())) {
+            wait(owner);
+            continue;
+        }
+        QSaveFile out(*target);
+        if (!out.open(QIODevice::WriteOnly)) {
+            wait(owner);
+            continue;
+        }
+        Sha256 hash;
+        qint64 written = 0;
+        const auto sink = [&out, &hash, &written](QByteArrayView piece) {
+            hash.add(piece);
+            written += piece.size();
+            return out.write(piece.data(), piece.size()) == piece.size();
+        };
+        const APIResult<APIClient::Received> reply
+            = co_await m_api.download(QStringLiteral("/api/app/files/") + APIClient::pathSegment(owner->uuid()), token,
+                transferTimeout, announced, sink);
         if (!self || m_destroyed)
             co_return Failure{};
         if (!reply) {
+            out.cancelWriting();
             if (outcome(reply.error(), false) == TransferOutcome::stop) {
                 for (qsizetype rest = i; rest < owners.size(); ++rest)
                     m_toDownload.records.insert(owners.at(rest).get());
                 co_return Failure{reply.error(), {}};
             }
-            m_toDownload.records.insert(owner.get());
+            wait(owner);
             continue;
         }
         // The record may have changed or gone while the bytes came: they are checked against it as it is now.
-        const std::optional<QString> place = owner->isDeleted() ? std::nullopt : Content::place(folder, *owner);
-        if (!place || sha256Hex(reply.value()) != Content::digest(*owner)) {
+        const bool unchanged = Content::place(folder, *owner) == target
+            && Content::digest(*owner) == digest && Content::size(*owner) == announced;
+        if (owner->isDeleted()) {
+            out.cancelWriting();
+            continue;
+        }
+        // Not on the server yet (another machine has sent the record, not its content): asked for again next time.
+        if (reply.value() == APIClient::Received::missing) {
+            out.cancelWriting();
             m_toDownload.records.insert(owner.get());
             continue;
         }
-        if (!writeAtomically(*place, reply.value())) {
-            for (qsizetype rest = i; rest < owners.size(); ++rest)
-                m_toDownload.records.insert(owners.at(rest).get());
-            co_return Failure{
-                std::nullopt, QStringLiteral("Impossible d'écrire un fichier téléchargé dans la bibliothèque.")};
+        if (reply.value() == APIClient::Received::refused || !unchanged || written != announced || hash.hex() != digest
+            || !out.commit()) {
+            out.cancelWriting();
+            wait(owner);
+            continue;
         }
         emit fileArrived(owner->uuid());
         if (!self || m_destroyed)
@@ -755,10 +797,15 @@ template <class Content> SyncEngine::Step SyncEngine::download(QString token)
 SyncEngine::Step SyncEngine::pull(QString token)
 {
     QPointer<SyncEngine> self(this);
-    QList<QJsonObject> gathered;
     qint64 current = cursor();
-    qint64 next = current;
+    int pages = 0;
+    qint64 bytes = 0;
+    // Records whose parent has not come yet: a parent changed after its child comes later in the feed.
+    QList<QJsonObject> deferred;
     for (;;) {
+        // Past these bounds a feed is not one we can take in one run; what came so far stays applied and saved.
+        if (pages >= m_pullLimits.pages || bytes >= m_pullLimits.bytes)
+            co_return Failure{std::nullopt, pullLimitMessage};
         const APIResult<QByteArray> reply
             = co_await m_api.raw(QStringLiteral("/api/app/sync?since=") + QString::number(current),
                 QStringLiteral("GET"), std::nullopt, QStringLiteral("application/json"), {}, token, pushTimeout);
@@ -766,11 +813,25 @@ SyncEngine::Step SyncEngine::pull(QString token)
             co_return Failure{};
         if (!reply)
             co_return Failure{reply.error(), {}};
+        ++pages;
+        bytes += reply.value().size();
         QJsonParseError parseError;
         const QJsonDocument document = QJsonDocument::fromJson(reply.value(), &parseError);
         if (parseError.error != QJsonParseError::NoError || !document.isObject())
             co_return Failure{APIError::invalidResponse(), {}};
         const QJsonObject page = document.object();
+        qint64 next = current;
+        const QJsonValue pageCursor = page.value(QStringLiteral("cursor"));
+        if (pageCursor.isDouble()) {
+            const double value = std::trunc(pageCursor.toDouble());
+            next = value >= 9.2e18 || value <= -9.2e18 ? current : pageCursor.toInteger(qint64(value));
+        }
+        const bool more = page.value(QStringLiteral("hasMore")) == QJsonValue(true);
+        // A feed that says there is more without moving on would never end.
+        if (more && next <= current)
+            co_return Failure{APIError::invalidResponse(), {}};
+
+        QList<QJsonObject> gathered = std::exchange(deferred, {});
         const QJsonValue records = page.value(QStringLiteral("records"));
         if (records.isArray()) {
             const QJsonArray array = records.toArray();
@@ -781,43 +842,35 @@ SyncEngine::Step SyncEngine::pull(QString token)
                     gathered.append(value.toObject());
             }
         }
-        next = current;
-        const QJsonValue pageCursor = page.value(QStringLiteral("cursor"));
-        if (pageCursor.isDouble()) {
-            const double value = std::trunc(pageCursor.toDouble());
-            next = value >= 9.2e18 || value <= -9.2e18 ? current : pageCursor.toInteger(qint64(value));
+        std::stable_sort(gathered.begin(), gathered.end(), [](const QJsonObject& a, const QJsonObject& b) {
+            const int rankA = rank(a), rankB = rank(b);
+            if (rankA != rankB)
+                return rankA < rankB;
+            return revision(a) < revision(b);
+        });
+        if (!gathered.isEmpty()) {
+            if (std::optional<Failure> failure = apply(gathered, more ? &deferred : nullptr))
+                co_return failure;
         }
-        if (page.value(QStringLiteral("hasMore")) != QJsonValue(true))
+        // The cursor moves only once what it covers is saved: a failed save brings the same changes again next time.
+        if (m_context->hasChanges()) {
+            const StoreResult<void> saved = m_context->save();
+            if (!saved)
+                co_return Failure{std::nullopt, saved.error().message()};
+        }
+        // Not past a record still waiting for its parent: a later run must bring it again.
+        if (deferred.isEmpty())
+            m_settings->setValue(cursorKey(m_accountID), next);
+        if (!more)
             break;
-        // A feed that says there is more without moving on would never end.
-        if (next <= current)
-            co_return Failure{APIError::invalidResponse(), {}};
         current = next;
     }
-
-    std::stable_sort(gathered.begin(), gathered.end(), [](const QJsonObject& a, const QJsonObject& b) {
-        const int rankA = rank(a), rankB = rank(b);
-        if (rankA != rankB)
-            return rankA < rankB;
-        return revision(a) < revision(b);
-    });
-    if (!gathered.isEmpty()) {
-        if (std::optional<Failure> failure = apply(gathered))
-            co_return failure;
-    }
-    // The cursor moves only once what it covers is saved: a failed save brings the same changes again next time.
-    if (m_context->hasChanges()) {
-        const StoreResult<void> saved = m_context->save();
-        if (!saved)
-            co_return Failure{std::nullopt, saved.error().message()};
-    }
-    m_settings->setValue(cursorKey(m_accountID), next);
     co_return std::nullopt;
 }
 
 // ---- Applying pulled records
 
-std::optional<SyncEngine::Failure> SyncEngine::apply(const QList<QJsonObject>& pulled)
+std::optional<SyncEngine::Failure> SyncEngine::apply(const QList<QJsonObject>& pulled, QList<QJsonObject>* deferred)
 {
     ModelContext& context = *m_context;
     auto clients = indexByUuid(context.fetch<Client>());
@@ -919,8 +972,11 @@ std::optional<SyncEngine::Failure> SyncEngine::apply(const QList<QJsonObject>& p
                 continue;
             }
             const auto owner = parent ? find(clients, *parent) : nullptr;
-            if (!owner)
+            if (!owner) {
+                if (parent && deferred)
+                    deferred->append(record);
                 continue;
+            }
             const auto payload = SyncCoding::decode<VehiclePayload>(data);
             if (!payload)
                 continue;
@@ -950,8 +1006,11 @@ std::optional<SyncEngine::Failure> SyncEngine::apply(const QList<QJsonObject>& p
                 continue;
             }
             const auto owner = parent ? find(vehicles, *parent) : nullptr;
-            if (!owner)
+            if (!owner) {
+                if (parent && deferred)
+                    deferred->append(record);
                 continue;
+            }
             const auto payload = SyncCoding::decode<JobPayload>(data);
             if (!payload)
                 continue;
@@ -990,8 +1049,11 @@ std::optional<SyncEngine::Failure> SyncEngine::apply(const QList<QJsonObject>& p
                 ownerVehicle = find(vehicles, *parent);
             else if (payload->parentKind == u"job")
                 ownerJob = find(jobs, *parent);
-            if (!ownerVehicle && !ownerJob)
+            if (!ownerVehicle && !ownerJob) {
+                if (deferred && (payload->parentKind == u"vehicle" || payload->parentKind == u"job"))
+                    deferred->append(record);
                 continue;
+            }
             std::shared_ptr<TuneFile> target = file;
             if (!target) {
                 target = std::make_shared<TuneFile>(FileKind::other, payload->originalName, QString(), 0, QString());
@@ -1045,6 +1107,11 @@ std::optional<SyncEngine::Failure> SyncEngine::apply(const QList<QJsonObject>& p
                     continue;
                 documents.erase(uuid);
                 context.remove(document);
+                continue;
+            }
+            // A client that has not come yet may still come: the document waits for it rather than lose it.
+            if (parent && deferred && !find(clients, *parent)) {
+                deferred->append(record);
                 continue;
             }
             const auto payload = SyncCoding::decode<DocumentPayload>(data);

@@ -52,11 +52,17 @@ public:
 
     static inline const QString sessionExpired = QStringLiteral("Session expirée");
     static constexpr qsizetype batchSize = 200;
+    // A pull past its bounds (PullLimits).
+    static inline const QString pullLimitMessage = QStringLiteral(
+        "Le serveur envoie plus de changements qu’une synchronisation ne peut en recevoir. Ceux reçus sont gardés ; la "
+        "suite viendra à la prochaine synchronisation.");
 
     // The settings keys of an account's pull cursor and of the end of its last complete run.
     static QString cursorKey(qint64 account);
     static QString lastSyncKey(qint64 account);
-    // Reads the session token from the secret store.
+    // The status of a run that exchanged every record but could not fetch or keep some files.
+    static QString waitingMessage(int files);
+    // Reads the session token from the secret store; a token that cannot be sent counts as none.
     static TokenProvider secretToken(SecretStore* secrets);
 
     // libraryFolder holds the account's store and its "Files" folder; settings and the context outlive the engine.
@@ -76,6 +82,12 @@ public:
     // Called after a run that the server refused the session for; queued, since it may end this engine.
     std::function<void()> onUnauthorized;
     void setTokenProvider(TokenProvider provider) { m_tokenProvider = std::move(provider); }
+    // The bounds of one run's pull: past either, the run fails and keeps what it applied.
+    struct PullLimits {
+        int pages = 2000;
+        qint64 bytes = qint64(512) << 20;
+    };
+    void setPullLimits(PullLimits limits) { m_pullLimits = limits; }
     // The wait of scheduleSoon(); a second unless set.
     void setDebounceDelay(std::chrono::milliseconds delay) { m_debounce.setInterval(delay); }
 
@@ -141,7 +153,9 @@ private:
     // Tune files, then receipts.
     template <class Content> Step upload(QString token);
     Step pull(QString token);
-    std::optional<Failure> apply(const QList<QJsonObject>& records);
+    // Records whose parent is not in the store yet go to deferred when it is given, else are passed over (and a
+    // document is applied without its client).
+    std::optional<Failure> apply(const QList<QJsonObject>& records, QList<QJsonObject>* deferred);
     template <class Content> Step download(QString token);
 
     QString filesFolder() const;
@@ -162,6 +176,9 @@ private:
     bool m_destroyed = false;
     std::shared_ptr<RunWaiters> m_waiters = std::make_shared<RunWaiters>();
     QTimer m_debounce;
+
+    PullLimits m_pullLimits;
+    int m_waitingFiles = 0; // files of this run that wait for the next one
 
     Tracked m_toPush;
     Tracked m_toUpload;

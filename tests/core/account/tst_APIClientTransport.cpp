@@ -349,6 +349,115 @@ private slots:
             QCOMPARE(result.error(), APIError::invalidResponse());
     }
 
+    // Whatever read the token (the keychain, a provider), it is checked before it goes into a header: one that
+    // would change the request is never sent, and the call fails as an expired session.
+    void everyTokenIsCheckedBeforeItIsSent_data() { signInTokenMustBeVisibleAscii_data(); }
+
+    void everyTokenIsCheckedBeforeItIsSent()
+    {
+        QFETCH(QString, token);
+        QFETCH(bool, accepted);
+        AccountFixture f;
+        const QString path = QStringLiteral("/api/app/probe");
+        f.server.inject("GET", path, FakeServer::Fault::answer(FakeServer::Reply::json({{"ok", true}})));
+        const auto result = get(f.api(), path, token);
+        QCOMPARE(APIClient::isSendableToken(token), accepted);
+        QCOMPARE(result.ok(), accepted);
+        if (accepted) {
+            QCOMPARE(f.server.lastRequest().header("Authorization"), "Bearer " + token.toLatin1());
+        } else {
+            QCOMPARE(result.error(), APIError::sessionExpired());
+            QVERIFY(f.server.requests().isEmpty());
+        }
+    }
+
+    // A reply far above its ceiling is refused as its bytes arrive, chunked (no length announced) as well: the
+    // server could hand over little more than the ceiling before the client hung up.
+    void aFloodIsRefusedAsItArrives()
+    {
+        AccountFixture f;
+        const QString path = QStringLiteral("/api/app/probe");
+        constexpr qint64 flood = qint64(200) << 20;
+        f.server.inject("GET", path, FakeServer::Fault::flood(flood));
+        const auto result = get(f.api(), path);
+        QVERIFY(!result);
+        QCOMPARE(result.error(), APIError::network());
+        QVERIFY2(f.server.floodSent() < APIClient::jsonBodyLimit + (qint64(24) << 20),
+            qPrintable(QStringLiteral("%1 bytes sent").arg(f.server.floodSent())));
+
+        // The same for a file's body, whose ceiling is the size its record announces.
+        f.server.inject("GET", path, FakeServer::Fault::flood(flood));
+        qint64 taken = 0;
+        const auto download
+            = Await::result(f.api().download(path, QStringLiteral("t"), 20, 1 << 20, [&taken](QByteArrayView piece) {
+                  taken += piece.size();
+                  return true;
+              }));
+        QVERIFY(download);
+        QCOMPARE(download.value(), APIClient::Received::refused);
+        QVERIFY(taken <= 1 << 20);
+        QVERIFY(f.server.floodSent() < (qint64(24) << 20));
+    }
+
+    // A file's body goes to its sink piece by piece, with no ceiling of the JSON replies; beyond the size given, or
+    // when the sink refuses a piece, the transfer stops. An error reply is still read as one.
+    void downloadsGoToTheirSink_data()
+    {
+        QTest::addColumn<qint64>("size");
+        QTest::addColumn<qint64>("limit");
+        QTest::addColumn<bool>("sinkFails");
+        QTest::addColumn<bool>("whole");
+        const qint64 nine = qint64(9) << 20;
+        QTest::newRow("9 MiB within its size") << nine << nine << false << true;
+        QTest::newRow("one byte more than announced") << nine + 1 << nine << false << false;
+        QTest::newRow("empty") << qint64(0) << qint64(0) << false << true;
+        QTest::newRow("the sink cannot write") << nine << nine << true << false;
+    }
+
+    void downloadsGoToTheirSink()
+    {
+        QFETCH(qint64, size);
+        QFETCH(qint64, limit);
+        QFETCH(bool, sinkFails);
+        QFETCH(bool, whole);
+        AccountFixture f;
+        const QString path = QStringLiteral("/api/app/files/F1");
+        QByteArray body(size, Qt::Uninitialized);
+        for (qint64 i = 0; i < size; ++i)
+            body[i] = char((i * 131) % 251);
+        f.server.inject(
+            "GET", path, FakeServer::Fault::answer(FakeServer::Reply::bytes(body, "application/octet-stream")));
+        QByteArray taken;
+        const auto result = Await::result(
+            f.api().download(path, QStringLiteral("t"), 20, limit, [&taken, sinkFails](QByteArrayView piece) {
+                taken.append(piece);
+                return !sinkFails;
+            }));
+        QVERIFY(result);
+        QCOMPARE(result.value(), whole ? APIClient::Received::whole : APIClient::Received::refused);
+        if (whole)
+            QVERIFY(taken == body);
+        else
+            QVERIFY(taken.size() <= limit);
+
+        const auto sinkOf = [&taken](QByteArrayView piece) {
+            taken.append(piece);
+            return true;
+        };
+        taken.clear();
+        f.server.inject(
+            "GET", path, FakeServer::Fault::answer(FakeServer::Reply::error(404, QStringLiteral("Absent."))));
+        const auto missing = Await::result(f.api().download(path, QStringLiteral("t"), 20, 10, sinkOf));
+        QVERIFY(missing);
+        QCOMPARE(missing.value(), APIClient::Received::missing);
+        f.server.inject(
+            "GET", path, FakeServer::Fault::answer(FakeServer::Reply::error(500, QStringLiteral("Panne."))));
+        const auto failed = Await::result(f.api().download(path, QStringLiteral("t"), 20, 10, sinkOf));
+        QVERIFY(!failed);
+        QCOMPARE(failed.error(), APIError::server(QStringLiteral("Panne.")));
+        QVERIFY(taken.isEmpty());
+    }
+
     // The client stays usable after a time-out: the next call on the same manager goes through.
     void timeOutLeavesTheClientUsable()
     {

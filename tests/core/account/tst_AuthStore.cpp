@@ -60,7 +60,7 @@ private slots:
     void restore_data()
     {
         QTest::addColumn<bool>("localMode");
-        QTest::addColumn<QString>("token"); // none, valid, refused
+        QTest::addColumn<QString>("token"); // none, valid, refused, line break
         QTest::addColumn<QString>("server"); // up, unreachable, unverified, error
         QTest::addColumn<QString>("cache"); // none, old, corrupt
         QTest::addColumn<Phase>("phase");
@@ -85,6 +85,10 @@ private slots:
         QTest::newRow("refused token") << false << "refused"
                                        << "up"
                                        << "old" << Phase::signedOut << false << "none" << false << false << 1;
+        // A token that cannot go into a header is no session: it is never sent, and it is forgotten.
+        QTest::newRow("token with a line break") << false << "line break"
+                                                 << "up"
+                                                 << "old" << Phase::signedOut << false << "none" << false << false << 0;
         QTest::newRow("unreachable, cached profile")
             << false << "valid"
             << "unreachable"
@@ -130,7 +134,9 @@ private slots:
         if (token == u"valid")
             s.f.secrets.set("token", s.f.server.issueToken(s.accountId));
         else if (token == u"refused")
-            s.f.secrets.set("token", QStringLiteral("jeton-révoqué"));
+            s.f.secrets.set("token", QStringLiteral("jeton-revoque"));
+        else if (token == u"line break")
+            s.f.secrets.set("token", s.f.server.issueToken(s.accountId) + QStringLiteral("\r\nX-Injected: 1"));
         const ProUser old = s.cachedProfile(QStringLiteral("Ancien Garage"));
         if (cache == u"old")
             s.cache(old);

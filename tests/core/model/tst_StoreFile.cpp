@@ -584,8 +584,8 @@ private slots:
             auto job = std::make_shared<Job>();
             context->insert(job);
             for (int i = 0; i < files; ++i)
-                job->appendFile(std::make_shared<TuneFile>(
-                    FileKind::original, QStringLiteral("ori-%1.bin").arg(i), QStringLiteral("F/%1").arg(i), i, QString()));
+                job->appendFile(std::make_shared<TuneFile>(FileKind::original, QStringLiteral("ori-%1.bin").arg(i),
+                    QStringLiteral("F/%1").arg(i), i, QString()));
             QVERIFY(context->save());
         }
         QList<std::shared_ptr<TuneFile>> kept;
@@ -883,6 +883,24 @@ private slots:
                                "enregistrées."));
             QVERIFY(TestStore::open(dir.path()));
         }
+    }
+
+    // A broken index that gives a table's first row id past its last, in a store that opens as SQLite: damaged,
+    // refused with the usual text and left as it was, never an end of the program.
+    void absurdTableBoundsAreDamage()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("Mervalon.store"));
+        QVERIFY(QFile::copy(QStringLiteral(MERVALON_TEST_DATA_DIR "/store/absurd-bounds.store"), path));
+        QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner));
+        const auto before = folderContent(dir.path());
+
+        auto opened = ModelContext::open(dir.path());
+        QVERIFY(!opened);
+        QCOMPARE(opened.error().code(), StoreError::Code::damaged);
+        QVERIFY2(opened.error().message().startsWith(QStringLiteral("Le fichier de la bibliothèque est endommagé")),
+            qPrintable(opened.error().message()));
+        QCOMPARE(folderContent(dir.path()), before);
     }
 
     // Another program holding the file: the store says so instead of calling it damaged, and touches nothing.

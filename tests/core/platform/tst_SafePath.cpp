@@ -211,6 +211,51 @@ private slots:
         QCOMPARE(SafeName::clean(longExtension), longExtension.left(SafeName::maxBytes));
     }
 
+    // Any name that becomes a path component fits the 255 bytes a file system takes, cut at a whole character and
+    // keeping a short extension; the paths of stored files and receipts use that name.
+    void componentsFitAFileSystem_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("extension"); // kept at the end; empty: no extension kept
+        QTest::addColumn<bool>("unchanged");
+        const QString han(100, QChar(0x4E2D));
+        QTest::newRow("304 bytes of ideographs") << han + ".bin"
+                                                 << ".bin" << false;
+        QTest::newRow("255 bytes") << QString(251, 'a') + ".bin"
+                                   << ".bin" << true;
+        QTest::newRow("256 bytes") << QString(252, 'a') + ".bin"
+                                   << ".bin" << false;
+        QTest::newRow("flags") << QStringLiteral("🇧🇪").repeated(40) + ".jpeg"
+                               << ".jpeg" << false;
+        QTest::newRow("accents on one letter") << "e" + QString(200, QChar(0x0301)) + ".pdf"
+                                               << ".pdf" << false;
+        QTest::newRow("an extension too long to keep") << QString(250, 'a') + "." + QString(40, 'b') << "" << false;
+        QTest::newRow("short") << QStringLiteral("lecture d’origine.bin") << ".bin" << true;
+    }
+
+    void componentsFitAFileSystem()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, extension);
+        QFETCH(bool, unchanged);
+        const QString fitted = SafeName::fit(name);
+        QVERIFY(fitted.toUtf8().size() <= SafeName::componentBytes);
+        QCOMPARE(fitted == name, unchanged);
+        QCOMPARE(SafeName::fit(fitted), fitted);
+        QVERIFY(fitted.endsWith(extension));
+        const QString stem = fitted.chopped(extension.size());
+        QVERIFY(name.startsWith(stem));
+        QVERIFY(!stem.isEmpty());
+        // Never inside a code point, and cut near the limit, not far below it.
+        QVERIFY(!stem.at(stem.size() - 1).isHighSurrogate());
+        QVERIFY(fitted.toUtf8().size() > SafeName::componentBytes - 8 || unchanged);
+
+        const QString uuid = QStringLiteral("0A1B2C3D-4E5F-4A6B-8C7D-9E0F1A2B3C4D");
+        const QString files = m_files;
+        QCOMPARE(SafePath::storedFile(files, uuid + u'/' + name), files + u'/' + uuid + u'/' + fitted);
+        QCOMPARE(SafePath::receiptFile(files, uuid, name), files + QStringLiteral("/depenses/") + uuid + u'/' + fitted);
+    }
+
     void clashesAreNumbered()
     {
         QSet<QString> taken;

@@ -17,7 +17,9 @@
 #include "model/Vehicle.h"
 #include "platform/Settings.h"
 #include "platform/UuidText.h"
+#include "sync/SyncCoding.h"
 #include "sync/SyncEngine.h"
+#include "sync/SyncPayloads.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -137,19 +139,23 @@ struct SyncSide {
         return expense;
     }
 
-    // Every record as "kind uuid syncedHash" with its hash recomputed from nothing but what it holds, and every
-    // file under "Files" with its digest: what two machines must agree on.
+    // Every record as "kind uuid syncedHash payloadHash", the last recomputed from nothing but what the record
+    // holds now, and every file under "Files" with its digest: what two machines must agree on.
     QStringList state() const
     {
         QStringList lines;
         const auto add = [&lines](const QString& kind, const auto& records) {
-            for (const auto& record : records)
-                lines.append(kind + u' ' + record->uuid() + u' ' + record->syncedHash());
+            for (const auto& record : records) {
+                const auto bytes = SyncCoding::encode(SyncPayloads::payload(*record));
+                lines.append(kind + u' ' + record->uuid() + u' ' + record->syncedHash() + u' '
+                    + (bytes ? SyncCoding::hash(std::nullopt, *bytes) : QStringLiteral("(unencodable)")));
+            }
         };
         add(QStringLiteral("client"), context->fetch<Client>());
         add(QStringLiteral("vehicle"), context->fetch<Vehicle>());
         add(QStringLiteral("job"), context->fetch<Job>());
         add(QStringLiteral("file"), context->fetch<TuneFile>());
+        add(QStringLiteral("profile"), context->fetch<BillingSettings>());
         add(QStringLiteral("document"), context->fetch<BillingDocument>());
         add(QStringLiteral("expense"), context->fetch<Expense>());
         for (const auto& file : context->fetch<TuneFile>())

@@ -3,6 +3,7 @@
 #include "billing/PendingNumbering.h"
 
 #include <QJsonDocument>
+#include <QSignalSpy>
 
 using Fault = FakeServer::Fault;
 
@@ -56,7 +57,26 @@ class TestLocalImportSync : public QObject {
 private slots:
     void theImportReachesTheServer();
     void ensureFailuresWaitForTheNextRun();
+    void pendingNumberingIsAnnouncedOnce();
 };
+
+// The main window's first run is on its way when the import's follow-up starts: each entry still goes out once.
+void TestLocalImportSync::pendingNumberingIsAnnouncedOnce()
+{
+    ImportFixture f;
+    importAndKeep(f);
+    if (QTest::currentTestFailed())
+        return;
+    QSignalSpy runs(f.account->engine.get(), &SyncEngine::runFinished);
+    auto first = f.account->engine->sync();
+    QVERIFY(f.account->engine->isRunning());
+    announce(f);
+    QVERIFY(QTest::qWaitFor([&] { return runs.count() == 2 && !f.account->engine->isRunning(); }, 20000));
+    QCOMPARE(f.account->status(), SyncEngine::Status::idle());
+    QCOMPARE(f.server.server().requests("POST", QStringLiteral("/api/app/numbering/ensure")).size(), 2);
+    QCOMPARE(ensureRequests(f), (QStringList{"credit 2025 2", "invoice 2025 7"}));
+    QVERIFY(PendingNumbering::entries(f.account->settings, f.account->account).isEmpty());
+}
 
 // After the import the server learns how far each imported series has gone, then one run pushes every record and
 // uploads every content.

@@ -9,7 +9,7 @@ using Kind = SyncEngine::Status::Kind;
 namespace {
 
 enum class Step { head, push1, push2, pull1, pull3, upload, download };
-enum class Outcome { idle, offline, expired, failed };
+enum class Outcome { idle, offline, expired, failed, waiting };
 
 struct Target {
     QByteArray method;
@@ -77,7 +77,8 @@ void TestSyncFaults::faultTable_data()
         const Outcome refused = head ? Outcome::idle : Outcome::expired;
         row("401") << step << error(401) << 1 << refused;
         row("403") << step << error(403) << 1 << refused;
-        const Outcome serverError = head || upload || download ? Outcome::idle : Outcome::failed;
+        // A download the server refuses leaves that file waiting for the next run; the others still come.
+        const Outcome serverError = download ? Outcome::waiting : head || upload ? Outcome::idle : Outcome::failed;
         row("413") << step << error(413) << 1 << serverError;
         row("500") << step << error(500) << 1 << serverError;
         row("422") << step << error(422) << 1 << (head || upload ? Outcome::idle : Outcome::failed);
@@ -85,7 +86,19 @@ void TestSyncFaults::faultTable_data()
         row("not JSON") << step << Fault::status(502, "<html>", "text/html") << 1 << serverError;
         // An accepted push or upload is not read: only the answers read can be of the wrong shape.
         if (!push && !upload)
-            row("top-level array") << step << Fault::status(200, "[]") << 1 << (pull ? Outcome::failed : Outcome::idle);
+            row("top-level array") << step << Fault::status(200, "[]") << 1
+                                   << (pull              ? Outcome::failed
+                                              : download ? Outcome::waiting
+                                                         : Outcome::idle);
+        // A body far beyond its ceiling (a JSON reply's, or the size the file's record announces) is refused as it
+        // arrives: a JSON reply as a failed transfer, a file's body as that file's failure.
+        if (!push && !upload)
+            row("200 MB chunked") << step << Fault::flood(qint64(200) << 20) << 1
+                                  << (download ? Outcome::waiting : Outcome::offline);
+        if (download)
+            row("one byte more than announced")
+                << step << Fault::status(200, QByteArray(1025, 'o'), "application/octet-stream") << 1
+                << Outcome::waiting;
         row("time-out") << step << Fault::delay(target(step).delayMs) << 1 << Outcome::offline;
         // Qt sends a request again after a broken connection: every attempt from the nth on breaks.
         row("dropped connection") << step << Fault::drop() << -1 << Outcome::offline;
@@ -147,11 +160,26 @@ void TestSyncFaults::faultTable()
         QVERIFY(!side.status().message.isEmpty());
         QVERIFY(side.status().message != SyncEngine::sessionExpired);
         break;
+    case Outcome::waiting:
+        // Every record came, and the receipt after the failed file too.
+        QCOMPARE(side.status(), SyncEngine::Status::failed(SyncEngine::waitingMessage(1)));
+        QVERIFY(side.engine->lastSync());
+        QCOMPARE(side.context->fetchCount<Client>(), 241);
+        QVERIFY(!QFileInfo::exists(side.files() + u'/' + file->storedPath()));
+        for (const auto& expense : side.context->fetch<Expense>())
+            QCOMPARE(SyncSide::digestOf(side.files() + u'/' + expense->receiptPath()), expense->receiptSha256());
+        break;
     }
-    if (outcome != Outcome::idle) {
+    if (outcome != Outcome::idle && outcome != Outcome::waiting) {
         QVERIFY(!side.engine->lastSync());
-        if (step == Step::pull1 || step == Step::pull3)
+        // The pages before the failed one stay applied and saved, and the cursor covers them.
+        if (step == Step::pull1)
             QCOMPARE(side.engine->cursor(), cursorBefore);
+        if (step == Step::pull3) {
+            QCOMPARE(side.engine->cursor(), 200);
+            QCOMPARE(side.context->fetchCount<Client>(), 200);
+            QVERIFY(!side.context->hasChanges());
+        }
     }
 
     // Nothing is lost: once the server behaves, both sides hold the same records and bytes.

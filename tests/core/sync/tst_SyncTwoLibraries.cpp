@@ -54,7 +54,14 @@ void TestSyncTwoLibraries::editsOnBothSidesConverge()
     invoice->setNumber(QStringLiteral("F-2025-001"));
     auto draft = a->add(std::make_shared<BillingDocument>(DocumentKind::quote));
     draft->setClient(dupont);
-    a->expense(QStringLiteral("Pièces SA"), QByteArray("%PDF reçu"));
+    const auto expense = a->expense(QStringLiteral("Pièces SA"), QByteArray("%PDF reçu"));
+    expense->setReference(QStringLiteral("F-118"));
+    auto settings = a->add(std::make_shared<BillingSettings>());
+    PartyInfo seller = settings->seller();
+    seller.company = QStringLiteral("Garage Durand");
+    settings->setSeller(seller);
+    settings->setFooter(QStringLiteral("Merci de votre confiance."));
+    settings->setInvoiceStart(40);
     QVERIFY(a->context->save());
 
     a->sync();
@@ -65,6 +72,9 @@ void TestSyncTwoLibraries::editsOnBothSidesConverge()
     QCOMPARE(b->status(), SyncEngine::Status::idle());
     QCOMPARE(b->state(), a->state());
     QCOMPARE(b->context->fetchCount<Client>(), 1);
+    QCOMPARE(b->context->fetchCount<BillingSettings>(), 1);
+    QCOMPARE(b->context->fetch<BillingSettings>().first()->seller().company, QStringLiteral("Garage Durand"));
+    QCOMPARE(b->find<Expense>(expense->uuid())->reference(), QStringLiteral("F-118"));
     // The stored name of a pulled file is made safe; the bytes are the same.
     const auto pulledPhoto = QList<std::shared_ptr<TuneFile>>{b->find<TuneFile>(photo->uuid())};
     QCOMPARE(pulledPhoto.size(), 1);
@@ -74,6 +84,9 @@ void TestSyncTwoLibraries::editsOnBothSidesConverge()
     // Edits on both sides, one record edited on both: the last push wins, and an unpushed edit survives a pull.
     const auto bClient = b->context->fetch<Client>().first();
     bClient->setCity(QStringLiteral("Namur"));
+    // The expense and the billing settings change on the other side and come back.
+    b->find<Expense>(expense->uuid())->setReference(QStringLiteral("F-119"));
+    b->context->fetch<BillingSettings>().first()->setFooter(QStringLiteral("Payable à 30 jours."));
     b->sync();
     dupont->setCity(QStringLiteral("Liège"));
     golf->setModel(QStringLiteral("Golf"));
@@ -81,6 +94,8 @@ void TestSyncTwoLibraries::editsOnBothSidesConverge()
     QCOMPARE(dupont->city(), QStringLiteral("Liège"));
     b->sync();
     QCOMPARE(bClient->city(), QStringLiteral("Liège"));
+    QCOMPARE(expense->reference(), QStringLiteral("F-119"));
+    QCOMPARE(settings->footer(), QStringLiteral("Payable à 30 jours."));
     QCOMPARE(b->state(), a->state());
 
     // Deletions through the screens' path leave tombstones; a numbered document deleted elsewhere stays.

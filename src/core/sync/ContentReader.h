@@ -1,0 +1,38 @@
+#pragma once
+
+#include "platform/Sha256.h"
+
+#include <QFile>
+#include <QIODevice>
+#include <QString>
+
+#include <memory>
+
+// A stored file read as the body of an upload: in blocks, as the request takes them, hashing what it gives out.
+// The network may read it again from its start (to send the request again); the digest then starts over.
+class ContentReader final : public QIODevice {
+public:
+    explicit ContentReader(const QString& path);
+    ~ContentReader() override;
+
+    bool open(OpenMode mode) override;
+    void close() override;
+    bool isSequential() const override { return false; }
+    qint64 size() const override;
+    bool seek(qint64 position) override;
+
+    // The digest of the whole content once it was read from start to end in one pass; empty before.
+    QString digest() const { return m_digest; }
+
+protected:
+    qint64 readData(char* data, qint64 maxSize) override;
+    qint64 writeData(const char* data, qint64 maxSize) override;
+
+private:
+    void restart();
+
+    QFile m_file;
+    std::unique_ptr<Sha256> m_hash;
+    qint64 m_hashed = 0; // the bytes from the start that the digest covers
+    QString m_digest;
+};
