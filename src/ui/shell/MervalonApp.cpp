@@ -3,6 +3,7 @@
 #include "kit/AppStyle.h"
 #include "kit/Fonts.h"
 #include "kit/Theme.h"
+#include "shell/AppIcon.h"
 #include "shell/ContentView.h"
 #include "shell/DialogPanels.h"
 #include "shell/LibraryBackup.h"
@@ -50,8 +51,12 @@ MervalonApp::MervalonApp(QApplication& application, const AppEnvironment& enviro
     application.setApplicationName(QStringLiteral("Mervalon"));
     application.setApplicationDisplayName(QStringLiteral("Mervalon"));
     application.setApplicationVersion(QStringLiteral(MERVALON_VERSION));
+    // The installed menu entry's name: the desktop shows that entry's icon and name for the window.
+    application.setDesktopFileName(desktopFileName);
     Fonts::load();
     Theme::follow(Branding::shared());
+    // Drawn before any library's branding applies, so in the product's own accent.
+    application.setWindowIcon(AppIcon::icon());
     AppStyle::install(application);
     if (!m_environment.openUrl)
         m_environment.openUrl = [](const QUrl& url) { QDesktopServices::openUrl(url); };
