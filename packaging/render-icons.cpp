@@ -24,8 +24,8 @@ int main(int argc, char* argv[])
     }
     // The menu entry's files are named after the desktop file the window announces; both must agree.
     if (arguments.at(1) != MervalonApp::desktopFileName) {
-        err << "the window announces the desktop file " << MervalonApp::desktopFileName << ", not "
-            << arguments.at(1) << "\n";
+        err << "the window announces the desktop file " << MervalonApp::desktopFileName << ", not " << arguments.at(1)
+            << "\n";
         return 1;
     }
     if (!Fonts::load()) {
