@@ -4,6 +4,7 @@
 #include "kit/Fonts.h"
 #include "kit/QtTranslations.h"
 #include "kit/Theme.h"
+#include "shell/AppIcon.h"
 #include "shell/ContentView.h"
 #include "shell/DialogPanels.h"
 #include "shell/LibraryBackup.h"
@@ -51,9 +52,13 @@ MervalonApp::MervalonApp(QApplication& application, const AppEnvironment& enviro
     application.setApplicationName(QStringLiteral("Mervalon"));
     application.setApplicationDisplayName(QStringLiteral("Mervalon"));
     application.setApplicationVersion(QStringLiteral(MERVALON_VERSION));
+    // The installed menu entry's name: the desktop shows that entry's icon and name for the window.
+    application.setDesktopFileName(desktopFileName);
     Fonts::load();
     QtTranslations::install(application);
     Theme::follow(Branding::shared());
+    // Drawn before any library's branding applies, so in the product's own accent.
+    application.setWindowIcon(AppIcon::icon());
     AppStyle::install(application);
     if (!m_environment.openUrl)
         m_environment.openUrl = [](const QUrl& url) { QDesktopServices::openUrl(url); };

@@ -23,6 +23,7 @@ class MervalonApp {
 public:
     static constexpr QSize minimumContentSize{1100, 700};
     static constexpr QSize defaultContentSize{1400, 880};
+    static inline const QString desktopFileName = QStringLiteral("be.mervalon.Mervalon");
 
     MervalonApp(QApplication& application, const AppEnvironment& environment);
     ~MervalonApp();

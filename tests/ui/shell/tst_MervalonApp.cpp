@@ -7,6 +7,7 @@
 #include "platform/Settings.h"
 #include "shell/AccountScope.h"
 #include "shell/AppAssembly.h"
+#include "shell/AppIcon.h"
 #include "shell/MenuCommands.h"
 #include "shell/MervalonApp.h"
 #include "shell/RootView.h"
@@ -99,6 +100,16 @@ private slots:
         QTRY_VERIFY(a.app().rootView()->width() >= 1100 && a.app().rootView()->height() >= 700);
         QCOMPARE(QApplication::palette().color(QPalette::Window), Theme::background());
         QTRY_VERIFY(qobject_cast<AuthView*>(a.app().rootView()->content()));
+    }
+
+    // The window names the installed menu entry, whose icon and name the desktop then shows for it, and carries the
+    // application's icon itself for a desktop that reads the window's own.
+    void theMenuEntryAndIcon()
+    {
+        App a;
+        QCOMPARE(QGuiApplication::desktopFileName(), QStringLiteral("be.mervalon.Mervalon"));
+        const QImage shown = a.app().window()->windowIcon().pixmap(QSize(48, 48)).toImage();
+        QCOMPARE(shown.convertToFormat(QImage::Format_ARGB32_Premultiplied), AppIcon::image(48));
     }
 
     void theMenus()
