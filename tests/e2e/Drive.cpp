@@ -677,6 +677,10 @@ bool clickPaintedRow(const QString& text, QWidget* within)
     QTest::mouseClick(
         row.first->viewport(), Qt::LeftButton, Qt::NoModifier, row.first->visualRect(row.second).center());
     return true;
+}
+
+} // namespace Drive
+
 namespace Drive {
 
 QList<QWidget*> allNear(const QString& anchor, const QString& text, const char* className, QWidget* within, int reach)

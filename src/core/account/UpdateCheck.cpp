@@ -85,8 +85,12 @@ UpdateCheck::UpdateCheck(
 
 UpdateCheck::~UpdateCheck()
 {
-    if (m_inFlight)
-        m_inFlight->abort();
+    // Aborting resumes each waiting check, which ends at once: copied first, since they leave the list.
+    const QList<QPointer<QNetworkReply>> waiting = std::exchange(m_inFlight, {});
+    for (const QPointer<QNetworkReply>& reply : waiting) {
+        if (reply)
+            reply->abort();
+    }
 }
 
 QCoro::Task<void> UpdateCheck::check(double throttleSeconds)
@@ -105,9 +109,12 @@ QCoro::Task<void> UpdateCheck::check(double throttleSeconds)
     const std::unique_ptr<QNetworkReply, DeleteLater> reply(m_network->get(request));
     ReplyLimits limits(reply.get(), manifestBodyLimit, int(std::lround(timeoutSeconds * 1000.0)) * deadlineFactor);
     QPointer<UpdateCheck> self(this);
-    m_inFlight = reply.get();
+    m_inFlight.append(reply.get());
     co_await reply.get();
-    if (!self || limits.exceeded())
+    if (!self)
+        co_return;
+    m_inFlight.removeAll(reply.get());
+    if (limits.exceeded())
         co_return;
 
     // Any answer of the site is read, whatever its status; only a transfer that broke off is no answer.

@@ -76,5 +76,5 @@ private:
     QString m_build;
     std::optional<QDateTime> m_lastCheck;
     std::optional<Available> m_available;
-    QPointer<QNetworkReply> m_inFlight;
+    QList<QPointer<QNetworkReply>> m_inFlight;
 };

@@ -17,6 +17,7 @@
 #include <QDesktopServices>
 #include <QMainWindow>
 #include <QNetworkAccessManager>
+#include <QNetworkReply>
 
 struct AppAssembly::Services {
     explicit Services(Edges given)
@@ -77,6 +78,12 @@ AppAssembly::~AppAssembly()
 {
     m_instance.reset();
     m_app.reset();
+    // Calls still waiting for the network end now, so that what waits on them (a synchronisation, an update check)
+    // resumes, sees its owner gone and finishes instead of waiting forever.
+    for (QNetworkReply* reply : m_services->network->findChildren<QNetworkReply*>()) {
+        if (!reply->isFinished())
+            reply->abort();
+    }
 }
 
 MervalonApp& AppAssembly::app() const
