@@ -9,6 +9,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QTextEdit>
 #include <QTimer>
 #include <QUrl>
@@ -294,6 +295,16 @@ bool clickAndPick(const QString& button, const QString& action, QWidget* within)
     });
     click(opener);
     return QTest::qWaitFor([&] { return tried; }, patience) && picked;
+}
+
+void fillSheet(const QList<QPair<QString, QString>>& fields)
+{
+    QPointer<QDialog> sheet = dialog();
+    QVERIFY(sheet);
+    for (const auto& [field, value] : fields)
+        QVERIFY2(type(field, value, sheet), qPrintable(field));
+    QVERIFY(click(QStringLiteral("Terminé"), sheet));
+    QTRY_VERIFY(!sheet || !sheet->isVisible());
 }
 
 QDialog* dialog(int timeout)

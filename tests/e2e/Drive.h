@@ -79,6 +79,10 @@ bool pick(const QString& action, int timeout = patience);
 // Clicks the button that opens a menu and picks the action in it; the menu may hold the click until it closes.
 bool clickAndPick(const QString& button, const QString& action, QWidget* within = nullptr);
 
+// Fills the frontmost sheet's fields, each found by its placeholder, and closes it with "Terminé"; a failure fails
+// the running test.
+void fillSheet(const QList<QPair<QString, QString>>& fields);
+
 // The frontmost visible modal dialog or message box, waited for.
 QDialog* dialog(int timeout = patience);
 // Waits for a message box and clicks its button with that text; the box's text, empty when none came.

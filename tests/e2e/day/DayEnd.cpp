@@ -25,16 +25,6 @@ QString doomedName()
     return doomedFirstName + u' ' + doomedLastName;
 }
 
-void fillSheet(const QList<QPair<QString, QString>>& fields)
-{
-    QPointer<QDialog> sheet = Drive::dialog();
-    QVERIFY(sheet);
-    for (const auto& [field, value] : fields)
-        QVERIFY2(Drive::type(field, value, sheet), qPrintable(field));
-    QVERIFY(Drive::click(QStringLiteral("Terminé"), sheet));
-    QTRY_VERIFY(!sheet || !sheet->isVisible());
-}
-
 // The files of the library's folder that have that name, wherever they are stored.
 QStringList storedFiles(const QString& name)
 {
@@ -58,11 +48,15 @@ void WorkshopDay::deleting()
 {
     QVERIFY(Drive::clickRow(QStringLiteral("Clients")));
     QVERIFY(Drive::click(QStringLiteral("Nouveau client")));
-    fillSheet({{QStringLiteral("Prénom"), doomedFirstName}, {QStringLiteral("Nom"), doomedLastName}});
+    Drive::fillSheet({{QStringLiteral("Prénom"), doomedFirstName}, {QStringLiteral("Nom"), doomedLastName}});
+    if (QTest::currentTestFailed())
+        return;
     QVERIFY(Drive::viewShowing(doomedName()));
     QVERIFY(Drive::click(QStringLiteral("Ajouter un véhicule")));
-    fillSheet({{QStringLiteral("Marque"), QStringLiteral("Peugeot")}, {QStringLiteral("Modèle"), QStringLiteral("308")},
-        {QStringLiteral("Plaque"), doomedPlate}});
+    Drive::fillSheet({{QStringLiteral("Marque"), QStringLiteral("Peugeot")},
+        {QStringLiteral("Modèle"), QStringLiteral("308")}, {QStringLiteral("Plaque"), doomedPlate}});
+    if (QTest::currentTestFailed())
+        return;
 
     // A job opened from the client's page, deleted there: the page goes back to the client.
     QVERIFY(Drive::find<QLabel>(QStringLiteral("INTERVENTIONS (0)")));

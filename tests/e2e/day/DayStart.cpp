@@ -6,22 +6,6 @@
 
 #include <QDialog>
 #include <QLabel>
-#include <QPointer>
-
-namespace {
-
-// Fills the sheet's fields, each found by its placeholder, and closes it with "Terminé".
-void fillSheet(const QList<QPair<QString, QString>>& fields)
-{
-    QPointer<QDialog> sheet = Drive::dialog();
-    QVERIFY(sheet);
-    for (const auto& [field, value] : fields)
-        QVERIFY2(Drive::type(field, value, sheet), qPrintable(field));
-    QVERIFY(Drive::click(QStringLiteral("Terminé"), sheet));
-    QTRY_VERIFY(!sheet || !sheet->isVisible());
-}
-
-} // namespace
 
 void WorkshopDay::initTestCase()
 {
@@ -46,7 +30,7 @@ void WorkshopDay::aClientAVehicleAndAJob()
 {
     QVERIFY(Drive::clickRow(QStringLiteral("Clients")));
     QVERIFY(Drive::click(QStringLiteral("Nouveau client")));
-    fillSheet({{QStringLiteral("Prénom"), firstName}, {QStringLiteral("Nom"), lastName},
+    Drive::fillSheet({{QStringLiteral("Prénom"), firstName}, {QStringLiteral("Nom"), lastName},
         {QStringLiteral("Téléphone"), QStringLiteral("+32 470 12 34 56")},
         {QStringLiteral("E-mail"), QStringLiteral("julien@lambert-motorsport.be")},
         {QStringLiteral("Rue et numéro"), QStringLiteral("Rue de la Station 12")},
@@ -60,7 +44,7 @@ void WorkshopDay::aClientAVehicleAndAJob()
     QVERIFY(Drive::viewShowing(firstName + u' ' + lastName));
 
     QVERIFY(Drive::click(QStringLiteral("Ajouter un véhicule")));
-    fillSheet({{QStringLiteral("Marque"), vehicleBrand}, {QStringLiteral("Modèle"), vehicleModel},
+    Drive::fillSheet({{QStringLiteral("Marque"), vehicleBrand}, {QStringLiteral("Modèle"), vehicleModel},
         {QStringLiteral("Motorisation (ex. 2.0 TDI 150)"), QStringLiteral("2.0 TDI 150")},
         {QStringLiteral("Année"), QStringLiteral("2017")}, {QStringLiteral("Plaque"), plate},
         {QStringLiteral("VIN / N° de châssis"), QStringLiteral("WVWZZZAUZHW123456")},
