@@ -213,12 +213,10 @@ ExpenseEditor::ExpenseEditor(
                 refreshReceipt();
             }
         });
-        // An expense deleted elsewhere (on another computer, through a pull) must not stay open in a form.
-        connect(m_context, &ModelContext::recordRemoved, this, [this](Record* removed) {
-            if (removed == m_expense.get() && !m_removing)
-                reject();
-        });
     }
+    // An expense deleted elsewhere (on another computer, through a pull) must not stay open in a form; the form's own
+    // deletion closes it in its own way.
+    closeWhenRemoved(m_context, [this]() -> const Record* { return m_removing ? nullptr : m_expense.get(); });
     // The highlights and the source line are in the accent colour.
     connect(&Theme::source(), &ThemeSource::accentChanged, this, &ExpenseEditor::refreshState);
     refreshFields();
