@@ -399,6 +399,8 @@ QCoro::Task<void> SyncEngine::sync()
             setStatus(m_waitingFiles > 0 ? Status::failed(waitingMessage(m_waitingFiles)) : Status::idle());
         }
         saveIgnoringFailure();
+        if (!failure && changedDuringRun())
+            scheduleSoon();
     }
 
     m_running = false;
@@ -472,35 +474,78 @@ void SyncEngine::scheduleSoon()
     m_debounce.start();
 }
 
+// Whether the record holds a change the account has not received: its payload is not the one last pushed. A record
+// the push passes over (a vehicle without its client, a job without its vehicle, a file without its owner) has
+// nothing to send.
+bool SyncEngine::isUnsent(Record& record)
+{
+    const auto differs = [](const auto& typed, const std::optional<QString>& parent) {
+        const auto bytes = SyncCoding::encode(payload(typed));
+        return !bytes || SyncCoding::hash(parent, *bytes) != typed.syncedHash();
+    };
+    switch (record.type()) {
+    case RecordType::client:
+        return differs(static_cast<Client&>(record), std::nullopt);
+    case RecordType::vehicle: {
+        const auto& vehicle = static_cast<Vehicle&>(record);
+        return vehicle.client() && differs(vehicle, vehicle.client()->uuid());
+    }
+    case RecordType::job: {
+        const auto& job = static_cast<Job&>(record);
+        return job.vehicle() && differs(job, job.vehicle()->uuid());
+    }
+    case RecordType::tuneFile: {
+        const auto& file = static_cast<TuneFile&>(record);
+        const std::optional<QString> parent = parentUuid(file);
+        return parent && differs(file, parent);
+    }
+    case RecordType::billingSettings:
+        return differs(static_cast<BillingSettings&>(record), std::nullopt);
+    case RecordType::billingDocument: {
+        const auto& document = static_cast<BillingDocument&>(record);
+        return differs(document, uuidOf(document.client()));
+    }
+    case RecordType::expense:
+        return differs(static_cast<Expense&>(record), std::nullopt);
+    case RecordType::pendingDeletion:
+        return true;
+    }
+    return false;
+}
+
 QStringList SyncEngine::unsentChanges() const
 {
     QStringList unsent;
-    const auto check = [&unsent](const auto& record, const std::optional<QString>& parent) {
-        const auto bytes = SyncCoding::encode(payload(*record));
-        if (!bytes || SyncCoding::hash(parent, *bytes) != record->syncedHash())
-            unsent.append(record->uuid());
+    const auto check = [&unsent](const auto& records) {
+        for (const auto& record : records) {
+            if (isUnsent(*record))
+                unsent.append(record->uuid());
+        }
     };
-    for (const auto& client : m_context->fetch<Client>())
-        check(client, std::nullopt);
-    for (const auto& vehicle : m_context->fetch<Vehicle>()) {
-        if (const auto client = vehicle->client())
-            check(vehicle, client->uuid());
-    }
-    for (const auto& job : m_context->fetch<Job>()) {
-        if (const auto vehicle = job->vehicle())
-            check(job, vehicle->uuid());
-    }
-    for (const auto& file : m_context->fetch<TuneFile>()) {
-        if (const auto parent = parentUuid(*file))
-            check(file, parent);
-    }
-    for (const auto& settings : m_context->fetch<BillingSettings>())
-        check(settings, std::nullopt);
-    for (const auto& document : m_context->fetch<BillingDocument>())
-        check(document, uuidOf(document->client()));
-    for (const auto& expense : m_context->fetch<Expense>())
-        check(expense, std::nullopt);
+    check(m_context->fetch<Client>());
+    check(m_context->fetch<Vehicle>());
+    check(m_context->fetch<Job>());
+    check(m_context->fetch<TuneFile>());
+    check(m_context->fetch<BillingSettings>());
+    check(m_context->fetch<BillingDocument>());
+    check(m_context->fetch<Expense>());
     return unsent;
+}
+
+// Changes made while a run was going (after its push) are saved by the run itself, so no save of the user's asks
+// for another push: a run that ends well looks at what was tracked meanwhile. What is in step with the account is
+// dropped from the tracked set on the way, which spares the next push from encoding it again.
+bool SyncEngine::changedDuringRun()
+{
+    if (m_toPush.all || !m_context->fetch<PendingDeletion>().isEmpty())
+        return true;
+    for (auto it = m_toPush.records.begin(); it != m_toPush.records.end();) {
+        Record* record = *it;
+        if (!record->isDeleted() && isUnsent(*record))
+            return true;
+        it = m_toPush.records.erase(it);
+    }
+    return false;
 }
 
 // ---- Duplicate uuids

@@ -148,6 +148,8 @@ private:
     void fail(const Failure& failure);
     void saveIgnoringFailure();
 
+    static bool isUnsent(Record& record);
+    bool changedDuringRun();
     std::optional<Failure> fixDuplicateIDs();
     Step push(QString token);
     // Tune files, then receipts.

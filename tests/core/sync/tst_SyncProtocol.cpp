@@ -1,5 +1,7 @@
 #include "SyncFixture.h"
 
+#include "library/Library.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QSignalSpy>
@@ -27,6 +29,7 @@ class TestSyncProtocol : public QObject {
 private slots:
     void callsDuringARunGiveOneMoreRun();
     void syncAndWaitAwaitsALaterRun();
+    void changesMadeDuringARunArePushedAfterIt();
     void noTokenChangesNothing();
     void head_data();
     void head();
@@ -79,6 +82,44 @@ void TestSyncProtocol::syncAndWaitAwaitsALaterRun()
     QVERIFY(until([&] { return done; }));
     QCOMPARE(runs.count(), 2);
     QVERIFY(s.account().record(QStringLiteral("client"), a->context->fetch<Client>().first()->uuid()));
+}
+
+// The run saves what was made while it waited, so no save of the user's asks for a push of it: the run that ends
+// looks at what changed meanwhile. A run that only took in pulled records asks for nothing more.
+void TestSyncProtocol::changesMadeDuringARunArePushedAfterIt()
+{
+    SyncServer s;
+    auto a = s.side();
+    a->engine->setDebounceDelay(std::chrono::milliseconds(50));
+    const auto before = a->client(QStringLiteral("Avant"));
+    a->sync();
+    QVERIFY(s.account().record(QStringLiteral("client"), before->uuid()));
+
+    s.server().inject("GET", push, Fault::hold());
+    auto running = a->engine->sync();
+    QVERIFY(until([&] { return s.server().heldCount() == 1; }));
+    const auto during = a->client(QStringLiteral("Pendant"));
+    Library::remove(before, *a->context);
+    QVERIFY(a->context->save());
+    s.server().releaseHeld();
+    QVERIFY(until([&] {
+        const auto* removed = s.account().record(QStringLiteral("client"), before->uuid());
+        return s.account().record(QStringLiteral("client"), during->uuid()) && removed && removed->deleted
+            && !a->engine->isRunning();
+    }));
+    QCOMPARE(a->engine->unsentChanges(), QStringList());
+    QCOMPARE(a->context->fetchCount<PendingDeletion>(), 0);
+
+    // In step with the account, neither side runs again on its own.
+    auto b = s.side();
+    b->engine->setDebounceDelay(std::chrono::milliseconds(50));
+    QSignalSpy runsA(a->engine.get(), &SyncEngine::runFinished);
+    QSignalSpy runsB(b->engine.get(), &SyncEngine::runFinished);
+    b->sync();
+    QCOMPARE(b->context->fetchCount<Client>(), 1);
+    QTest::qWait(300);
+    QCOMPARE(runsB.count(), 1);
+    QCOMPARE(runsA.count(), 0);
 }
 
 void TestSyncProtocol::noTokenChangesNothing()
