@@ -81,8 +81,8 @@ private slots:
         QVERIFY(Drive::click(QStringLiteral("Nouveau client")));
         Drive::fillSheet({{QStringLiteral("Prénom"), clientFirstName}, {QStringLiteral("Nom"), clientLastName}});
         QVERIFY(Drive::click(QStringLiteral("Ajouter un véhicule")));
-        Drive::fillSheet({{QStringLiteral("Marque"), QStringLiteral("Audi")}, {QStringLiteral("Modèle"), QStringLiteral("A4")},
-            {QStringLiteral("Plaque"), plate}});
+        Drive::fillSheet({{QStringLiteral("Marque"), QStringLiteral("Audi")},
+            {QStringLiteral("Modèle"), QStringLiteral("A4")}, {QStringLiteral("Plaque"), plate}});
         QVERIFY(Drive::click(QStringLiteral("Nouvelle reprogrammation")));
 
         QByteArray bytes(512 * 1024, Qt::Uninitialized);
@@ -132,7 +132,8 @@ private slots:
 
         // Signing out ends the account's engine while the window that showed its state stays: nothing may still
         // reach it.
-        QVERIFY(Drive::clickAndPick(QStringLiteral("Compte, personnalisation, déconnexion"), QStringLiteral("Se déconnecter")));
+        QVERIFY(Drive::clickAndPick(
+            QStringLiteral("Compte, personnalisation, déconnexion"), QStringLiteral("Se déconnecter")));
         QTRY_COMPARE(first.auth().phase(), AuthStore::Phase::signedOut);
         QVERIFY(Drive::field(QStringLiteral("E-mail")));
         first.quit();
