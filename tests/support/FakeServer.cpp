@@ -5,12 +5,13 @@
 #include "sync/SyncPayloads.h"
 
 #include <QCryptographicHash>
-#include <QHttpServerRequest>
+#include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QPointer>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTemporaryFile>
 #include <QTest>
 #include <QTimer>
 #include <QUuid>
@@ -19,28 +20,6 @@
 
 namespace {
 
-QByteArray methodName(QHttpServerRequest::Method method)
-{
-    switch (method) {
-    case QHttpServerRequest::Method::Get:
-        return "GET";
-    case QHttpServerRequest::Method::Put:
-        return "PUT";
-    case QHttpServerRequest::Method::Delete:
-        return "DELETE";
-    case QHttpServerRequest::Method::Post:
-        return "POST";
-    case QHttpServerRequest::Method::Head:
-        return "HEAD";
-    case QHttpServerRequest::Method::Options:
-        return "OPTIONS";
-    case QHttpServerRequest::Method::Patch:
-        return "PATCH";
-    default:
-        return "UNKNOWN";
-    }
-}
-
 QByteArray reasonPhrase(int status)
 {
     switch (status) {
@@ -48,6 +27,8 @@ QByteArray reasonPhrase(int status)
         return "OK";
     case 204:
         return "No Content";
+    case 400:
+        return "Bad Request";
     case 401:
         return "Unauthorized";
     case 403:
@@ -91,8 +72,27 @@ std::optional<qint64> integer(const QJsonObject& object, const char* key)
     return value.toInteger();
 }
 
-// A large reply body goes out in pieces of this size.
+// A large reply body goes out, and a spooled request body comes in, in pieces of this size.
 constexpr qsizetype bodyPiece = 1 << 20;
+
+// A request line with its header fields longer than this is refused.
+constexpr qsizetype headLimit = 64 * 1024;
+
+bool isLineEnd(const QByteArray& line)
+{
+    return line == "\r\n" || line == "\n";
+}
+
+// An unnamed file on disk: it goes when the last holder closes it, even when the process is killed.
+std::shared_ptr<QFile> spoolFile()
+{
+    auto file = std::make_shared<QTemporaryFile>(QDir::tempPath() + QStringLiteral("/fakeserver-XXXXXX"));
+    if (!file->open())
+        return nullptr;
+    file->setAutoRemove(false);
+    QFile::remove(file->fileName());
+    return file;
+}
 
 FakeServer::Reply invalidForm()
 {
@@ -118,6 +118,11 @@ QByteArray FakeServer::Request::header(const QByteArray& name) const
     return {};
 }
 
+QString FakeServer::Request::bodySha256() const
+{
+    return spooled ? spooledSha256 : Sha256::hex(body);
+}
+
 QJsonObject FakeServer::Request::json() const
 {
     return QJsonDocument::fromJson(body).object();
@@ -132,7 +137,7 @@ QStringList FakeServer::Request::jsonKeys() const
 
 FakeServer::Reply FakeServer::Reply::json(const QJsonObject& object, int status)
 {
-    return {status, QJsonDocument(object).toJson(QJsonDocument::Compact), "application/json", {}};
+    return {status, QJsonDocument(object).toJson(QJsonDocument::Compact), "application/json", {}, {}};
 }
 
 FakeServer::Reply FakeServer::Reply::error(
@@ -152,12 +157,12 @@ FakeServer::Reply FakeServer::Reply::error(
 
 FakeServer::Reply FakeServer::Reply::empty(int status)
 {
-    return {status, {}, {}, {}};
+    return {status, {}, {}, {}, {}};
 }
 
 FakeServer::Reply FakeServer::Reply::bytes(const QByteArray& body, const QByteArray& contentType, int status)
 {
-    return {status, body, contentType, {}};
+    return {status, body, contentType, {}, {}};
 }
 
 // ---- Account ----
@@ -183,6 +188,16 @@ qint64 FakeServer::Account::putRecord(
     stored.deleted = deleted;
     byRevision[stored.revision] = {kind, uuid};
     return stored.revision;
+}
+
+QByteArray FakeServer::Account::fileBytes(const QString& uuid) const
+{
+    if (files.contains(uuid))
+        return files.value(uuid);
+    const std::shared_ptr<QFile> file = spooledFiles.value(uuid);
+    if (!file || !file->seek(0))
+        return {};
+    return file->readAll();
 }
 
 const FakeServer::StoredRecord* FakeServer::Account::record(const QString& kind, const QString& uuid) const
@@ -228,11 +243,11 @@ QJsonObject FakeServer::Account::profileJson() const
 
 // ---- Server ----
 
-FakeServer::FakeServer(QObject* parent) : QAbstractHttpServer(parent), m_tcp(new QTcpServer(this))
+FakeServer::FakeServer(QObject* parent) : QObject(parent), m_tcp(new QTcpServer(this))
 {
     if (!m_tcp->listen(QHostAddress::LocalHost, 0))
         qFatal("FakeServer: cannot listen on 127.0.0.1");
-    bind(m_tcp);
+    connect(m_tcp, &QTcpServer::newConnection, this, &FakeServer::accept);
     addEndpoints();
     addSyncEndpoints();
 }
@@ -408,15 +423,132 @@ bool FakeServer::takeExpectation(const Request& request)
     return false;
 }
 
-bool FakeServer::handleRequest(const QHttpServerRequest& incoming, QTcpSocket* socket)
+void FakeServer::accept()
 {
-    Request request;
-    request.method = methodName(incoming.method());
-    request.path = incoming.url().path();
-    request.rawPath = incoming.url().path(QUrl::FullyEncoded).toLatin1();
-    request.query = incoming.query();
-    request.headers = incoming.headers();
-    request.body = incoming.body();
+    while (QTcpSocket* socket = m_tcp->nextPendingConnection()) {
+        auto incoming = std::make_shared<Incoming>();
+        connect(socket, &QTcpSocket::readyRead, this, [this, socket, incoming] { read(socket, *incoming); });
+        connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+    }
+}
+
+// Requests follow one another on a connection; each is handled once its body has arrived whole.
+void FakeServer::read(QTcpSocket* socket, Incoming& incoming)
+{
+    for (;;) {
+        if (!incoming.inBody) {
+            if (!socket->canReadLine()) {
+                if (incoming.head.size() + socket->bytesAvailable() > headLimit)
+                    socket->abort();
+                return;
+            }
+            const QByteArray line = socket->readLine(headLimit);
+            if (incoming.head.isEmpty() && isLineEnd(line))
+                continue;
+            incoming.head += line;
+            if (incoming.head.size() > headLimit) {
+                socket->abort();
+                return;
+            }
+            if (!isLineEnd(line))
+                continue;
+            if (!startBody(incoming)) {
+                write(socket, Reply::error(400, QStringLiteral("Requête illisible.")));
+                socket->disconnectFromHost();
+                return;
+            }
+        }
+        if (incoming.remaining > 0) {
+            if (socket->bytesAvailable() == 0)
+                return;
+            readBody(socket, incoming);
+            if (incoming.remaining > 0)
+                continue;
+        }
+        Request request = std::move(incoming.request);
+        if (incoming.hash)
+            request.spooledSha256 = incoming.hash->hex();
+        incoming.head.clear();
+        incoming.inBody = false;
+        incoming.request = Request();
+        incoming.hash.reset();
+        QPointer<QTcpSocket> guarded(socket);
+        handleRequest(request, socket);
+        if (!guarded || guarded->state() != QAbstractSocket::ConnectedState)
+            return;
+    }
+}
+
+// Takes the request line and header fields; a body comes with a length (no chunked request bodies here).
+bool FakeServer::startBody(Incoming& incoming)
+{
+    const QList<QByteArray> lines = incoming.head.trimmed().split('\n');
+    const QList<QByteArray> requestLine = lines.first().trimmed().split(' ');
+    if (requestLine.size() != 3 || !requestLine.at(2).startsWith("HTTP/1."))
+        return false;
+    Request& request = incoming.request;
+    request.method = requestLine.at(0);
+    const QUrl url = QUrl::fromEncoded("http://127.0.0.1" + requestLine.at(1));
+    if (!url.isValid())
+        return false;
+    request.path = url.path();
+    request.rawPath = url.path(QUrl::FullyEncoded).toLatin1();
+    request.query = QUrlQuery(url);
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        const QByteArray& line = lines.at(i);
+        const qsizetype colon = line.indexOf(':');
+        if (colon <= 0)
+            return false;
+        request.headers.append({line.left(colon).trimmed(), line.mid(colon + 1).trimmed()});
+    }
+    if (request.hasHeader("Transfer-Encoding"))
+        return false;
+    bool known = true;
+    const QByteArray length = request.header("Content-Length");
+    incoming.remaining = length.isEmpty() ? 0 : length.toLongLong(&known);
+    if (!known || incoming.remaining < 0)
+        return false;
+    incoming.inBody = true;
+    if (incoming.remaining > m_spoolAbove) {
+        request.spooled = spoolFile();
+        if (!request.spooled)
+            return false;
+        incoming.hash.emplace();
+    } else {
+        request.body.reserve(incoming.remaining);
+    }
+    return true;
+}
+
+// A spooled body passes through one buffer on its way to disk, hashed as it goes; any other is kept in memory.
+void FakeServer::readBody(QTcpSocket* socket, Incoming& incoming)
+{
+    Request& request = incoming.request;
+    const qint64 available = std::min(socket->bytesAvailable(), incoming.remaining);
+    if (!request.spooled) {
+        const qsizetype at = request.body.size();
+        request.body.resize(at + available);
+        const qint64 taken = socket->read(request.body.data() + at, available);
+        request.body.resize(at + std::max<qint64>(0, taken));
+        if (taken < 0)
+            socket->abort();
+        else
+            incoming.remaining -= taken;
+        return;
+    }
+    m_block.resize(bodyPiece);
+    const qint64 taken = socket->read(m_block.data(), std::min<qint64>(available, bodyPiece));
+    const QByteArrayView piece(m_block.constData(), std::max<qint64>(0, taken));
+    if (taken < 0 || request.spooled->write(piece.data(), piece.size()) != piece.size()) {
+        socket->abort();
+        return;
+    }
+    incoming.hash->add(piece);
+    incoming.remaining -= taken;
+}
+
+void FakeServer::handleRequest(const Request& request, QTcpSocket* socket)
+{
     m_log.append(request);
 
     if (m_strict && !takeExpectation(request)) {
@@ -424,13 +556,13 @@ bool FakeServer::handleRequest(const QHttpServerRequest& incoming, QTcpSocket* s
         m_unexpected.append(what);
         QTest::qFail(qPrintable(QStringLiteral("unexpected request: ") + what), __FILE__, __LINE__);
         write(socket, Reply::error(500, QStringLiteral("Requête inattendue.")));
-        return true;
+        return;
     }
 
     const std::optional<Fault> fault = takeFault(request);
     if (!fault) {
         write(socket, dispatch(request));
-        return true;
+        return;
     }
     QPointer<QTcpSocket> guarded(socket);
     switch (fault->kind) {
@@ -494,45 +626,45 @@ bool FakeServer::handleRequest(const QHttpServerRequest& incoming, QTcpSocket* s
         break;
     }
     }
-    return true;
-}
-
-void FakeServer::missingHandler(const QHttpServerRequest&, QTcpSocket* socket)
-{
-    write(socket, Reply::error(404, QStringLiteral("Introuvable.")));
 }
 
 void FakeServer::write(QTcpSocket* socket, const Reply& reply)
 {
     QByteArray head = "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' + reasonPhrase(reply.status) + "\r\n";
-    if (!reply.contentType.isEmpty() && !reply.body.isEmpty())
+    const qint64 size = reply.file ? reply.file->size() : reply.body.size();
+    if (!reply.contentType.isEmpty() && size > 0)
         head += "Content-Type: " + reply.contentType + "\r\n";
     for (const auto& [name, value] : reply.headers)
         head += name + ": " + value + "\r\n";
-    head += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\n\r\n";
-    if (reply.body.size() <= 4 * bodyPiece) {
+    head += "Content-Length: " + QByteArray::number(size) + "\r\n\r\n";
+    if (!reply.file && size <= 4 * bodyPiece) {
         socket->write(head + reply.body);
         return;
     }
-    // A large body goes out as the connection takes it, never copied whole into the socket's buffer.
+    // A large body goes out as the connection takes it, never copied whole into the socket's buffer. A file is
+    // read at this reply's own offset: other replies may be reading it too.
     socket->write(head);
-    auto sent = std::make_shared<qsizetype>(0);
+    auto sent = std::make_shared<qint64>(0);
     QPointer<QTcpSocket> guarded(socket);
-    const auto pump = [guarded, sent, body = reply.body] {
-        while (guarded && guarded->state() == QAbstractSocket::ConnectedState && *sent < body.size()
+    const auto pump = [guarded, sent, size, body = reply.body, file = reply.file] {
+        while (guarded && guarded->state() == QAbstractSocket::ConnectedState && *sent < size
             && guarded->bytesToWrite() < bodyPiece) {
-            const qsizetype size = std::min(bodyPiece, body.size() - *sent);
-            guarded->write(body.constData() + *sent, size);
-            *sent += size;
+            const qint64 piece = std::min<qint64>(bodyPiece, size - *sent);
+            if (!file) {
+                guarded->write(body.constData() + *sent, piece);
+            } else if (!file->seek(*sent) || guarded->write(file->read(piece)) != piece) {
+                guarded->abort();
+                return;
+            }
+            *sent += piece;
         }
     };
     const auto connection = std::make_shared<QMetaObject::Connection>();
-    *connection
-        = connect(socket, &QTcpSocket::bytesWritten, socket, [pump, sent, connection, size = reply.body.size()] {
-              pump();
-              if (*sent >= size)
-                  QObject::disconnect(*connection);
-          });
+    *connection = connect(socket, &QTcpSocket::bytesWritten, socket, [pump, sent, connection, size] {
+        pump();
+        if (*sent >= size)
+            QObject::disconnect(*connection);
+    });
     pump();
 }
 
@@ -887,14 +1019,25 @@ void FakeServer::addSyncEndpoints()
     });
     route("PUT", QStringLiteral("/api/app/files/([^/]+)"),
         [](const Request& request, const Match& match, Account* account) {
-            const QByteArray digest = Sha256::hex(request.body).toLatin1();
-            if (request.header("X-Content-SHA256") != digest)
+            if (request.header("X-Content-SHA256") != request.bodySha256().toLatin1())
                 return Reply::error(422, QStringLiteral("Empreinte du contenu incorrecte."));
-            account->files.insert(match.captured(1), request.body);
+            const QString uuid = match.captured(1);
+            account->files.remove(uuid);
+            account->spooledFiles.remove(uuid);
+            if (request.spooled)
+                account->spooledFiles.insert(uuid, request.spooled);
+            else
+                account->files.insert(uuid, request.body);
             return Reply::json({{QStringLiteral("ok"), true}});
         });
     route("GET", QStringLiteral("/api/app/files/([^/]+)"), [](const Request&, const Match& match, Account* account) {
-        const auto it = account->files.constFind(match.captured(1));
+        const QString uuid = match.captured(1);
+        if (const std::shared_ptr<QFile> spooled = account->spooledFiles.value(uuid)) {
+            Reply reply = Reply::bytes({}, "application/octet-stream");
+            reply.file = spooled;
+            return reply;
+        }
+        const auto it = account->files.constFind(uuid);
         if (it == account->files.constEnd())
             return Reply::error(404, QStringLiteral("Fichier introuvable."));
         return Reply::bytes(*it, "application/octet-stream");

@@ -1,7 +1,9 @@
 #pragma once
 
-#include <QAbstractHttpServer>
+#include "platform/Sha256.h"
+
 #include <QByteArray>
+#include <QFile>
 #include <QHash>
 #include <QJsonObject>
 #include <QJsonValue>
@@ -16,6 +18,7 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 
 class QTcpServer;
@@ -24,8 +27,9 @@ class QTcpSocket;
 // A stateful account server for tests, on 127.0.0.1 at a free port. It speaks the account, intake, agenda, quote
 // link, receipt reading, numbering, mail, branding and synchronisation endpoints from state held in memory, logs
 // every request, can make any request fail in a scripted way, and in strict mode fails the running test on a request
-// nobody expected. More endpoints are added with route() over the same state.
-class FakeServer : public QAbstractHttpServer {
+// nobody expected. More endpoints are added with route() over the same state. It reads HTTP/1.1 itself, so that a
+// large body is taken in blocks as it arrives and kept on disk, as a real server does, instead of whole in memory.
+class FakeServer : public QObject {
     Q_OBJECT
 
 public:
@@ -36,8 +40,11 @@ public:
         QByteArray rawPath; // as sent on the request line, without the query
         QUrlQuery query;
         QList<QPair<QByteArray, QByteArray>> headers;
-        QByteArray body;
+        QByteArray body; // empty when the body was spooled
+        std::shared_ptr<QFile> spooled; // a body larger than the spooling threshold, on disk and open
+        QString spooledSha256; // its digest, taken as it arrived
 
+        QString bodySha256() const; // lower-case hex, of the body wherever it is kept
         bool hasHeader(const QByteArray& name) const; // names compare case-insensitively
         QByteArray header(const QByteArray& name) const; // empty when absent
         QJsonObject json() const; // the body as an object; empty when it is none
@@ -50,6 +57,7 @@ public:
         QByteArray body;
         QByteArray contentType = "application/json";
         QList<QPair<QByteArray, QByteArray>> headers; // more header fields (Location, …)
+        std::shared_ptr<QFile> file; // when set, the body is this file's content, read as the connection takes it
 
         static Reply json(const QJsonObject& object, int status = 200);
         // The error body of a refusal: {"error": message, "code"?, "fields"?}.
@@ -79,7 +87,7 @@ public:
         static Fault answer(const Reply& reply) { return {Kind::reply, reply, 0}; }
         static Fault status(int status, const QByteArray& body = {}, const QByteArray& contentType = "application/json")
         {
-            return {Kind::reply, Reply{status, body, contentType, {}}, 0};
+            return {Kind::reply, Reply{status, body, contentType, {}, {}}, 0};
         }
         static Fault delay(int ms) { return {Kind::delay, {}, ms}; }
         static Fault drop() { return {Kind::drop, {}, 0}; }
@@ -137,6 +145,8 @@ public:
         qint64 revision = 0; // the last revision handed out
         std::map<qint64, QPair<QString, QString>> byRevision; // the records' keys by their latest revision
         QHash<QString, QByteArray> files; // by uuid
+        QHash<QString, std::shared_ptr<QFile>> spooledFiles; // by uuid: contents that came spooled, never in files
+        QByteArray fileBytes(const QString& uuid) const; // from either, empty when absent
 
         // Stores a record under the next revision and returns that revision.
         qint64 putRecord(const QString& kind, const QString& uuid, const QJsonObject& payload, bool deleted = false,
@@ -193,6 +203,8 @@ public:
     // The records a pull page gives at most (500 unless set).
     void setPullPageSize(int size) { m_pullPageSize = size; }
     void clearFaults() { m_faults.clear(); }
+    // Request bodies above this size are spooled to an unnamed file as they arrive (64 MiB unless set).
+    void setSpoolThreshold(qint64 bytes) { m_spoolAbove = bytes; }
 
     // Strict mode: a request that no expectation covers fails the running test and is answered 500.
     void setStrict(bool strict) { m_strict = strict; }
@@ -200,11 +212,15 @@ public:
     QStringList unexpectedRequests() const { return m_unexpected; }
     QStringList unmetExpectations() const;
 
-protected:
-    bool handleRequest(const QHttpServerRequest& request, QTcpSocket* socket) override;
-    void missingHandler(const QHttpServerRequest& request, QTcpSocket* socket) override;
-
 private:
+    // The request that a connection is reading.
+    struct Incoming {
+        QByteArray head; // request line and header fields so far
+        bool inBody = false;
+        qint64 remaining = 0; // body bytes still to come
+        Request request;
+        std::optional<Sha256> hash; // of a spooled body
+    };
     struct Route {
         QByteArray method;
         QRegularExpression pattern;
@@ -225,6 +241,11 @@ private:
         int remaining = 1;
     };
 
+    void accept();
+    void read(QTcpSocket* socket, Incoming& incoming);
+    bool startBody(Incoming& incoming);
+    void readBody(QTcpSocket* socket, Incoming& incoming);
+    void handleRequest(const Request& request, QTcpSocket* socket);
     Reply dispatch(const Request& request);
     std::optional<Fault> takeFault(const Request& request);
     bool takeExpectation(const Request& request);
@@ -247,4 +268,6 @@ private:
     QList<QPair<QPointer<QTcpSocket>, Request>> m_held;
     int m_pullPageSize = 500;
     qint64 m_floodSent = 0;
+    qint64 m_spoolAbove = qint64(64) << 20;
+    QByteArray m_block; // the one buffer that spooled bodies pass through
 };

@@ -1,5 +1,7 @@
 #include "ContentReader.h"
 
+#include <algorithm>
+
 ContentReader::ContentReader(const QString& path) : m_file(path)
 {
 }
@@ -8,8 +10,9 @@ ContentReader::~ContentReader() = default;
 
 bool ContentReader::open(OpenMode mode)
 {
-    if (mode != QIODevice::ReadOnly || !m_file.open(QIODevice::ReadOnly))
+    if (mode != QIODevice::ReadOnly || !m_file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         return false;
+    m_size = m_file.size();
     restart();
     return QIODevice::open(QIODevice::ReadOnly | QIODevice::Unbuffered);
 }
@@ -22,7 +25,7 @@ void ContentReader::close()
 
 qint64 ContentReader::size() const
 {
-    return m_file.size();
+    return m_size;
 }
 
 bool ContentReader::seek(qint64 position)
@@ -39,19 +42,19 @@ void ContentReader::restart()
     m_hash = std::make_unique<Sha256>();
     m_hashed = 0;
     m_digest.clear();
-    if (m_file.size() == 0)
+    if (m_size == 0)
         m_digest = m_hash->hex();
 }
 
 qint64 ContentReader::readData(char* data, qint64 maxSize)
 {
     const qint64 at = m_file.pos();
-    const qint64 read = m_file.read(data, maxSize);
+    const qint64 read = m_file.read(data, std::max<qint64>(0, std::min(maxSize, m_size - at)));
     if (read > 0 && at == m_hashed && m_digest.isEmpty()) {
         m_hash->add(QByteArrayView(data, read));
         m_hashed += read;
     }
-    if (read >= 0 && m_hashed == m_file.size() && m_digest.isEmpty())
+    if (read >= 0 && m_hashed == m_size && m_digest.isEmpty())
         m_digest = m_hash->hex();
     return read;
 }

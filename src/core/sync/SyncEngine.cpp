@@ -719,13 +719,13 @@ template <class Content> SyncEngine::Step SyncEngine::upload(QString token)
         const std::optional<QString> path = Content::place(folder, *owner);
         if (!path)
             continue;
-        ContentReader source(*path);
-        if (!source.open(QIODevice::ReadOnly))
+        const std::unique_ptr<ContentReader, ContentReader::DeleteLater> source(new ContentReader(*path));
+        if (!source->open(QIODevice::ReadOnly))
             continue;
         const APIClient::Headers headers{{QByteArrayLiteral("X-Content-SHA256"), digest.toLatin1()}};
         const APIResult<QByteArray> reply = co_await m_api.upload(
-            QStringLiteral("/api/app/files/") + APIClient::pathSegment(owner->uuid()), QStringLiteral("PUT"), &source,
-            QStringLiteral("application/octet-stream"), headers, token, transferTimeout);
+            QStringLiteral("/api/app/files/") + APIClient::pathSegment(owner->uuid()), QStringLiteral("PUT"),
+            source.get(), QStringLiteral("application/octet-stream"), headers, token, transferTimeout);
         if (!self || m_destroyed)
             co_return Failure{};
         if (!reply) {
@@ -739,7 +739,7 @@ template <class Content> SyncEngine::Step SyncEngine::upload(QString token)
         }
         // What went out must be what the record describes: a file changed on disk since is not the content that
         // the digest names, whatever the server kept.
-        if (source.digest() != digest) {
+        if (source->digest() != digest) {
             m_toUpload.records.insert(owner.get());
             continue;
         }

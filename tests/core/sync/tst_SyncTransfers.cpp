@@ -83,6 +83,7 @@ class TestSyncTransfers : public QObject {
 
 private slots:
     void init() { FileStore::setRootFolder(QDir::tempPath() + QStringLiteral("/mervalon-none")); }
+    void largeContentsTravelBothWays_data();
     void largeContentsTravelBothWays();
     void aLongNameStopsNoOtherDownload();
     void aFileThatCannotBeWrittenWaitsAlone();
@@ -92,10 +93,20 @@ private slots:
     void aBadTokenInTheKeychainIsNoSession();
 };
 
-// Contents above the JSON replies' ceiling go up and come down whole, in blocks, as files and as receipts.
+void TestSyncTransfers::largeContentsTravelBothWays_data()
+{
+    QTest::addColumn<qint64>("spoolAbove");
+    QTest::newRow("server keeps bodies in memory") << (qint64(64) << 20);
+    QTest::newRow("server writes bodies to disk as they come") << (qint64(1) << 20);
+}
+
+// Contents above the JSON replies' ceiling go up and come down whole, in blocks, as files and as receipts, whether the
+// server takes the body whole or block by block as it arrives.
 void TestSyncTransfers::largeContentsTravelBothWays()
 {
+    QFETCH(qint64, spoolAbove);
     SyncServer s;
+    s.server().setSpoolThreshold(spoolAbove);
     auto a = s.side();
     const qint64 size = qint64(9) << 20;
     const QByteArray tune = content(size, 1);
@@ -109,8 +120,8 @@ void TestSyncTransfers::largeContentsTravelBothWays()
     QCOMPARE(a->status(), SyncEngine::Status::idle());
     QCOMPARE(file->uploadedSha(), file->sha256());
     QCOMPARE(receipt->uploadedSha(), receipt->receiptSha256());
-    QVERIFY(s.account().files.value(file->uuid()) == tune);
-    QVERIFY(s.account().files.value(receipt->uuid()) == scan);
+    QVERIFY(s.account().fileBytes(file->uuid()) == tune);
+    QVERIFY(s.account().fileBytes(receipt->uuid()) == scan);
 
     auto b = s.side();
     b->sync();
