@@ -24,9 +24,9 @@
 
 #include "accounting/ExpenseRowContent.h"
 #include "accounting/ExpenseSummary.h"
-#include "billing/Money.h"
 #include "model/DocumentTotals.h"
 #include "platform/Clock.h"
+#include "platform/Money.h"
 #include "platform/Rounding.h"
 
 #include <QApplication>

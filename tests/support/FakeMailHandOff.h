@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/MailHandOff.h"
+#include "mail/MailHandOff.h"
 
 #include <QList>
 #include <QString>

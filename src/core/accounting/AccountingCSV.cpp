@@ -1,10 +1,10 @@
 #include "AccountingCSV.h"
 
 #include "billing/AccountingExport.h"
-#include "billing/Money.h"
 #include "model/BillingDocument.h"
 #include "model/DocumentTotals.h"
 #include "model/Expense.h"
+#include "platform/Money.h"
 #include "platform/Rounding.h"
 
 #include <QLocale>

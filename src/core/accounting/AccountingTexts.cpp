@@ -1,7 +1,7 @@
 #include "AccountingTexts.h"
 
-#include "billing/Money.h"
 #include "platform/Format.h"
+#include "platform/Money.h"
 
 namespace AccountingTexts {
 

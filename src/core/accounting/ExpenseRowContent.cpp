@@ -1,9 +1,9 @@
 #include "ExpenseRowContent.h"
 
 #include "AccountingTexts.h"
-#include "billing/Money.h"
 #include "model/Expense.h"
 #include "platform/LocaleFormat.h"
+#include "platform/Money.h"
 #include "platform/Rounding.h"
 
 #include <QStringList>

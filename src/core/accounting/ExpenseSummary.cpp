@@ -1,8 +1,8 @@
 #include "ExpenseSummary.h"
 
 #include "AccountingTexts.h"
-#include "billing/Money.h"
 #include "model/Expense.h"
+#include "platform/Money.h"
 #include "platform/Rounding.h"
 
 void ExpenseSummary::add(const Expense& expense)

@@ -1,9 +1,9 @@
 #include "ReceivablesSummary.h"
 
 #include "AccountingTexts.h"
-#include "billing/Money.h"
 #include "model/BillingDocument.h"
 #include "platform/Format.h"
+#include "platform/Money.h"
 #include "platform/Rounding.h"
 
 ReceivablesSummary ReceivablesSummary::of(const QList<Receivable>& receivables)

@@ -1,6 +1,6 @@
 #include "BillingError.h"
 
-#include "billing/Money.h"
+#include "platform/Money.h"
 
 QString BillingError::message() const
 {

@@ -7,6 +7,7 @@
 #include "model/BillingSettings.h"
 #include "model/Client.h"
 #include "model/DocumentTotals.h"
+#include "model/DocumentValidations.h"
 #include "model/Job.h"
 #include "model/ModelContext.h"
 #include "model/Vehicle.h"
@@ -14,7 +15,6 @@
 #include "platform/Rounding.h"
 
 #include <QPointer>
-#include <QSet>
 
 #include <algorithm>
 #include <limits>
@@ -39,30 +39,6 @@ void linkTo(BillingDocument& draft, const BillingDocument& source)
     draft.setRelatedNumber(source.number());
     draft.setRelatedDate(source.issueDate());
 }
-
-// ---- The validations under way, by store and uuid
-
-using ValidationKey = std::pair<const ModelContext*, QString>;
-
-QSet<ValidationKey>& validating()
-{
-    static QSet<ValidationKey> keys;
-    return keys;
-}
-
-class ValidationGuard {
-public:
-    ValidationGuard(const ModelContext* context, QString uuid) : m_key(context, std::move(uuid))
-    {
-        validating().insert(m_key);
-    }
-    ~ValidationGuard() { validating().remove(m_key); }
-    ValidationGuard(const ValidationGuard&) = delete;
-    ValidationGuard& operator=(const ValidationGuard&) = delete;
-
-private:
-    ValidationKey m_key;
-};
 
 // ---- The checks
 
@@ -305,7 +281,7 @@ QCoro::Task<ValidationResult> validate(std::shared_ptr<BillingDocument> document
     }
 
     const QString uuid = document->uuid();
-    const ValidationGuard guard(context, uuid);
+    const DocumentValidations::Mark mark(context, uuid);
     const auto active = FileStore::library();
     if (server->settings && active && active->accountNumber()) {
         const auto ensured = co_await PendingNumbering::send(
@@ -334,7 +310,7 @@ QCoro::Task<ValidationResult> validate(std::shared_ptr<BillingDocument> document
 
 bool isValidating(const BillingDocument& document)
 {
-    return validating().contains(ValidationKey(document.modelContext(), document.uuid()));
+    return DocumentValidations::isUnderWay(document);
 }
 
 QString counterKey(DocumentKind kind, const QString& period)

@@ -1,9 +1,9 @@
 #include "DocumentEditorTexts.h"
 
-#include "billing/Money.h"
 #include "model/BillingDocument.h"
 #include "model/DocumentKindLabel.h"
 #include "platform/Format.h"
+#include "platform/Money.h"
 
 namespace DocumentEditorTexts {
 

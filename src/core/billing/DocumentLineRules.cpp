@@ -1,13 +1,13 @@
 #include "DocumentLineRules.h"
 
 #include "billing/BillingService.h"
-#include "billing/Money.h"
 #include "model/BillingDocument.h"
 #include "model/BillingSettings.h"
 #include "model/Client.h"
 #include "model/Job.h"
 #include "model/Vehicle.h"
 #include "platform/Format.h"
+#include "platform/Money.h"
 #include "platform/NumericEntry.h"
 
 #include <algorithm>

@@ -1,9 +1,9 @@
 #include "DocumentPayment.h"
 
-#include "billing/Money.h"
 #include "model/BillingDocument.h"
 #include "model/DocumentTotals.h"
 #include "platform/Format.h"
+#include "platform/Money.h"
 #include "platform/Rounding.h"
 
 namespace DocumentPayment {

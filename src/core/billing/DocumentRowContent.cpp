@@ -1,9 +1,9 @@
 #include "DocumentRowContent.h"
 
-#include "billing/Money.h"
 #include "model/BillingDocument.h"
 #include "model/DocumentKindLabel.h"
 #include "model/DocumentTotals.h"
+#include "platform/Money.h"
 #include "platform/Rounding.h"
 
 QString DocumentRowContent::symbolOf(DocumentKind kind)

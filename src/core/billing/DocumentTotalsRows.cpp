@@ -1,9 +1,9 @@
 #include "DocumentTotalsRows.h"
 
 #include "billing/BillingOptions.h"
-#include "billing/Money.h"
 #include "model/BillingDocument.h"
 #include "model/DocumentTotals.h"
+#include "platform/Money.h"
 #include "platform/Rounding.h"
 
 DocumentTotalsRows DocumentTotalsRows::of(const BillingDocument& document)

@@ -1,9 +1,9 @@
 #include "Library.h"
 
-#include "billing/BillingService.h"
 #include "library/FileStore.h"
 #include "model/BillingDocument.h"
 #include "model/Client.h"
+#include "model/DocumentValidations.h"
 #include "model/Expense.h"
 #include "model/Job.h"
 #include "model/ModelContext.h"
@@ -94,7 +94,7 @@ void remove(const std::shared_ptr<Expense>& expense, ModelContext& context)
 // A document waiting for its number is left alone: the validation finds it again after the wait.
 bool isUntouchable(const BillingDocument& document)
 {
-    return document.number().has_value() || BillingService::isValidating(document);
+    return document.number().has_value() || DocumentValidations::isUnderWay(document);
 }
 
 void remove(const std::shared_ptr<BillingDocument>& document, ModelContext& context)
@@ -111,7 +111,7 @@ void remove(const std::shared_ptr<Client>& client, ModelContext& context)
         return;
     const auto documents = client->documents();
     if (std::any_of(documents.begin(), documents.end(),
-            [](const auto& document) { return BillingService::isValidating(*document); }))
+            [](const auto& document) { return DocumentValidations::isUnderWay(*document); }))
         return;
     for (const auto& document : documents) {
         if (document->number().has_value())

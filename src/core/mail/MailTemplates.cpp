@@ -1,7 +1,6 @@
 #include "MailTemplates.h"
 
 #include "billing/BillingService.h"
-#include "billing/Money.h"
 #include "model/BillingDocument.h"
 #include "model/BillingSettings.h"
 #include "model/Client.h"
@@ -9,6 +8,7 @@
 #include "model/PartyInfo.h"
 #include "model/Vehicle.h"
 #include "platform/Format.h"
+#include "platform/Money.h"
 
 #include <QStringList>
 

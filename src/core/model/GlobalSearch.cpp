@@ -8,8 +8,8 @@
 #include "Job.h"
 #include "ModelContext.h"
 #include "Vehicle.h"
-#include "billing/Money.h"
 #include "platform/Format.h"
+#include "platform/Money.h"
 #include "platform/Text.h"
 
 #include <QCollator>

@@ -5,10 +5,10 @@
 
 #include "account/Branding.h"
 #include "billing/BillingOptions.h"
-#include "billing/Money.h"
 #include "billing/PaymentQR.h"
 #include "model/DocumentTotals.h"
 #include "platform/Format.h"
+#include "platform/Money.h"
 #include "platform/NumericEntry.h"
 #include "platform/Rounding.h"
 

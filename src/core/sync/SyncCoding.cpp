@@ -152,24 +152,6 @@ void ObjectWriter::array(const QString& key, qsizetype count, const std::functio
     put(key, out);
 }
 
-void ObjectWriter::optionalInteger(const QString& key, const std::optional<qint64>& value)
-{
-    if (value)
-        integer(key, *value);
-}
-
-void ObjectWriter::optionalNumber(const QString& key, const std::optional<double>& value)
-{
-    if (value)
-        number(key, *value);
-}
-
-void ObjectWriter::optionalDate(const QString& key, const std::optional<QDateTime>& value)
-{
-    if (value)
-        date(key, *value);
-}
-
 QByteArray ObjectWriter::bytes() const
 {
     if (!m_valid)

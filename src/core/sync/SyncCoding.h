@@ -29,15 +29,6 @@ public:
     void object(const QString& key, const std::function<void(ObjectWriter&)>& fill);
     void array(const QString& key, qsizetype count, const std::function<void(qsizetype, ObjectWriter&)>& fill);
 
-    template <class T> void optionalText(const QString& key, const std::optional<T>& value)
-    {
-        if (value)
-            text(key, *value);
-    }
-    void optionalInteger(const QString& key, const std::optional<qint64>& value);
-    void optionalNumber(const QString& key, const std::optional<double>& value);
-    void optionalDate(const QString& key, const std::optional<QDateTime>& value);
-
     // False once a value could not be written.
     bool isValid() const { return m_valid; }
     // The object's bytes; empty when it is not valid.

@@ -22,9 +22,11 @@ namespace SyncCoding {
 class ObjectWriter;
 }
 
-// The fields each record exchanges with the server, one value type per record type. payload() fills one from a
-// record, apply() writes one into a record through its ordinary setters (also the unchanged values), write() gives
-// it to the sync writer and read() takes it from a pulled "data" object, strictly: a missing required key, a null
+// The fields each record exchanges with the server, one value type per record type. SyncPayloads.cpp lists each
+// type's fields once (key, member, the record's getter and setter); everything below goes through that list, so a new
+// synchronised field is a member here and one line there. payload() fills one from a record, apply() writes one into
+// a record through its ordinary setters (also the unchanged values), write() gives it to the sync writer and read()
+// takes it from a pulled "data" object, strictly: a missing required key, a null
 // or a value of another type, a digest that is not 64 lower-case hexadecimal characters, a negative size or a
 // number that is not finite fails the whole payload. Enumerations travel as the raw text the record stores.
 namespace SyncPayloads {

@@ -16,9 +16,9 @@
 #include "shell/AppEnvironment.h"
 
 #include "accounting/AccountingExport.h"
-#include "billing/Money.h"
 #include "model/ModelContext.h"
 #include "platform/Clock.h"
+#include "platform/Money.h"
 #include "platform/Rounding.h"
 
 #include <QHBoxLayout>

@@ -28,11 +28,11 @@
 #include "accounting/ExpenseSummary.h"
 #include "accounting/ReceivablesSummary.h"
 #include "billing/AccountingExport.h"
-#include "billing/Money.h"
 #include "model/Expense.h"
 #include "model/ModelContext.h"
 #include "model/RecordListModel.h"
 #include "platform/Clock.h"
+#include "platform/Money.h"
 
 #include <QDialog>
 #include <QFrame>

@@ -3,7 +3,6 @@
 #include "billing/BillingOptions.h"
 #include "billing/DayStepper.h"
 #include "billing/DocumentRowContent.h"
-#include "billing/Money.h"
 #include "billing/Numbering.h"
 #include "kit/Fonts.h"
 #include "kit/GhostButtonStyle.h"
@@ -13,6 +12,7 @@
 #include "kit/Theme.h"
 #include "model/BillingSettings.h"
 #include "platform/Clock.h"
+#include "platform/Money.h"
 #include "platform/PlatformWords.h"
 
 #include <QComboBox>

@@ -5,7 +5,6 @@
 #include "billing/BillingSettingsView.h"
 #include "billing/DocumentRow.h"
 #include "billing/DocumentStatusBadge.h"
-#include "billing/Money.h"
 #include "kit/EmptyStateView.h"
 #include "kit/Fonts.h"
 #include "kit/IconButton.h"
@@ -21,6 +20,7 @@
 #include "model/BillingSettings.h"
 #include "model/ModelContext.h"
 #include "model/RecordListModel.h"
+#include "platform/Money.h"
 #include "shell/Navigator.h"
 
 #include <QComboBox>

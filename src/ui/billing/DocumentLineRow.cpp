@@ -2,7 +2,6 @@
 
 #include "billing/BillingOptions.h"
 #include "billing/DocumentLineRules.h"
-#include "billing/Money.h"
 #include "kit/EuroField.h"
 #include "kit/Fonts.h"
 #include "kit/IconButton.h"
@@ -10,6 +9,7 @@
 #include "kit/QuantityField.h"
 #include "kit/Theme.h"
 #include "model/BillingDocument.h"
+#include "platform/Money.h"
 
 #include <QComboBox>
 #include <QFontDatabase>

@@ -8,8 +8,8 @@
 #include "kit/Theme.h"
 
 #include "account/AuthStore.h"
-#include "account/PublicLinks.h"
 #include "model/BillingDocument.h"
+#include "sync/PublicLinks.h"
 #include "sync/SyncEngine.h"
 
 #include <QLabel>

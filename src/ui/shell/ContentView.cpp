@@ -34,7 +34,6 @@
 #include "vehicles/VehiclesView.h"
 
 #include "account/AuthStore.h"
-#include "account/PublicLinks.h"
 #include "account/UpdateCheck.h"
 #include "billing/BillingService.h"
 #include "library/SampleData.h"
@@ -46,6 +45,7 @@
 #include "model/JobSheetText.h"
 #include "model/ModelContext.h"
 #include "platform/AppNotifications.h"
+#include "sync/PublicLinks.h"
 #include "sync/SyncEngine.h"
 
 #include <QMessageBox>

@@ -7,8 +7,8 @@
 #include "accounting/ExpenseSummary.h"
 #include "accounting/ReceivablesSummary.h"
 #include "billing/AccountingExport.h"
-#include "billing/Money.h"
 #include "model/DocumentTotals.h"
+#include "platform/Money.h"
 
 #include <QTest>
 

@@ -4,10 +4,10 @@
 #include "billing/DocumentParties.h"
 #include "billing/DocumentPayment.h"
 #include "billing/DocumentTotalsRows.h"
-#include "billing/Money.h"
 #include "model/DocumentTotals.h"
 #include "model/Job.h"
 #include "model/Vehicle.h"
+#include "platform/Money.h"
 
 #include <QTest>
 

@@ -1,8 +1,8 @@
 #include "billing/DocumentActions.h"
 #include "billing/DocumentEditorTexts.h"
-#include "billing/Money.h"
 #include "model/BillingDocument.h"
 #include "platform/Format.h"
+#include "platform/Money.h"
 
 #include <QTest>
 

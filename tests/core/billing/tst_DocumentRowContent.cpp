@@ -1,7 +1,7 @@
 #include "BillingFixture.h"
 
 #include "billing/DocumentRowContent.h"
-#include "billing/Money.h"
+#include "platform/Money.h"
 
 #include <QTest>
 

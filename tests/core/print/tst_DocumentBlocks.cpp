@@ -1,9 +1,9 @@
 #include "PrintFixtures.h"
 #include "TestStore.h"
 
-#include "billing/Money.h"
 #include "billing/PaymentQR.h"
 #include "model/BillingSettings.h"
+#include "platform/Money.h"
 #include "print/DocumentPDF.h"
 
 #include <QGuiApplication>

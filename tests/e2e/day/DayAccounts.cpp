@@ -3,7 +3,7 @@
 #include "Drive.h"
 #include "Outside.h"
 
-#include "billing/Money.h"
+#include "platform/Money.h"
 
 #include <QDate>
 #include <QDir>
@@ -120,8 +120,7 @@ void WorkshopDay::theAccounts()
             qPrintable(Drive::describe(m_computer.window())));
 
     QVERIFY(showTab(QStringLiteral("Listings")));
-    QVERIFY(Drive::find(
-        QStringLiteral("Listing annuel des clients assujettis %1").arg(QDate::currentDate().year())));
+    QVERIFY(Drive::find(QStringLiteral("Listing annuel des clients assujettis %1").arg(QDate::currentDate().year())));
     // The client is Belgian: in the annual listing once billed at least 250 € this year, never in the intra-community
     // statement.
     QVERIFY(Drive::isShown(vatNumber)

@@ -5,12 +5,12 @@
 #include "TestPaths.h"
 
 #include "accounting/AccountingExportSheet.h"
-#include "billing/Money.h"
 #include "kit/AppStyle.h"
 #include "kit/FittedText.h"
 #include "kit/Fonts.h"
 #include "kit/StatCard.h"
 #include "model/Expense.h"
+#include "platform/Money.h"
 #include "shell/AppEnvironment.h"
 
 #include <QDir>

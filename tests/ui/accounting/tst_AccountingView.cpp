@@ -13,10 +13,10 @@
 #include "shell/Navigator.h"
 
 #include "accounting/ExpenseRowContent.h"
-#include "billing/Money.h"
 #include "kit/FittedText.h"
 #include "model/BillingDocument.h"
 #include "model/Expense.h"
+#include "platform/Money.h"
 
 #include <QApplication>
 #include <QDialog>

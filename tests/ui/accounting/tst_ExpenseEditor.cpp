@@ -4,7 +4,6 @@
 #include "account/AuthStore.h"
 #include "accounting/ExpenseEditor.h"
 #include "accounting/ReceiptReading.h"
-#include "billing/Money.h"
 #include "kit/AppStyle.h"
 #include "kit/EuroField.h"
 #include "kit/Fonts.h"
@@ -12,6 +11,7 @@
 #include "library/FileStore.h"
 #include "model/Expense.h"
 #include "model/PendingDeletion.h"
+#include "platform/Money.h"
 #include "shell/AppEnvironment.h"
 
 #include <QCheckBox>

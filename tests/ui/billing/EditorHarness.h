@@ -7,10 +7,10 @@
 
 #include "account/AuthStore.h"
 #include "billing/DocumentDetailView.h"
-#include "billing/Money.h"
 #include "model/Job.h"
 #include "model/PendingDeletion.h"
 #include "model/Vehicle.h"
+#include "platform/Money.h"
 
 #include <QApplication>
 #include <QTest>

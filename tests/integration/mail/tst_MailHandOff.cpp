@@ -1,6 +1,6 @@
 #include "FakeWorkspace.h"
 
-#include "platform/MailHandOff.h"
+#include "mail/MailHandOff.h"
 
 #include <QDir>
 #include <QFile>

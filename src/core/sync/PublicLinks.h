@@ -1,9 +1,9 @@
 #pragma once
 
-#include "APIClient.h"
-#include "APIError.h"
-#include "LinkInfo.h"
-#include "Result.h"
+#include "account/APIClient.h"
+#include "account/APIError.h"
+#include "account/LinkInfo.h"
+#include "account/Result.h"
 
 #include <QString>
 

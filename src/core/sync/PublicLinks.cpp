@@ -1,10 +1,10 @@
 #include "PublicLinks.h"
 
-#include "Keychain.h"
-#include "SecretStore.h"
+#include "SyncEngine.h"
 
+#include "account/Keychain.h"
+#include "account/SecretStore.h"
 #include "model/BillingDocument.h"
-#include "sync/SyncEngine.h"
 
 namespace PublicLinks {
 

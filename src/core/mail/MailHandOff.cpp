@@ -1,6 +1,6 @@
 #include "MailHandOff.h"
 
-#include "Workspace.h"
+#include "platform/Workspace.h"
 
 #include "mail/MailRules.h"
 

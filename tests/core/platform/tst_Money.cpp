@@ -1,4 +1,4 @@
-#include "billing/Money.h"
+#include "platform/Money.h"
 
 #include <QLocale>
 #include <QTest>

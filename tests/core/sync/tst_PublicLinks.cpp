@@ -1,7 +1,7 @@
 #include "../sync/SyncFixture.h"
 
 #include "account/Keychain.h"
-#include "account/PublicLinks.h"
+#include "sync/PublicLinks.h"
 
 #include <QSignalSpy>
 
