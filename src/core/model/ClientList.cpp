@@ -17,10 +17,10 @@ bool lessThan(const Client& a, const Client& b)
 
 std::unique_ptr<RecordListModel> makeModel(ModelContext& context, QObject* parent)
 {
-    auto model = std::make_unique<RecordListModel>(context,
-        RecordListModel::setup<Client>(
-            [](const Client& client) { return client.searchText(); }, RecordReaders::clientsReading),
-        parent);
+    auto setup = RecordListModel::setup<Client>(
+        [](const Client& client) { return client.searchText(); }, RecordReaders::clientsReading);
+    setup.sharedKeys = QStringLiteral("clientList");
+    auto model = std::make_unique<RecordListModel>(context, std::move(setup), parent);
     model->setLessThan<Client>(lessThan);
     return model;
 }
