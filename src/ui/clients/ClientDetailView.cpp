@@ -68,9 +68,13 @@ ClientDetailView::ClientDetailView(const AppEnvironment& environment, ModelConte
     m_stack->push({m_scroll, m_client->fullName(), m_client, {}, [client = m_client] { return client->fullName(); }});
 
     for (auto signal : {&ModelContext::recordChanged, &ModelContext::recordInserted, &ModelContext::recordRemoved})
-        connect(m_context, signal, this, [this](Record* record) {
-            if (concerns(record))
-                scheduleRebuild();
+        connect(m_context, signal, this, [this, signal](Record* record) {
+            if (!concerns(record))
+                return;
+            // An edit of the client's own fields changes its header and cards, not its vehicles or documents.
+            if (record != m_client.get() || signal != &ModelContext::recordChanged)
+                m_vehiclesStale = true;
+            scheduleRebuild();
         });
     // Figures and cards wait under a job sheet and catch up when the record shows again.
     connect(m_stack, &PageStack::currentChanged, this, [this] {
@@ -167,19 +171,36 @@ void ClientDetailView::rebuild()
     if (m_client->isDeleted() || m_stack->depth() > 1)
         return;
     m_stale = false;
+    if (!m_vehiclesStale && m_header && m_infoCards) {
+        replace(m_header, header());
+        replace(m_infoCards, infoCards());
+        return;
+    }
+    m_vehiclesStale = false;
     auto* content = new QWidget;
     content->setObjectName(QStringLiteral("clientRecordContent"));
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(28, 28, 28, 28);
     column->setSpacing(22);
-    column->addWidget(header());
+    m_header = header();
+    column->addWidget(m_header);
     column->addWidget(stats());
-    column->addWidget(infoCards());
+    m_infoCards = infoCards();
+    column->addWidget(m_infoCards);
     column->addWidget(vehiclesSection());
     if (m_environment.views.clientDocuments)
         column->addWidget(m_environment.views.clientDocuments(m_client));
     column->addStretch();
     LeadingColumn::install(m_scroll, content, 1100 + 56);
+}
+
+void ClientDetailView::replace(QPointer<QWidget>& shown, QWidget* fresh)
+{
+    QLayout* column = shown->parentWidget()->layout();
+    delete column->replaceWidget(shown, fresh);
+    shown->hide();
+    shown->deleteLater();
+    shown = fresh;
 }
 
 QWidget* ClientDetailView::header()

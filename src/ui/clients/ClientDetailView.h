@@ -65,6 +65,8 @@ private:
     void scheduleRebuild();
     void editVehicle(const std::shared_ptr<Vehicle>& vehicle);
     void rebuild();
+    // Puts fresh in the place of shown, which goes at the next turn.
+    static void replace(QPointer<QWidget>& shown, QWidget* fresh);
     QWidget* header();
     QWidget* stats();
     QWidget* infoCards();
@@ -80,6 +82,10 @@ private:
     QScrollArea* m_scroll;
     bool m_rebuildQueued = false;
     bool m_stale = false;
+    // More than the client's own fields changed: the vehicles, figures and documents are built again too.
+    bool m_vehiclesStale = true;
+    QPointer<QWidget> m_header;
+    QPointer<QWidget> m_infoCards;
     std::shared_ptr<Vehicle> m_vehicleToDelete;
     QPointer<ClientEditor> m_clientEditor;
     QPointer<QDialog> m_vehicleEditor;
