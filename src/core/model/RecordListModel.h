@@ -141,7 +141,7 @@ private:
     ModelContext& m_context;
     Setup m_setup;
     RecordKeyCache* m_sharedKeys = nullptr;
-    // The keys of a list that shares none, and the scratch of one that does.
+    // The keys of a list that shares none.
     std::unordered_map<const Record*, RecordKeyCache::Keys> m_ownKeys;
     std::function<bool(const Record&)> m_filter;
     std::function<bool(const Record&, const Record&)> m_lessThan;

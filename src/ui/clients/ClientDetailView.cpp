@@ -198,8 +198,8 @@ void ClientDetailView::replace(QPointer<QWidget>& shown, QWidget* fresh)
 {
     QLayout* column = shown->parentWidget()->layout();
     delete column->replaceWidget(shown, fresh);
-    shown->hide();
-    shown->deleteLater();
+    // Rebuilds run from a queued call, never inside an event of the part replaced.
+    delete shown;
     shown = fresh;
 }
 

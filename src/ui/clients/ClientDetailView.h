@@ -65,7 +65,7 @@ private:
     void scheduleRebuild();
     void editVehicle(const std::shared_ptr<Vehicle>& vehicle);
     void rebuild();
-    // Puts fresh in the place of shown, which goes at the next turn.
+    // Puts fresh in the place of shown, which goes.
     static void replace(QPointer<QWidget>& shown, QWidget* fresh);
     QWidget* header();
     QWidget* stats();

@@ -100,11 +100,8 @@ void VehicleDetailPane::rebuild()
     if (m_card) {
         // The card follows in place, so that its album, files and comparison stay as they are; the small owner
         // strip is made again.
-        if (m_ownerStrip) {
-            m_column->removeWidget(m_ownerStrip);
-            m_ownerStrip->hide();
-            m_ownerStrip->deleteLater();
-        }
+        // This runs from a queued call, never inside an event of the strip itself.
+        delete m_ownerStrip;
         if (m_vehicle->client()) {
             m_ownerStrip = ownerStrip();
             m_column->insertWidget(0, m_ownerStrip);
