@@ -172,8 +172,11 @@ void ClientDetailView::rebuild()
         return;
     m_stale = false;
     if (!m_vehiclesStale && m_header && m_infoCards) {
-        replace(m_header, header());
-        replace(m_infoCards, infoCards());
+        // Only the part whose texts changed is made again: a key typed in the name leaves the cards alone.
+        if (headerTexts() != m_headerTexts)
+            replace(m_header, header());
+        if (cardTexts() != m_cardTexts)
+            replace(m_infoCards, infoCards());
         return;
     }
     m_vehiclesStale = false;
@@ -203,8 +206,20 @@ void ClientDetailView::replace(QPointer<QWidget>& shown, QWidget* fresh)
     shown = fresh;
 }
 
+QStringList ClientDetailView::headerTexts() const
+{
+    return {m_client->fullName(), m_client->initials(), sinceLine(*m_client)};
+}
+
+QStringList ClientDetailView::cardTexts() const
+{
+    return {m_client->phone(), m_client->email(), m_client->fullAddress(), m_client->company(), m_client->vatNumber(),
+        m_client->notes()};
+}
+
 QWidget* ClientDetailView::header()
 {
+    m_headerTexts = headerTexts();
     auto* box = new QWidget;
     auto* row = new QHBoxLayout(box);
     row->setContentsMargins(0, 0, 0, 0);
@@ -301,6 +316,7 @@ void ClientDetailView::openUrl(const QUrl& url)
 
 QWidget* ClientDetailView::infoCards()
 {
+    m_cardTexts = cardTexts();
     auto* box = new QWidget;
     auto* row = new QHBoxLayout(box);
     row->setContentsMargins(0, 0, 0, 0);

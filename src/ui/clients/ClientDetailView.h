@@ -4,6 +4,7 @@
 #include "shell/AppEnvironment.h"
 
 #include <QPointer>
+#include <QStringList>
 #include <QUrl>
 #include <QWidget>
 
@@ -67,6 +68,8 @@ private:
     void rebuild();
     // Puts fresh in the place of shown, which goes.
     static void replace(QPointer<QWidget>& shown, QWidget* fresh);
+    QStringList headerTexts() const;
+    QStringList cardTexts() const;
     QWidget* header();
     QWidget* stats();
     QWidget* infoCards();
@@ -86,6 +89,9 @@ private:
     bool m_vehiclesStale = true;
     QPointer<QWidget> m_header;
     QPointer<QWidget> m_infoCards;
+    // The texts the header and the cards were made from.
+    QStringList m_headerTexts;
+    QStringList m_cardTexts;
     std::shared_ptr<Vehicle> m_vehicleToDelete;
     QPointer<ClientEditor> m_clientEditor;
     QPointer<QDialog> m_vehicleEditor;
