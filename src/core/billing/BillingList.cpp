@@ -25,12 +25,17 @@ void documentsReading(Record& changed, const std::function<void(Record&)>& reade
     }
 }
 
+RecordListModel::Setup sharedSetup()
+{
+    auto setup = RecordListModel::setup<BillingDocument>(&BillingList::searchText, documentsReading);
+    setup.sharedKeys = QStringLiteral("billingList");
+    return setup;
+}
+
 } // namespace
 
 BillingList::BillingList(ModelContext& context, const Clock& clock, QObject* parent)
-    : QObject(parent), m_context(context), m_clock(clock),
-      m_model(new RecordListModel(
-          context, RecordListModel::setup<BillingDocument>(&BillingList::searchText, documentsReading), this))
+    : QObject(parent), m_context(context), m_clock(clock), m_model(new RecordListModel(context, sharedSetup(), this))
 {
     for (const auto& document : context.fetch<BillingDocument>())
         track(document.get());

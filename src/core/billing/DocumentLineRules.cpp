@@ -62,7 +62,7 @@ void removeLine(BillingDocument& document, const QUuid& id)
 QList<JobEntry> jobEntries(const Client& client)
 {
     QList<std::shared_ptr<Job>> jobs = client.jobs();
-    std::stable_sort(jobs.begin(), jobs.end(), [](const auto& a, const auto& b) { return a->date() > b->date(); });
+    std::stable_sort(jobs.begin(), jobs.end(), [](const auto& a, const auto& b) { return a->moment() > b->moment(); });
     QList<JobEntry> entries;
     for (const auto& job : jobs) {
         const auto vehicle = job->vehicle();

@@ -71,4 +71,6 @@ struct PowerCurve {
 
     // The maxima of a series; on a tie the lower engine speed wins. An empty series gives zeros.
     static Peaks peaks(const QList<CurvePoint>& points);
+
+    friend bool operator==(const PowerCurve&, const PowerCurve&) = default;
 };

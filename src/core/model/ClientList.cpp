@@ -5,6 +5,8 @@
 #include "RecordReaders.h"
 #include "Vehicle.h"
 
+#include "platform/CollationKeys.h"
+
 namespace ClientList {
 
 bool lessThan(const Client& a, const Client& b)
@@ -17,10 +19,15 @@ bool lessThan(const Client& a, const Client& b)
 
 std::unique_ptr<RecordListModel> makeModel(ModelContext& context, QObject* parent)
 {
-    auto model = std::make_unique<RecordListModel>(context,
-        RecordListModel::setup<Client>(
-            [](const Client& client) { return client.searchText(); }, RecordReaders::clientsReading),
-        parent);
+    auto setup = RecordListModel::setup<Client>(
+        [](const Client& client) { return client.searchText(); }, RecordReaders::clientsReading);
+    setup.sharedKeys = QStringLiteral("clientList");
+    // The order of lessThan() as bytes: the last name's key, a zero byte that no key holds, the first name's key.
+    setup.sortKey = [keys = CollationKeys(QLocale(QStringLiteral("fr_BE")), true)](const Record& record) {
+        const auto& client = static_cast<const Client&>(record);
+        return keys.of(client.lastName()) + '\0' + keys.of(client.firstName());
+    };
+    auto model = std::make_unique<RecordListModel>(context, std::move(setup), parent);
     model->setLessThan<Client>(lessThan);
     return model;
 }

@@ -171,15 +171,14 @@ DashboardStatistics::DashboardStatistics(QList<std::shared_ptr<Job>> jobs, const
 QList<std::shared_ptr<Job>> DashboardStatistics::newestFirst(const ModelContext& context)
 {
     auto jobs = context.fetch<Job>();
-    std::stable_sort(jobs.begin(), jobs.end(), [](const auto& a, const auto& b) { return a->date() > b->date(); });
+    std::stable_sort(jobs.begin(), jobs.end(), [](const auto& a, const auto& b) { return a->moment() > b->moment(); });
     return jobs;
 }
 
 qint64 DashboardStatistics::storedBytes(const ModelContext& context)
 {
     qint64 total = 0;
-    for (const auto& file : context.fetch<TuneFile>())
-        total = Rounding::saturatingAdd(total, file->size());
+    context.forEach<TuneFile>([&total](const TuneFile& file) { total = Rounding::saturatingAdd(total, file.size()); });
     return total;
 }
 

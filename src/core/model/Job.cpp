@@ -20,8 +20,17 @@ Job::Job(StoredRow)
 {
 }
 
+qint64 Job::moment() const
+{
+    if (!m_moment)
+        m_moment = m_date.toMSecsSinceEpoch();
+    return *m_moment;
+}
+
 void Job::visitFields(FieldVisitor& visitor)
 {
+    // The visitor may read the date from the store or a pulled record.
+    m_moment.reset();
     visitor.field("date", m_date);
     visitor.field("service", m_service);
     visitor.field("stage", m_stage);

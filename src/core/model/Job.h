@@ -23,7 +23,14 @@ public:
     RecordType type() const override { return staticType; }
 
     const QDateTime& date() const { return localTime(m_date); }
-    void setDate(const QDateTime& value) { assign(m_date, value); }
+    void setDate(const QDateTime& value)
+    {
+        m_moment.reset();
+        assign(m_date, value);
+    }
+    // The date as milliseconds since the epoch, worked out once: lists order and compare tens of thousands of jobs by
+    // date, and a local date converts itself again at each comparison.
+    qint64 moment() const;
     const QString& service() const { return m_service; }
     void setService(const QString& value) { assign(m_service, value); }
     // "—" alone means no stage.
@@ -76,6 +83,7 @@ private:
     void detachLinks() override;
 
     mutable QDateTime m_date;
+    mutable std::optional<qint64> m_moment;
     QString m_service;
     QString m_stage;
     QString m_status;

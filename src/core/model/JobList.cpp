@@ -15,7 +15,7 @@ namespace JobList {
 
 bool newerFirst(const Job& a, const Job& b)
 {
-    return a.date() > b.date();
+    return a.moment() > b.moment();
 }
 
 QString searchText(const Job& job)
@@ -41,9 +41,10 @@ bool matches(const Job& job, std::optional<JobStatus> status, const QString& que
 
 std::unique_ptr<RecordListModel> makeModel(ModelContext& context, QObject* parent)
 {
-    auto model = std::make_unique<RecordListModel>(context,
-        RecordListModel::setup<Job>([](const Job& job) { return searchText(job); }, RecordReaders::jobsReading),
-        parent);
+    auto setup
+        = RecordListModel::setup<Job>([](const Job& job) { return searchText(job); }, RecordReaders::jobsReading);
+    setup.sharedKeys = QStringLiteral("jobList");
+    auto model = std::make_unique<RecordListModel>(context, std::move(setup), parent);
     model->setLessThan<Job>(newerFirst);
     return model;
 }

@@ -64,6 +64,15 @@ public:
         return result;
     }
 
+    // Calls the action with each live record of the type, in the store's order, without gathering them first.
+    template <class T, class Action> void forEach(Action&& action) const
+    {
+        for (const auto& record : m_records[index(T::staticType)]) {
+            if (!record->m_deleted)
+                action(static_cast<const T&>(*record));
+        }
+    }
+
     template <class T> qsizetype fetchCount(const FetchDescriptor<T>& descriptor = {}) const
     {
         qsizetype count = 0;

@@ -14,6 +14,8 @@ constexpr size_t oneByOneLimit = 32;
 RecordListModel::RecordListModel(ModelContext& context, Setup setup, QObject* parent)
     : QAbstractListModel(parent), m_context(context), m_setup(std::move(setup))
 {
+    if (!m_setup.sharedKeys.isEmpty())
+        m_sharedKeys = &RecordKeyCache::of(m_context, m_setup.sharedKeys, m_setup.type, m_setup.readers);
     const QList<std::shared_ptr<Record>> records = m_setup.all(m_context);
     m_entries.reserve(size_t(records.size()));
     for (const auto& record : records)
@@ -35,6 +37,7 @@ RecordListModel::RecordListModel(ModelContext& context, Setup setup, QObject* pa
             return;
         entry->removed = true;
         m_changed.erase(entry);
+        m_ownKeys.erase(record);
         m_removed = true;
     });
     connect(&m_context, &ModelContext::recordChanged, this, [this](Record* record) {
@@ -129,30 +132,63 @@ RecordListModel::Entry* RecordListModel::at(qsizetype row) const
                                           : m_tail[size_t(m_tailStart + row - qsizetype(m_rows.size()))];
 }
 
-void RecordListModel::refreshKey(Entry& entry) const
+RecordKeyCache::Keys& RecordListModel::keysOf(const Entry& entry)
 {
-    entry.stale = false;
-    if (m_setup.sortKey) {
-        entry.sortKey = m_setup.sortKey(*entry.record);
-        entry.sortKey.squeeze();
-    }
-    if (!m_setup.searchText)
-        return;
-    const QString folded = Text::folded(m_setup.searchText(*entry.record));
-    // toUtf8() keeps room for the widest encoding; a key lives as long as its record, so it gives the rest back.
-    entry.key = folded.toUtf8();
-    entry.key.squeeze();
-    if (m_setup.compactFallback) {
-        entry.compactKey = Text::compact(folded).toUtf8();
-        entry.compactKey.squeeze();
-    }
+    return m_sharedKeys ? m_sharedKeys->keys(*entry.record) : m_ownKeys[entry.record.get()];
 }
 
-bool RecordListModel::accepts(const Entry& entry) const
+void RecordListModel::forgetKeys(Entry& entry)
+{
+    entry.stale = true;
+    entry.searchStale = true;
+    // The shared keys forgot the record on the change itself.
+    m_ownKeys.erase(entry.record.get());
+}
+
+void RecordListModel::refreshSortKey(Entry& entry)
+{
+    entry.stale = false;
+    if (!m_setup.sortKey)
+        return;
+    RecordKeyCache::Keys& keys = keysOf(entry);
+    if (!keys.hasSort) {
+        keys.sort = m_setup.sortKey(*entry.record);
+        keys.sort.squeeze();
+        keys.hasSort = true;
+    }
+    entry.sortKey = keys.sort;
+}
+
+void RecordListModel::refreshSearchKey(Entry& entry)
+{
+    entry.searchStale = false;
+    if (!m_setup.searchText)
+        return;
+    RecordKeyCache::Keys& keys = keysOf(entry);
+    if (!keys.hasSearch) {
+        const QString folded = Text::folded(m_setup.searchText(*entry.record));
+        // toUtf8() keeps room for the widest encoding; a key lives as long as its record, so it gives the rest back.
+        keys.search = folded.toUtf8();
+        keys.search.squeeze();
+        if (m_setup.compactFallback) {
+            keys.compact = Text::compact(folded).toUtf8();
+            keys.compact.squeeze();
+        }
+        keys.hasSearch = true;
+    }
+    entry.key = keys.search;
+    entry.compactKey = keys.compact;
+}
+
+bool RecordListModel::accepts(Entry& entry)
 {
     if (m_filter && !m_filter(*entry.record))
         return false;
-    if (m_foldedQuery.isEmpty() || entry.key.contains(m_foldedQuery))
+    if (m_foldedQuery.isEmpty())
+        return true;
+    if (entry.searchStale)
+        refreshSearchKey(entry);
+    if (entry.key.contains(m_foldedQuery))
         return true;
     return !m_compactQuery.isEmpty() && entry.compactKey.contains(m_compactQuery);
 }
@@ -195,7 +231,7 @@ void RecordListModel::sortAll()
         if (entry.removed)
             continue;
         if (entry.stale)
-            refreshKey(entry);
+            refreshSortKey(entry);
         m_sorted.push_back(&entry);
     }
     std::sort(m_sorted.begin(), m_sorted.end(), [this](const Entry* a, const Entry* b) { return before(a, b); });
@@ -208,7 +244,8 @@ void RecordListModel::applyEach()
     m_changed.clear();
     const auto order = [this](const Entry* a, const Entry* b) { return before(a, b); };
     for (Entry* entry : changed) {
-        refreshKey(*entry);
+        forgetKeys(*entry);
+        refreshSortKey(*entry);
         auto sorted = std::find(m_sorted.begin(), m_sorted.end(), entry);
         const bool inOrder = (sorted == m_sorted.begin() || before(*(sorted - 1), entry))
             && (sorted + 1 == m_sorted.end() || before(entry, *(sorted + 1)));
@@ -262,7 +299,7 @@ void RecordListModel::applyAll()
     std::vector<Entry*> changed(m_changed.begin(), m_changed.end());
     m_changed.clear();
     for (Entry* entry : changed)
-        entry->stale = true;
+        forgetKeys(*entry);
     if (m_inserted || m_resort || !changed.empty()) {
         sortAll();
     } else if (m_removed) {

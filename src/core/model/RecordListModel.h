@@ -2,6 +2,7 @@
 
 #include "ModelContext.h"
 #include "Record.h"
+#include "RecordKeyCache.h"
 
 #include <QAbstractListModel>
 #include <QByteArray>
@@ -21,7 +22,9 @@
 // coalesced contentChanged, and an edit of a few records touches only their rows.
 //
 // Each record keeps its search text folded (case and accents set aside), read again when the record or a record
-// its text reads (its vehicle, its owner) changes, so that a keystroke tests the query against ready keys.
+// its text reads (its vehicle, its owner) changes, so that a keystroke tests the query against ready keys. The texts
+// are folded when a search first needs them, and a list that names its shared keys keeps them in the context for
+// every later list of the same kind.
 class RecordListModel final : public QAbstractListModel {
     Q_OBJECT
 
@@ -42,6 +45,9 @@ public:
         // dear to work out at each comparison (a locale's collation, the latest of several dates); records with
         // equal keys follow the order of setLessThan(). None orders by setLessThan() alone.
         std::function<QByteArray(const Record&)> sortKey = {};
+        // The name under which the folded texts and sort keys are kept in the context for every list of this kind
+        // (the same functions and readers); none keeps them in this list only.
+        QString sharedKeys = {};
     };
 
     template <class T>
@@ -111,13 +117,17 @@ private:
         bool listed = false; // among the rows
         bool wanted = false; // scratch of a full refresh: among the new rows
         bool removed = false;
-        bool stale = true; // the key must be read again
+        bool stale = true; // the sort key must be read again
+        bool searchStale = true; // the search keys must be read again, when a search needs them
     };
 
     Entry* entryOf(const Record* record) const;
     Entry* at(qsizetype row) const;
-    void refreshKey(Entry& entry) const;
-    bool accepts(const Entry& entry) const;
+    RecordKeyCache::Keys& keysOf(const Entry& entry);
+    void forgetKeys(Entry& entry);
+    void refreshSortKey(Entry& entry);
+    void refreshSearchKey(Entry& entry);
+    bool accepts(Entry& entry);
     bool before(const Entry* a, const Entry* b) const;
     void markChanged(Record& record);
     void apply();
@@ -130,6 +140,9 @@ private:
 
     ModelContext& m_context;
     Setup m_setup;
+    RecordKeyCache* m_sharedKeys = nullptr;
+    // The keys of a list that shares none.
+    std::unordered_map<const Record*, RecordKeyCache::Keys> m_ownKeys;
     std::function<bool(const Record&)> m_filter;
     std::function<bool(const Record&, const Record&)> m_lessThan;
     QString m_query;

@@ -28,6 +28,7 @@ QString searchText(const Vehicle& vehicle)
 std::unique_ptr<RecordListModel> makeModel(ModelContext& context, QObject* parent)
 {
     auto setup = RecordListModel::setup<Vehicle>(searchText, RecordReaders::vehiclesReading, true);
+    setup.sharedKeys = QStringLiteral("vehicleList");
     setup.sortKey = [keys = CollationKeys()](
                         const Record& record) { return keys.of(static_cast<const Vehicle&>(record).displayName()); };
     return std::make_unique<RecordListModel>(context, std::move(setup), parent);

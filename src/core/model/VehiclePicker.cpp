@@ -26,9 +26,9 @@ QDateTime lastActivity(const Vehicle& vehicle)
     if (jobs.isEmpty())
         return vehicle.createdAt();
     const Job* latest = jobs.first().get();
-    qint64 latestMoment = latest->date().toMSecsSinceEpoch();
+    qint64 latestMoment = latest->moment();
     for (const auto& job : jobs) {
-        if (const qint64 moment = job->date().toMSecsSinceEpoch(); moment > latestMoment) {
+        if (const qint64 moment = job->moment(); moment > latestMoment) {
             latest = job.get();
             latestMoment = moment;
         }
@@ -36,13 +36,25 @@ QDateTime lastActivity(const Vehicle& vehicle)
     return latest->date();
 }
 
+qint64 lastActivityMoment(const Vehicle& vehicle)
+{
+    const auto jobs = vehicle.jobs();
+    if (jobs.isEmpty())
+        return vehicle.createdAt().toMSecsSinceEpoch();
+    qint64 latest = jobs.first()->moment();
+    for (const auto& job : jobs)
+        latest = std::max(latest, job->moment());
+    return latest;
+}
+
 std::unique_ptr<RecordListModel> makeModel(ModelContext& context, QObject* parent)
 {
     auto setup = RecordListModel::setup<Vehicle>(searchText, RecordReaders::vehiclesByActivityReading, true);
+    setup.sharedKeys = QStringLiteral("vehiclePicker");
     // The latest moment first: its milliseconds turned around, big-endian, so that byte order is time order.
     setup.sortKey = [](const Record& record) {
         QByteArray key(sizeof(quint64), Qt::Uninitialized);
-        const qint64 moment = lastActivity(static_cast<const Vehicle&>(record)).toMSecsSinceEpoch();
+        const qint64 moment = lastActivityMoment(static_cast<const Vehicle&>(record));
         qToBigEndian<quint64>(quint64(std::numeric_limits<qint64>::max()) - quint64(moment), key.data());
         return key;
     };

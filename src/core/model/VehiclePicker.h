@@ -22,6 +22,8 @@ QString searchText(const Vehicle& vehicle);
 // The latest date among the vehicle's jobs, whatever their status and future ones included; the vehicle's own
 // creation when it has no job.
 QDateTime lastActivity(const Vehicle& vehicle);
+// The same moment in milliseconds since the epoch, without a local-time conversion of each job's date.
+qint64 lastActivityMoment(const Vehicle& vehicle);
 
 // The live list over every vehicle of a context, searched on searchText() with the compact fallback of the vehicle
 // list, most recently active first; equal moments keep the store's order.

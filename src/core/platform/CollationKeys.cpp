@@ -4,7 +4,11 @@
 
 #include <unicode/ucol.h>
 
-CollationKeys::CollationKeys(const QLocale& locale)
+CollationKeys::CollationKeys(const QLocale& locale) : CollationKeys(locale, false)
+{
+}
+
+CollationKeys::CollationKeys(const QLocale& locale, bool numeric)
 {
     if (locale.language() == QLocale::C)
         return;
@@ -15,6 +19,8 @@ CollationKeys::CollationKeys(const QLocale& locale)
         return;
     }
     ucol_setStrength(opened, UCOL_SECONDARY);
+    if (numeric)
+        ucol_setAttribute(opened, UCOL_NUMERIC_COLLATION, UCOL_ON, &status);
     m_collator.reset(opened, ucol_close);
 }
 

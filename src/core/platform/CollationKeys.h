@@ -14,6 +14,8 @@ struct UCollator;
 class CollationKeys {
 public:
     explicit CollationKeys(const QLocale& locale = QLocale());
+    // With numeric set, runs of digits order by their value, as a QCollator in numeric mode.
+    CollationKeys(const QLocale& locale, bool numeric);
 
     QByteArray of(const QString& text) const;
 

@@ -68,9 +68,13 @@ ClientDetailView::ClientDetailView(const AppEnvironment& environment, ModelConte
     m_stack->push({m_scroll, m_client->fullName(), m_client, {}, [client = m_client] { return client->fullName(); }});
 
     for (auto signal : {&ModelContext::recordChanged, &ModelContext::recordInserted, &ModelContext::recordRemoved})
-        connect(m_context, signal, this, [this](Record* record) {
-            if (concerns(record))
-                scheduleRebuild();
+        connect(m_context, signal, this, [this, signal](Record* record) {
+            if (!concerns(record))
+                return;
+            // An edit of the client's own fields changes its header and cards, not its vehicles or documents.
+            if (record != m_client.get() || signal != &ModelContext::recordChanged)
+                m_vehiclesStale = true;
+            scheduleRebuild();
         });
     // Figures and cards wait under a job sheet and catch up when the record shows again.
     connect(m_stack, &PageStack::currentChanged, this, [this] {
@@ -167,14 +171,25 @@ void ClientDetailView::rebuild()
     if (m_client->isDeleted() || m_stack->depth() > 1)
         return;
     m_stale = false;
+    if (!m_vehiclesStale && m_header && m_infoCards) {
+        // Only the part whose texts changed is made again: a key typed in the name leaves the cards alone.
+        if (headerTexts() != m_headerTexts)
+            replace(m_header, header());
+        if (cardTexts() != m_cardTexts)
+            replace(m_infoCards, infoCards());
+        return;
+    }
+    m_vehiclesStale = false;
     auto* content = new QWidget;
     content->setObjectName(QStringLiteral("clientRecordContent"));
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(28, 28, 28, 28);
     column->setSpacing(22);
-    column->addWidget(header());
+    m_header = header();
+    column->addWidget(m_header);
     column->addWidget(stats());
-    column->addWidget(infoCards());
+    m_infoCards = infoCards();
+    column->addWidget(m_infoCards);
     column->addWidget(vehiclesSection());
     if (m_environment.views.clientDocuments)
         column->addWidget(m_environment.views.clientDocuments(m_client));
@@ -182,8 +197,29 @@ void ClientDetailView::rebuild()
     LeadingColumn::install(m_scroll, content, 1100 + 56);
 }
 
+void ClientDetailView::replace(QPointer<QWidget>& shown, QWidget* fresh)
+{
+    QLayout* column = shown->parentWidget()->layout();
+    delete column->replaceWidget(shown, fresh);
+    // Rebuilds run from a queued call, never inside an event of the part replaced.
+    delete shown;
+    shown = fresh;
+}
+
+QStringList ClientDetailView::headerTexts() const
+{
+    return {m_client->fullName(), m_client->initials(), sinceLine(*m_client)};
+}
+
+QStringList ClientDetailView::cardTexts() const
+{
+    return {m_client->phone(), m_client->email(), m_client->fullAddress(), m_client->company(), m_client->vatNumber(),
+        m_client->notes()};
+}
+
 QWidget* ClientDetailView::header()
 {
+    m_headerTexts = headerTexts();
     auto* box = new QWidget;
     auto* row = new QHBoxLayout(box);
     row->setContentsMargins(0, 0, 0, 0);
@@ -280,6 +316,7 @@ void ClientDetailView::openUrl(const QUrl& url)
 
 QWidget* ClientDetailView::infoCards()
 {
+    m_cardTexts = cardTexts();
     auto* box = new QWidget;
     auto* row = new QHBoxLayout(box);
     row->setContentsMargins(0, 0, 0, 0);

@@ -4,6 +4,7 @@
 #include "shell/AppEnvironment.h"
 
 #include <QPointer>
+#include <QStringList>
 #include <QUrl>
 #include <QWidget>
 
@@ -65,6 +66,10 @@ private:
     void scheduleRebuild();
     void editVehicle(const std::shared_ptr<Vehicle>& vehicle);
     void rebuild();
+    // Puts fresh in the place of shown, which goes.
+    static void replace(QPointer<QWidget>& shown, QWidget* fresh);
+    QStringList headerTexts() const;
+    QStringList cardTexts() const;
     QWidget* header();
     QWidget* stats();
     QWidget* infoCards();
@@ -80,6 +85,13 @@ private:
     QScrollArea* m_scroll;
     bool m_rebuildQueued = false;
     bool m_stale = false;
+    // More than the client's own fields changed: the vehicles, figures and documents are built again too.
+    bool m_vehiclesStale = true;
+    QPointer<QWidget> m_header;
+    QPointer<QWidget> m_infoCards;
+    // The texts the header and the cards were made from.
+    QStringList m_headerTexts;
+    QStringList m_cardTexts;
     std::shared_ptr<Vehicle> m_vehicleToDelete;
     QPointer<ClientEditor> m_clientEditor;
     QPointer<QDialog> m_vehicleEditor;

@@ -50,10 +50,13 @@ KnownFileBanner::KnownFileBanner(const AppEnvironment&, ModelContext* context, F
     });
     if (m_context) {
         connect(m_context, &ModelContext::contentChanged, this, [this](RecordType type) {
-            // Names, dates and titles of the places show in the rows too.
-            if (type == RecordType::tuneFile || type == RecordType::job || type == RecordType::vehicle
-                || type == RecordType::client)
+            // Which places hold the same read depends on the files alone; their names, dates and titles show in the
+            // rows too, which are written again, without looking through the library's files.
+            if (type == RecordType::tuneFile)
                 refresh();
+            else if ((type == RecordType::job || type == RecordType::vehicle || type == RecordType::client)
+                && !m_matches.isEmpty())
+                showPlaces();
         });
     }
     refresh();
@@ -68,6 +71,11 @@ void KnownFileBanner::refresh()
 {
     m_matches = m_context ? KnownStockRead::matches(m_owner, m_context->fetch<TuneFile>())
                           : QList<std::shared_ptr<TuneFile>>();
+    showPlaces();
+}
+
+void KnownFileBanner::showPlaces()
+{
     // Later: the row of a reuse button that was just clicked goes too.
     while (QLayoutItem* item = m_places->takeAt(0)) {
         item->widget()->hide();

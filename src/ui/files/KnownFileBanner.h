@@ -39,6 +39,7 @@ protected:
 
 private:
     void refresh();
+    void showPlaces();
     QWidget* placeRow(const TuneFile& match);
 
     QPointer<ModelContext> m_context;

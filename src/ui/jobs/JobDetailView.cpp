@@ -111,11 +111,25 @@ JobDetailView::JobDetailView(const AppEnvironment& environment, ModelContext* co
 
     makeToolbar();
     refresh();
-    if (m_context)
+    if (m_context) {
+        // Refreshed once per turn in which the job, its vehicle or client, or a file changed; typing elsewhere in the
+        // library, or a keystroke that changes nothing shown, leaves the sheet as it is.
+        connect(m_context, &ModelContext::recordChanged, this, [this](Record* record) {
+            if (record == m_job.get() || record == m_job->vehicle().get() || record == clientOf(*m_job).get()
+                || record->type() == RecordType::tuneFile)
+                m_stale = true;
+        });
+        for (auto signal : {&ModelContext::recordInserted, &ModelContext::recordRemoved}) {
+            connect(m_context, signal, this, [this](Record* record) {
+                if (record->type() != RecordType::billingDocument && record->type() != RecordType::expense)
+                    m_stale = true;
+            });
+        }
         connect(m_context, &ModelContext::contentChanged, this, [this] {
-            if (!m_job->isDeleted())
+            if (m_stale && !m_job->isDeleted())
                 refresh();
         });
+    }
 }
 
 JobDetailView::~JobDetailView()
@@ -357,14 +371,18 @@ QWidget* JobDetailView::notes()
 
 void JobDetailView::refresh()
 {
-    auto* title = new SectionTitle(m_job->title(), QString(), this);
-    title->setObjectName(QStringLiteral("jobTitle"));
-    if (m_title) {
-        m_titleSlot->removeWidget(m_title);
-        delete m_title;
+    m_stale = false;
+    if (!m_title || m_titleText != m_job->title()) {
+        m_titleText = m_job->title();
+        auto* title = new SectionTitle(m_titleText, QString(), this);
+        title->setObjectName(QStringLiteral("jobTitle"));
+        if (m_title) {
+            m_titleSlot->removeWidget(m_title);
+            delete m_title;
+        }
+        m_title = title;
+        m_titleSlot->addWidget(title);
     }
-    m_title = title;
-    m_titleSlot->addWidget(title);
 
     const auto vehicle = m_job->vehicle();
     const auto client = clientOf(*m_job);
@@ -391,6 +409,8 @@ void JobDetailView::refreshCurve()
     if (m_curve && curve && m_hadCurve) {
         if (auto* chart = m_curve->findChild<PowerCurveChartView*>()) {
             PowerCurveChart drawn = chart->chart();
+            if (drawn.curve == *curve && drawn.accent == Theme::accent())
+                return;
             drawn.curve = *curve;
             drawn.accent = Theme::accent();
             chart->setChart(drawn);

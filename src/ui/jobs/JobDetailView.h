@@ -93,6 +93,9 @@ private:
     QScrollArea* m_scroll;
     QVBoxLayout* m_titleSlot = nullptr;
     QWidget* m_title = nullptr;
+    QString m_titleText;
+    // A record the sheet shows changed since its last refresh.
+    bool m_stale = false;
     QLabel* m_largeName = nullptr;
     QLabel* m_vehicleLine = nullptr;
     QWidget* m_clientLabel = nullptr;

@@ -103,9 +103,11 @@ SendMailSheet::SendMailSheet(MailDraft draft, Services services, QWidget* parent
     frame->addWidget(divider(this));
     frame->addWidget(bottomBar());
 
+    // A key in "À" only decides whether the address can be sent to; the sender's texts follow the session and
+    // the billing settings.
     connect(m_to, &QLineEdit::textChanged, this, [this](const QString& text) {
         m_draft.to = text;
-        refresh();
+        refreshSendable();
     });
     connect(m_subject, &QLineEdit::textChanged, this, [this](const QString& text) { m_draft.subject = text; });
     connect(m_body, &QPlainTextEdit::textChanged, this, [this] { m_draft.body = m_body->toPlainText(); });
@@ -114,6 +116,12 @@ SendMailSheet::SendMailSheet(MailDraft draft, Services services, QWidget* parent
         connect(m_services.auth, &AuthStore::phaseChanged, this, &SendMailSheet::refresh);
         connect(m_services.auth, &AuthStore::offlineChanged, this, &SendMailSheet::refresh);
         connect(m_services.auth, &AuthStore::userChanged, this, &SendMailSheet::refresh);
+    }
+    if (m_context) {
+        connect(m_context, &ModelContext::contentChanged, this, [this](RecordType type) {
+            if (type == RecordType::billingSettings)
+                refresh();
+        });
     }
     refresh();
 }
@@ -234,8 +242,13 @@ void SendMailSheet::refresh()
 
     m_send->setVisible(online);
     m_send->setText(m_sending ? QStringLiteral("Envoi…") : QStringLiteral("Envoyer"));
-    m_send->setEnabled(!m_sending && MailRules::isAddress(m_draft.to));
     m_spinner->setVisible(online && m_sending);
+    refreshSendable();
+}
+
+void SendMailSheet::refreshSendable()
+{
+    m_send->setEnabled(!m_sending && MailRules::isAddress(m_draft.to));
 }
 
 void SendMailSheet::setError(const std::optional<QString>& message)

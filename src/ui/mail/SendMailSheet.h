@@ -71,6 +71,7 @@ private:
     QWidget* bottomBar();
     PartyInfo seller() const;
     void refresh();
+    void refreshSendable();
     void setError(const std::optional<QString>& message);
     QCoro::Task<void> send();
     void openInMail();

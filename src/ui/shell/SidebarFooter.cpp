@@ -224,10 +224,10 @@ void SidebarFooter::refreshFiles()
     qsizetype count = 0;
     qint64 bytes = 0;
     if (m_context) {
-        for (const auto& file : m_context->fetch<TuneFile>()) {
+        m_context->forEach<TuneFile>([&](const TuneFile& file) {
             ++count;
-            bytes += file->size();
-        }
+            bytes += file.size();
+        });
     }
     m_fileCount->setText(fileCountText(count));
     m_fileSize->setText(ByteCount::fileSize(bytes));

@@ -86,26 +86,15 @@ VehicleCard::VehicleCard(
     lines->setSpacing(3);
     auto* first = new QHBoxLayout;
     first->setSpacing(8);
-    auto* name = KitLabel::make(m_vehicle->displayName(), Fonts::font(18, QFont::Black, true), Qt::white, frame);
-    name->setObjectName(QStringLiteral("vehicleName"));
-    first->addWidget(name);
-    if (!m_vehicle->plate().isEmpty()) {
-        auto* plate = KitLabel::make(m_vehicle->plate().toUpper(), QFont(), QColor::fromRgbF(0.6f, 0.05f, 0.1f), frame);
-        QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-        mono.setPixelSize(11);
-        mono.setBold(true);
-        plate->setFont(mono);
-        plate->setObjectName(QStringLiteral("plateBadge"));
-        plate->setStyleSheet(plate->styleSheet()
-            + QStringLiteral("background: %1; border-radius: 3px; padding: 2px 6px;")
-                  .arg(Theme::withOpacity(Qt::white, 0.9).name(QColor::HexArgb)));
-        first->addWidget(plate);
-    }
+    m_name = KitLabel::make(QString(), Fonts::font(18, QFont::Black, true), Qt::white, frame);
+    m_name->setObjectName(QStringLiteral("vehicleName"));
+    first->addWidget(m_name);
+    m_firstLine = first;
     first->addStretch();
     lines->addLayout(first);
-    auto* technical = KitLabel::make(technicalLine(*m_vehicle), Fonts::font(13), Theme::textSecondary(), frame);
-    technical->setObjectName(QStringLiteral("technicalLine"));
-    lines->addWidget(technical);
+    m_technical = KitLabel::make(QString(), Fonts::font(13), Theme::textSecondary(), frame);
+    m_technical->setObjectName(QStringLiteral("technicalLine"));
+    lines->addWidget(m_technical);
     top->addLayout(lines, 1);
     if (m_actions.onEdit) {
         auto* edit
@@ -126,16 +115,17 @@ VehicleCard::VehicleCard(
     auto* facts = new QHBoxLayout;
     facts->setSpacing(16);
     facts->setAlignment(Qt::AlignTop);
-    const auto fact = [&](const QString& objectName, const QString& label, const QString& value) {
-        auto* row = new InfoRow(label, value, frame);
+    const auto fact = [&](const QString& objectName, const QString& label) {
+        auto* row = new InfoRow(label, QString(), frame);
         row->setObjectName(objectName);
         facts->addWidget(row, 0, Qt::AlignTop);
+        return row;
     };
-    fact(QStringLiteral("vinRow"), QStringLiteral("VIN"), m_vehicle->vin());
-    fact(QStringLiteral("ecuRow"), QStringLiteral("Calculateur moteur"), m_vehicle->ecu());
-    fact(QStringLiteral("tcuRow"), QStringLiteral("Calculateur boîte"), m_vehicle->tcu());
-    fact(QStringLiteral("stockPowerRow"), QStringLiteral("Origine"), stockPower(*m_vehicle));
-    fact(QStringLiteral("mileageRow"), QStringLiteral("Kilométrage"), mileageText(m_vehicle->mileage()));
+    m_vin = fact(QStringLiteral("vinRow"), QStringLiteral("VIN"));
+    m_ecu = fact(QStringLiteral("ecuRow"), QStringLiteral("Calculateur moteur"));
+    m_tcu = fact(QStringLiteral("tcuRow"), QStringLiteral("Calculateur boîte"));
+    m_stockPower = fact(QStringLiteral("stockPowerRow"), QStringLiteral("Origine"));
+    m_mileage = fact(QStringLiteral("mileageRow"), QStringLiteral("Kilométrage"));
     facts->addStretch();
     stack->addLayout(facts);
 
@@ -169,23 +159,11 @@ VehicleCard::VehicleCard(
     stack->addWidget(divider(frame));
 
     auto* jobsRow = new QHBoxLayout;
-    auto* jobs = heading(jobsHeading(*m_vehicle), frame);
-    jobs->setObjectName(QStringLiteral("jobsHeading"));
-    jobsRow->addWidget(jobs);
+    m_jobsHeading = heading(QString(), frame);
+    m_jobsHeading->setObjectName(QStringLiteral("jobsHeading"));
+    jobsRow->addWidget(m_jobsHeading);
     jobsRow->addStretch();
-    const auto chosen = curveJob(*m_vehicle);
-    if (chosen && m_environment.panels && m_environment.workspace) {
-        m_curveButton = new QPushButton(QStringLiteral("Courbe de puissance"), frame);
-        m_curveButton->setObjectName(QStringLiteral("powerCurve"));
-        m_curveButton->setToolTip(curveHelp(*chosen));
-        GhostButtonStyle::apply(m_curveButton, QStringLiteral("chart.xyaxis.line"));
-        const std::weak_ptr<Job> weak = chosen;
-        connect(m_curveButton, &QPushButton::clicked, this, [this, weak] {
-            if (const auto job = weak.lock(); job && !job->isDeleted())
-                exportCurve(job, m_environment);
-        });
-        jobsRow->addWidget(m_curveButton);
-    }
+    m_jobsLine = jobsRow;
     if (m_actions.onNewJob) {
         auto* newJob = new QPushButton(QStringLiteral("Nouvelle reprogrammation"), frame);
         newJob->setObjectName(QStringLiteral("newJob"));
@@ -194,16 +172,89 @@ VehicleCard::VehicleCard(
         jobsRow->addWidget(newJob);
     }
     stack->addLayout(jobsRow);
+    m_jobRows = new QVBoxLayout;
+    m_jobRows->setContentsMargins(0, 0, 0, 0);
+    m_jobRows->setSpacing(stack->spacing());
+    stack->addLayout(m_jobRows);
+    refresh();
+}
 
-    for (const auto& job : m_vehicle->sortedJobs()) {
-        auto* row = new RaisedLink(new JobRow(job, false), bool(m_actions.onOpenJob), frame);
+void VehicleCard::refresh()
+{
+    if (m_vehicle->isDeleted())
+        return;
+    m_name->setText(m_vehicle->displayName());
+    if (m_vehicle->plate().isEmpty()) {
+        delete m_plate;
+    } else {
+        if (!m_plate) {
+            m_plate = KitLabel::make(QString(), QFont(), QColor::fromRgbF(0.6f, 0.05f, 0.1f), this);
+            QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+            mono.setPixelSize(11);
+            mono.setBold(true);
+            m_plate->setFont(mono);
+            m_plate->setObjectName(QStringLiteral("plateBadge"));
+            m_plate->setStyleSheet(m_plate->styleSheet()
+                + QStringLiteral("background: %1; border-radius: 3px; padding: 2px 6px;")
+                      .arg(Theme::withOpacity(Qt::white, 0.9).name(QColor::HexArgb)));
+            m_firstLine->insertWidget(1, m_plate);
+        }
+        m_plate->setText(m_vehicle->plate().toUpper());
+    }
+    m_technical->setText(technicalLine(*m_vehicle));
+    m_vin->setValue(m_vehicle->vin());
+    m_ecu->setValue(m_vehicle->ecu());
+    m_tcu->setValue(m_vehicle->tcu());
+    m_stockPower->setValue(stockPower(*m_vehicle));
+    m_mileage->setValue(mileageText(m_vehicle->mileage()));
+    m_jobsHeading->setText(jobsHeading(*m_vehicle));
+
+    const auto chosen = curveJob(*m_vehicle);
+    m_curveJob = chosen;
+    if (!chosen || !m_environment.panels || !m_environment.workspace) {
+        delete m_curveButton;
+    } else {
+        if (!m_curveButton) {
+            m_curveButton = new QPushButton(QStringLiteral("Courbe de puissance"), this);
+            m_curveButton->setObjectName(QStringLiteral("powerCurve"));
+            GhostButtonStyle::apply(m_curveButton, QStringLiteral("chart.xyaxis.line"));
+            connect(m_curveButton, &QPushButton::clicked, this, [this] {
+                if (const auto job = m_curveJob.lock(); job && !job->isDeleted())
+                    exportCurve(job, m_environment);
+            });
+            // After the heading and its stretch.
+            m_jobsLine->insertWidget(2, m_curveButton);
+        }
+        m_curveButton->setToolTip(curveHelp(*chosen));
+    }
+
+    // The rows are made again only when the jobs or their order changed; a row paints its job as it is now.
+    const QList<std::shared_ptr<Job>> jobs = m_vehicle->sortedJobs();
+    QList<const Job*> order;
+    for (const auto& job : jobs)
+        order << job.get();
+    if (order == m_shownJobs) {
+        for (QWidget* row : std::as_const(m_rows))
+            row->update();
+        return;
+    }
+    m_shownJobs = order;
+    for (QWidget* row : std::as_const(m_rows)) {
+        m_jobRows->removeWidget(row);
+        row->hide();
+        row->deleteLater();
+    }
+    m_rows.clear();
+    for (const auto& job : jobs) {
+        auto* row = new RaisedLink(new JobRow(job, false), bool(m_actions.onOpenJob), this);
         row->setObjectName(QStringLiteral("jobLink"));
         const std::weak_ptr<Job> weak = job;
         connect(row, &RaisedLink::clicked, this, [this, weak] {
             if (const auto opened = weak.lock(); opened && !opened->isDeleted())
                 m_actions.onOpenJob(opened);
         });
-        stack->addWidget(row);
+        m_jobRows->addWidget(row);
+        m_rows << row;
     }
 }
 

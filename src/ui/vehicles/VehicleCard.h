@@ -3,6 +3,7 @@
 #include "shell/AppEnvironment.h"
 
 #include <QLocale>
+#include <QPointer>
 #include <QWidget>
 
 #include <QCoroTask>
@@ -14,7 +15,11 @@
 class Job;
 class Vehicle;
 
+class InfoRow;
+class QHBoxLayout;
+class QLabel;
 class QPushButton;
+class QVBoxLayout;
 
 // One vehicle with what is attached to it: identity, plate, technical line, identifiers, stock power, mileage, the
 // vehicle's own file zones, the banner of a known stock read, the comparison bar, the album, the power-curve export
@@ -54,9 +59,28 @@ public:
     const std::shared_ptr<Vehicle>& vehicle() const { return m_vehicle; }
     QPushButton* curveButton() const { return m_curveButton; }
 
+    // Shows the vehicle and its jobs as they are now, in place: the embedded file zones, banner, comparison and
+    // album follow the library themselves and are left as they are.
+    void refresh();
+
 private:
     AppEnvironment m_environment;
     std::shared_ptr<Vehicle> m_vehicle;
     Actions m_actions;
-    QPushButton* m_curveButton = nullptr;
+    QLabel* m_name = nullptr;
+    QHBoxLayout* m_firstLine = nullptr;
+    QPointer<QLabel> m_plate; // only with a plate
+    QLabel* m_technical = nullptr;
+    InfoRow* m_vin = nullptr;
+    InfoRow* m_ecu = nullptr;
+    InfoRow* m_tcu = nullptr;
+    InfoRow* m_stockPower = nullptr;
+    InfoRow* m_mileage = nullptr;
+    QLabel* m_jobsHeading = nullptr;
+    QHBoxLayout* m_jobsLine = nullptr;
+    QPointer<QPushButton> m_curveButton; // only while a job makes a curve and the panels are there
+    std::weak_ptr<Job> m_curveJob;
+    QVBoxLayout* m_jobRows = nullptr;
+    QList<QWidget*> m_rows;
+    QList<const Job*> m_shownJobs;
 };

@@ -44,8 +44,8 @@ VehicleDetailPane::VehicleDetailPane(const AppEnvironment& environment, ModelCon
     m_root->setPalette(page);
     m_stack->push({m_root, m_vehicle->displayName(), m_vehicle});
 
-    // The root is built again once per turn in which the vehicle, its owner, its jobs or its files changed; while a
-    // job sheet covers it only its title follows, and the card is built when the root shows again.
+    // The root follows once per turn in which the vehicle, its owner, its jobs or its files changed; while a job
+    // sheet covers it only its title follows, and the card catches up when the root shows again.
     connect(m_context, &ModelContext::recordChanged, this, [this](Record* record) {
         if (!m_stale && concerns(*record))
             m_stale = true;
@@ -97,21 +97,36 @@ void VehicleDetailPane::rebuild()
     if (m_vehicle->isDeleted())
         return;
     m_stack->setTitle(m_root, m_vehicle->displayName());
+    if (m_card) {
+        // The card follows in place, so that its album, files and comparison stay as they are; the small owner
+        // strip is made again.
+        // This runs from a queued call, never inside an event of the strip itself.
+        delete m_ownerStrip;
+        if (m_vehicle->client()) {
+            m_ownerStrip = ownerStrip();
+            m_column->insertWidget(0, m_ownerStrip);
+        }
+        m_card->refresh();
+        return;
+    }
     auto* content = new QWidget;
     content->setObjectName(QStringLiteral("vehicleRootContent"));
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(28, 28, 28, 28);
-    column->setSpacing(16);
-    if (m_vehicle->client())
-        column->addWidget(ownerStrip());
+    m_column = new QVBoxLayout(content);
+    m_column->setContentsMargins(28, 28, 28, 28);
+    m_column->setSpacing(16);
+    if (m_vehicle->client()) {
+        m_ownerStrip = ownerStrip();
+        m_column->addWidget(m_ownerStrip);
+    }
     VehicleCard::Actions actions;
     actions.onEdit = [this] { edit(); };
     actions.onDelete = [this] { confirmDeletion(); };
     actions.onNewJob = [this] { newJob(); };
     if (m_options.jobPage)
         actions.onOpenJob = [this](const std::shared_ptr<Job>& job) { showJob(job); };
-    column->addWidget(new VehicleCard(m_environment, m_vehicle, std::move(actions), content));
-    column->addStretch();
+    m_card = new VehicleCard(m_environment, m_vehicle, std::move(actions), content);
+    m_column->addWidget(m_card);
+    m_column->addStretch();
     LeadingColumn::install(m_root, content, 1100 + 56);
 }
 

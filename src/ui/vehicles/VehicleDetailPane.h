@@ -17,6 +17,8 @@ class Navigator;
 class Vehicle;
 
 class QScrollArea;
+class QVBoxLayout;
+class VehicleCard;
 
 // The detail side of the vehicles section for one vehicle: a stack whose root shows the owner with the way to the
 // client's record and the vehicle's card, and above which the job sheets are pushed. It opens the vehicle editor,
@@ -73,6 +75,9 @@ private:
     Options m_options;
     PageStack* m_stack;
     QScrollArea* m_root;
+    QVBoxLayout* m_column = nullptr;
+    QPointer<QWidget> m_ownerStrip;
+    QPointer<VehicleCard> m_card;
     bool m_stale = false;
     bool m_rebuildQueued = false;
     QPointer<VehicleEditor> m_editor;

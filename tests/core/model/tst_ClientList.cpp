@@ -82,6 +82,33 @@ private slots:
                 QStringLiteral("Jean Dupont2"), QStringLiteral("Hélène Dupont10"), QStringLiteral("Marc élégant")}));
     }
 
+    // The list orders by keys made once per client; they must give the order of the people's comparison itself,
+    // names that collate alike, that begin like another or hold numbers included.
+    void keysOrderAsTheComparison()
+    {
+        QTemporaryDir folder;
+        const auto context = TestStore::open(folder.path());
+        const QList<QPair<QString, QString>> names{{"Anne", "Dupont"}, {"anne", "dupont"}, {"Émile", "Dupont-Martin"},
+            {"", "Dupont"}, {"Bob", ""}, {"", ""}, {"Luc", "Van Damme"}, {"Luc", "van damme"}, {"Zoé", "Dupont 9"},
+            {"Yves", "Dupont 10"}, {"Éric", "Eric"}, {"Eric", "Éric"}, {"Ana", "Dupon"}, {"A2", "Dupont"},
+            {"A10", "Dupont"}, {"Œdipe", "Roi"}, {"Oedipe", "Roi"}, {"Jean", "D'Hondt"}, {"Jean", "Dhondt"}};
+        QList<std::shared_ptr<Client>> clients;
+        for (const auto& [first, last] : names) {
+            clients << person(first, last);
+            context->insert(clients.last());
+        }
+        std::stable_sort(
+            clients.begin(), clients.end(), [](const auto& a, const auto& b) { return ClientList::lessThan(*a, *b); });
+        QStringList expected;
+        for (const auto& client : std::as_const(clients))
+            expected << client->firstName() + u'|' + client->lastName();
+        const auto model = ClientList::makeModel(*context);
+        QStringList shown;
+        for (int row = 0; row < model->rowCount(); ++row)
+            shown << model->at<Client>(row)->firstName() + u'|' + model->at<Client>(row)->lastName();
+        QCOMPARE(shown, expected);
+    }
+
     void search_data()
     {
         QTest::addColumn<QString>("query");

@@ -1,6 +1,7 @@
 #include "TestStore.h"
 #include "model/Client.h"
 #include "model/Job.h"
+#include "model/JobList.h"
 #include "model/ModelContext.h"
 #include "model/RecordListModel.h"
 #include "model/RecordReaders.h"
@@ -101,6 +102,64 @@ class TestRecordListModel : public QObject {
     Q_OBJECT
 
 private slots:
+    // The jobs list keeps its folded texts and its order in the library for the next list of its kind (the section
+    // shown again): a list made after an edit, the first one still open, shows the edited record where the edit puts
+    // it, and no longer finds it by its old text.
+    void aListMadeAgainFollowsTheEdits_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<QStringList>("found");
+
+        QTest::newRow("service, new text") << "service J3"
+                                           << "vidange" << QStringList{"J3", "J2"};
+        QTest::newRow("service, old text") << "service J3"
+                                           << "reprog" << QStringList{"J1"};
+        QTest::newRow("vehicle renamed") << "brand"
+                                         << "opel" << QStringList{"J2", "J1"};
+        QTest::newRow("vehicle, old name") << "brand"
+                                           << "peugeot" << QStringList{};
+        QTest::newRow("owner renamed") << "owner"
+                                       << "dupuis" << QStringList{"J3"};
+        QTest::newRow("owner, old name") << "owner"
+                                         << "maes" << QStringList{};
+        QTest::newRow("date moved") << "date J1"
+                                    << "" << QStringList{"J1", "J3", "J2"};
+        QTest::newRow("deleted") << "delete J2"
+                                 << "peugeot" << QStringList{"J1"};
+    }
+    void aListMadeAgainFollowsTheEdits()
+    {
+        QFETCH(QString, change);
+        QFETCH(QString, query);
+        QFETCH(QStringList, found);
+
+        Workshop w;
+        auto first = JobList::makeModel(*w.context);
+        for (const char* seen : {"reprog", "peugeot", "maes", "vidange"})
+            first->setQuery(QString::fromUtf8(seen));
+        first->setQuery(QString());
+        QCOMPARE(names(*first), (QStringList{"J3", "J2", "J1"}));
+
+        if (change == "service J3")
+            w.jobs.value("J3")->setService(QStringLiteral("Vidange"));
+        else if (change == "brand")
+            w.peugeot->setBrand(QStringLiteral("Opel"));
+        else if (change == "owner")
+            w.maes->setLastName(QStringLiteral("Dupuis"));
+        else if (change == "date J1")
+            w.jobs.value("J1")->setDate(QDateTime(QDate(2026, 3, 9), QTime(9, 0)));
+        else if (change == "delete J2")
+            w.context->remove(w.jobs.value("J2"));
+        Workshop::settle();
+
+        auto again = JobList::makeModel(*w.context);
+        again->setQuery(query);
+        QCOMPARE(names(*again), found);
+        first->setQuery(query);
+        QCOMPARE(names(*first), found);
+    }
+
     // Each change reaches the rows once the context has posted it, and the selected record stays selected for as
     // long as it is listed, whatever moves around it.
     void followsTheStore_data()

@@ -77,6 +77,37 @@ private slots:
         QCOMPARE(brands(VehiclePicker::hits(*model)).first(), QStringLiteral("Old"));
     }
 
+    // The picker opened again reads the keys the last one kept, but not for a vehicle whose job moved or whose owner
+    // was renamed in between.
+    void openedAgainAfterEdits()
+    {
+        Library l;
+        l.add("Recent", today.addDays(-30), {today.addDays(-1)});
+        const auto old = l.add("Old", today.addDays(-2000), {today.addDays(-1500)});
+        auto owner = std::make_shared<Client>();
+        owner->setLastName(QStringLiteral("Peeters"));
+        l.context->insert(owner);
+        owner->appendVehicle(old);
+        Library::settle();
+        {
+            const auto first = VehiclePicker::makeModel(*l.context);
+            first->setQuery(QStringLiteral("peeters"));
+            QCOMPARE(brands(VehiclePicker::hits(*first)), QStringList{"Old"});
+            first->setQuery(QString());
+            QCOMPARE(brands(VehiclePicker::hits(*first)), QStringList({"Recent", "Old"}));
+        }
+
+        old->jobs().first()->setDate(today);
+        owner->setLastName(QStringLiteral("Janssens"));
+        Library::settle();
+        const auto again = VehiclePicker::makeModel(*l.context);
+        QCOMPARE(brands(VehiclePicker::hits(*again)), QStringList({"Old", "Recent"}));
+        again->setQuery(QStringLiteral("janssens"));
+        QCOMPARE(brands(VehiclePicker::hits(*again)), QStringList{"Old"});
+        again->setQuery(QStringLiteral("peeters"));
+        QVERIFY(VehiclePicker::hits(*again).isEmpty());
+    }
+
     // 61 matches show the 60 most recently active; blanks list everything; the search covers name, engine, plate,
     // VIN and owner, with the compact fallback, but not the control units.
     void hits()

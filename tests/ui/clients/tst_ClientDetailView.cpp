@@ -15,6 +15,7 @@
 #include "model/TuneFile.h"
 #include "model/Vehicle.h"
 #include "platform/Format.h"
+#include "vehicles/VehicleCard.h"
 #include "vehicles/VehicleEditor.h"
 
 #include <QDialog>
@@ -407,6 +408,38 @@ private slots:
         settle();
         QCOMPARE(name(), QStringLiteral("ANN ANDRIES"));
         QCOMPARE(statValue(record, QStringLiteral("jobCount")), QStringLiteral("1"));
+    }
+
+    // An edit of the client's own fields reaches the header and the cards; its vehicles and documents are not made
+    // again, and a key typed in the name leaves the cards as they are.
+    void ownFieldsLeaveVehiclesAndDocuments()
+    {
+        ShellHarness s;
+        const auto client = addClient(*s.context, QStringLiteral("Ann"), QStringLiteral("Aerts"));
+        client->appendVehicle(std::make_shared<Vehicle>());
+        AppEnvironment environment = s.environment();
+        int documentSections = 0;
+        environment.views.clientDocuments = [&](const std::shared_ptr<Client>&) {
+            ++documentSections;
+            return new QLabel;
+        };
+        ClientDetailView record(environment, s.context.get(), client, {});
+        const QPointer<VehicleCard> card = record.findChild<VehicleCard*>();
+        const QPointer<QWidget> contact = record.findChild<QWidget*>(QStringLiteral("contactCard"));
+        QVERIFY(card && contact);
+
+        client->setLastName(QStringLiteral("Andries"));
+        settle();
+        QCOMPARE(record.findChild<QLabel*>(QStringLiteral("clientName"))->text(), QStringLiteral("ANN ANDRIES"));
+        QVERIFY(contact);
+
+        client->setPhone(QStringLiteral("0470 12 34 56"));
+        settle();
+        QVERIFY(!contact);
+        QVERIFY(record.findChild<QWidget*>(QStringLiteral("contactCard")));
+        QVERIFY(record.findChild<QPushButton*>(QStringLiteral("callLink")));
+        QCOMPARE(record.findChild<VehicleCard*>(), card.data());
+        QCOMPARE(documentSections, 1);
     }
 };
 

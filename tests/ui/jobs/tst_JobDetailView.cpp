@@ -4,6 +4,7 @@
 #include "jobs/PowerStat.h"
 #include "kit/AppStyle.h"
 #include "kit/Fonts.h"
+#include "kit/PowerCurveChartView.h"
 #include "kit/SectionTitle.h"
 #include "kit/StatusBadge.h"
 #include "model/BillingDocument.h"
@@ -16,6 +17,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
@@ -291,6 +293,42 @@ private slots:
         QCOMPARE(w.job->tool(), QStringLiteral("Outil maison"));
         QCOMPARE(sheet->findChild<SectionTitle*>(QStringLiteral("jobTitle"))->text(),
             QStringLiteral("REPROGRAMMATION MOTEUR · STAGE 1"));
+    }
+
+    // Typing in the notes, or a change elsewhere in the library, leaves the header and the curve as they stand; a
+    // change of the figures redraws the same chart, and a change of the service the title.
+    void aKeystrokeLeavesTheHeaderAndCurve()
+    {
+        Workshop w;
+        w.job->setTunedNm(400);
+        auto other = std::make_shared<Job>();
+        w.vehicle->appendJob(other);
+        auto sheet = w.sheet(w.services());
+        sheet->show();
+        settle();
+        const QPointer<SectionTitle> title = sheet->findChild<SectionTitle*>(QStringLiteral("jobTitle"));
+        const QPointer<PowerCurveChartView> chart = sheet->findChild<PowerCurveChartView*>();
+        QVERIFY(title && chart);
+        const PowerCurveChart drawn = chart->chart();
+
+        auto* notes = sheet->findChild<QPlainTextEdit*>(QStringLiteral("jobNotes"));
+        notes->setFocus();
+        QTest::keyClicks(notes, QStringLiteral("Vanne EGR"));
+        other->setService(QStringLiteral("Vidange"));
+        settle();
+        QCOMPARE(w.job->notes(), QStringLiteral("Vanne EGR"));
+        QCOMPARE(sheet->findChild<SectionTitle*>(QStringLiteral("jobTitle")), title.data());
+        QCOMPARE(sheet->findChild<PowerCurveChartView*>(), chart.data());
+        QCOMPARE(chart->chart().curve, drawn.curve);
+
+        w.vehicle->setStockHP(160);
+        w.job->setService(QStringLiteral("Stage 2"));
+        settle();
+        QCOMPARE(sheet->findChild<PowerCurveChartView*>(), chart.data());
+        QCOMPARE(chart->chart().curve.stockHP, 160);
+        QCOMPARE(sheet->findChild<PowerStat*>(QStringLiteral("powerFigure"))->stockText(), QStringLiteral("160"));
+        QVERIFY(!title);
+        QVERIFY(sheet->findChild<SectionTitle*>(QStringLiteral("jobTitle"))->text().startsWith(u"STAGE 2"));
     }
 };
 

@@ -224,11 +224,15 @@ private slots:
         g.golf->setModel(QStringLiteral("Golf GTI"));
         settle();
         QVERIFY(card);
-        QCOMPARE(pane.findChild<QPushButton*>(QStringLiteral("pageBack"))->text(), QStringLiteral("Volkswagen Golf GTI"));
+        QCOMPARE(
+            pane.findChild<QPushButton*>(QStringLiteral("pageBack"))->text(), QStringLiteral("Volkswagen Golf GTI"));
+        QCOMPARE(g.label(QStringLiteral("vehicleName")), QStringLiteral("Volkswagen Golf"));
 
+        // The same card catches up in place, its embedded album, files and comparison kept.
         pane.stack()->back();
-        QTRY_VERIFY(!card);
-        QVERIFY(pane.findChild<VehicleCard*>());
+        settle();
+        QCOMPARE(pane.findChild<VehicleCard*>(), card.data());
+        QCOMPARE(g.label(QStringLiteral("vehicleName")), QStringLiteral("Volkswagen Golf GTI"));
         QCOMPARE(pane.stack()->title(), QStringLiteral("Volkswagen Golf GTI"));
     }
 
@@ -252,10 +256,16 @@ private slots:
         QCOMPARE(pane.editor()->vehicle(), g.golf);
         QVERIFY(pane.editor()->isVisible());
         auto* model = pane.editor()->findChild<QLineEdit*>(QStringLiteral("model"));
+        const QPointer<VehicleCard> card = pane.findChild<VehicleCard*>();
+        const QList<QWidget*> embedded = card->findChildren<QWidget*>();
         model->selectAll();
         QTest::keyClicks(model, QStringLiteral("Polo"));
         settle();
         QCOMPARE(pane.stack()->title(), QStringLiteral("Volkswagen Polo"));
+        // Each key updates the card's texts where they stand; nothing of the card is made again.
+        QCOMPARE(pane.findChild<VehicleCard*>(), card.data());
+        QCOMPARE(card->findChildren<QWidget*>(), embedded);
+        QCOMPARE(g.label(QStringLiteral("vehicleName")), QStringLiteral("Volkswagen Polo"));
         QTest::mouseClick(pane.editor()->doneButton(), Qt::LeftButton);
         settle();
         QVERIFY(!pane.editor());

@@ -1,0 +1,406 @@
+// The screens of the program over a busy workshop's ten years, as the user meets them.
+//
+//   bench_Screens [folder]
+//
+// Makes a home in the folder (a temporary one by default) whose local library is the ten-year library (generated in
+// a child process, kept when the folder already holds it), starts the program there as main assembles it, in the
+// local mode, offscreen, and prints:
+//  - for each section, two rounds, the time from setSection until the events are handled and the new screen has
+//    been painted, against 100 ms;
+//  - for the job sheet, the document editor, the client editor and the send-mail sheet, the time from one typed
+//    character until the field has been repainted (median of 15 keys), against 16 ms;
+//  - the resident memory the screens add: after every section and sheet was shown, against the moment the main
+//    window of the opened library began to be made;
+//  - the start of the program (a child process, from its launch until its main window of the library is painted)
+//    against the load of the library alone (a child process that only opens the store), median of three each.
+// Run it in a Release build. With MERVALON_BENCH_SCREENS_ONLY set, the start of the program is left out.
+
+#include "BenchSupport.h"
+#include "support/TenYearLibrary.h"
+
+#include "billing/BillingView.h"
+#include "clients/ClientEditor.h"
+#include "clients/ClientsView.h"
+#include "jobs/JobDetailView.h"
+#include "jobs/JobsView.h"
+#include "mail/SendMailSheet.h"
+#include "shell/AppAssembly.h"
+#include "shell/AppSection.h"
+#include "shell/ContentView.h"
+#include "shell/MervalonApp.h"
+
+#include "account/AuthStore.h"
+#include "account/SecretStore.h"
+#include "library/FileStore.h"
+#include "model/BillingDocument.h"
+#include "model/Client.h"
+#include "model/Job.h"
+#include "model/ModelContext.h"
+#include "model/RecordListModel.h"
+#include "model/Vehicle.h"
+#include "platform/Settings.h"
+
+#include <QAbstractEventDispatcher>
+#include <QAction>
+#include <QApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QNetworkAccessManager>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTemporaryDir>
+#include <QTimer>
+
+using namespace BenchSupport;
+
+namespace {
+
+constexpr const char* launchVariable = "MERVALON_BENCH_LAUNCH_MS";
+
+// No keyring in the bench's home: the local mode never reads one.
+class EmptySecretStore final : public SecretStore {
+public:
+    QCoro::Task<std::optional<QString>> read(QString) override { co_return std::nullopt; }
+    QCoro::Task<Result<void, SecretStoreError>> save(QString, QString) override
+    {
+        co_return Result<void, SecretStoreError>();
+    }
+    QCoro::Task<void> remove(QString) override { co_return; }
+};
+
+// Notes each paint of the watched widget or of anything inside it, and the first moment a ContentView is made.
+class PaintWatch : public QObject {
+public:
+    QPointer<QWidget> watched;
+    bool painted = false;
+    std::function<void()> onContentView;
+
+    bool eventFilter(QObject* receiver, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint && watched && receiver->isWidgetType()) {
+            auto* widget = static_cast<QWidget*>(receiver);
+            if (widget == watched || watched->isAncestorOf(widget))
+                painted = true;
+        } else if (event->type() == QEvent::ChildAdded && onContentView && qobject_cast<ContentView*>(receiver)) {
+            auto call = std::move(onContentView);
+            onContentView = nullptr;
+            call();
+        }
+        return false;
+    }
+};
+
+PaintWatch* watch()
+{
+    static auto* shared = [] {
+        auto* made = new PaintWatch;
+        qApp->installEventFilter(made);
+        return made;
+    }();
+    return shared;
+}
+
+// Handles the events until the watched widget (or a child of it) has been painted and nothing more is waiting; false
+// when that did not happen within ten seconds.
+bool settleUntilPainted()
+{
+    QElapsedTimer deadline;
+    deadline.start();
+    while (deadline.elapsed() < 10000) {
+        QCoreApplication::sendPostedEvents();
+        const bool busy = QAbstractEventDispatcher::instance()->processEvents(QEventLoop::AllEvents);
+        if (watch()->painted && !busy)
+            return true;
+    }
+    return false;
+}
+
+void expectPainted(const QString& what)
+{
+    if (!settleUntilPainted()) {
+        print(QStringLiteral("%1 was not painted.").arg(what));
+        std::exit(1);
+    }
+}
+
+void home(const QString& folder)
+{
+    qputenv("HOME", folder.toLocal8Bit());
+    for (const char* name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR"}) {
+        const QString path = QDir(folder).filePath(QString::fromLatin1(name).toLower());
+        QDir().mkpath(path);
+        QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        qputenv(name, path.toLocal8Bit());
+    }
+}
+
+// The program as main makes it, in the local mode, with no network and no keyring; the edges outlive it.
+struct Program {
+    QNetworkAccessManager network;
+    EmptySecretStore secrets;
+    std::unique_ptr<AppAssembly> assembly;
+
+    explicit Program(QApplication& application)
+    {
+        AppAssembly::Edges edges;
+        edges.network = &network;
+        edges.secrets = &secrets;
+        edges.updateManifest = QUrl(QStringLiteral("http://127.0.0.1:9/manifest.json"));
+        assembly = std::make_unique<AppAssembly>(application, std::move(edges));
+        assembly->settings().setValue(AuthStore::modeKey, QStringLiteral("local"));
+    }
+
+    // Shows the window and waits until the library's main view has been painted.
+    ContentView* start()
+    {
+        assembly->show();
+        QMainWindow* window = assembly->app().window();
+        QElapsedTimer deadline;
+        deadline.start();
+        ContentView* content = nullptr;
+        while (!content && deadline.elapsed() < 60000) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+            content = window->findChild<ContentView*>();
+        }
+        if (!content) {
+            print(QStringLiteral("The main view did not open."));
+            std::exit(1);
+        }
+        watch()->watched = content;
+        watch()->painted = false;
+        expectPainted(QStringLiteral("The main view"));
+        return content;
+    }
+};
+
+void typeKey(QWidget* field, QChar key)
+{
+    QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(key));
+    QCoreApplication::sendEvent(field, &press);
+    QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(key));
+    QCoreApplication::sendEvent(field, &release);
+}
+
+// The median time from one typed character in the field until it has been repainted.
+qint64 keystroke(QWidget* field, const QString& what)
+{
+    expectPainted(what);
+    for (QWidget* above = field->parentWidget(); above; above = above->parentWidget()) {
+        if (auto* scroll = qobject_cast<QScrollArea*>(above)) {
+            scroll->ensureWidgetVisible(field);
+            break;
+        }
+    }
+    field->setFocus();
+    expectPainted(what);
+    QWidget* painted = field;
+    if (auto* text = qobject_cast<QPlainTextEdit*>(field))
+        painted = text->viewport();
+    QList<qint64> runs;
+    const QString word = QStringLiteral("reprogramm");
+    for (int i = 0; i < 15; ++i) {
+        watch()->watched = painted;
+        watch()->painted = false;
+        QElapsedTimer timer;
+        timer.start();
+        typeKey(field, word.at(i % word.size()));
+        expectPainted(what);
+        runs << timer.nsecsElapsed();
+    }
+    return median(runs);
+}
+
+template <typename T> T* findOrDie(QObject* parent, const QString& name)
+{
+    T* found = parent->findChild<T*>(name);
+    if (!found) {
+        print(QStringLiteral("%1 not found.").arg(name));
+        std::exit(1);
+    }
+    return found;
+}
+
+QString ratioLine(const QString& what, qint64 nanoseconds, double referenceMs)
+{
+    return QStringLiteral("%1: %2 ms; ratio %3 (goal <= 1)")
+        .arg(what)
+        .arg(milliseconds(nanoseconds), 0, 'f', 1)
+        .arg(milliseconds(nanoseconds) / referenceMs, 0, 'f', 2);
+}
+
+qint64 sinceLaunch()
+{
+    return QDateTime::currentMSecsSinceEpoch() - qEnvironmentVariable(launchVariable).toLongLong();
+}
+
+// The child that starts the program and says how long after its launch the main view was painted.
+int startOnly(int argc, char** argv)
+{
+    QApplication application(argc, argv);
+    Program program(application);
+    program.start();
+    print(QString::number(sinceLaunch()));
+    return 0;
+}
+
+// The child that only opens the store of the home's library.
+int loadOnly(int argc, char** argv)
+{
+    QApplication application(argc, argv);
+    FileStore::activate(FileStore::LibraryID::local());
+    auto context = openOrDie(FileStore::appFolder());
+    print(QString::number(sinceLaunch()));
+    return 0;
+}
+
+qint64 childMilliseconds(const QString& program, const QString& role)
+{
+    QList<qint64> runs;
+    for (int i = 0; i < 3; ++i) {
+        QProcess process;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QString::fromLatin1(launchVariable), QString::number(QDateTime::currentMSecsSinceEpoch()));
+        process.setProcessEnvironment(environment);
+        process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process.start(program, {role});
+        process.waitForFinished(-1);
+        bool ok = false;
+        const qint64 elapsed = process.readAllStandardOutput().trimmed().toLongLong(&ok);
+        if (!ok || process.exitCode() != 0) {
+            print(QStringLiteral("The child %1 failed.").arg(role));
+            std::exit(1);
+        }
+        runs << elapsed;
+    }
+    return median(runs);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc == 3 && qstrcmp(argv[1], "--generate") == 0) {
+        QCoreApplication generator(argc, argv);
+        TenYearLibrary::generate(QString::fromLocal8Bit(argv[2]), TenYearLibrary::busyWorkshop);
+        return 0;
+    }
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    qputenv("TZ", "Europe/Brussels");
+    if (argc == 2 && qstrcmp(argv[1], "--start") == 0)
+        return startOnly(argc, argv);
+    if (argc == 2 && qstrcmp(argv[1], "--load") == 0)
+        return loadOnly(argc, argv);
+
+    const QString self = QFileInfo(QString::fromLocal8Bit(argv[0])).absoluteFilePath();
+    QTemporaryDir temporary;
+    const QString root = QDir(argc > 1 ? QString::fromLocal8Bit(argv[1]) : temporary.path()).absolutePath();
+    home(QDir(root).filePath(QStringLiteral("home")));
+    const QString library = QDir(root).filePath(QStringLiteral("home/xdg_data_home/Mervalon/Local"));
+    if (!QFileInfo::exists(QDir(library).filePath(ModelContext::storeFileName))) {
+        QDir().mkpath(library);
+        QElapsedTimer generation;
+        generation.start();
+        if (QProcess::execute(self, {QStringLiteral("--generate"), library}) != 0) {
+            print(QStringLiteral("The library could not be generated."));
+            return 1;
+        }
+        print(QStringLiteral("Library generated in %1 s").arg(double(generation.elapsed()) / 1000, 0, 'f', 1));
+    }
+
+    // Left out while profiling the screens: the start and the load are measured in six programs of their own.
+    const bool withStart = !qEnvironmentVariableIsSet("MERVALON_BENCH_SCREENS_ONLY");
+    const qint64 start = withStart ? childMilliseconds(self, QStringLiteral("--start")) : 0;
+    const qint64 load = withStart ? childMilliseconds(self, QStringLiteral("--load")) : 0;
+
+    QApplication application(argc, argv);
+    qint64 residentBefore = -1;
+    watch()->onContentView = [&residentBefore] { residentBefore = statusKilobytes("VmRSS:"); };
+    Program program(application);
+    ContentView* content = program.start();
+    QMainWindow* window = program.assembly->app().window();
+    window->resize(1400, 900 + (window->height() - content->height()));
+    expectPainted(QStringLiteral("The resized window"));
+
+    const QList<AppSection> sections{AppSection::clients, AppSection::vehicles, AppSection::jobs, AppSection::billing,
+        AppSection::agenda, AppSection::accounting, AppSection::dashboard};
+    for (int round = 1; round <= 2; ++round) {
+        for (const AppSection section : sections) {
+            watch()->watched = content;
+            watch()->painted = false;
+            QElapsedTimer timer;
+            timer.start();
+            content->setSection(section);
+            expectPainted(sectionTitle(section));
+            print(ratioLine(
+                QStringLiteral("section %1, round %2, setSection until painted").arg(sectionTitle(section)).arg(round),
+                timer.nsecsElapsed(), 100));
+        }
+    }
+
+    ModelContext* context = content->context();
+    std::shared_ptr<Job> job;
+    for (const auto& candidate : context->fetch<Job>()) {
+        if (candidate->vehicle() && candidate->vehicle()->client()) {
+            job = candidate;
+            break;
+        }
+    }
+    content->setSection(AppSection::jobs);
+    auto* jobs = qobject_cast<JobsView*>(content->detail());
+    jobs->setSelection(job);
+    auto* jobSheet = findOrDie<JobDetailView>(jobs, QString());
+    auto* jobNotes = findOrDie<QPlainTextEdit>(jobSheet, QStringLiteral("jobNotes"));
+    print(ratioLine(QStringLiteral("job sheet, one character typed in the notes until repainted"),
+        keystroke(jobNotes, QStringLiteral("The job sheet")), 16));
+
+    findOrDie<QAction>(jobs, QStringLiteral("sendReport"))->trigger();
+    auto* mail = findOrDie<SendMailSheet>(jobs, QString());
+    auto* to = findOrDie<QLineEdit>(mail, QStringLiteral("to"));
+    to->clear();
+    print(ratioLine(QStringLiteral("send-mail sheet, one character typed in \"À\" until repainted"),
+        keystroke(to, QStringLiteral("The send-mail sheet")), 16));
+    mail->reject();
+
+    std::shared_ptr<BillingDocument> draft;
+    for (const auto& candidate : context->fetch<BillingDocument>()) {
+        if (candidate->status() == DocumentStatus::draft) {
+            draft = candidate;
+            break;
+        }
+    }
+    content->setSection(AppSection::billing);
+    auto* billing = qobject_cast<BillingView*>(content->detail());
+    billing->setSelection(draft);
+    auto* documentNotes = findOrDie<QPlainTextEdit>(billing, QStringLiteral("notes"));
+    print(ratioLine(QStringLiteral("document editor, one character typed in the remarks until repainted"),
+        keystroke(documentNotes, QStringLiteral("The document editor")), 16));
+
+    content->setSection(AppSection::clients);
+    content->setSelectedClient(job->vehicle()->client());
+    expectPainted(QStringLiteral("The client"));
+    findOrDie<QPushButton>(content->detail(), QStringLiteral("editClient"))->click();
+    auto* editor = findOrDie<ClientEditor>(content->detail(), QString());
+    auto* lastName = findOrDie<QLineEdit>(editor, QStringLiteral("lastName"));
+    print(ratioLine(QStringLiteral("client editor, one character typed in \"Nom\" until repainted"),
+        keystroke(lastName, QStringLiteral("The client editor")), 16));
+    editor->reject();
+    expectPainted(QStringLiteral("The clients"));
+
+    const qint64 residentAfter = statusKilobytes("VmRSS:");
+    print(QStringLiteral("memory the screens add after every section and sheet was shown: %1 MB (goal <= 64 MB)")
+              .arg(double(residentAfter - residentBefore) / 1024.0, 0, 'f', 0));
+    if (!withStart)
+        return 0;
+    print(QStringLiteral("start of the program until its main window is painted: %1 ms; load of the library alone: %2 "
+                         "ms; ratio %3 (goal <= 2)")
+              .arg(start)
+              .arg(load)
+              .arg(double(start) / double(load), 0, 'f', 2));
+    return 0;
+}
