@@ -20,7 +20,7 @@
 #include "kit/FittedText.h"
 #include "kit/Fonts.h"
 #include "kit/StatCard.h"
-#include "shell/Navigator.h"
+#include "app/Navigator.h"
 
 #include "accounting/ExpenseRowContent.h"
 #include "accounting/ExpenseSummary.h"

@@ -18,7 +18,7 @@
 #include "kit/Fonts.h"
 #include "kit/RecordListView.h"
 #include "kit/SearchField.h"
-#include "shell/Navigator.h"
+#include "app/Navigator.h"
 
 #include "model/Job.h"
 #include "model/JobList.h"

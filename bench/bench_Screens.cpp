@@ -25,7 +25,7 @@
 #include "jobs/JobsView.h"
 #include "mail/SendMailSheet.h"
 #include "shell/AppAssembly.h"
-#include "shell/AppSection.h"
+#include "app/AppSection.h"
 #include "shell/ContentView.h"
 #include "shell/MervalonApp.h"
 

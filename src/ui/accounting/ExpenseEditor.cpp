@@ -10,8 +10,8 @@
 #include "kit/PrimaryButtonStyle.h"
 #include "kit/Theme.h"
 #include "kit/ThemeSource.h"
-#include "shell/AppEnvironment.h"
-#include "shell/ProgressSpinner.h"
+#include "app/AppEnvironment.h"
+#include "app/ProgressSpinner.h"
 
 #include "account/AuthStore.h"
 #include "account/Keychain.h"

@@ -4,7 +4,7 @@
 #include "kit/Sheet.h"
 #include "model/DocumentKind.h"
 #include "model/PartyInfo.h"
-#include "shell/AppEnvironment.h"
+#include "app/AppEnvironment.h"
 
 #include <QMap>
 

@@ -21,7 +21,7 @@
 #include "model/ModelContext.h"
 #include "model/RecordListModel.h"
 #include "platform/Money.h"
-#include "shell/Navigator.h"
+#include "app/Navigator.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>

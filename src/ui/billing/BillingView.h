@@ -4,7 +4,7 @@
 #include "billing/BillingSettingsView.h"
 #include "model/DocumentKind.h"
 #include "platform/Clock.h"
-#include "shell/AppEnvironment.h"
+#include "app/AppEnvironment.h"
 
 #include <QPointer>
 #include <QWidget>

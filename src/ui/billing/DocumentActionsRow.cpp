@@ -3,7 +3,7 @@
 #include "kit/GhostButtonStyle.h"
 #include "kit/PrimaryButtonStyle.h"
 #include "kit/Theme.h"
-#include "shell/ProgressSpinner.h"
+#include "app/ProgressSpinner.h"
 
 #include <QHBoxLayout>
 #include <QMenu>

@@ -2,7 +2,7 @@
 
 #include "billing/DocumentActions.h"
 #include "billing/DocumentEditorServices.h"
-#include "shell/AppEnvironment.h"
+#include "app/AppEnvironment.h"
 
 #include <QPointer>
 #include <QWidget>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "kit/Sheet.h"
-#include "shell/AppEnvironment.h"
+#include "app/AppEnvironment.h"
 
 #include <QPointer>
 

@@ -12,7 +12,7 @@
 #include "kit/KitLabel.h"
 #include "kit/SectionTitle.h"
 #include "kit/Theme.h"
-#include "shell/DialogPanels.h"
+#include "app/DialogPanels.h"
 
 #include "account/AuthStore.h"
 #include "account/Keychain.h"

@@ -15,7 +15,7 @@
 #include "kit/SectionTitle.h"
 #include "kit/StatCard.h"
 #include "kit/Theme.h"
-#include "shell/JobPages.h"
+#include "app/JobPages.h"
 #include "vehicles/VehicleCard.h"
 
 #include "library/Library.h"

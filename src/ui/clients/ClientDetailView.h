@@ -1,7 +1,7 @@
 #pragma once
 
 #include "clients/ClientEditor.h"
-#include "shell/AppEnvironment.h"
+#include "app/AppEnvironment.h"
 
 #include <QPointer>
 #include <QStringList>

@@ -12,7 +12,7 @@
 #include "kit/SectionTitle.h"
 #include "kit/StatCard.h"
 #include "kit/Theme.h"
-#include "shell/JobPages.h"
+#include "app/JobPages.h"
 
 #include "account/Branding.h"
 #include "model/Client.h"

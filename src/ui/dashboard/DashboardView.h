@@ -1,7 +1,7 @@
 #pragma once
 
 #include "model/DashboardStatistics.h"
-#include "shell/AppEnvironment.h"
+#include "app/AppEnvironment.h"
 
 #include <QWidget>
 

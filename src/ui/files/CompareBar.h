@@ -4,7 +4,7 @@
 #include "library/CompareSummary.h"
 #include "library/FileStore.h"
 #include "model/FileOwner.h"
-#include "shell/AppEnvironment.h"
+#include "app/AppEnvironment.h"
 
 #include <QPointer>
 #include <QWidget>

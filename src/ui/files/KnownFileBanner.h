@@ -1,7 +1,7 @@
 #pragma once
 
 #include "model/FileOwner.h"
-#include "shell/AppEnvironment.h"
+#include "app/AppEnvironment.h"
 
 #include <QPointer>
 #include <QWidget>

@@ -11,7 +11,7 @@
 #include "kit/RecordListView.h"
 #include "kit/SearchField.h"
 #include "kit/Theme.h"
-#include "shell/Navigator.h"
+#include "app/Navigator.h"
 
 #include "library/Library.h"
 #include "model/Job.h"

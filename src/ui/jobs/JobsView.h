@@ -1,7 +1,7 @@
 #pragma once
 
 #include "jobs/JobSheetServices.h"
-#include "shell/AppEnvironment.h"
+#include "app/AppEnvironment.h"
 
 #include "model/JobStatus.h"
 

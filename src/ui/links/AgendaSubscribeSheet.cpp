@@ -1,7 +1,7 @@
 #include "AgendaSubscribeSheet.h"
 
 #include "links/LinkRow.h"
-#include "shell/ProgressSpinner.h"
+#include "app/ProgressSpinner.h"
 
 #include "kit/CardModifier.h"
 #include "kit/Fonts.h"

@@ -13,7 +13,7 @@
 #include "kit/ToggleSwitch.h"
 #include "links/IntakeLinkField.h"
 #include "links/IntakeRequestCard.h"
-#include "shell/ProgressSpinner.h"
+#include "app/ProgressSpinner.h"
 
 #include "account/AuthStore.h"
 #include "account/IntakeCard.h"

@@ -17,8 +17,8 @@
 #include "platform/ByteCount.h"
 #include "platform/DesktopWorkspace.h"
 #include "platform/PlatformWords.h"
-#include "shell/AppEnvironment.h"
-#include "shell/ProgressSpinner.h"
+#include "app/AppEnvironment.h"
+#include "app/ProgressSpinner.h"
 
 #include <QCheckBox>
 #include <QFile>

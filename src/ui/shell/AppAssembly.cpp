@@ -1,6 +1,6 @@
 #include "AppAssembly.h"
 
-#include "shell/AppEnvironment.h"
+#include "app/AppEnvironment.h"
 #include "shell/MervalonApp.h"
 
 #include "account/APIClient.h"

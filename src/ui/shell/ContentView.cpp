@@ -25,7 +25,7 @@
 #include "mail/SendMailSheet.h"
 #include "photos/PhotoAlbumSection.h"
 #include "shell/LibraryBackup.h"
-#include "shell/Navigator.h"
+#include "app/Navigator.h"
 #include "shell/Sidebar.h"
 #include "shell/SidebarFooter.h"
 #include "shell/UpdateSchedule.h"

@@ -3,8 +3,8 @@
 #include "branding/BrandingSettingsView.h"
 #include "clients/ClientEditor.h"
 #include "jobs/JobSheetServices.h"
-#include "shell/AppEnvironment.h"
-#include "shell/AppSection.h"
+#include "app/AppEnvironment.h"
+#include "app/AppSection.h"
 #include "shell/SearchSheet.h"
 
 #include <QMessageBox>

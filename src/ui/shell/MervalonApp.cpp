@@ -6,7 +6,7 @@
 #include "kit/Theme.h"
 #include "shell/AppIcon.h"
 #include "shell/ContentView.h"
-#include "shell/DialogPanels.h"
+#include "app/DialogPanels.h"
 #include "shell/LibraryBackup.h"
 #include "shell/MenuCommands.h"
 #include "shell/RootView.h"

@@ -3,8 +3,8 @@
 #include "auth/AuthView.h"
 #include "kit/Theme.h"
 #include "shell/AccountScope.h"
-#include "shell/AppLogo.h"
-#include "shell/ProgressSpinner.h"
+#include "app/AppLogo.h"
+#include "app/ProgressSpinner.h"
 
 #include "account/AuthStore.h"
 

@@ -4,7 +4,7 @@
 #include "kit/Icons.h"
 #include "kit/KitLabel.h"
 #include "kit/Theme.h"
-#include "shell/Navigator.h"
+#include "app/Navigator.h"
 
 #include "model/BillingDocument.h"
 #include "model/Client.h"

@@ -1,6 +1,6 @@
 #include "UpdateOffer.h"
 
-#include "shell/DialogResult.h"
+#include "app/DialogResult.h"
 
 #include "account/AppUpdater.h"
 

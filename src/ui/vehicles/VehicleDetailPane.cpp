@@ -8,7 +8,7 @@
 #include "kit/KitLabel.h"
 #include "kit/LeadingColumn.h"
 #include "kit/Theme.h"
-#include "shell/Navigator.h"
+#include "app/Navigator.h"
 #include "vehicles/VehicleCard.h"
 #include "vehicles/VehicleEditor.h"
 

@@ -8,7 +8,7 @@
 #include "kit/RecordListView.h"
 #include "kit/SearchField.h"
 #include "kit/Theme.h"
-#include "shell/Navigator.h"
+#include "app/Navigator.h"
 
 #include "model/ModelContext.h"
 #include "model/RecordListModel.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/AppEnvironment.h"
+#include "app/AppEnvironment.h"
 #include "vehicles/VehicleDetailPane.h"
 
 #include <QWidget>

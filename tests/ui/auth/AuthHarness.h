@@ -14,7 +14,7 @@
 #include "kit/Theme.h"
 #include "kit/ThemeSource.h"
 #include "library/FileStore.h"
-#include "shell/AppEnvironment.h"
+#include "app/AppEnvironment.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QHostAddress>

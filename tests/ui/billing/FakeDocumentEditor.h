@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/ScreenActions.h"
+#include "app/ScreenActions.h"
 
 #include <QPointer>
 #include <QWidget>

@@ -14,7 +14,7 @@
 #include "model/BillingSettings.h"
 #include "model/Client.h"
 #include "model/RecordListModel.h"
-#include "shell/Navigator.h"
+#include "app/Navigator.h"
 
 #include <QAction>
 #include <QComboBox>

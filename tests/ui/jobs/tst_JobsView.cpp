@@ -11,7 +11,7 @@
 #include "model/Job.h"
 #include "model/RecordListModel.h"
 #include "model/Vehicle.h"
-#include "shell/Navigator.h"
+#include "app/Navigator.h"
 #include "vehicles/VehiclePickerSheet.h"
 
 #include <QComboBox>

@@ -11,7 +11,7 @@
 #include "links/IntakeLinkField.h"
 #include "links/IntakeRequestCard.h"
 #include "links/IntakeSheet.h"
-#include "shell/ProgressSpinner.h"
+#include "app/ProgressSpinner.h"
 
 #include "account/Keychain.h"
 #include "model/Client.h"

@@ -25,7 +25,7 @@
 #include "model/Vehicle.h"
 #include "photos/PhotoAlbumSection.h"
 #include "platform/AppNotifications.h"
-#include "shell/Navigator.h"
+#include "app/Navigator.h"
 #include "shell/Sidebar.h"
 #include "shell/SidebarFooter.h"
 #include "sync/SyncEngine.h"

@@ -1,4 +1,4 @@
-#include "shell/DialogPanels.h"
+#include "app/DialogPanels.h"
 
 #include <QCoroTask>
 #include <QDir>

@@ -7,7 +7,7 @@
 #include "model/Job.h"
 #include "model/Vehicle.h"
 #include "platform/AppNotifications.h"
-#include "shell/Navigator.h"
+#include "app/Navigator.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>

@@ -5,7 +5,7 @@
 #include "model/Client.h"
 #include "model/Vehicle.h"
 #include "platform/AppNotifications.h"
-#include "shell/Navigator.h"
+#include "app/Navigator.h"
 #include "shell/SearchSheet.h"
 #include "vehicles/VehiclesView.h"
 

@@ -1,6 +1,6 @@
 #include "DialogPanels.h"
 
-#include "shell/DialogResult.h"
+#include "app/DialogResult.h"
 
 #include <QDir>
 #include <QFileDialog>

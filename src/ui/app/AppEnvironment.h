@@ -1,7 +1,7 @@
 #pragma once
 
-#include "shell/EmbeddedViews.h"
-#include "shell/ScreenActions.h"
+#include "app/EmbeddedViews.h"
+#include "app/ScreenActions.h"
 
 #include <QObject>
 #include <QTimer>
