@@ -1,5 +1,7 @@
 #include "KitLabel.h"
 
+#include "kit/AppStyle.h"
+
 #include <QLabel>
 
 namespace KitLabel {
@@ -17,9 +19,15 @@ QLabel* make(const QString& text, const QFont& font, const QColor& color, QWidge
 void setColor(QLabel* label, const QColor& color)
 {
     QPalette palette = label->palette();
+    bool same = true;
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+        same = same && palette.color(group, QPalette::WindowText) == color && palette.color(group, QPalette::Text) == color;
+    // A polished label already in the colour is left as it is: repolishing it costs more than a comparison.
+    if (same && label->testAttribute(Qt::WA_WState_Polished))
+        return;
     palette.setColor(QPalette::WindowText, color);
     palette.setColor(QPalette::Text, color);
-    label->setPalette(palette);
+    AppStyle::setPalette(label, palette);
 }
 
 } // namespace KitLabel
