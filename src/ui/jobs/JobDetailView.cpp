@@ -192,7 +192,7 @@ QWidget* JobDetailView::header()
 QWidget* JobDetailView::powerFigures()
 {
     // Side by side, or one above the other when the pane is too narrow for both.
-    auto* box = new AdaptiveGrid(300, 12);
+    auto* box = new AdaptiveGrid(270, 12);
     m_power = new PowerStat(QStringLiteral("Puissance"), QStringLiteral("ch"), std::nullopt, std::nullopt, box);
     m_power->setObjectName(QStringLiteral("powerFigure"));
     m_torque = new PowerStat(QStringLiteral("Couple"), QStringLiteral("Nm"), std::nullopt, std::nullopt, box);

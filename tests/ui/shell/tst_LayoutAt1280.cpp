@@ -70,6 +70,11 @@ QString describe(const QWidget* widget)
 QStringList cutOff(QWidget* pane)
 {
     QStringList faults;
+    // A window that grew to hold its screen is no fit either.
+    if (pane->window()->size() != smallWindow && pane->window()->objectName() == QStringLiteral("contentView"))
+        faults.append(QStringLiteral("the window grew to %1 × %2")
+                          .arg(pane->window()->width())
+                          .arg(pane->window()->height()));
     const QList<QWidget*> all = pane->findChildren<QWidget*>();
     for (QWidget* widget : all) {
         if (!widget->isVisible() || widget->window() != pane->window())
@@ -127,6 +132,14 @@ QStringList shortEmptyStates(QWidget* pane)
                               .arg(message->text()));
     }
     return faults;
+}
+
+// Leaves a picture of the window for review when LAYOUT_SHOTS names a folder.
+void shot(QWidget* window, const QString& name)
+{
+    const QString folder = qEnvironmentVariable("LAYOUT_SHOTS");
+    if (!folder.isEmpty())
+        window->grab().save(folder + u'/' + name + QStringLiteral(".png"));
 }
 
 void settle()
@@ -269,6 +282,7 @@ private slots:
         ContentView& view = w.show();
         view.setSection(section);
         settle();
+        shot(&view, sectionTitle(section));
         QCOMPARE(view.size(), smallWindow);
         EXPECT_NONE(cutOff(w.pane()));
         EXPECT_NONE(shortEmptyStates(w.pane()));
@@ -336,6 +350,7 @@ private slots:
             QVERIFY(w.pane()->findChild<QWidget*>(QStringLiteral("jobDetail")));
         if (record == u"invoice" || record == u"draft")
             QVERIFY(w.pane()->findChild<QWidget*>(QStringLiteral("documentEditor")));
+        shot(&view, record);
         EXPECT_NONE(cutOff(w.pane()));
     }
 
@@ -357,6 +372,7 @@ private slots:
         QVERIFY(stack);
         QCOMPARE(stack->depth(), 2);
         QVERIFY(stack->currentPage()->objectName() == QStringLiteral("jobDetail"));
+        shot(&view, QStringLiteral("job-from-vehicles"));
         for (const QString& name : {QStringLiteral("curvePdf"), QStringLiteral("sheetPdf"), QStringLiteral("deleteJob")}) {
             auto* button = w.pane()->findChild<QPushButton*>(name);
             QVERIFY2(button && button->isVisible(), qPrintable(name));
