@@ -75,7 +75,7 @@ QSize FlowLayout::minimumSize() const
     QSize size;
     for (const QLayoutItem* item : m_items)
         if (!item->isEmpty())
-            size = size.expandedTo(item->minimumSize().expandedTo(item->sizeHint().boundedTo(item->maximumSize())));
+            size = size.expandedTo(item->minimumSize());
     const QMargins margins = contentsMargins();
     return size + QSize(margins.left() + margins.right(), margins.top() + margins.bottom());
 }
@@ -129,9 +129,9 @@ int FlowLayout::arrange(const QRect& rect, bool place) const
         }
         x += hint.width();
         lines.last().items.append(item);
-        lines.last().height = qMax(lines.last().height, item->hasHeightForWidth()
-                ? item->heightForWidth(qMin(hint.width(), area.width()))
-                : hint.height());
+        const int width = qMax(item->minimumSize().width(), qMin(hint.width(), area.width()));
+        lines.last().height
+            = qMax(lines.last().height, item->hasHeightForWidth() ? item->heightForWidth(width) : hint.height());
     }
     int y = area.top();
     bool first = true;
@@ -145,7 +145,8 @@ int FlowLayout::arrange(const QRect& rect, bool place) const
             int left = area.left();
             for (QLayoutItem* item : line.items) {
                 const QSize hint = item->sizeHint().boundedTo(item->maximumSize()).expandedTo(item->minimumSize());
-                const int width = qMin(hint.width(), area.width());
+                // Alone on its line an item gives way down to its minimum (an elided title).
+                const int width = qMax(item->minimumSize().width(), qMin(hint.width(), area.width()));
                 const int height = item->hasHeightForWidth() ? item->heightForWidth(width) : hint.height();
                 int at = left;
                 // The right-aligned last item of a line ends it at the right edge.

@@ -96,6 +96,8 @@ VehicleCard::VehicleCard(
         mono.setBold(true);
         plate->setFont(mono);
         plate->setObjectName(QStringLiteral("plateBadge"));
+        // A plate is never elided: the name beside it gives way.
+        plate->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
         plate->setStyleSheet(plate->styleSheet()
             + QStringLiteral("background: %1; border-radius: 3px; padding: 2px 6px;")
                   .arg(Theme::withOpacity(Qt::white, 0.9).name(QColor::HexArgb)));
