@@ -73,6 +73,8 @@ void SubmitButton::paintEvent(QPaintEvent* event)
         painter.setFont(font());
         QStyleOptionButton option;
         initStyleOption(&option);
+        // The full look, dimmed here as a whole: not the style's own look of a disabled button on top of it.
+        option.state |= QStyle::State_Enabled;
         style()->drawControl(QStyle::CE_PushButton, &option, &painter, this);
     }
     QPainter painter(this);

@@ -1,5 +1,6 @@
 #include "DocumentActionsRow.h"
 
+#include "kit/FlowLayout.h"
 #include "kit/GhostButtonStyle.h"
 #include "kit/PrimaryButtonStyle.h"
 #include "kit/Theme.h"
@@ -13,11 +14,12 @@
 using DocumentActions::Action;
 using DocumentActions::Item;
 
-DocumentActionsRow::DocumentActionsRow(QWidget* parent) : QWidget(parent), m_layout(new QHBoxLayout(this))
+DocumentActionsRow::DocumentActionsRow(QWidget* parent) : QWidget(parent), m_layout(new FlowLayout(this, 8, 8))
 {
-    m_layout->setContentsMargins(0, 0, 0, 0);
-    m_layout->setSpacing(8);
-    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    // Each button at its ideal size; the row wraps its buttons rather than pass the pane's edge.
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
 }
 
 QString DocumentActionsRow::objectName(Item item)

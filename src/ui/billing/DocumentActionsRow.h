@@ -4,7 +4,7 @@
 
 #include <QWidget>
 
-class QHBoxLayout;
+class FlowLayout;
 
 // The workflow buttons of the document editor's header, in the order and with the labels DocumentActions gives.
 // The buttons are made again only when the list changes, and one that is replaced is removed once its own click
@@ -28,7 +28,7 @@ signals:
 private:
     QWidget* make(const DocumentActions::Action& action);
 
-    QHBoxLayout* m_layout;
+    FlowLayout* m_layout;
     QList<DocumentActions::Action> m_actions;
     QList<QWidget*> m_widgets;
 };

@@ -49,6 +49,9 @@ DocumentClientCard::DocumentClientCard(
     QVBoxLayout* column = parts.column;
 
     m_clientPicker = new QComboBox(content);
+    // A long name is elided rather than widen the card past the pane.
+    m_clientPicker->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    m_clientPicker->setMinimumContentsLength(12);
     m_clientPicker->setObjectName(QStringLiteral("clientPicker"));
     m_clientPicker->setAccessibleName(QStringLiteral("Client"));
     connect(m_clientPicker, &QComboBox::activated, this, &DocumentClientCard::chooseClient);
@@ -59,6 +62,8 @@ DocumentClientCard::DocumentClientCard(
     vehicleLayout->setContentsMargins(0, 0, 0, 0);
     vehicleLayout->addWidget(KitLabel::make(QStringLiteral("Véhicule"), Fonts::font(12), Qt::white, m_vehicleRow));
     m_vehiclePicker = new QComboBox(m_vehicleRow);
+    m_vehiclePicker->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    m_vehiclePicker->setMinimumContentsLength(12);
     m_vehiclePicker->setObjectName(QStringLiteral("vehiclePicker"));
     connect(m_vehiclePicker, &QComboBox::activated, this, &DocumentClientCard::chooseVehicle);
     vehicleLayout->addWidget(m_vehiclePicker, 1);

@@ -3,6 +3,7 @@
 #include "billing/BillingOptions.h"
 #include "billing/DayStepper.h"
 #include "billing/EditorCard.h"
+#include "kit/DateFieldWidth.h"
 #include "kit/Fonts.h"
 #include "kit/InfoRow.h"
 #include "kit/KitLabel.h"
@@ -33,6 +34,9 @@ DocumentConditionsCard::DocumentConditionsCard(
     fields->setContentsMargins(0, 0, 0, 0);
     m_vatMode = new QComboBox(m_form);
     m_vatMode->setObjectName(QStringLiteral("vatMode"));
+    // A long regime is elided rather than widen the card past the pane.
+    m_vatMode->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    m_vatMode->setMinimumContentsLength(12);
     for (const BillingOptions::VatModeOption& option : BillingOptions::vatModes())
         m_vatMode->addItem(option.label, option.raw);
     connect(m_vatMode, &QComboBox::activated, this,
@@ -54,6 +58,7 @@ DocumentConditionsCard::DocumentConditionsCard(
     m_serviceDate->setObjectName(QStringLiteral("serviceDate"));
     m_serviceDate->setCalendarPopup(true);
     m_serviceDate->setLocale(QLocale(QStringLiteral("fr_BE")));
+    DateFieldWidth::fitWidestDate(m_serviceDate);
     connect(m_serviceDate, &QDateEdit::dateChanged, this, [this](const QDate& date) {
         // Showing a date is not choosing one.
         if (!m_showing)

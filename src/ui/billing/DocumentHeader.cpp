@@ -4,6 +4,7 @@
 #include "billing/DocumentDatesRow.h"
 #include "billing/DocumentEditorTexts.h"
 #include "billing/DocumentRowContent.h"
+#include "kit/FlowLayout.h"
 #include "kit/Fonts.h"
 #include "kit/KitLabel.h"
 #include "kit/SectionTitle.h"
@@ -22,22 +23,27 @@ DocumentHeader::DocumentHeader(std::shared_ptr<BillingDocument> document, const 
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(20);
 
-    auto* top = new QHBoxLayout;
-    auto* identity = new QVBoxLayout;
+    // The title and number, and the workflow buttons at the right; under them when the pane is too narrow.
+    auto* top = new QWidget(this);
+    auto* flow = new FlowLayout(top, 16, 12);
+    auto* identityBox = new QWidget(top);
+    auto* identity = new QVBoxLayout(identityBox);
+    identity->setContentsMargins(0, 0, 0, 0);
     identity->setSpacing(6);
     const DocumentKind kind = m_document->kind();
-    identity->addWidget(new SectionTitle(DocumentEditorTexts::title(kind), DocumentRowContent::symbolOf(kind), this));
-    m_number = KitLabel::make(QString(), Fonts::font(30, QFont::Black), Qt::white, this);
+    identity->addWidget(new SectionTitle(DocumentEditorTexts::title(kind), DocumentRowContent::symbolOf(kind), identityBox));
+    m_number = KitLabel::make(QString(), Fonts::font(30, QFont::Black), Qt::white, identityBox);
     m_number->setObjectName(QStringLiteral("number"));
     m_number->setTextInteractionFlags(Qt::TextSelectableByMouse);
     identity->addWidget(m_number);
-    top->addLayout(identity);
-    top->addSpacing(16);
-    top->addStretch(1);
-    m_actions = new DocumentActionsRow(this);
+    flow->addWidget(identityBox);
+    m_actions = new DocumentActionsRow(top);
     m_actions->setObjectName(QStringLiteral("actions"));
-    top->addWidget(m_actions, 0, Qt::AlignTop);
-    column->addLayout(top);
+    flow->addWidget(m_actions, Qt::AlignRight);
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    top->setSizePolicy(policy);
+    column->addWidget(top);
 
     m_dates = new DocumentDatesRow(m_document, clock, this);
     m_dates->setObjectName(QStringLiteral("datesRow"));

@@ -106,7 +106,8 @@ DocumentLinesSection::DocumentLinesSection(
     m_empty = KitLabel::make(QStringLiteral("Aucune ligne."), Fonts::font(13), Theme::textMuted(), table);
     m_empty->setObjectName(QStringLiteral("noLines"));
     m_empty->setAlignment(Qt::AlignCenter);
-    m_empty->setContentsMargins(16, 16, 16, 16);
+    // The padding is the label's own margin: the style sheet style resets contents margins at each polish.
+    m_empty->setMargin(16);
     tableColumn->addWidget(m_empty);
     m_rowsLayout = new QVBoxLayout;
     m_rowsLayout->setContentsMargins(0, 0, 0, 0);

@@ -3,6 +3,7 @@
 #include "billing/BillingService.h"
 #include "billing/DocumentPayment.h"
 #include "billing/EditorCard.h"
+#include "kit/DateFieldWidth.h"
 #include "kit/EuroField.h"
 #include "kit/Fonts.h"
 #include "kit/GhostButtonStyle.h"
@@ -42,6 +43,7 @@ DocumentPaymentCard::DocumentPaymentCard(std::shared_ptr<BillingDocument> docume
     m_date->setObjectName(QStringLiteral("paymentDate"));
     m_date->setCalendarPopup(true);
     m_date->setLocale(QLocale(QStringLiteral("fr_BE")));
+    DateFieldWidth::fitWidestDate(m_date);
     connect(m_date, &QDateEdit::dateChanged, this,
         [this](const QDate& date) { m_paymentDate = QDateTime(date, m_paymentDate.time()); });
     dateRow->addWidget(m_date);

@@ -336,19 +336,23 @@ QWidget* ClientDetailView::infoCards()
         = makeCard(QStringLiteral("contactCard"), QStringLiteral("Coordonnées"), QStringLiteral("phone.fill"));
     auto* pair = new QHBoxLayout;
     pair->setSpacing(16);
-    const auto block = [&](const QString& label, const QString& value, QWidget* link) {
+    // A narrow card elides the e-mail address; the phone number stays whole.
+    const auto block = [&](const QString& label, const QString& value, QWidget* link, bool whole) {
         auto* stack = new QVBoxLayout;
         stack->setSpacing(3);
-        stack->addWidget(new InfoRow(label, value, contact));
+        auto* info = new InfoRow(label, value, contact);
+        if (whole)
+            info->setMinimumWidth(info->sizeHint().width());
+        stack->addWidget(info);
         if (link)
             stack->addWidget(link, 0, Qt::AlignLeft);
         stack->addStretch();
         pair->addLayout(stack);
     };
     block(QStringLiteral("Téléphone"), m_client->phone(),
-        linkButton(QStringLiteral("callLink"), QStringLiteral("Appeler"), phoneLink(m_client->phone())));
+        linkButton(QStringLiteral("callLink"), QStringLiteral("Appeler"), phoneLink(m_client->phone())), true);
     block(QStringLiteral("E-mail"), m_client->email(),
-        linkButton(QStringLiteral("mailLink"), QStringLiteral("Écrire"), mailLink(m_client->email())));
+        linkButton(QStringLiteral("mailLink"), QStringLiteral("Écrire"), mailLink(m_client->email())), false);
     pair->addStretch();
     contact->contentLayout()->addLayout(pair);
     contact->contentLayout()->addWidget(new InfoRow(QStringLiteral("Adresse"), m_client->fullAddress(), contact));

@@ -205,16 +205,14 @@ QWidget* JobDetailView::header()
 
 QWidget* JobDetailView::powerFigures()
 {
-    auto* box = new QWidget;
-    auto* row = new QHBoxLayout(box);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(12);
+    // Side by side, or one above the other when the pane is too narrow for both.
+    auto* box = new AdaptiveGrid(270, 12);
     m_power = new PowerStat(QStringLiteral("Puissance"), QStringLiteral("ch"), std::nullopt, std::nullopt, box);
     m_power->setObjectName(QStringLiteral("powerFigure"));
     m_torque = new PowerStat(QStringLiteral("Couple"), QStringLiteral("Nm"), std::nullopt, std::nullopt, box);
     m_torque->setObjectName(QStringLiteral("torqueFigure"));
-    row->addWidget(m_power, 1);
-    row->addWidget(m_torque, 1);
+    box->addItem(m_power);
+    box->addItem(m_torque);
     return box;
 }
 

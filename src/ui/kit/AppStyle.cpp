@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QStyle>
 #include <QStyleFactory>
+#include <QWidget>
 
 namespace AppStyle {
 
@@ -97,10 +98,28 @@ QString styleSheet()
         "QPushButton[kitLook=\"ghost\"] { background-color: %4; color: %5; border: 1px solid %6;"
         " border-radius: 7px; padding: 5px 9px; }\n"
         "QPushButton[kitLook=\"ghost\"]:pressed { background-color: %7; }\n"
-        "QToolTip { background-color: %8; color: %5; border: 1px solid %6; }\n")
+        "QToolTip { background-color: %8; color: %5; border: 1px solid %6; }\n"
+        // A disabled button (during a validation, without what it needs) looks it: faded fill, muted label.
+        "QPushButton[kitLook=\"primary\"]:disabled { background-color: %9; color: %10; }\n"
+        "QPushButton[kitLook=\"ghost\"]:disabled { background-color: %11; color: %12; border-color: %13; }\n")
         .arg(css(accent), css(Theme::onAccent()), css(Theme::withOpacity(accent, 0.75)),
             css(Theme::withOpacity(white, 0.05)), css(white), css(Theme::border()),
-            css(Theme::withOpacity(white, 0.12)), css(Theme::raised()));
+            css(Theme::withOpacity(white, 0.12)), css(Theme::raised()), css(Theme::withOpacity(accent, 0.35)))
+        .arg(css(Theme::withOpacity(Theme::onAccent(), 0.55)), css(Theme::withOpacity(white, 0.02)),
+            css(Theme::textMuted()), css(Theme::withOpacity(Theme::border(), 0.5)));
+}
+
+void setPalette(QWidget* widget, const QPalette& palette)
+{
+    if (!widget->testAttribute(Qt::WA_WState_Polished)) {
+        widget->setPalette(palette);
+        return;
+    }
+    // The style keeps, per widget, the palette to put back at the next polish: it is the one it finds at a polish.
+    QStyle* style = widget->style();
+    style->unpolish(widget);
+    widget->setPalette(palette);
+    style->polish(widget);
 }
 
 void styleButton(QAbstractButton* button, ButtonLook look, const QFont& font, const QString& systemImage)

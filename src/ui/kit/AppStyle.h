@@ -6,6 +6,7 @@
 class QAbstractButton;
 class QApplication;
 class QFont;
+class QWidget;
 
 // The dark look of the whole application: the Fusion style, a palette and one style sheet, all generated from the
 // theme and generated again whenever the accent or the mood changes.
@@ -17,6 +18,12 @@ void install(QApplication& application);
 
 QPalette palette();
 QString styleSheet();
+
+// Gives the widget its own palette so that it lasts. Under the application's style sheet, each polish of a widget
+// (when a host moves it to another parent, when the style sheet changes with the accent) first puts back the
+// palette the widget had at its previous polish: a palette set afterwards with QWidget::setPalette alone is lost
+// then. This one is taken as the widget's palette from now on, whoever hosts the widget later.
+void setPalette(QWidget* widget, const QPalette& palette);
 
 enum class ButtonLook { primary, ghost };
 

@@ -9,6 +9,39 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
+namespace {
+
+constexpr int messageWidth = 320;
+
+// The message: centred lines at most 320 wide. A short message keeps its own width, a long one wraps at 320. Its
+// height is the one of its lines at the width it gets: a column gives the height for its own, wider, width, and
+// that is the width the lines are counted at here too, bounded as the label is.
+class Message final : public QLabel {
+public:
+    explicit Message(QWidget* parent) : QLabel(parent) { }
+
+    int heightForWidth(int width) const override { return QLabel::heightForWidth(qMin(width, lineWidth())); }
+
+    QSize sizeHint() const override
+    {
+        const int width = lineWidth();
+        return QSize(width, heightForWidth(width));
+    }
+
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+private:
+    int lineWidth() const
+    {
+        const QMargins margins = contentsMargins();
+        const int natural
+            = fontMetrics().horizontalAdvance(text()) + 1 + margins.left() + margins.right() + 2 * margin();
+        return qMin(qMin(messageWidth, maximumWidth()), natural);
+    }
+};
+
+} // namespace
+
 EmptyStateView::EmptyStateView(
     const QString& title, const QString& message, const QString& systemImage, QWidget* parent)
     : QWidget(parent)
@@ -24,14 +57,17 @@ EmptyStateView::EmptyStateView(
     titleLabel->setObjectName(QStringLiteral("title"));
     layout->addWidget(titleLabel, 0, Qt::AlignHCenter);
 
-    auto* messageLabel = KitLabel::make(message, font(), Theme::textSecondary(), this);
+    auto* messageLabel = new Message(this);
+    messageLabel->setTextFormat(Qt::PlainText);
+    messageLabel->setText(message);
+    KitLabel::setColor(messageLabel, Theme::textSecondary());
     messageLabel->setObjectName(QStringLiteral("message"));
     messageLabel->setAlignment(Qt::AlignHCenter);
     messageLabel->setWordWrap(true);
-    // Centred lines at most 320 wide: a short message keeps its own width, a long one wraps at 320.
-    const int natural = messageLabel->fontMetrics().horizontalAdvance(message) + 1;
-    messageLabel->setMinimumWidth(qMin(320, natural));
-    messageLabel->setMaximumWidth(320);
+    messageLabel->setMaximumWidth(messageWidth);
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    messageLabel->setSizePolicy(policy);
     layout->addWidget(messageLabel, 0, Qt::AlignHCenter);
     layout->addStretch();
 

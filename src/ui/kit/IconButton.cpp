@@ -31,6 +31,9 @@ void IconButton::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
     painter.setPen(Qt::NoPen);
+    // Disabled (a line of a document being validated): faded.
+    if (!isEnabled())
+        painter.setOpacity(0.35);
     painter.setBrush(Theme::withOpacity(Qt::white, 0.05));
     painter.drawRoundedRect(QRectF(rect()), 6, 6);
     Icons::paint(painter, rect(), m_systemImage, glyphColor(), 14);

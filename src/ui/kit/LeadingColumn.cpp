@@ -1,10 +1,54 @@
 #include "LeadingColumn.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
+#include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
 
 namespace LeadingColumn {
+
+namespace {
+
+// Keeps the scroll area at least as wide as the narrowest its page can be laid out, so that a splitter or a
+// narrower window stops there instead of giving the page a horizontal scroll bar and cutting its right side.
+class WidthFloor final : public QObject {
+public:
+    explicit WidthFloor(QScrollArea* scroll) : QObject(scroll), m_scroll(scroll)
+    {
+        setObjectName(QStringLiteral("leadingColumnFloor"));
+    }
+
+    void follow(QWidget* page)
+    {
+        m_page = page;
+        page->installEventFilter(this);
+        update();
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == m_page && event->type() == QEvent::LayoutRequest)
+            update();
+        return false;
+    }
+
+private:
+    void update()
+    {
+        if (!m_page)
+            return;
+        const int scrollBar = m_scroll->verticalScrollBar()->sizeHint().width();
+        const int floor = m_page->minimumSizeHint().width() + scrollBar + 2 * m_scroll->frameWidth();
+        if (m_scroll->minimumWidth() != floor)
+            m_scroll->setMinimumWidth(floor);
+    }
+
+    QScrollArea* m_scroll;
+    QPointer<QWidget> m_page;
+};
+
+} // namespace
 
 void install(QScrollArea* scroll, QWidget* content, int maxWidth)
 {
@@ -18,6 +62,10 @@ void install(QScrollArea* scroll, QWidget* content, int maxWidth)
     delete scroll->takeWidget();
     scroll->setWidget(holder);
     scroll->verticalScrollBar()->setValue(scrolled);
+    auto* floor = scroll->findChild<WidthFloor*>(QStringLiteral("leadingColumnFloor"), Qt::FindDirectChildrenOnly);
+    if (!floor)
+        floor = new WidthFloor(scroll);
+    floor->follow(holder);
 }
 
 } // namespace LeadingColumn

@@ -1,5 +1,6 @@
 #include "PageStack.h"
 
+#include "kit/FlowLayout.h"
 #include "kit/Fonts.h"
 #include "kit/GhostButtonStyle.h"
 #include "kit/KitLabel.h"
@@ -12,6 +13,12 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
+namespace {
+
+constexpr int backTextWidth = 220;
+
+} // namespace
+
 PageStack::PageStack(ModelContext* context, QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("pageStack"));
@@ -21,9 +28,10 @@ PageStack::PageStack(ModelContext* context, QWidget* parent) : QWidget(parent)
 
     auto* bar = new QWidget(this);
     bar->setObjectName(QStringLiteral("pageBar"));
-    auto* row = new QHBoxLayout(bar);
+    // The back control, the title and, at the right, the page's actions; the actions go under them when the bar
+    // is too narrow for all three, and wrap in turn rather than be cut.
+    auto* row = new FlowLayout(bar, 10, 8);
     row->setContentsMargins(16, 10, 16, 10);
-    row->setSpacing(10);
     m_back = new QPushButton(bar);
     m_back->setObjectName(QStringLiteral("pageBack"));
     GhostButtonStyle::apply(m_back, QStringLiteral("chevron.left"));
@@ -31,10 +39,14 @@ PageStack::PageStack(ModelContext* context, QWidget* parent) : QWidget(parent)
     row->addWidget(m_back);
     m_title = KitLabel::make(QString(), Fonts::font(13, QFont::Bold), Qt::white, bar);
     m_title->setObjectName(QStringLiteral("pageTitle"));
+    m_title->setMinimumHeight(m_back->sizeHint().height());
     row->addWidget(m_title);
-    row->addStretch(1);
     m_toolbars = new QStackedWidget(bar);
-    row->addWidget(m_toolbars);
+    row->addWidget(m_toolbars, Qt::AlignRight);
+    QSizePolicy wrapping(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    wrapping.setHeightForWidth(true);
+    bar->setSizePolicy(wrapping);
+    m_toolbars->setSizePolicy(wrapping);
     layout->addWidget(bar);
 
     m_pages = new QStackedWidget(this);
@@ -57,9 +69,10 @@ PageStack::PageStack(ModelContext* context, QWidget* parent) : QWidget(parent)
 void PageStack::push(const Page& page)
 {
     auto* toolbar = new QWidget;
-    auto* row = new QHBoxLayout(toolbar);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(8);
+    auto* row = new FlowLayout(toolbar, 8, 8);
+    QSizePolicy wrapping(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    wrapping.setHeightForWidth(true);
+    toolbar->setSizePolicy(wrapping);
     for (QWidget* action : page.actions)
         row->addWidget(action);
     m_toolbars->addWidget(toolbar);
@@ -167,6 +180,11 @@ void PageStack::refreshBar()
 {
     m_title->setText(m_entries.isEmpty() ? QString() : m_entries.last().title);
     m_back->setVisible(m_entries.size() > 1);
-    if (m_entries.size() > 1)
-        m_back->setText(m_entries.at(m_entries.size() - 2).title);
+    if (m_entries.size() > 1) {
+        // A long name below is elided: the bar keeps room for the page's title and actions.
+        const QString below = m_entries.at(m_entries.size() - 2).title;
+        m_back->setText(m_back->fontMetrics().elidedText(below, Qt::ElideRight, backTextWidth));
+        m_back->setToolTip(below);
+        m_back->setAccessibleName(below);
+    }
 }

@@ -46,6 +46,8 @@ void SectionTitle::paintEvent(QPaintEvent*)
         Icons::paint(painter, QRectF(0, 0, symbolSize, height()), m_systemImage, accent, symbolSize);
     painter.setFont(m_font);
     painter.setPen(accent);
-    painter.drawText(
-        QRectF(symbolWidth(), 0, width() - symbolWidth(), height()), Qt::AlignLeft | Qt::AlignVCenter, text());
+    // A row too short for the whole title ends it with "…" rather than cut a letter in half.
+    const QRectF area(symbolWidth(), 0, width() - symbolWidth(), height());
+    const QString shown = QFontMetricsF(m_font).elidedText(text(), Qt::ElideRight, area.width());
+    painter.drawText(area, Qt::AlignLeft | Qt::AlignVCenter, shown);
 }

@@ -194,6 +194,8 @@ void VehicleCard::refresh()
             mono.setBold(true);
             m_plate->setFont(mono);
             m_plate->setObjectName(QStringLiteral("plateBadge"));
+            // A plate is never elided: the name beside it gives way.
+            m_plate->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
             m_plate->setStyleSheet(m_plate->styleSheet()
                 + QStringLiteral("background: %1; border-radius: 3px; padding: 2px 6px;")
                       .arg(Theme::withOpacity(Qt::white, 0.9).name(QColor::HexArgb)));

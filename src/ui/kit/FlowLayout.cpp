@@ -1,0 +1,162 @@
+#include "FlowLayout.h"
+
+#include <QWidget>
+
+FlowLayout::FlowLayout(QWidget* parent, int horizontalSpacing, int verticalSpacing)
+    : QLayout(parent), m_horizontal(horizontalSpacing), m_vertical(verticalSpacing)
+{
+    setContentsMargins(0, 0, 0, 0);
+}
+
+FlowLayout::~FlowLayout()
+{
+    while (QLayoutItem* item = takeAt(0))
+        delete item;
+}
+
+void FlowLayout::addItem(QLayoutItem* item)
+{
+    m_items.append(item);
+}
+
+void FlowLayout::addWidget(QWidget* widget, Qt::Alignment alignment)
+{
+    addChildWidget(widget);
+    auto* item = new QWidgetItem(widget);
+    item->setAlignment(alignment);
+    addItem(item);
+    invalidate();
+}
+
+void FlowLayout::insertWidget(int index, QWidget* widget)
+{
+    addChildWidget(widget);
+    m_items.insert(qBound(0, index, int(m_items.size())), new QWidgetItem(widget));
+    invalidate();
+}
+
+int FlowLayout::count() const
+{
+    return int(m_items.size());
+}
+
+QLayoutItem* FlowLayout::itemAt(int index) const
+{
+    return m_items.value(index);
+}
+
+QLayoutItem* FlowLayout::takeAt(int index)
+{
+    if (index < 0 || index >= m_items.size())
+        return nullptr;
+    QLayoutItem* item = m_items.takeAt(index);
+    invalidate();
+    return item;
+}
+
+Qt::Orientations FlowLayout::expandingDirections() const
+{
+    return {};
+}
+
+bool FlowLayout::hasHeightForWidth() const
+{
+    return true;
+}
+
+int FlowLayout::heightForWidth(int width) const
+{
+    return arrange(QRect(0, 0, width, 0), false);
+}
+
+QSize FlowLayout::minimumSize() const
+{
+    // As narrow as its widest item: everything else goes to other lines.
+    QSize size;
+    for (const QLayoutItem* item : m_items)
+        if (!item->isEmpty())
+            size = size.expandedTo(item->minimumSize());
+    const QMargins margins = contentsMargins();
+    return size + QSize(margins.left() + margins.right(), margins.top() + margins.bottom());
+}
+
+QSize FlowLayout::sizeHint() const
+{
+    // All on one line.
+    int width = 0;
+    int height = 0;
+    int shown = 0;
+    for (const QLayoutItem* item : m_items) {
+        if (item->isEmpty())
+            continue;
+        const QSize hint = item->sizeHint();
+        width += hint.width();
+        height = qMax(height, hint.height());
+        ++shown;
+    }
+    if (shown > 1)
+        width += (shown - 1) * m_horizontal;
+    const QMargins margins = contentsMargins();
+    return QSize(width + margins.left() + margins.right(), height + margins.top() + margins.bottom());
+}
+
+void FlowLayout::setGeometry(const QRect& rect)
+{
+    QLayout::setGeometry(rect);
+    arrange(rect, true);
+}
+
+int FlowLayout::arrange(const QRect& rect, bool place) const
+{
+    const QMargins margins = contentsMargins();
+    const QRect area = rect.marginsRemoved(margins);
+    struct Line {
+        QList<QLayoutItem*> items;
+        int height = 0;
+    };
+    QList<Line> lines(1);
+    int x = 0;
+    for (QLayoutItem* item : m_items) {
+        if (item->isEmpty())
+            continue;
+        const QSize hint = item->sizeHint().boundedTo(item->maximumSize()).expandedTo(item->minimumSize());
+        const int start = lines.last().items.isEmpty() ? 0 : x + m_horizontal;
+        if (!lines.last().items.isEmpty() && start + hint.width() > area.width()) {
+            lines.append(Line());
+            x = 0;
+        } else {
+            x = start;
+        }
+        x += hint.width();
+        lines.last().items.append(item);
+        const int width = qMax(item->minimumSize().width(), qMin(hint.width(), area.width()));
+        lines.last().height
+            = qMax(lines.last().height, item->hasHeightForWidth() ? item->heightForWidth(width) : hint.height());
+    }
+    int y = area.top();
+    bool first = true;
+    for (const Line& line : std::as_const(lines)) {
+        if (line.items.isEmpty())
+            continue;
+        if (!first)
+            y += m_vertical;
+        first = false;
+        if (place) {
+            int left = area.left();
+            for (QLayoutItem* item : line.items) {
+                const QSize hint = item->sizeHint().boundedTo(item->maximumSize()).expandedTo(item->minimumSize());
+                // Alone on its line an item gives way down to its minimum (an elided title).
+                const int width = qMax(item->minimumSize().width(), qMin(hint.width(), area.width()));
+                const int height = item->hasHeightForWidth() ? item->heightForWidth(width) : hint.height();
+                int at = left;
+                // The right-aligned last item of a line ends it at the right edge.
+                if (item == line.items.last() && line.items.size() > 1 && (item->alignment() & Qt::AlignRight))
+                    at = qMax(left, area.right() + 1 - width);
+                item->setGeometry(QRect(at, y, width, height));
+                left = at + width + m_horizontal;
+            }
+        }
+        y += line.height;
+    }
+    return y - area.top() + margins.top() + margins.bottom();
+}
