@@ -4,10 +4,12 @@
 #include "LoopbackOnly.h"
 
 #include "account/AuthStore.h"
+#include "library/FileStore.h"
 #include "shell/MenuCommands.h"
 
 #include <QAction>
 #include <QDir>
+#include <QDirIterator>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -94,6 +96,15 @@ QString role()
 QString desk()
 {
     return home() + QStringLiteral("/desk");
+}
+
+QStringList storedFiles(const QString& name)
+{
+    QStringList found;
+    QDirIterator it(FileStore::appFolder(), {name}, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        found.append(it.next());
+    return found;
 }
 
 std::unique_ptr<QProcess> startAgain(const QString& role, const QProcessEnvironment& extra)

@@ -4,11 +4,9 @@
 
 #include "account/APIClient.h"
 #include "account/AuthStore.h"
-#include "library/FileStore.h"
 
 #include <QCryptographicHash>
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QLabel>
 #include <QRandomGenerator>
@@ -37,15 +35,6 @@ void signIn(const QString& server)
     QVERIFY(Drive::type(Drive::field(QStringLiteral("Mot de passe")), password));
     QVERIFY(Drive::click(QStringLiteral("Se connecter")));
     QVERIFY(Drive::viewShowing(QStringLiteral("Clients")));
-}
-
-QStringList storedFiles(const QString& name)
-{
-    QStringList found;
-    QDirIterator it(FileStore::appFolder(), {name}, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext())
-        found.append(it.next());
-    return found;
 }
 
 QString digestOf(const QString& path)
@@ -168,7 +157,8 @@ private slots:
         // The file arrives with the bytes made on the other computer.
         const QString digest = qEnvironmentVariable(digestVariable);
         QTRY_VERIFY_WITH_TIMEOUT(
-            storedFiles(fileName).size() == 1 && digestOf(storedFiles(fileName).first()) == digest, 60000);
+            Workshop::storedFiles(fileName).size() == 1 && digestOf(Workshop::storedFiles(fileName).first()) == digest,
+            60000);
 
         // Ready for what the first computer makes next; the account is asked every few seconds for news.
         QFile ready(QDir(qEnvironmentVariable(signalVariable)).filePath(QStringLiteral("ready")));

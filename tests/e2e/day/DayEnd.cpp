@@ -2,11 +2,8 @@
 
 #include "Drive.h"
 
-#include "library/FileStore.h"
-
 #include <QDialog>
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QLabel>
 #include <QPointer>
@@ -23,16 +20,6 @@ const QString doomedSupplier = QStringLiteral("Garage Fermé SPRL");
 QString doomedName()
 {
     return doomedFirstName + u' ' + doomedLastName;
-}
-
-// The files of the library's folder that have that name, wherever they are stored.
-QStringList storedFiles(const QString& name)
-{
-    QStringList found;
-    QDirIterator it(FileStore::appFolder(), {name}, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext())
-        found.append(it.next());
-    return found;
 }
 
 // Clicks the job sheet's own "Supprimer" and confirms it.
@@ -75,12 +62,12 @@ void WorkshopDay::deleting()
     QVERIFY(Drive::click(QStringLiteral("Ajouter")));
     QWidget* row = Drive::holder(doomedFileName, "FileRow");
     QVERIFY(row);
-    QTRY_COMPARE(storedFiles(doomedFileName).size(), 1);
+    QTRY_COMPARE(Workshop::storedFiles(doomedFileName).size(), 1);
     QVERIFY(Drive::click(QStringLiteral("Supprimer"), row));
     QCOMPARE(Drive::answer(QStringLiteral("Supprimer")),
         QStringLiteral("Supprimer « ") + doomedFileName + QStringLiteral(" » ?"));
     QVERIFY(Drive::waitGone(doomedFileName));
-    QTRY_VERIFY(storedFiles(doomedFileName).isEmpty());
+    QTRY_VERIFY(Workshop::storedFiles(doomedFileName).isEmpty());
 
     QVERIFY(Drive::clickRow(QStringLiteral("Interventions")));
     QVERIFY(Drive::clickRow(doomedName()));
@@ -140,7 +127,7 @@ void NextMorning::theDeletedStayDeleted()
     QVERIFY(Drive::clickRow(QStringLiteral("Véhicules")));
     QVERIFY(!Drive::isShown(doomedPlate));
     QVERIFY(!Drive::viewShowing(doomedPlate, nullptr, 1000));
-    QVERIFY(storedFiles(doomedFileName).isEmpty());
+    QVERIFY(Workshop::storedFiles(doomedFileName).isEmpty());
     QVERIFY(Drive::clickRow(QStringLiteral("Comptabilité")));
     QVERIFY(!Drive::isShown(doomedSupplier));
 }
