@@ -15,7 +15,6 @@
 #include "account/AuthStore.h"
 #include "platform/Settings.h"
 
-#include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
@@ -91,9 +90,7 @@ LoginCard::LoginCard(const AppEnvironment& environment, AuthViewState* state, QW
     serverRow->setContentsMargins(0, 0, 0, 0);
     m_server = new QLineEdit(m_serverRow);
     m_server->setObjectName(QStringLiteral("server"));
-    QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    mono.setPixelSize(11);
-    m_server->setFont(mono);
+    m_server->setFont(Fonts::monospaced(11));
     m_server->setStyleSheet(QStringLiteral("QLineEdit { background: rgba(0, 0, 0, 0.35); color: white;"
                                            " border: 1px solid rgba(255, 255, 255, 0.12); border-radius: 5px;"
                                            " padding: 3px 6px; }"));

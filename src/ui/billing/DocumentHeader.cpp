@@ -11,7 +11,6 @@
 #include "kit/Theme.h"
 #include "model/BillingDocument.h"
 
-#include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
@@ -31,7 +30,8 @@ DocumentHeader::DocumentHeader(std::shared_ptr<BillingDocument> document, const 
     identity->setContentsMargins(0, 0, 0, 0);
     identity->setSpacing(6);
     const DocumentKind kind = m_document->kind();
-    identity->addWidget(new SectionTitle(DocumentEditorTexts::title(kind), DocumentRowContent::symbolOf(kind), identityBox));
+    identity->addWidget(
+        new SectionTitle(DocumentEditorTexts::title(kind), DocumentRowContent::symbolOf(kind), identityBox));
     m_number = KitLabel::make(QString(), Fonts::font(30, QFont::Black), Qt::white, identityBox);
     m_number->setObjectName(QStringLiteral("number"));
     m_number->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -55,12 +55,7 @@ void DocumentHeader::refresh()
 {
     const bool numbered = m_document->number().has_value();
     m_number->setText(DocumentEditorTexts::numberText(*m_document));
-    QFont font = Fonts::font(30, QFont::Black, !numbered);
-    if (numbered) {
-        font.setFamilies(QFontDatabase::systemFont(QFontDatabase::FixedFont).families());
-        font.setStyleHint(QFont::Monospace);
-    }
-    m_number->setFont(font);
+    m_number->setFont(numbered ? Fonts::monospaced(30, QFont::Black) : Fonts::font(30, QFont::Black, true));
     KitLabel::setColor(m_number, numbered ? QColor(Qt::white) : Theme::textMuted());
     m_dates->refresh();
 }

@@ -12,7 +12,6 @@
 #include "platform/Money.h"
 
 #include <QComboBox>
-#include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -129,9 +128,7 @@ DocumentLineRow::DocumentLineRow(std::shared_ptr<BillingDocument> document, cons
     m_rateText = cellText(this, vatWidth, Qt::AlignRight);
     row->addWidget(m_rateText, 0, Qt::AlignTop);
 
-    QFont totalFont = Fonts::font(12, Fonts::semibold);
-    totalFont.setFamilies(QFontDatabase::systemFont(QFontDatabase::FixedFont).families());
-    m_total = KitLabel::make(QString(), totalFont, Qt::white, this);
+    m_total = KitLabel::make(QString(), Fonts::monospaced(12, Fonts::semibold), Qt::white, this);
     m_total->setObjectName(QStringLiteral("total"));
     m_total->setFixedWidth(totalWidth);
     m_total->setAlignment(Qt::AlignRight | Qt::AlignTop);

@@ -6,23 +6,11 @@
 #include "kit/Theme.h"
 #include "model/BillingDocument.h"
 
-#include <QFontDatabase>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
-
-namespace {
-
-QFont monospaced(double size, QFont::Weight weight)
-{
-    QFont font = Fonts::font(size, weight);
-    font.setFamilies(QFontDatabase::systemFont(QFontDatabase::FixedFont).families());
-    return font;
-}
-
-} // namespace
 
 DocumentTotalsCard::DocumentTotalsCard(std::shared_ptr<BillingDocument> document, QWidget* parent)
     : QWidget(parent), m_document(std::move(document)), m_content(new QWidget)
@@ -41,8 +29,8 @@ void DocumentTotalsCard::addRow(QGridLayout* grid, int row, const DocumentTotals
     QLabel* label = content.strong ? KitLabel::make(content.label, Fonts::font(13, Fonts::heavy), Qt::white, m_content)
                                    : KitLabel::make(content.label, Fonts::font(12), Theme::textSecondary(), m_content);
     QLabel* amount = content.strong
-        ? KitLabel::make(content.amount, monospaced(18, QFont::Black), Theme::accent(), m_content)
-        : KitLabel::make(content.amount, monospaced(12, Fonts::semibold), Qt::white, m_content);
+        ? KitLabel::make(content.amount, Fonts::monospaced(18, QFont::Black), Theme::accent(), m_content)
+        : KitLabel::make(content.amount, Fonts::monospaced(12, Fonts::semibold), Qt::white, m_content);
     label->setObjectName(QStringLiteral("totalLabel"));
     amount->setObjectName(QStringLiteral("totalAmount"));
     label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);

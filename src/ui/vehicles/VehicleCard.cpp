@@ -20,7 +20,6 @@
 #include "print/PowerCurvePDF.h"
 #include "print/PowerCurveSheet.h"
 
-#include <QFontDatabase>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -188,11 +187,8 @@ void VehicleCard::refresh()
         delete m_plate;
     } else {
         if (!m_plate) {
-            m_plate = KitLabel::make(QString(), QFont(), QColor::fromRgbF(0.6f, 0.05f, 0.1f), this);
-            QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-            mono.setPixelSize(11);
-            mono.setBold(true);
-            m_plate->setFont(mono);
+            m_plate = KitLabel::make(
+                QString(), Fonts::monospaced(11, QFont::Bold), QColor::fromRgbF(0.6f, 0.05f, 0.1f), this);
             m_plate->setObjectName(QStringLiteral("plateBadge"));
             // A plate is never elided: the name beside it gives way.
             m_plate->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);

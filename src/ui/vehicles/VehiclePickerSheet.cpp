@@ -13,7 +13,6 @@
 #include "model/VehiclePicker.h"
 
 #include <QAbstractListModel>
-#include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -73,9 +72,7 @@ public:
             Theme::accent(), 14);
         qreal right = content.right();
         if (!vehicle->plate().isEmpty()) {
-            QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-            mono.setPixelSize(10);
-            mono.setBold(true);
+            const QFont mono = Fonts::monospaced(10, QFont::Bold);
             const QString plate = vehicle->plate().toUpper();
             const qreal width = std::min(QFontMetricsF(mono).horizontalAdvance(plate), 160.0);
             painter->setFont(mono);

@@ -16,7 +16,6 @@
 #include "model/VehicleList.h"
 
 #include <QComboBox>
-#include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -41,9 +40,7 @@ void paintRow(QPainter& painter, const QRect& rect, const Vehicle& vehicle, bool
 
     qreal right = rect.right() - 6;
     const QFont countFont = Fonts::font(10);
-    QFont plateFont = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    plateFont.setPixelSize(10);
-    plateFont.setBold(true);
+    const QFont plateFont = Fonts::monospaced(10, QFont::Bold);
     const QString plate = vehicle.plate().toUpper();
     const QString jobs = VehicleList::jobCount(vehicle);
     const qreal trailing = std::max(plate.isEmpty() ? 0.0 : QFontMetricsF(plateFont).horizontalAdvance(plate),
