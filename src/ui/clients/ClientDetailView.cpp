@@ -1,9 +1,9 @@
 #include "ClientDetailView.h"
 
+#include "app/JobPages.h"
 #include "clients/ClientEditor.h"
 #include "kit/Avatar.h"
 #include "kit/CardModifier.h"
-#include "kit/Confirmation.h"
 #include "kit/Fonts.h"
 #include "kit/GhostButtonStyle.h"
 #include "kit/Icons.h"
@@ -15,8 +15,8 @@
 #include "kit/SectionTitle.h"
 #include "kit/StatCard.h"
 #include "kit/Theme.h"
-#include "app/JobPages.h"
 #include "vehicles/VehicleCard.h"
+#include "vehicles/VehicleDeletion.h"
 
 #include "library/Library.h"
 #include "model/Client.h"
@@ -454,17 +454,8 @@ void ClientDetailView::openJob(const std::shared_ptr<Job>& job)
 void ClientDetailView::confirmVehicleDeletion(const std::shared_ptr<Vehicle>& vehicle)
 {
     delete m_vehicleDialog;
-    m_vehicleToDelete = vehicle;
-    QMessageBox* dialog = Confirmation::dialog(this, QStringLiteral("Supprimer ce véhicule ?"),
-        QStringLiteral("Les interventions et les fichiers de ce véhicule seront supprimés."));
-    m_vehicleDialog = dialog;
-    dialog->setObjectName(QStringLiteral("vehicleDeletionDialog"));
-    QPushButton* confirm = Confirmation::addChoices(dialog, QStringLiteral("Supprimer"));
-    confirm->setObjectName(QStringLiteral("confirmVehicleDeletion"));
-    connect(dialog, &QDialog::finished, this, [this, dialog, confirm] {
-        const auto doomed = std::exchange(m_vehicleToDelete, nullptr);
-        if (dialog->clickedButton() == confirm && doomed && !doomed->isDeleted())
+    m_vehicleDialog = VehicleDeletion::ask(this, [this, doomed = vehicle] {
+        if (!doomed->isDeleted())
             Library::remove(doomed, *m_context);
     });
-    dialog->open();
 }

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "clients/ClientEditor.h"
 #include "app/AppEnvironment.h"
+#include "clients/ClientEditor.h"
 
 #include <QPointer>
 #include <QStringList>
@@ -92,7 +92,6 @@ private:
     // The texts the header and the cards were made from.
     QStringList m_headerTexts;
     QStringList m_cardTexts;
-    std::shared_ptr<Vehicle> m_vehicleToDelete;
     QPointer<ClientEditor> m_clientEditor;
     QPointer<QDialog> m_vehicleEditor;
     QPointer<QMessageBox> m_vehicleDialog;

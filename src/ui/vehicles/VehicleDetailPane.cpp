@@ -1,15 +1,15 @@
 #include "VehicleDetailPane.h"
 
+#include "app/Navigator.h"
 #include "kit/Avatar.h"
 #include "kit/CardModifier.h"
-#include "kit/Confirmation.h"
 #include "kit/Fonts.h"
 #include "kit/GhostButtonStyle.h"
 #include "kit/KitLabel.h"
 #include "kit/LeadingColumn.h"
 #include "kit/Theme.h"
-#include "app/Navigator.h"
 #include "vehicles/VehicleCard.h"
+#include "vehicles/VehicleDeletion.h"
 #include "vehicles/VehicleEditor.h"
 
 #include "library/Library.h"
@@ -214,15 +214,7 @@ void VehicleDetailPane::edit()
 void VehicleDetailPane::confirmDeletion()
 {
     delete m_deletionDialog;
-    QMessageBox* dialog = Confirmation::dialog(this, QStringLiteral("Supprimer ce véhicule ?"),
-        QStringLiteral("Les interventions et les fichiers de ce véhicule seront supprimés."));
-    m_deletionDialog = dialog;
-    dialog->setObjectName(QStringLiteral("vehicleDeletionDialog"));
-    QPushButton* confirm = Confirmation::addChoices(dialog, QStringLiteral("Supprimer"));
-    confirm->setObjectName(QStringLiteral("confirmVehicleDeletion"));
-    connect(dialog, &QDialog::finished, this, [this, dialog, confirm] {
-        if (dialog->clickedButton() != confirm)
-            return;
+    m_deletionDialog = VehicleDeletion::ask(this, [this] {
         const auto doomed = m_vehicle;
         ModelContext* context = m_context;
         const AppEnvironment::Delay delay = m_environment.delay;
@@ -230,5 +222,4 @@ void VehicleDetailPane::confirmDeletion()
             m_onDeleted();
         delay(vehicleDeletionDelay, context, [doomed, context] { Library::remove(doomed, *context); });
     });
-    dialog->open();
 }
