@@ -13,12 +13,12 @@
 #include "BenchSupport.h"
 #include "support/TenYearLibrary.h"
 
+#include "app/Navigator.h"
 #include "jobs/JobsView.h"
 #include "kit/AppStyle.h"
 #include "kit/Fonts.h"
 #include "kit/RecordListView.h"
 #include "kit/SearchField.h"
-#include "app/Navigator.h"
 
 #include "model/Job.h"
 #include "model/JobList.h"
@@ -56,11 +56,8 @@ void clear(QLineEdit* line, QWidget* viewport)
 
 int main(int argc, char** argv)
 {
-    if (argc == 3 && qstrcmp(argv[1], "--generate") == 0) {
-        QCoreApplication generator(argc, argv);
-        TenYearLibrary::generate(QString::fromLocal8Bit(argv[2]), TenYearLibrary::busyWorkshop);
+    if (TenYearLibrary::generateIfAsked(argc, argv))
         return 0;
-    }
 
     QApplication app(argc, argv);
     const QStringList arguments = app.arguments();

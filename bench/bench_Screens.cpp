@@ -18,6 +18,7 @@
 #include "BenchSupport.h"
 #include "support/TenYearLibrary.h"
 
+#include "app/AppSection.h"
 #include "billing/BillingView.h"
 #include "clients/ClientEditor.h"
 #include "clients/ClientsView.h"
@@ -25,7 +26,6 @@
 #include "jobs/JobsView.h"
 #include "mail/SendMailSheet.h"
 #include "shell/AppAssembly.h"
-#include "app/AppSection.h"
 #include "shell/ContentView.h"
 #include "shell/MervalonApp.h"
 
@@ -285,11 +285,8 @@ qint64 childMilliseconds(const QString& program, const QString& role)
 
 int main(int argc, char** argv)
 {
-    if (argc == 3 && qstrcmp(argv[1], "--generate") == 0) {
-        QCoreApplication generator(argc, argv);
-        TenYearLibrary::generate(QString::fromLocal8Bit(argv[2]), TenYearLibrary::busyWorkshop);
+    if (TenYearLibrary::generateIfAsked(argc, argv))
         return 0;
-    }
     qputenv("QT_QPA_PLATFORM", "offscreen");
     qputenv("TZ", "Europe/Brussels");
     if (argc == 2 && qstrcmp(argv[1], "--start") == 0)

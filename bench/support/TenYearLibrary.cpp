@@ -12,6 +12,7 @@
 #include "model/TuneFile.h"
 #include "model/Vehicle.h"
 
+#include <QCoreApplication>
 #include <QCryptographicHash>
 
 namespace TenYearLibrary {
@@ -158,6 +159,15 @@ void generate(const QString& folder, const Scale& scale)
         print(QStringLiteral("Enregistrement impossible : ") + saved.error().message());
         std::exit(1);
     }
+}
+
+bool generateIfAsked(int argc, char** argv)
+{
+    if (argc != 3 || qstrcmp(argv[1], "--generate") != 0)
+        return false;
+    QCoreApplication generator(argc, argv);
+    generate(QString::fromLocal8Bit(argv[2]), busyWorkshop);
+    return true;
 }
 
 } // namespace TenYearLibrary

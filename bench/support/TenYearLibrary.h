@@ -24,4 +24,9 @@ inline constexpr Scale smallWorkshop{100, 125, 300, 349, 100, 25}; // 1 000 reco
 // Fills the store of the folder with the records of the scale and saves them in one save.
 void generate(const QString& folder, const Scale& scale);
 
+// The library is made in a child process of the benchmark, so that the memory of its making is not counted: started
+// as "<benchmark> --generate <folder>", the benchmark fills the folder with the busy workshop here and then ends.
+// True when that was asked (and done).
+bool generateIfAsked(int argc, char** argv);
+
 } // namespace TenYearLibrary
