@@ -281,14 +281,9 @@ QWidget* AgendaView::card(const std::shared_ptr<Job>& job)
         button->setGraphicsEffect(faded);
     }
     std::weak_ptr<Job> weak = job;
-    // Asked once the click is over: the request replaces this screen, which must not go while its button is busy.
     connect(button, &QAbstractButton::clicked, this, [this, weak] {
-        if (!m_navigator)
-            return;
-        QTimer::singleShot(0, m_navigator, [navigator = m_navigator, weak] {
-            if (const std::shared_ptr<Job> clicked = weak.lock(); clicked && navigator && !clicked->isDeleted())
-                navigator->open(clicked);
-        });
+        if (const std::shared_ptr<Job> clicked = weak.lock(); clicked && m_navigator && !clicked->isDeleted())
+            m_navigator->open(clicked);
     });
     return button;
 }

@@ -87,7 +87,9 @@ ContentView::ContentView(const AppEnvironment& environment, ModelContext* contex
 
     connect(m_sidebar, &Sidebar::sectionPicked, this, [this](AppSection picked) { setSection(picked); });
     connect(m_sidebar, &Sidebar::searchRequested, this, &ContentView::showSearch);
-    connect(m_navigator, &Navigator::sectionChanged, this, &ContentView::followNavigator);
+    // A section's screen asks for another section from inside its own click or signal: the switch replaces that
+    // screen, so it is made once the event that asked for it is over.
+    connect(m_navigator, &Navigator::sectionChanged, this, &ContentView::followNavigator, Qt::QueuedConnection);
     connect(&AppNotifications::shared(), &AppNotifications::posted, this, &ContentView::onNotification);
     connect(m_context, &ModelContext::autosaveFailed, this,
         [this](const StoreError& error) { showNotice(error.message()); });

@@ -158,15 +158,9 @@ QWidget* VehicleDetailPane::ownerStrip()
     auto* open = new QPushButton(QStringLiteral("Fiche client"), strip);
     open->setObjectName(QStringLiteral("openClient"));
     GhostButtonStyle::apply(open, QStringLiteral("arrow.right"));
-    // The section switch replaces this pane: it runs once the click is over.
     connect(open, &QPushButton::clicked, this, [this, weak = std::weak_ptr<Client>(owner)] {
-        QMetaObject::invokeMethod(
-            m_navigator,
-            [navigator = m_navigator, weak] {
-                if (const auto client = weak.lock(); client && !client->isDeleted())
-                    navigator->open(client);
-            },
-            Qt::QueuedConnection);
+        if (const auto client = weak.lock(); client && !client->isDeleted())
+            m_navigator->open(client);
     });
     row->addWidget(open, 0, Qt::AlignVCenter);
     strip->contentLayout()->addLayout(row);

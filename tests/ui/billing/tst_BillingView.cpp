@@ -362,8 +362,8 @@ private slots:
         content.navigator()->setDocument(invoice);
         QCOMPARE(content.navigator()->document(), invoice);
         content.navigator()->setSection(AppSection::billing);
+        QTRY_VERIFY(qobject_cast<BillingView*>(content.detail()));
         auto* billing = qobject_cast<BillingView*>(content.detail());
-        QVERIFY(billing);
         QCOMPARE(billing->selection(), invoice);
         QVERIFY(!content.navigator()->document());
     }

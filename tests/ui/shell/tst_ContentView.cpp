@@ -264,12 +264,15 @@ private slots:
         s.context->insert(pending);
         navigator.setClient(pending);
 
+        // The window switches once the request's own event is over, then the screen takes the record.
         if (kind == u"client") {
             navigator.open(pending);
+            QTRY_COMPARE(view.section(), std::optional(section));
         } else if (kind == u"vehicle") {
             auto vehicle = std::make_shared<Vehicle>();
             s.context->insert(vehicle);
             navigator.open(vehicle);
+            QTRY_COMPARE(view.section(), std::optional(section));
             // The vehicles screen takes the vehicle from its slot as it comes on screen.
             QVERIFY(!navigator.vehicle());
             QCOMPARE(qobject_cast<VehiclesView*>(view.detail())->selection(), vehicle);
@@ -277,6 +280,7 @@ private slots:
             auto job = std::make_shared<Job>();
             s.context->insert(job);
             navigator.open(job);
+            QTRY_COMPARE(view.section(), std::optional(section));
             // The jobs screen takes the waiting job and empties its slot.
             QVERIFY(!navigator.job());
             auto* jobs = qobject_cast<JobsView*>(view.detail());
@@ -286,12 +290,14 @@ private slots:
             auto document = std::make_shared<BillingDocument>(DocumentKind::quote);
             s.context->insert(document);
             navigator.open(document);
+            QTRY_COMPARE(view.section(), std::optional(section));
             // The billing screen takes the document as it is shown.
             QVERIFY(!navigator.document());
         } else {
             auto expense = std::make_shared<Expense>();
             s.context->insert(expense);
             navigator.open(expense);
+            QTRY_COMPARE(view.section(), std::optional(section));
             // The accounting screen takes the expense as it is shown.
             QVERIFY(!navigator.expense());
         }
@@ -303,7 +309,33 @@ private slots:
         // The same section asked again is acted upon again.
         view.setSection(AppSection::dashboard);
         navigator.setSection(section);
-        QCOMPARE(view.section(), std::optional(section));
+        QTRY_COMPARE(view.section(), std::optional(section));
+    }
+
+    // A button of the shown screen that asks for another section replaces that screen: the vehicle pane's "Fiche
+    // client" takes the window to the owner's record.
+    void aScreensOwnButtonSwitchesAway()
+    {
+        ShellHarness s;
+        auto owner = std::make_shared<Client>();
+        owner->setLastName(QStringLiteral("Dupont"));
+        s.context->insert(owner);
+        auto car = std::make_shared<Vehicle>();
+        car->setClient(owner);
+        s.context->insert(car);
+        ContentView& view = s.show();
+        view.setSection(AppSection::vehicles);
+        auto* vehicles = qobject_cast<VehiclesView*>(view.detail());
+        QVERIFY(vehicles);
+        vehicles->setSelection(car);
+        QPointer<QPushButton> open;
+        QTRY_VERIFY((open = vehicles->findChild<QPushButton*>(QStringLiteral("openClient"))));
+        QPointer<VehiclesView> gone = vehicles;
+        QTest::mouseClick(open, Qt::LeftButton);
+        QTRY_COMPARE(view.section(), std::optional(AppSection::clients));
+        QVERIFY(!gone);
+        QCOMPARE(view.selectedClient(), owner);
+        QVERIFY(!view.navigator()->client());
     }
 
     // "Nouveau client", from whatever section, inserts an empty client, shows it selected in the clients section
