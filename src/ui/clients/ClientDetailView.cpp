@@ -29,6 +29,7 @@
 
 #include <QDialog>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
@@ -68,20 +69,21 @@ ClientDetailView::ClientDetailView(const AppEnvironment& environment, ModelConte
     m_stack->push({m_scroll, m_client->fullName(), m_client, {}, [client = m_client] { return client->fullName(); }});
 
     for (auto signal : {&ModelContext::recordChanged, &ModelContext::recordInserted, &ModelContext::recordRemoved})
-        connect(m_context, signal, this, [this, signal](Record* record) {
+        connect(m_context, signal, this, [this](Record* record) {
             if (!concerns(record))
                 return;
-            // An edit of the client's own fields changes its header and cards, not its vehicles or documents.
-            if (record != m_client.get() || signal != &ModelContext::recordChanged)
-                m_vehiclesStale = true;
-            scheduleRebuild();
+            // A job or file changes what its vehicle's card shows; a removed one has left its owner, whose own
+            // change names the card.
+            if (const Vehicle* vehicle = vehicleOf(record))
+                m_staleVehicles.insert(vehicle);
+            scheduleRefresh();
         });
     // Figures and cards wait under a job sheet and catch up when the record shows again.
     connect(m_stack, &PageStack::currentChanged, this, [this] {
         if (m_stale && m_stack->depth() == 1)
-            scheduleRebuild();
+            scheduleRefresh();
     });
-    rebuild();
+    build();
 }
 
 ClientDetailView::~ClientDetailView()
@@ -131,55 +133,55 @@ QList<std::shared_ptr<Vehicle>> ClientDetailView::vehiclesInOrder(const Client& 
     return vehicles;
 }
 
+Vehicle* ClientDetailView::vehicleOf(Record* record)
+{
+    switch (record->type()) {
+    case RecordType::vehicle:
+        return static_cast<Vehicle*>(record);
+    case RecordType::job:
+        return static_cast<Job*>(record)->vehicle().get();
+    case RecordType::tuneFile: {
+        const auto* file = static_cast<TuneFile*>(record);
+        if (auto vehicle = file->vehicle())
+            return vehicle.get();
+        return file->job() ? file->job()->vehicle().get() : nullptr;
+    }
+    default:
+        return nullptr;
+    }
+}
+
 bool ClientDetailView::concerns(Record* record) const
 {
-    // A removed vehicle, job or file has already left its owner; whether it was this client's is not known anymore.
-    const bool removed = record->isDeleted();
     switch (record->type()) {
     case RecordType::client:
         return record == m_client.get();
     case RecordType::vehicle:
-        return removed || static_cast<Vehicle*>(record)->client() == m_client;
-    case RecordType::job: {
-        const auto vehicle = static_cast<Job*>(record)->vehicle();
-        return removed || (vehicle && vehicle->client() == m_client);
-    }
+    case RecordType::job:
     case RecordType::tuneFile: {
-        const auto* file = static_cast<TuneFile*>(record);
-        auto vehicle = file->vehicle();
-        if (!vehicle && file->job())
-            vehicle = file->job()->vehicle();
-        return removed || (vehicle && vehicle->client() == m_client);
+        // A removed vehicle, job or file has already left its owner; whether it was this client's is not known
+        // anymore.
+        if (record->isDeleted())
+            return true;
+        const Vehicle* vehicle = vehicleOf(record);
+        return vehicle && vehicle->client() == m_client;
     }
     default:
         return false;
     }
 }
 
-void ClientDetailView::scheduleRebuild()
+void ClientDetailView::scheduleRefresh()
 {
     m_stale = true;
-    if (m_rebuildQueued)
+    if (m_refreshQueued)
         return;
-    m_rebuildQueued = true;
-    QMetaObject::invokeMethod(this, &ClientDetailView::rebuild, Qt::QueuedConnection);
+    m_refreshQueued = true;
+    QMetaObject::invokeMethod(this, &ClientDetailView::refresh, Qt::QueuedConnection);
 }
 
-void ClientDetailView::rebuild()
+void ClientDetailView::build()
 {
-    m_rebuildQueued = false;
-    if (m_client->isDeleted() || m_stack->depth() > 1)
-        return;
-    m_stale = false;
-    if (!m_vehiclesStale && m_header && m_infoCards) {
-        // Only the part whose texts changed is made again: a key typed in the name leaves the cards alone.
-        if (headerTexts() != m_headerTexts)
-            replace(m_header, header());
-        if (cardTexts() != m_cardTexts)
-            replace(m_infoCards, infoCards());
-        return;
-    }
-    m_vehiclesStale = false;
     auto* content = new QWidget;
     content->setObjectName(QStringLiteral("clientRecordContent"));
     auto* column = new QVBoxLayout(content);
@@ -191,17 +193,35 @@ void ClientDetailView::rebuild()
     m_infoCards = infoCards();
     column->addWidget(m_infoCards);
     column->addWidget(vehiclesSection());
+    // The documents follow the store themselves: vehicles, jobs and files never make them again.
     if (m_environment.views.clientDocuments)
         column->addWidget(m_environment.views.clientDocuments(m_client));
     column->addStretch();
+    showFigures();
+    showVehicles();
     LeadingColumn::install(m_scroll, content, 1100 + 56);
+}
+
+void ClientDetailView::refresh()
+{
+    m_refreshQueued = false;
+    if (m_client->isDeleted() || m_stack->depth() > 1)
+        return;
+    m_stale = false;
+    // Only the part whose texts changed is made again: a key typed in the name leaves the cards alone.
+    if (headerTexts() != m_headerTexts)
+        replace(m_header, header());
+    if (cardTexts() != m_cardTexts)
+        replace(m_infoCards, infoCards());
+    showFigures();
+    showVehicles();
 }
 
 void ClientDetailView::replace(QPointer<QWidget>& shown, QWidget* fresh)
 {
     QLayout* column = shown->parentWidget()->layout();
     delete column->replaceWidget(shown, fresh);
-    // Rebuilds run from a queued call, never inside an event of the part replaced.
+    // Refreshes run from a queued call, never inside an event of the part replaced.
     delete shown;
     shown = fresh;
 }
@@ -267,28 +287,33 @@ QWidget* ClientDetailView::header()
 
 QWidget* ClientDetailView::stats()
 {
-    qsizetype files = 0;
-    for (const auto& vehicle : m_client->vehicles())
-        files += vehicle->allFiles().size();
     auto* box = new QWidget;
     auto* row = new QHBoxLayout(box);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(12);
-    const auto add
-        = [&](const QString& name, const QString& title, const QString& value, const QString& icon, bool accent) {
-              auto* card = new StatCard(title, value, icon, accent, box);
-              card->setObjectName(name);
-              row->addWidget(card, 1);
-          };
-    add(QStringLiteral("vehicleCount"), QStringLiteral("Véhicules"), QString::number(m_client->vehicles().size()),
-        QStringLiteral("car.fill"), false);
-    add(QStringLiteral("jobCount"), QStringLiteral("Interventions"), QString::number(m_client->jobs().size()),
-        QStringLiteral("wrench.and.screwdriver.fill"), false);
-    add(QStringLiteral("fileCount"), QStringLiteral("Fichiers"), QString::number(files),
-        QStringLiteral("doc.on.doc.fill"), false);
-    add(QStringLiteral("revenue"), QStringLiteral("Chiffre d'affaires"), Format::euro(m_client->totalRevenue()),
-        QStringLiteral("eurosign"), true);
+    const auto add = [&](int index, const QString& name, const QString& title, const QString& icon, bool accent) {
+        auto* card = new StatCard(title, QString(), icon, accent, box);
+        card->setObjectName(name);
+        row->addWidget(card, 1);
+        m_figures[index] = card;
+    };
+    add(0, QStringLiteral("vehicleCount"), QStringLiteral("Véhicules"), QStringLiteral("car.fill"), false);
+    add(1, QStringLiteral("jobCount"), QStringLiteral("Interventions"), QStringLiteral("wrench.and.screwdriver.fill"),
+        false);
+    add(2, QStringLiteral("fileCount"), QStringLiteral("Fichiers"), QStringLiteral("doc.on.doc.fill"), false);
+    add(3, QStringLiteral("revenue"), QStringLiteral("Chiffre d'affaires"), QStringLiteral("eurosign"), true);
     return box;
+}
+
+void ClientDetailView::showFigures()
+{
+    qsizetype files = 0;
+    for (const auto& vehicle : m_client->vehicles())
+        files += vehicle->allFiles().size();
+    m_figures[0]->setValue(QString::number(m_client->vehicles().size()));
+    m_figures[1]->setValue(QString::number(m_client->jobs().size()));
+    m_figures[2]->setValue(QString::number(files));
+    m_figures[3]->setValue(Format::euro(m_client->totalRevenue()));
 }
 
 QWidget* ClientDetailView::linkButton(const QString& objectName, const QString& text, const std::optional<QUrl>& url)
@@ -391,34 +416,70 @@ QWidget* ClientDetailView::vehiclesSection()
     top->addWidget(add);
     stack->addLayout(top);
 
+    m_vehicleColumn = new QVBoxLayout;
+    m_vehicleColumn->setContentsMargins(0, 0, 0, 0);
+    m_vehicleColumn->setSpacing(stack->spacing());
+    stack->addLayout(m_vehicleColumn);
+    return box;
+}
+
+void ClientDetailView::showVehicles()
+{
     const auto vehicles = vehiclesInOrder(*m_client);
-    if (vehicles.isEmpty()) {
+    QHash<const Vehicle*, VehicleCard*> shown;
+    for (VehicleCard* card : std::as_const(m_vehicleCards))
+        shown.insert(card->vehicle().get(), card);
+    QList<VehicleCard*> cards;
+    for (const auto& vehicle : vehicles) {
+        VehicleCard* card = shown.take(vehicle.get());
+        if (!card)
+            card = vehicleCard(vehicle);
+        else if (m_staleVehicles.contains(vehicle.get()))
+            card->refresh();
+        cards << card;
+    }
+    m_staleVehicles.clear();
+    // What is left are the cards of vehicles the client no longer has; refreshes run from a queued call, never inside
+    // an event of a card.
+    qDeleteAll(shown);
+    if (!cards.isEmpty())
+        delete m_noVehicle;
+    for (qsizetype i = 0; i < cards.size(); ++i) {
+        if (m_vehicleColumn->indexOf(cards.at(i)) == i)
+            continue;
+        m_vehicleColumn->removeWidget(cards.at(i));
+        m_vehicleColumn->insertWidget(int(i), cards.at(i));
+    }
+    m_vehicleCards = cards;
+    if (cards.isEmpty() && !m_noVehicle) {
         auto* text = KitLabel::make(
             QStringLiteral("Aucun véhicule. Ajoutez le véhicule du client pour enregistrer ses reprogrammations."),
             Fonts::font(13), Theme::textMuted(), nullptr);
         text->setObjectName(QStringLiteral("noVehicle"));
         text->setWordWrap(true);
-        stack->addWidget(card(text, 16));
+        m_noVehicle = card(text, 16);
+        m_vehicleColumn->addWidget(m_noVehicle);
     }
-    for (const auto& vehicle : vehicles) {
-        const std::weak_ptr<Vehicle> weak = vehicle;
-        // The card's commands act on its vehicle while it is still in the store.
-        const auto onShown = [weak](auto action) {
-            return [weak, action] {
-                if (const auto alive = weak.lock(); alive && !alive->isDeleted())
-                    action(alive);
-            };
+}
+
+VehicleCard* ClientDetailView::vehicleCard(const std::shared_ptr<Vehicle>& vehicle)
+{
+    const std::weak_ptr<Vehicle> weak = vehicle;
+    // The card's commands act on its vehicle while it is still in the store.
+    const auto onShown = [weak](auto action) {
+        return [weak, action] {
+            if (const auto alive = weak.lock(); alive && !alive->isDeleted())
+                action(alive);
         };
-        VehicleCard::Actions actions;
-        if (m_environment.views.vehicleEditor)
-            actions.onEdit = onShown([this](const auto& target) { editVehicle(target); });
-        actions.onDelete = onShown([this](const auto& target) { confirmVehicleDeletion(target); });
-        actions.onNewJob = onShown([this](const auto& target) { newJob(target); });
-        if (JobPages::available(m_environment))
-            actions.onOpenJob = [this](const std::shared_ptr<Job>& job) { openJob(job); };
-        stack->addWidget(new VehicleCard(m_environment, vehicle, std::move(actions), box));
-    }
-    return box;
+    };
+    VehicleCard::Actions actions;
+    if (m_environment.views.vehicleEditor)
+        actions.onEdit = onShown([this](const auto& target) { editVehicle(target); });
+    actions.onDelete = onShown([this](const auto& target) { confirmVehicleDeletion(target); });
+    actions.onNewJob = onShown([this](const auto& target) { newJob(target); });
+    if (JobPages::available(m_environment))
+        actions.onOpenJob = [this](const std::shared_ptr<Job>& job) { openJob(job); };
+    return new VehicleCard(m_environment, vehicle, std::move(actions), m_vehicleColumn->parentWidget());
 }
 
 void ClientDetailView::addVehicle()

@@ -4,10 +4,12 @@
 #include "clients/ClientEditor.h"
 
 #include <QPointer>
+#include <QSet>
 #include <QStringList>
 #include <QUrl>
 #include <QWidget>
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -17,17 +19,22 @@ class Job;
 class ModelContext;
 class PageStack;
 class Record;
+class StatCard;
 class Vehicle;
+class VehicleCard;
 
 class QDialog;
 class QMessageBox;
 class QScrollArea;
+class QVBoxLayout;
 
 // The record of one client: its identity with the edit and delete commands, four figures, the contact, billing
 // and notes cards with the call and write links, one card per vehicle, oldest first, with the command that adds a
 // vehicle, and the client's documents. It is a stack: a job opened or started from a vehicle card shows its sheet
-// over the record. Built afresh for each selected client; it follows the store while the record itself is shown. It
-// never deletes the client itself: its delete command asks the list.
+// over the record. Built afresh for each selected client; it follows the store while the record itself is shown, in
+// place: the figures take their new values, only the header or cards whose texts changed are made again, and of the
+// vehicle cards only those of a vehicle added, removed or changed (with its jobs and files) are touched; the documents
+// follow the store themselves. It never deletes the client itself: its delete command asks the list.
 class ClientDetailView : public QWidget {
     Q_OBJECT
 
@@ -62,18 +69,24 @@ public:
     QMessageBox* vehicleDeletionDialog() const { return m_vehicleDialog; }
 
 private:
+    // The vehicle whose card shows the vehicle, job or file; none for another record or one without its owner.
+    static Vehicle* vehicleOf(Record* record);
     bool concerns(Record* record) const;
-    void scheduleRebuild();
+    void scheduleRefresh();
     void editVehicle(const std::shared_ptr<Vehicle>& vehicle);
-    void rebuild();
+    void build();
+    void refresh();
     // Puts fresh in the place of shown, which goes.
     static void replace(QPointer<QWidget>& shown, QWidget* fresh);
     QStringList headerTexts() const;
     QStringList cardTexts() const;
     QWidget* header();
     QWidget* stats();
+    void showFigures();
     QWidget* infoCards();
     QWidget* vehiclesSection();
+    void showVehicles();
+    VehicleCard* vehicleCard(const std::shared_ptr<Vehicle>& vehicle);
     QWidget* linkButton(const QString& objectName, const QString& text, const std::optional<QUrl>& url);
     void openUrl(const QUrl& url);
 
@@ -83,15 +96,20 @@ private:
     std::function<void()> m_onDelete;
     PageStack* m_stack;
     QScrollArea* m_scroll;
-    bool m_rebuildQueued = false;
+    bool m_refreshQueued = false;
     bool m_stale = false;
-    // More than the client's own fields changed: the vehicles, figures and documents are built again too.
-    bool m_vehiclesStale = true;
     QPointer<QWidget> m_header;
     QPointer<QWidget> m_infoCards;
     // The texts the header and the cards were made from.
     QStringList m_headerTexts;
     QStringList m_cardTexts;
+    std::array<StatCard*, 4> m_figures{};
+    // The vehicle cards in their order, or the card saying there is none.
+    QVBoxLayout* m_vehicleColumn = nullptr;
+    QList<VehicleCard*> m_vehicleCards;
+    QPointer<QWidget> m_noVehicle;
+    // The vehicles whose own fields, jobs or files changed since their cards were last brought up to date.
+    QSet<const Vehicle*> m_staleVehicles;
     QPointer<ClientEditor> m_clientEditor;
     QPointer<QDialog> m_vehicleEditor;
     QPointer<QMessageBox> m_vehicleDialog;

@@ -12,6 +12,7 @@
 #include "kit/SectionTitle.h"
 #include "kit/StatCard.h"
 #include "kit/Theme.h"
+#include "kit/ThemeSource.h"
 #include "app/JobPages.h"
 
 #include "account/Branding.h"
@@ -42,6 +43,7 @@ public:
     RankingBar(double value, double scale, QWidget* parent) : QWidget(parent), m_value(value), m_scale(scale)
     {
         setFixedHeight(6);
+        Theme::repaintOnChange(this);
     }
 
 protected:
@@ -60,6 +62,17 @@ private:
     double m_value;
     double m_scale;
 };
+
+// A label in the accent at that opacity that takes the new accent when the branding changes it: the cards are
+// kept across refreshes.
+QLabel* accentLabel(const QString& text, const QFont& font, double opacity, QWidget* parent)
+{
+    const auto colour = [opacity] { return Theme::withOpacity(Theme::accent(), opacity); };
+    QLabel* label = KitLabel::make(text, font, colour(), parent);
+    QObject::connect(
+        &Theme::source(), &ThemeSource::accentChanged, label, [label, colour] { KitLabel::setColor(label, colour()); });
+    return label;
+}
 
 } // namespace
 
@@ -84,8 +97,14 @@ DashboardView::DashboardView(
     Branding& branding = Branding::shared();
     for (auto signal : {&Branding::accentHexChanged, &Branding::backgroundChanged, &Branding::logoChanged,
              &Branding::companyNameChanged})
-        connect(&branding, signal, this, &DashboardView::scheduleRefresh);
+        connect(&branding, signal, this, [this] {
+            m_brandingStale = true;
+            scheduleRefresh();
+        });
+    QWidget* content = build();
     refresh();
+    // Put in the scroll area once filled, so that it takes the content's full size at once.
+    LeadingColumn::install(m_scroll, content, 1200 + 56);
 }
 
 QString DashboardView::heading(const Branding& branding)
@@ -124,43 +143,59 @@ void DashboardView::scheduleRefresh()
         Qt::QueuedConnection);
 }
 
-void DashboardView::refresh()
+template <class Row>
+DashboardView::Listing<Row> DashboardView::listing(
+    const QString& name, const QString& title, const QString& icon, const QString& empty)
 {
-    m_stale = false;
-    ++m_refreshes;
-    const QDateTime now = m_environment.clock ? m_environment.clock->now() : QDateTime::currentDateTime();
-    const DashboardStatistics stats(DashboardStatistics::newestFirst(*m_context), now);
+    Listing<Row> made;
+    made.card = new CardModifier(16, nullptr);
+    made.card->setObjectName(name);
+    made.empty = empty;
+    auto* stack = made.card->contentLayout();
+    stack->setSpacing(10);
+    stack->addWidget(new SectionTitle(title, icon, made.card));
+    stack->addStretch();
+    return made;
+}
 
+template <class Row> void DashboardView::showRows(Listing<Row>& listing, const QList<Row>& shown, QWidget* rows)
+{
+    // Between the title and the stretch; refreshes run from a queued call, never inside an event of a row.
+    delete listing.rows;
+    listing.card->contentLayout()->insertWidget(1, rows);
+    listing.rows = rows;
+    listing.shown = shown;
+}
+
+QWidget* DashboardView::build()
+{
     auto* content = new QWidget;
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(28, 28, 28, 28);
-    column->setSpacing(26);
-    column->addWidget(hero());
+    m_column = new QVBoxLayout(content);
+    m_column->setContentsMargins(28, 28, 28, 28);
+    m_column->setSpacing(26);
+    m_hero = hero();
+    m_column->addWidget(m_hero);
 
     auto* tiles = new QWidget(content);
     auto* grid = new QGridLayout(tiles);
     grid->setContentsMargins(0, 0, 0, 0);
     grid->setSpacing(12);
-    const auto tile = [&](int index, const QString& title, const QString& value, const QString& icon, bool accent) {
-        auto* card = new StatCard(title, value, icon, accent, tiles);
+    const auto tile = [&](int index, const QString& title, const QString& icon, bool accent) {
+        auto* card = new StatCard(title, QString(), icon, accent, tiles);
         card->setObjectName(QStringLiteral("tile%1").arg(index + 1));
         grid->addWidget(card, index / 4, index % 4);
+        m_tiles[index] = card;
     };
-    tile(0, QStringLiteral("Clients"), QString::number(m_context->fetchCount<Client>()),
-        QStringLiteral("person.2.fill"), false);
-    tile(1, QStringLiteral("Véhicules"), QString::number(m_context->fetchCount<Vehicle>()), QStringLiteral("car.fill"),
-        false);
-    tile(2, QStringLiteral("Interventions ce mois"), QString::number(stats.jobsThisMonth().size()),
-        QStringLiteral("bolt.fill"), false);
-    tile(3, QStringLiteral("Fichiers stockés"), ByteCount::fileSize(DashboardStatistics::storedBytes(*m_context)),
-        QStringLiteral("externaldrive.fill"), false);
-    tile(4, QStringLiteral("CA ce mois"), Format::euro(stats.revenueThisMonth()), QStringLiteral("eurosign"), true);
-    tile(5, QStringLiteral("CA ") + QString::number(now.toLocalTime().date().year()),
-        Format::euro(stats.revenueThisYear()), QStringLiteral("chart.line.uptrend.xyaxis"), true);
-    tile(6, QStringLiteral("À encaisser"), Format::euro(stats.unpaid()), QStringLiteral("hourglass"), false);
-    tile(7, QStringLiteral("Total interventions"), QString::number(stats.jobs().size()),
-        QStringLiteral("wrench.and.screwdriver.fill"), false);
-    column->addWidget(tiles);
+    tile(0, QStringLiteral("Clients"), QStringLiteral("person.2.fill"), false);
+    tile(1, QStringLiteral("Véhicules"), QStringLiteral("car.fill"), false);
+    tile(2, QStringLiteral("Interventions ce mois"), QStringLiteral("bolt.fill"), false);
+    tile(3, QStringLiteral("Fichiers stockés"), QStringLiteral("externaldrive.fill"), false);
+    tile(4, QStringLiteral("CA ce mois"), QStringLiteral("eurosign"), true);
+    // Its title names the current year, set at each refresh.
+    tile(5, QString(), QStringLiteral("chart.line.uptrend.xyaxis"), true);
+    tile(6, QStringLiteral("À encaisser"), QStringLiteral("hourglass"), false);
+    tile(7, QStringLiteral("Total interventions"), QStringLiteral("wrench.and.screwdriver.fill"), false);
+    m_column->addWidget(tiles);
 
     auto* revenue = new CardModifier(16, content);
     revenue->setObjectName(QStringLiteral("revenueCard"));
@@ -169,50 +204,79 @@ void DashboardView::refresh()
     revenueTop->addWidget(new SectionTitle(
         QStringLiteral("Chiffre d'affaires — 12 derniers mois"), QStringLiteral("chart.bar.fill"), revenue));
     revenueTop->addStretch();
-    revenueTop->addWidget(
-        KitLabel::make(QStringLiteral("● Encaissé"), Fonts::font(10, Fonts::semibold), Theme::accent(), revenue));
+    revenueTop->addWidget(accentLabel(QStringLiteral("● Encaissé"), Fonts::font(10, Fonts::semibold), 1, revenue));
     revenueTop->addSpacing(12);
-    revenueTop->addWidget(KitLabel::make(QStringLiteral("● À encaisser"), Fonts::font(10, Fonts::semibold),
-        Theme::withOpacity(Theme::accent(), 0.35), revenue));
+    revenueTop->addWidget(
+        accentLabel(QStringLiteral("● À encaisser"), Fonts::font(10, Fonts::semibold), 0.35, revenue));
     revenue->contentLayout()->addLayout(revenueTop);
-    auto* chart = new RevenueChart(revenue);
-    chart->setMonths(stats.monthlyRevenue());
-    revenue->contentLayout()->addWidget(chart);
-    column->addWidget(revenue);
+    m_chart = new RevenueChart(revenue);
+    revenue->contentLayout()->addWidget(m_chart);
+    m_column->addWidget(revenue);
 
+    m_rankings = {
+        listing<DashboardStatistics::StatRow>(QStringLiteral("topBrands"), QStringLiteral("Marques les plus traitées"),
+            QStringLiteral("car.fill"), QStringLiteral("Aucune intervention pour l\u2019instant.")),
+        listing<DashboardStatistics::StatRow>(QStringLiteral("revenueByService"),
+            QStringLiteral("Chiffre d'affaires par prestation"), QStringLiteral("eurosign"),
+            QStringLiteral("Renseignez le prix des interventions.")),
+        listing<DashboardStatistics::StatRow>(QStringLiteral("gainByEngine"), QStringLiteral("Gain moyen par moteur"),
+            QStringLiteral("bolt.fill"),
+            QStringLiteral(
+                "Renseignez la puissance d\u2019origine (véhicule) et après reprogrammation (intervention).")),
+    };
     auto* rankings = new QHBoxLayout;
     rankings->setSpacing(16);
-    rankings->addWidget(
-        ranking(QStringLiteral("topBrands"), QStringLiteral("Marques les plus traitées"), QStringLiteral("car.fill"),
-            stats.topBrands(), QStringLiteral("Aucune intervention pour l\u2019instant.")),
-        1);
-    rankings->addWidget(ranking(QStringLiteral("revenueByService"), QStringLiteral("Chiffre d'affaires par prestation"),
-                            QStringLiteral("eurosign"), stats.revenueByService(),
-                            QStringLiteral("Renseignez le prix des interventions.")),
-        1);
-    rankings->addWidget(ranking(QStringLiteral("gainByEngine"), QStringLiteral("Gain moyen par moteur"),
-                            QStringLiteral("bolt.fill"), stats.gainByEngine(),
-                            QStringLiteral("Renseignez la puissance d\u2019origine (véhicule) et après "
-                                           "reprogrammation (intervention).")),
-        1);
-    column->addLayout(rankings);
+    for (const Ranking& ranking : m_rankings)
+        rankings->addWidget(ranking.card, 1);
+    m_column->addLayout(rankings);
 
+    m_jobLists = {
+        listing<std::shared_ptr<Job>>(QStringLiteral("latestJobs"), QStringLiteral("Dernières interventions"),
+            QStringLiteral("clock.fill"), QStringLiteral("Aucune intervention enregistrée.")),
+        listing<std::shared_ptr<Job>>(QStringLiteral("jobsToFinish"), QStringLiteral("À finaliser"),
+            QStringLiteral("exclamationmark.circle.fill"), QStringLiteral("Tout est à jour 👌")),
+    };
     auto* lists = new QHBoxLayout;
     lists->setSpacing(16);
-    lists->addWidget(
-        jobList(QStringLiteral("latestJobs"), QStringLiteral("Dernières interventions"), QStringLiteral("clock.fill"),
-            stats.jobs().first(std::min<qsizetype>(listedJobs, stats.jobs().size())),
-            QStringLiteral("Aucune intervention enregistrée.")),
-        1);
-    lists->addWidget(jobList(QStringLiteral("jobsToFinish"), QStringLiteral("À finaliser"),
-                         QStringLiteral("exclamationmark.circle.fill"),
-                         stats.toFinish().first(std::min<qsizetype>(listedJobs, stats.toFinish().size())),
-                         QStringLiteral("Tout est à jour 👌")),
-        1);
-    column->addLayout(lists);
-    column->addStretch();
+    for (const JobList& list : m_jobLists)
+        lists->addWidget(list.card, 1);
+    m_column->addLayout(lists);
+    m_column->addStretch();
+    return content;
+}
 
-    LeadingColumn::install(m_scroll, content, 1200 + 56);
+void DashboardView::refresh()
+{
+    m_stale = false;
+    ++m_refreshes;
+    const QDateTime now = m_environment.clock ? m_environment.clock->now() : QDateTime::currentDateTime();
+    const DashboardStatistics stats(DashboardStatistics::newestFirst(*m_context), now);
+
+    if (m_brandingStale) {
+        m_brandingStale = false;
+        QWidget* fresh = hero();
+        delete m_column->replaceWidget(m_hero, fresh);
+        // Refreshes run from a queued call, never inside an event of the banner.
+        delete m_hero;
+        m_hero = fresh;
+    }
+
+    m_tiles[0]->setValue(QString::number(m_context->fetchCount<Client>()));
+    m_tiles[1]->setValue(QString::number(m_context->fetchCount<Vehicle>()));
+    m_tiles[2]->setValue(QString::number(stats.jobsThisMonth().size()));
+    m_tiles[3]->setValue(ByteCount::fileSize(DashboardStatistics::storedBytes(*m_context)));
+    m_tiles[4]->setValue(Format::euro(stats.revenueThisMonth()));
+    m_tiles[5]->setTitle(QStringLiteral("CA ") + QString::number(now.toLocalTime().date().year()));
+    m_tiles[5]->setValue(Format::euro(stats.revenueThisYear()));
+    m_tiles[6]->setValue(Format::euro(stats.unpaid()));
+    m_tiles[7]->setValue(QString::number(stats.jobs().size()));
+    m_chart->setMonths(stats.monthlyRevenue());
+
+    showRanking(m_rankings[0], stats.topBrands());
+    showRanking(m_rankings[1], stats.revenueByService());
+    showRanking(m_rankings[2], stats.gainByEngine());
+    showJobs(m_jobLists[0], stats.jobs().first(std::min<qsizetype>(listedJobs, stats.jobs().size())));
+    showJobs(m_jobLists[1], stats.toFinish().first(std::min<qsizetype>(listedJobs, stats.toFinish().size())));
 }
 
 QWidget* DashboardView::hero()
@@ -246,16 +310,16 @@ QWidget* DashboardView::hero()
     return banner;
 }
 
-QWidget* DashboardView::ranking(const QString& name, const QString& title, const QString& icon,
-    const QList<DashboardStatistics::StatRow>& rows, const QString& empty)
+void DashboardView::showRanking(Ranking& ranking, const QList<DashboardStatistics::StatRow>& rows)
 {
-    auto* card = new CardModifier(16, nullptr);
-    card->setObjectName(name);
-    auto* stack = card->contentLayout();
+    if (ranking.rows && rows == ranking.shown)
+        return;
+    auto* holder = new QWidget;
+    auto* stack = new QVBoxLayout(holder);
+    stack->setContentsMargins(0, 0, 0, 0);
     stack->setSpacing(10);
-    stack->addWidget(new SectionTitle(title, icon, card));
     if (rows.isEmpty()) {
-        auto* text = KitLabel::make(empty, Fonts::font(12), Theme::textMuted(), card);
+        auto* text = KitLabel::make(ranking.empty, Fonts::font(12), Theme::textMuted(), holder);
         text->setObjectName(QStringLiteral("emptyText"));
         text->setWordWrap(true);
         stack->addWidget(text);
@@ -265,40 +329,40 @@ QWidget* DashboardView::ranking(const QString& name, const QString& title, const
         scale = std::max(scale, row.value);
     for (const auto& row : rows) {
         auto* line = new QHBoxLayout;
-        auto* label = KitLabel::make(row.label, Fonts::font(12, Fonts::semibold), Qt::white, card);
+        auto* label = KitLabel::make(row.label, Fonts::font(12, Fonts::semibold), Qt::white, holder);
         label->setObjectName(QStringLiteral("rowLabel"));
         line->addWidget(label);
         line->addStretch();
-        auto* figure = KitLabel::make(row.text, Fonts::font(12, QFont::Bold), Theme::accent(), card);
+        auto* figure = accentLabel(row.text, Fonts::font(12, QFont::Bold), 1, holder);
         figure->setObjectName(QStringLiteral("rowText"));
         line->addWidget(figure);
         auto* entry = new QVBoxLayout;
         entry->setSpacing(4);
         entry->addLayout(line);
-        entry->addWidget(new RankingBar(row.value, scale, card));
+        entry->addWidget(new RankingBar(row.value, scale, holder));
         stack->addLayout(entry);
     }
-    stack->addStretch();
-    return card;
+    showRows(ranking, rows, holder);
 }
 
-QWidget* DashboardView::jobList(const QString& name, const QString& title, const QString& icon,
-    const QList<std::shared_ptr<Job>>& jobs, const QString& empty)
+void DashboardView::showJobs(JobList& list, const QList<std::shared_ptr<Job>>& jobs)
 {
-    auto* card = new CardModifier(16, nullptr);
-    card->setObjectName(name);
-    auto* stack = card->contentLayout();
+    // A row paints its job as it is now: only another job or another order makes the rows again.
+    if (list.rows && jobs == list.shown)
+        return;
+    auto* holder = new QWidget;
+    auto* stack = new QVBoxLayout(holder);
+    stack->setContentsMargins(0, 0, 0, 0);
     stack->setSpacing(10);
-    stack->addWidget(new SectionTitle(title, icon, card));
     if (jobs.isEmpty()) {
-        auto* text = KitLabel::make(empty, Fonts::font(13), Theme::textMuted(), card);
+        auto* text = KitLabel::make(list.empty, Fonts::font(13), Theme::textMuted(), holder);
         text->setObjectName(QStringLiteral("emptyText"));
         text->setContentsMargins(0, 8, 0, 8);
         stack->addWidget(text);
     }
     const bool opens = JobPages::available(m_environment);
     for (const auto& job : jobs) {
-        auto* row = new RaisedLink(new JobRow(job, true), opens, card);
+        auto* row = new RaisedLink(new JobRow(job, true), opens, holder);
         row->setObjectName(QStringLiteral("jobLink"));
         const std::weak_ptr<Job> weak = job;
         connect(row, &RaisedLink::clicked, this, [this, weak] {
@@ -307,8 +371,7 @@ QWidget* DashboardView::jobList(const QString& name, const QString& title, const
         });
         stack->addWidget(row);
     }
-    stack->addStretch();
-    return card;
+    showRows(list, jobs, holder);
 }
 
 void DashboardView::openJob(const std::shared_ptr<Job>& job)

@@ -3,11 +3,14 @@
 #include "model/DashboardStatistics.h"
 #include "app/AppEnvironment.h"
 
+#include <QPointer>
 #include <QWidget>
 
+#include <array>
 #include <functional>
 
 class Branding;
+class CardModifier;
 class Job;
 class ModelContext;
 class PageStack;
@@ -21,6 +24,8 @@ class QVBoxLayout;
 // The dashboard: the banner with the new-client action, eight figure tiles, the revenue of the last twelve months,
 // three rankings and the two job lists, from which a job's sheet opens on the dashboard's own stack. It works its
 // figures out again at most once per turn of the event loop after a change, and only while its root is on screen.
+// The cards are made once: a refresh sets the new figures in them and makes a card's rows again only when what they
+// show changed; the banner is made again when the branding changes.
 class DashboardView : public QWidget {
     Q_OBJECT
 
@@ -48,20 +53,41 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // A ranking or job list card: under its title the rows it shows, or its empty text when there are none.
+    template <class Row> struct Listing {
+        CardModifier* card = nullptr;
+        QString empty;
+        QWidget* rows = nullptr;
+        QList<Row> shown;
+    };
+    using Ranking = Listing<DashboardStatistics::StatRow>;
+    using JobList = Listing<std::shared_ptr<Job>>;
+
+    // The content without its figures.
+    QWidget* build();
     void scheduleRefresh();
     void refresh();
     QWidget* hero();
-    QWidget* ranking(const QString& name, const QString& title, const QString& icon,
-        const QList<DashboardStatistics::StatRow>& rows, const QString& empty);
-    QWidget* jobList(const QString& name, const QString& title, const QString& icon,
-        const QList<std::shared_ptr<Job>>& jobs, const QString& empty);
+    template <class Row>
+    static Listing<Row> listing(const QString& name, const QString& title, const QString& icon, const QString& empty);
+    template <class Row> static void showRows(Listing<Row>& listing, const QList<Row>& shown, QWidget* rows);
+    void showRanking(Ranking& ranking, const QList<DashboardStatistics::StatRow>& rows);
+    void showJobs(JobList& list, const QList<std::shared_ptr<Job>>& jobs);
 
     AppEnvironment m_environment;
     ModelContext* m_context;
     std::function<void()> m_onNewClient;
     PageStack* m_stack;
     QScrollArea* m_scroll;
+    QVBoxLayout* m_column = nullptr;
+    QPointer<QWidget> m_hero;
+    std::array<StatCard*, 8> m_tiles{};
+    RevenueChart* m_chart = nullptr;
+    std::array<Ranking, 3> m_rankings;
+    std::array<JobList, 2> m_jobLists;
     bool m_queued = false;
     bool m_stale = true;
+    // The branding changed since the banner was made.
+    bool m_brandingStale = false;
     int m_refreshes = 0;
 };

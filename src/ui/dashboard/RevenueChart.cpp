@@ -21,6 +21,9 @@ RevenueChart::RevenueChart(QWidget* parent) : QWidget(parent)
 
 void RevenueChart::setMonths(const QList<DashboardStatistics::MonthRevenue>& months)
 {
+    // Only a repaint: the chart's size does not depend on its figures.
+    if (months == m_months)
+        return;
     m_months = months;
     update();
 }

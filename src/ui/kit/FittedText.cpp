@@ -18,6 +18,9 @@ FittedText::FittedText(
 
 void FittedText::setText(const QString& text)
 {
+    // The same text again asks for no new layout: figures set on every refresh mostly stay as they are.
+    if (text == m_text)
+        return;
     m_text = text;
     setAccessibleName(text);
     updateGeometry();

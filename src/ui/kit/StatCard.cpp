@@ -26,12 +26,19 @@ StatCard::StatCard(const QString& title, const QString& value, const QString& sy
     m_value->setObjectName(QStringLiteral("value"));
     contentLayout()->addWidget(m_value);
 
-    contentLayout()->addWidget(
-        KitLabel::make(title.toUpper(), Fonts::font(10, Fonts::semibold), Theme::textSecondary(), this));
+    m_title = KitLabel::make(title.toUpper(), Fonts::font(10, Fonts::semibold), Theme::textSecondary(), this);
+    contentLayout()->addWidget(m_title);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
 }
 
 void StatCard::setValue(const QString& value)
 {
     m_value->setText(value);
+}
+
+void StatCard::setTitle(const QString& title)
+{
+    const QString shown = title.toUpper();
+    if (shown != m_title->text())
+        m_title->setText(shown);
 }

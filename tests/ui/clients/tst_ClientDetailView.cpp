@@ -19,11 +19,15 @@
 #include "vehicles/VehicleEditor.h"
 
 #include <QDialog>
+#include <QHash>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
+
+#include <algorithm>
+#include <tuple>
 
 namespace {
 
@@ -33,6 +37,28 @@ QString statValue(QWidget& record, const QString& name)
 {
     auto* card = record.findChild<StatCard*>(name);
     return card ? card->valueText()->text() : QStringLiteral("(none)");
+}
+
+// The vehicle cards on screen from top to bottom.
+QList<VehicleCard*> shownCards(QWidget& record)
+{
+    QList<VehicleCard*> cards;
+    for (auto* card : record.findChildren<VehicleCard*>())
+        if (card->isVisible())
+            cards << card;
+    std::sort(cards.begin(), cards.end(),
+        [&](QWidget* a, QWidget* b) { return a->mapTo(&record, QPoint()).y() < b->mapTo(&record, QPoint()).y(); });
+    return cards;
+}
+
+// Each shown card's vehicle name and jobs heading, from top to bottom.
+QStringList vehicleLines(QWidget& record)
+{
+    QStringList lines;
+    for (auto* card : shownCards(record))
+        lines << card->findChild<QLabel*>(QStringLiteral("vehicleName"))->text() + QStringLiteral(" ")
+                + card->findChild<QLabel*>(QStringLiteral("jobsHeading"))->text();
+    return lines;
 }
 
 // Job sheets and vehicle editors as the window would give them: plain widgets that remember what they were given.
@@ -439,6 +465,125 @@ private slots:
         QVERIFY(record.findChild<QWidget*>(QStringLiteral("contactCard")));
         QVERIFY(record.findChild<QPushButton*>(QStringLiteral("callLink")));
         QCOMPARE(record.findChild<VehicleCard*>(), card.data());
+        QCOMPARE(documentSections, 1);
+    }
+
+    // A change of one vehicle, or of a job or file of it, reaches the figures and that vehicle's card in place; a
+    // vehicle added or removed puts or takes its card at its place in the order. The other cards, the figure tiles
+    // and the documents stay the very same widgets.
+    void changesStayInTheirVehicle_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QStringList>("lines");
+        QTest::addColumn<QStringList>("figures"); // vehicles, jobs, files, revenue
+        const QString alpha = QStringLiteral("Alpha INTERVENTIONS (1)");
+        const QString beta = QStringLiteral("Beta INTERVENTIONS (1)");
+        const QString gamma = QStringLiteral("Gamma INTERVENTIONS (0)");
+        QTest::newRow("job edited") << QStringLiteral("price") << QStringList{alpha, beta, gamma}
+                                    << QStringList{"3", "2", "0", Format::euro(350)};
+        QTest::newRow("job added") << QStringLiteral("job")
+                                   << QStringList{alpha, QStringLiteral("Beta INTERVENTIONS (2)"), gamma}
+                                   << QStringList{"3", "3", "0", Format::euro(300)};
+        QTest::newRow("job removed") << QStringLiteral("remove job")
+                                     << QStringList{QStringLiteral("Alpha INTERVENTIONS (0)"), beta, gamma}
+                                     << QStringList{"3", "1", "0", Format::euro(200)};
+        QTest::newRow("file added") << QStringLiteral("file") << QStringList{alpha, beta, gamma}
+                                    << QStringList{"3", "2", "1", Format::euro(300)};
+        QTest::newRow("vehicle edited") << QStringLiteral("rename")
+                                        << QStringList{alpha, QStringLiteral("Bravo INTERVENTIONS (1)"), gamma}
+                                        << QStringList{"3", "2", "0", Format::euro(300)};
+        QTest::newRow("vehicle added") << QStringLiteral("add")
+                                       << QStringList{alpha, beta, QStringLiteral("Delta INTERVENTIONS (0)"), gamma}
+                                       << QStringList{"4", "2", "0", Format::euro(300)};
+        QTest::newRow("vehicle removed") << QStringLiteral("remove vehicle") << QStringList{alpha, gamma}
+                                         << QStringList{"2", "1", "0", Format::euro(100)};
+    }
+
+    void changesStayInTheirVehicle()
+    {
+        QFETCH(QString, change);
+        QFETCH(QStringList, lines);
+        QFETCH(QStringList, figures);
+        ShellHarness s;
+        const auto client = addClient(*s.context, QStringLiteral("Ann"), QStringLiteral("Aerts"));
+        // Made out of their order of creation, two with a job.
+        QHash<QString, std::shared_ptr<Vehicle>> vehicles;
+        for (const auto& [brand, year, price] : {std::tuple(QStringLiteral("Gamma"), 2026, 0.0),
+                 std::tuple(QStringLiteral("Alpha"), 2024, 100.0), std::tuple(QStringLiteral("Beta"), 2025, 200.0)}) {
+            const auto vehicle = std::make_shared<Vehicle>();
+            vehicle->setBrand(brand);
+            vehicle->setCreatedAt(QDateTime(QDate(year, 1, 1), QTime(9, 0)));
+            client->appendVehicle(vehicle);
+            if (price > 0) {
+                const auto job = std::make_shared<Job>();
+                job->setPrice(price);
+                vehicle->appendJob(job);
+            }
+            vehicles.insert(brand, vehicle);
+        }
+        AppEnvironment environment = s.environment();
+        int documentSections = 0;
+        environment.views.clientDocuments = [&](const std::shared_ptr<Client>&) {
+            ++documentSections;
+            auto* section = new QLabel;
+            section->setObjectName(QStringLiteral("clientDocuments"));
+            return section;
+        };
+        ClientDetailView record(environment, s.context.get(), client, {});
+        record.resize(1100, 900);
+        record.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&record));
+        QTRY_COMPARE(vehicleLines(record),
+            (QStringList{QStringLiteral("Alpha INTERVENTIONS (1)"), QStringLiteral("Beta INTERVENTIONS (1)"),
+                QStringLiteral("Gamma INTERVENTIONS (0)")}));
+        QHash<const Vehicle*, QPointer<VehicleCard>> cards;
+        for (auto* card : shownCards(record))
+            cards.insert(card->vehicle().get(), card);
+        const QPointer<QWidget> documents = record.findChild<QWidget*>(QStringLiteral("clientDocuments"));
+        const QStringList figureNames{"vehicleCount", "jobCount", "fileCount", "revenue"};
+        QList<QPointer<StatCard>> tiles;
+        for (const QString& name : figureNames)
+            tiles << record.findChild<StatCard*>(name);
+
+        const auto beta = vehicles.value(QStringLiteral("Beta"));
+        if (change == QStringLiteral("price")) {
+            beta->jobs().first()->setPrice(250);
+        } else if (change == QStringLiteral("job")) {
+            beta->appendJob(std::make_shared<Job>());
+        } else if (change == QStringLiteral("remove job")) {
+            const auto alpha = vehicles.value(QStringLiteral("Alpha"));
+            Library::remove(alpha->jobs().first(), *s.context);
+        } else if (change == QStringLiteral("file")) {
+            beta->jobs().first()->appendFile(std::make_shared<TuneFile>(
+                FileKind::original, QStringLiteral("a.bin"), QStringLiteral("a.bin"), 4, QStringLiteral("00")));
+        } else if (change == QStringLiteral("rename")) {
+            beta->setBrand(QStringLiteral("Bravo"));
+        } else if (change == QStringLiteral("add")) {
+            const auto delta = std::make_shared<Vehicle>();
+            delta->setBrand(QStringLiteral("Delta"));
+            delta->setCreatedAt(QDateTime(QDate(2025, 6, 1), QTime(9, 0)));
+            client->appendVehicle(delta);
+        } else {
+            Library::remove(beta, *s.context);
+        }
+        const auto shownFigures = [&] {
+            QStringList values;
+            for (const QString& name : figureNames)
+                values << statValue(record, name);
+            return values;
+        };
+        QTRY_COMPARE(shownFigures(), figures);
+        QTRY_COMPARE(vehicleLines(record), lines);
+
+        for (qsizetype i = 0; i < figureNames.size(); ++i)
+            QVERIFY(tiles.at(i) && tiles.at(i) == record.findChild<StatCard*>(figureNames.at(i)));
+        const QList<VehicleCard*> shown = shownCards(record);
+        for (const auto& vehicle : std::as_const(vehicles)) {
+            const QPointer<VehicleCard> card = cards.value(vehicle.get());
+            QCOMPARE(vehicle->isDeleted(), !card);
+            QVERIFY(vehicle->isDeleted() || shown.contains(card.data()));
+        }
+        QVERIFY(documents);
         QCOMPARE(documentSections, 1);
     }
 };

@@ -21,9 +21,14 @@
 #include "platform/Format.h"
 
 #include <QDir>
+#include <QHash>
+#include <QImage>
 #include <QLabel>
+#include <QPointer>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <algorithm>
 
 namespace {
 
@@ -37,6 +42,22 @@ QString emptyText(const QWidget& view, const QString& card)
 {
     const auto* holder = view.findChild<QWidget*>(card);
     const auto* label = holder ? holder->findChild<QLabel*>(QStringLiteral("emptyText")) : nullptr;
+    return label ? label->text() : QString();
+}
+
+// The rows a card shows (job rows, ranking labels or its empty text), to tell kept widgets from new ones.
+QList<QPointer<QWidget>> rowWidgets(const QWidget& view, const QString& card)
+{
+    QList<QPointer<QWidget>> rows;
+    for (auto* widget : view.findChild<QWidget*>(card)->findChildren<QWidget*>())
+        if (QStringList{"jobLink", "rowLabel", "emptyText"}.contains(widget->objectName()))
+            rows << widget;
+    return rows;
+}
+
+QString firstRowText(const QWidget& view, const QString& card)
+{
+    const auto* label = view.findChild<QWidget*>(card)->findChild<QLabel*>(QStringLiteral("rowText"));
     return label ? label->text() : QString();
 }
 
@@ -276,6 +297,88 @@ private slots:
         QVERIFY(jobs.first()->isDeleted());
         QTRY_COMPARE(tile(view, 8), QStringLiteral("0"));
         QCOMPARE(emptyText(view, QStringLiteral("latestJobs")), QStringLiteral("Aucune intervention enregistrée."));
+    }
+
+    // A change of one job sets the new figures in the same tiles and chart; a ranking or job list whose rows are the
+    // same keeps its row widgets, one whose rows changed shows the change. The banner is made again for the branding
+    // only.
+    void changesUpdateInPlace()
+    {
+        Workshop workshop;
+        // Three jobs of this month on an Audi, the second one cancelled.
+        const auto jobs = workshop.addJobs(3, QStringLiteral("Planifié"));
+        jobs.first()->vehicle()->setBrand(QStringLiteral("audi"));
+        DashboardView view(workshop.environment(), workshop.context.get(), {});
+        view.resize(1300, 900);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QCoreApplication::processEvents();
+
+        QList<QPointer<StatCard>> tiles;
+        for (int number = 1; number <= 8; ++number)
+            tiles << view.findChild<StatCard*>(QStringLiteral("tile%1").arg(number));
+        const QPointer<RevenueChart> chart = view.findChild<RevenueChart*>();
+        QPointer<QWidget> hero = view.findChild<QWidget*>(QStringLiteral("hero"));
+        const QStringList cards{"topBrands", "revenueByService", "gainByEngine", "latestJobs", "jobsToFinish"};
+        QHash<QString, QList<QPointer<QWidget>>> rows;
+        for (const QString& card : cards)
+            rows.insert(card, rowWidgets(view, card));
+        QCOMPARE(rows.value(QStringLiteral("latestJobs")).size(), 3);
+        QCOMPARE(rows.value(QStringLiteral("jobsToFinish")).size(), 2);
+        QCOMPARE(firstRowText(view, QStringLiteral("topBrands")), QStringLiteral("2"));
+        int refreshes = view.refreshCount();
+
+        // Waits for the refresh, then checks that the tiles, the chart and the rows of the cards not named are the
+        // widgets they were, and that those of the cards named are new.
+        const auto refreshed = [&](const QStringList& remade) {
+            QTRY_COMPARE(view.refreshCount(), refreshes + 1);
+            ++refreshes;
+            for (int number = 1; number <= 8; ++number)
+                QVERIFY(tiles.at(number - 1)
+                    && view.findChild<StatCard*>(QStringLiteral("tile%1").arg(number)) == tiles.at(number - 1));
+            QVERIFY(chart && view.findChild<RevenueChart*>() == chart);
+            for (const QString& card : cards) {
+                const auto shown = rowWidgets(view, card);
+                const auto& before = rows.value(card);
+                if (remade.contains(card))
+                    QVERIFY2(std::all_of(before.begin(), before.end(), [](const auto& row) { return row.isNull(); }),
+                        qPrintable(card));
+                else
+                    QVERIFY2(shown == before, qPrintable(card));
+                rows.insert(card, shown);
+            }
+        };
+
+        jobs.first()->setPrice(450);
+        refreshed({QStringLiteral("revenueByService")});
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY(hero);
+        for (const int number : {5, 6, 7})
+            QCOMPARE(tile(view, number), Format::euro(450));
+        QCOMPARE(chart->months().last().unpaid, 450.0);
+        QCOMPARE(firstRowText(view, QStringLiteral("revenueByService")), Format::euro(450));
+
+        jobs.last()->setStatus(QStringLiteral("Annulé"));
+        refreshed({QStringLiteral("topBrands"), QStringLiteral("jobsToFinish")});
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY(hero);
+        QCOMPARE(tile(view, 3), QStringLiteral("1"));
+        QCOMPARE(tile(view, 8), QStringLiteral("3"));
+        QCOMPARE(firstRowText(view, QStringLiteral("topBrands")), QStringLiteral("1"));
+
+        QImage logo(4, 4, QImage::Format_ARGB32);
+        logo.fill(Qt::red);
+        Branding::shared().setLogo(logo);
+        Branding::shared().setCompanyName(QStringLiteral("Garage Maes"));
+        refreshed({});
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY(!hero);
+        QCOMPARE(
+            view.findChild<SectionTitle*>(QStringLiteral("dashboardHeading"))->text(), QStringLiteral("GARAGE MAES"));
+        QCOMPARE(listedJobs(view, workshop, QStringLiteral("jobsToFinish")), jobs.first(1));
     }
 
     // The dashboard of a seeded library, left for review.
