@@ -1,5 +1,6 @@
 #include "JobDetailView.h"
 
+#include "files/FileSection.h"
 #include "jobs/PowerStat.h"
 #include "kit/AdaptiveGrid.h"
 #include "kit/CardModifier.h"
@@ -35,7 +36,6 @@
 #include "print/PDFRenderer.h"
 #include "print/PowerCurveChart.h"
 #include "print/PowerCurvePDF.h"
-#include "print/PowerCurveSheet.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -218,8 +218,8 @@ QWidget* JobDetailView::powerFigures()
 
 QWidget* JobDetailView::filesSection()
 {
-    const FileOwner owner(m_job);
-    if (!m_services.fileZone && !m_services.knownFileBanner && !m_services.compareBar)
+    const EmbeddedViews& views = m_environment.views;
+    if (!FileSection::available(views))
         return nullptr;
     auto* box = new QWidget;
     box->setObjectName(QStringLiteral("jobFiles"));
@@ -227,23 +227,7 @@ QWidget* JobDetailView::filesSection()
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(22);
     column->addWidget(new SectionTitle(QStringLiteral("Fichiers de reprogrammation"), QStringLiteral("cpu"), box));
-    if (m_services.fileZone) {
-        auto* pair = new QHBoxLayout;
-        pair->setSpacing(12);
-        pair->addWidget(m_services.fileZone(owner, FileKind::original), 1, Qt::AlignTop);
-        auto* arrow = new QLabel(box);
-        arrow->setPixmap(Icons::icon(u"arrow.right", Theme::accent(), 18).pixmap(18, 18));
-        arrow->setContentsMargins(0, 40, 0, 0);
-        pair->addWidget(arrow, 0, Qt::AlignTop);
-        pair->addWidget(m_services.fileZone(owner, FileKind::modified), 1, Qt::AlignTop);
-        column->addLayout(pair);
-    }
-    if (m_services.knownFileBanner)
-        column->addWidget(m_services.knownFileBanner(owner));
-    if (m_services.compareBar)
-        column->addWidget(m_services.compareBar(owner));
-    if (m_services.fileZone)
-        column->addWidget(m_services.fileZone(owner, FileKind::other));
+    FileSection::add(*column, views, FileOwner(m_job), {.otherFiles = true});
     return box;
 }
 
@@ -658,19 +642,16 @@ QCoro::Task<void> JobDetailView::exportJobSheet()
 
 QCoro::Task<void> JobDetailView::exportPowerCurve()
 {
-    const std::optional<PowerCurve> curve = PowerCurve::make(*m_job);
-    if (!curve || !m_environment.panels || !m_environment.workspace)
+    if (!m_environment.panels || !m_environment.workspace)
         co_return;
     const QPointer<JobDetailView> self(this);
-    const std::shared_ptr<Job> job = m_job;
-    const auto written = co_await PDFRenderer::exportPage(PowerCurveSheet::standard(job, *curve).view(),
-        PDFRenderer::a4, PowerCurvePDF::defaultName(*job), *m_environment.panels, *m_environment.workspace);
+    const auto written = co_await PowerCurvePDF::exportSheet(m_job, *m_environment.panels, *m_environment.workspace);
     if (self && !written)
         self->alert(written.error().message());
 }
 
 void JobDetailView::alert(const QString& message)
 {
-    if (m_services.alert)
-        m_services.alert(message);
+    if (m_environment.alert)
+        m_environment.alert(message);
 }

@@ -1,8 +1,5 @@
 #pragma once
 
-#include "model/FileKind.h"
-#include "model/FileOwner.h"
-
 #include <QString>
 
 #include <functional>
@@ -14,8 +11,8 @@ class QWidget;
 class Vehicle;
 
 // What the job screens take from services assembled apart: the vehicle picker, the billing document sheet, the
-// e-mails and quick messages, and the file views of the sheet. Each one left empty hides its control or leaves its
-// place empty; none is ever faked.
+// e-mails and quick messages. Each one left empty hides its control; none is ever faked. The file views and the
+// window's alert come with the environment.
 struct JobSheetServices {
     using PickVehicle = std::function<void(const std::shared_ptr<Vehicle>& vehicle)>;
     using JobAction = std::function<void(QWidget* sheet, const std::shared_ptr<Job>& job)>;
@@ -33,12 +30,4 @@ struct JobSheetServices {
     // The short text for the client of a kind ("ready", "confirm" or "reminder"), signed with the seller of the
     // library's billing settings. Without it the "Client" menu has no WhatsApp, SMS or copy entries.
     std::function<QString(const Job& job, const QString& kind)> quickMessage;
-
-    // The file views of the sheet, each made for the job as owner; none leaves its place empty.
-    std::function<QWidget*(const FileOwner& owner, FileKind kind)> fileZone;
-    std::function<QWidget*(const FileOwner& owner)> knownFileBanner;
-    std::function<QWidget*(const FileOwner& owner)> compareBar;
-
-    // Shows a failure in the window's alert.
-    std::function<void(const QString& message)> alert;
 };

@@ -5,22 +5,20 @@
 #include "kit/Fonts.h"
 #include "kit/GhostButtonStyle.h"
 #include "kit/KitLabel.h"
-#include "kit/PrimaryButtonStyle.h"
 #include "kit/SectionTitle.h"
 #include "kit/SymbolView.h"
 #include "kit/Theme.h"
 #include "kit/ThemeSource.h"
 #include "kit/ToggleSwitch.h"
-#include "links/IntakeLinkField.h"
 #include "links/IntakeRequestCard.h"
+#include "links/LinkField.h"
+#include "links/LinkRow.h"
 #include "app/ProgressSpinner.h"
 
 #include "account/AuthStore.h"
 #include "account/IntakeCard.h"
 #include "account/Keychain.h"
 #include "account/SecretStore.h"
-#include "account/ServerLink.h"
-#include "platform/Workspace.h"
 #include "sync/SyncEngine.h"
 
 #include <QHBoxLayout>
@@ -202,7 +200,6 @@ void IntakeSheet::showContent()
     auto* content = new QWidget;
     content->setObjectName(QStringLiteral("intakeContent"));
     QVBoxLayout* layout = column(content, 18);
-    m_copyButton = nullptr;
     m_switch = nullptr;
     if (isLocal()) {
         QWidget* notice = symbolLabel(
@@ -248,7 +245,7 @@ void IntakeSheet::showContent()
     m_content = content;
 }
 
-QWidget* IntakeSheet::linkCard(const QString& link)
+QWidget* IntakeSheet::linkCard(const QString& url)
 {
     auto* content = new QWidget;
     QVBoxLayout* layout = column(content, 10);
@@ -260,28 +257,23 @@ QWidget* IntakeSheet::linkCard(const QString& link)
         content));
     auto* row = new QHBoxLayout;
     row->setSpacing(8);
-    auto* field = new IntakeLinkField(content);
-    field->setObjectName(QStringLiteral("intakeLink"));
-    field->setLink(link);
-    row->addWidget(field, 1);
-    m_copyButton = new QPushButton(content);
-    m_copyButton->setObjectName(QStringLiteral("intakeCopy"));
-    m_copyButton->setText(m_copied ? QStringLiteral("Copié") : QStringLiteral("Copier le lien"));
-    PrimaryButtonStyle::apply(m_copyButton, m_copied ? QStringLiteral("checkmark") : QStringLiteral("doc.on.doc"));
-    connect(m_copyButton, &QPushButton::clicked, this, &IntakeSheet::copyLink);
-    auto* preview = new QPushButton(QStringLiteral("Aperçu"), content);
-    preview->setObjectName(QStringLiteral("intakePreview"));
-    GhostButtonStyle::apply(preview, QStringLiteral("globe"));
-    connect(preview, &QPushButton::clicked, this, &IntakeSheet::openLink);
+    auto* link = new LinkRow(
+        url, m_environment.workspace, {QStringLiteral("Copier le lien"), QStringLiteral("Aperçu")}, content);
+    link->field()->setObjectName(QStringLiteral("intakeLink"));
+    link->copyButton()->setObjectName(QStringLiteral("intakeCopy"));
+    link->openButton()->setObjectName(QStringLiteral("intakePreview"));
+    // The content is made again at each reply: the row keeps the "Copié" of the rows before it.
+    if (m_copied)
+        link->markCopied();
+    connect(link, &LinkRow::linkCopied, this, [this] { m_copied = true; });
+    row->addWidget(link, 1);
     auto* renew = new QPushButton(QStringLiteral("Nouveau lien"), content);
     renew->setObjectName(QStringLiteral("intakeRenew"));
+    renew->setAutoDefault(false);
     renew->setToolTip(QStringLiteral("Remplace le lien (si l’ancien a circulé trop largement)"));
     GhostButtonStyle::apply(renew, QStringLiteral("arrow.triangle.2.circlepath"));
     connect(renew, &QPushButton::clicked, this, &IntakeSheet::askRenewal);
-    for (QPushButton* button : {m_copyButton, preview, renew}) {
-        button->setAutoDefault(false);
-        row->addWidget(button, 0, Qt::AlignVCenter);
-    }
+    row->addWidget(renew, 0, Qt::AlignVCenter);
     layout->addLayout(row);
     CardModifier* wrapper = card(content, 16);
     wrapper->setObjectName(QStringLiteral("intakeLinkCard"));
@@ -319,29 +311,6 @@ QWidget* IntakeSheet::requestCard(const ClientRequest& request)
         request, [this, request] { askRefusal(request); }, [this, request] { accept(request); });
     content->setBusy(m_busy);
     return card(content, 16);
-}
-
-void IntakeSheet::copyLink()
-{
-    if (!m_info)
-        return;
-    if (m_environment.workspace)
-        m_environment.workspace->copyToClipboard(m_info->url);
-    if (m_copied)
-        return;
-    m_copied = true;
-    if (m_copyButton) {
-        m_copyButton->setText(QStringLiteral("Copié"));
-        PrimaryButtonStyle::apply(m_copyButton, QStringLiteral("checkmark"));
-    }
-}
-
-void IntakeSheet::openLink()
-{
-    if (!m_info || !m_environment.workspace)
-        return;
-    if (const std::optional<QUrl> url = ServerLink::openable(m_info->url))
-        m_environment.workspace->openUrl(*url);
 }
 
 QMessageBox* IntakeSheet::confirmation(

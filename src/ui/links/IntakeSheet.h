@@ -12,14 +12,12 @@
 #include <functional>
 #include <optional>
 
-class IntakeLinkField;
 class IntakeRequestCard;
 class SyncEngine;
 class ToggleSwitch;
 
 class QLabel;
 class QMessageBox;
-class QPushButton;
 class QVBoxLayout;
 
 // The client link and the forms received through it. In the local mode it only says that the link needs an
@@ -62,8 +60,6 @@ public:
     QCoro::Task<void> reject(ClientRequest request);
 
     // The card's actions.
-    void copyLink();
-    void openLink();
     void askRenewal();
     QCoro::Task<void> setReminders(bool enabled);
     // The refuse button of a form: asks for the confirmation.
@@ -116,6 +112,5 @@ private:
     QWidget* m_error;
     QLabel* m_errorText;
     QWidget* m_content = nullptr;
-    QPushButton* m_copyButton = nullptr;
     ToggleSwitch* m_switch = nullptr;
 };

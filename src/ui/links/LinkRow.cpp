@@ -1,10 +1,8 @@
 #include "LinkRow.h"
 
-#include "kit/ElidedText.h"
-#include "kit/Fonts.h"
 #include "kit/GhostButtonStyle.h"
 #include "kit/PrimaryButtonStyle.h"
-#include "kit/RoundedFill.h"
+#include "links/LinkField.h"
 
 #include "account/ServerLink.h"
 #include "platform/Workspace.h"
@@ -12,32 +10,31 @@
 #include <QHBoxLayout>
 #include <QPushButton>
 
-LinkRow::LinkRow(const QString& url, Workspace* workspace, QWidget* parent) : QWidget(parent), m_workspace(workspace)
+LinkRow::LinkRow(const QString& url, Workspace* workspace, QWidget* parent) : LinkRow(url, workspace, {}, parent)
+{
+}
+
+LinkRow::LinkRow(const QString& url, Workspace* workspace, const Labels& labels, QWidget* parent)
+    : QWidget(parent), m_workspace(workspace)
 {
     setObjectName(QStringLiteral("linkRow"));
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(8);
 
-    // The link's field: black at 35 % in a rectangle of radius 7, the text inset by 8.
-    auto* field = new RoundedFill(7, [] { return QColor(0, 0, 0, 89); }, QColor(), this);
-    auto* inset = new QHBoxLayout(field);
-    inset->setContentsMargins(8, 8, 8, 8);
-    m_text = new ElidedText(
-        url, Fonts::monospaced(12), [] { return QColor(Qt::white); }, field);
-    m_text->setObjectName(QStringLiteral("linkText"));
-    m_text->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-    inset->addWidget(m_text);
-    row->addWidget(field, 1, Qt::AlignVCenter);
+    m_field = new LinkField(this);
+    m_field->setObjectName(QStringLiteral("linkText"));
+    m_field->setLink(url);
+    row->addWidget(m_field, 1, Qt::AlignVCenter);
 
-    m_copy = new QPushButton(QStringLiteral("Copier"), this);
+    m_copy = new QPushButton(labels.copy, this);
     m_copy->setObjectName(QStringLiteral("copyLink"));
     m_copy->setAutoDefault(false);
     PrimaryButtonStyle::apply(m_copy, QStringLiteral("doc.on.doc"));
     connect(m_copy, &QPushButton::clicked, this, &LinkRow::copy);
     row->addWidget(m_copy, 0, Qt::AlignVCenter);
 
-    m_open = new QPushButton(QStringLiteral("Ouvrir"), this);
+    m_open = new QPushButton(labels.open, this);
     m_open->setObjectName(QStringLiteral("openLink"));
     m_open->setAutoDefault(false);
     GhostButtonStyle::apply(m_open, QStringLiteral("globe"));
@@ -47,17 +44,26 @@ LinkRow::LinkRow(const QString& url, Workspace* workspace, QWidget* parent) : QW
 
 QString LinkRow::url() const
 {
-    return m_text->text();
+    return m_field->link();
 }
 
 void LinkRow::setUrl(const QString& url)
 {
-    m_text->setText(url);
+    m_field->setLink(url);
 }
 
 QString LinkRow::shownText() const
 {
-    return m_text->shownText();
+    return m_field->text();
+}
+
+void LinkRow::markCopied()
+{
+    if (m_copied)
+        return;
+    m_copied = true;
+    m_copy->setText(QStringLiteral("Copié"));
+    PrimaryButtonStyle::apply(m_copy, QStringLiteral("checkmark"));
 }
 
 void LinkRow::copy()
@@ -65,11 +71,8 @@ void LinkRow::copy()
     if (!m_workspace)
         return;
     m_workspace->copyToClipboard(url());
-    if (m_copied)
-        return;
-    m_copied = true;
-    m_copy->setText(QStringLiteral("Copié"));
-    PrimaryButtonStyle::apply(m_copy, QStringLiteral("checkmark"));
+    markCopied();
+    emit linkCopied();
 }
 
 void LinkRow::open()

@@ -188,7 +188,6 @@ void ContentView::refreshDetail()
 JobSheetServices ContentView::jobSheetServices()
 {
     JobSheetServices services;
-    services.alert = m_environment.alert;
     services.pickVehicle = [this](QWidget* screen, JobSheetServices::PickVehicle onPick) {
         auto* picker = new VehiclePickerSheet(m_context, std::move(onPick), screen);
         picker->setAttribute(Qt::WA_DeleteOnClose);
@@ -224,9 +223,6 @@ JobSheetServices ContentView::jobSheetServices()
     services.quickMessage = [this](const Job& job, const QString& kind) {
         return MailTemplates::quickMessage(job, kind, *BillingService::currentSettings(*m_context));
     };
-    services.fileZone = m_environment.views.fileZone;
-    services.knownFileBanner = m_environment.views.knownFileBanner;
-    services.compareBar = m_environment.views.compareBar;
     return services;
 }
 

@@ -1,5 +1,6 @@
 #include "VehicleCard.h"
 
+#include "files/FileSection.h"
 #include "jobs/JobRow.h"
 #include "kit/CardModifier.h"
 #include "kit/Fonts.h"
@@ -9,16 +10,13 @@
 #include "kit/InfoRow.h"
 #include "kit/KitLabel.h"
 #include "kit/RaisedLink.h"
-#include "kit/SymbolView.h"
 #include "kit/Theme.h"
 
 #include "library/PowerCurve.h"
 #include "model/Job.h"
 #include "model/Vehicle.h"
 #include "platform/LocaleFormat.h"
-#include "print/PDFRenderer.h"
 #include "print/PowerCurvePDF.h"
-#include "print/PowerCurveSheet.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -129,28 +127,9 @@ VehicleCard::VehicleCard(
     stack->addLayout(facts);
 
     const EmbeddedViews& views = m_environment.views;
-    const FileOwner owner(m_vehicle);
     stack->addWidget(divider(frame));
     stack->addWidget(heading(QStringLiteral("FICHIERS DU VÉHICULE"), frame));
-    if (views.fileZone) {
-        auto* zones = new QHBoxLayout;
-        zones->setSpacing(12);
-        zones->setAlignment(Qt::AlignTop);
-        zones->addWidget(views.fileZone(owner, FileKind::original), 1);
-        auto* arrow = new QVBoxLayout;
-        arrow->addSpacing(40);
-        auto* symbol = new SymbolView(QStringLiteral("arrow.right"), Theme::accent, 18, frame);
-        symbol->setObjectName(QStringLiteral("filesArrow"));
-        arrow->addWidget(symbol);
-        arrow->addStretch();
-        zones->addLayout(arrow);
-        zones->addWidget(views.fileZone(owner, FileKind::modified), 1);
-        stack->addLayout(zones);
-    }
-    if (views.knownFileBanner)
-        stack->addWidget(views.knownFileBanner(owner));
-    if (views.compareBar)
-        stack->addWidget(views.compareBar(owner));
+    FileSection::add(*stack, views, FileOwner(m_vehicle), {.sameHeight = true});
     if (views.photoAlbum) {
         stack->addWidget(divider(frame));
         stack->addWidget(views.photoAlbum(m_vehicle));
@@ -303,13 +282,10 @@ QString VehicleCard::curveHelp(const Job& job)
 
 QCoro::Task<void> VehicleCard::exportCurve(std::shared_ptr<Job> job, AppEnvironment environment)
 {
-    // The figures may have changed since the card was drawn.
-    std::optional<PowerCurve> curve = PowerCurve::make(*job);
-    if (!curve || !environment.panels || !environment.workspace)
+    if (!environment.panels || !environment.workspace)
         co_return;
-    const PowerCurveSheet sheet = PowerCurveSheet::standard(job, std::move(*curve));
-    const FileResult<void> written = co_await PDFRenderer::exportPage(
-        sheet.view(), PDFRenderer::a4, PowerCurvePDF::defaultName(*job), *environment.panels, *environment.workspace);
+    const FileResult<void> written
+        = co_await PowerCurvePDF::exportSheet(job, *environment.panels, *environment.workspace);
     if (!written && environment.alert)
         environment.alert(written.error().message());
 }

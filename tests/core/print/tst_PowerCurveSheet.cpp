@@ -1,3 +1,6 @@
+#include "Await.h"
+#include "FakePanels.h"
+#include "FakeWorkspace.h"
 #include "PrintFixtures.h"
 #include "SheetFixtures.h"
 
@@ -5,7 +8,9 @@
 #include "print/PowerCurvePDF.h"
 #include "print/PowerCurveSheet.h"
 
+#include <QFile>
 #include <QGuiApplication>
+#include <QTemporaryDir>
 #include <QtTest>
 
 using namespace PrintFixtures;
@@ -208,6 +213,31 @@ private slots:
         auto job = SheetFixtures::job(vehicle);
         job->setStage(stage);
         QCOMPARE(PowerCurvePDF::defaultName(*job), expected);
+    }
+
+    // The sheet of the curve as the figures stand at the export, under its suggested name, then opened; figures
+    // that make no curve ask nothing.
+    void exportSheet()
+    {
+        QTemporaryDir folder;
+        FakePanels panels;
+        FakeWorkspace workspace;
+        const SheetFixtures::Scene job = SheetFixtures::job();
+        const QString path = folder.filePath(QStringLiteral("courbe.pdf"));
+        panels.answerSave(path);
+        QVERIFY(Await::result(PowerCurvePDF::exportSheet(job, panels, workspace)).ok());
+        QCOMPARE(panels.saveRequests().size(), 1);
+        QCOMPARE(panels.saveRequests().first().suggestedName,
+            QStringLiteral("Courbe Volkswagen Golf 1-abc-123 Stage 1.pdf"));
+        QCOMPARE(workspace.openedFiles, QStringList{path});
+        QFile written(path);
+        QVERIFY(written.open(QIODevice::ReadOnly));
+        QCOMPARE(written.read(5), QByteArray("%PDF-"));
+
+        job->setTunedNm(std::nullopt);
+        QVERIFY(Await::result(PowerCurvePDF::exportSheet(job, panels, workspace)).ok());
+        QCOMPARE(panels.saveRequests().size(), 1);
+        QCOMPARE(workspace.openedFiles.size(), 1);
     }
 };
 

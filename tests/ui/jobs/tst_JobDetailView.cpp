@@ -56,7 +56,6 @@ struct Workshop {
     JobSheetServices services()
     {
         JobSheetServices made;
-        made.alert = [this](const QString& message) { alerts << message; };
         made.quickMessage = [this](const Job&, const QString& kind) {
             messages.append({kind, QStringLiteral("Bonjour — prêt & payé ?")});
             return QStringLiteral("Bonjour — prêt & payé ?");
@@ -67,8 +66,10 @@ struct Workshop {
 
     std::unique_ptr<JobDetailView> sheet(JobSheetServices services)
     {
+        AppEnvironment environment = s.environment();
+        environment.alert = [this](const QString& message) { alerts << message; };
         auto made = std::make_unique<JobDetailView>(
-            s.environment(), s.context.get(), job, [this] { ++deletions; }, std::move(services));
+            environment, s.context.get(), job, [this] { ++deletions; }, std::move(services));
         made->resize(1000, 800);
         return made;
     }

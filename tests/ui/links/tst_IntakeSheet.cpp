@@ -8,9 +8,9 @@
 #include "kit/IconButton.h"
 #include "kit/SectionTitle.h"
 #include "kit/ToggleSwitch.h"
-#include "links/IntakeLinkField.h"
 #include "links/IntakeRequestCard.h"
 #include "links/IntakeSheet.h"
+#include "links/LinkField.h"
 #include "app/ProgressSpinner.h"
 
 #include "account/Keychain.h"
@@ -203,7 +203,7 @@ private slots:
             cards.at(0)->findChild<QLabel*>(QStringLiteral("intakeRequestName"))->text(), QStringLiteral("Ann Aerts"));
         QCOMPARE(cards.at(2)->findChild<QLabel*>(QStringLiteral("intakeRequestName"))->text(),
             QStringLiteral("Client sans nom"));
-        QCOMPARE(t.visible<IntakeLinkField>(QStringLiteral("intakeLink"))->link(), t.account.intakeUrl);
+        QCOMPARE(t.visible<LinkField>(QStringLiteral("intakeLink"))->link(), t.account.intakeUrl);
 
         t.account.intakeRequests.clear();
         t.account.reminders = true;
@@ -225,7 +225,7 @@ private slots:
         IntakeSheet& sheet = t.open();
         QTRY_VERIFY(sheet.info());
         const QString old = t.account.intakeUrl;
-        auto* field = t.visible<IntakeLinkField>(QStringLiteral("intakeLink"));
+        auto* field = t.visible<LinkField>(QStringLiteral("intakeLink"));
         QVERIFY(field->text().contains(QChar(0x2026)));
         QCOMPARE(field->height(), field->sizeHint().height());
 
@@ -248,7 +248,7 @@ private slots:
         QTRY_VERIFY(sheet.info()->url != old);
         QCOMPARE(sheet.info()->url, t.account.intakeUrl);
         QCOMPARE(t.count("POST", QStringLiteral("/api/app/intake/renew")), 1);
-        QTRY_COMPARE(t.visible<IntakeLinkField>(QStringLiteral("intakeLink"))->link(), t.account.intakeUrl);
+        QTRY_COMPARE(t.visible<LinkField>(QStringLiteral("intakeLink"))->link(), t.account.intakeUrl);
         QCOMPARE(t.button(QStringLiteral("intakeCopy"))->text(), QStringLiteral("Copié"));
         QVERIFY(sheet.copied());
     }
@@ -276,7 +276,7 @@ private slots:
         QTest::mouseClick(t.button(QStringLiteral("intakeRenew")), Qt::LeftButton);
         Intake::answer(sheet.renewDialog(), QMessageBox::AcceptRole);
         QTRY_COMPARE(t.errorShown(), QStringLiteral("Maintenance."));
-        QCOMPARE(t.visible<IntakeLinkField>(QStringLiteral("intakeLink"))->link(), old);
+        QCOMPARE(t.visible<LinkField>(QStringLiteral("intakeLink"))->link(), old);
     }
 
     // The switch shows what the server answers, never the click itself.

@@ -1,4 +1,4 @@
-#include "IntakeLinkField.h"
+#include "LinkField.h"
 
 #include "kit/Fonts.h"
 #include "kit/KitLabel.h"
@@ -13,7 +13,7 @@ constexpr int padding = 8;
 
 } // namespace
 
-IntakeLinkField::IntakeLinkField(QWidget* parent) : QLabel(parent)
+LinkField::LinkField(QWidget* parent) : QLabel(parent)
 {
     setTextFormat(Qt::PlainText);
     setFont(Fonts::monospaced(12));
@@ -23,39 +23,41 @@ IntakeLinkField::IntakeLinkField(QWidget* parent) : QLabel(parent)
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
 
-void IntakeLinkField::setLink(const QString& link)
+void LinkField::setLink(const QString& link)
 {
     m_link = link;
     setToolTip(link);
+    // Drawn cut, the link is still named whole for assistive technologies.
+    setAccessibleName(link);
     elide();
     updateGeometry();
 }
 
-QSize IntakeLinkField::sizeHint() const
+QSize LinkField::sizeHint() const
 {
     const QFontMetricsF metrics(font());
     return QSize(qCeil(metrics.horizontalAdvance(m_link)) + 2 * padding, qCeil(metrics.height()) + 2 * padding);
 }
 
-QSize IntakeLinkField::minimumSizeHint() const
+QSize LinkField::minimumSizeHint() const
 {
     return QSize(2 * padding, sizeHint().height());
 }
 
-void IntakeLinkField::resizeEvent(QResizeEvent* event)
+void LinkField::resizeEvent(QResizeEvent* event)
 {
     QLabel::resizeEvent(event);
     elide();
 }
 
-void IntakeLinkField::elide()
+void LinkField::elide()
 {
     const QString shown = QFontMetricsF(font()).elidedText(m_link, Qt::ElideMiddle, contentsRect().width());
     if (shown != text())
         setText(shown);
 }
 
-void IntakeLinkField::paintEvent(QPaintEvent* event)
+void LinkField::paintEvent(QPaintEvent* event)
 {
     {
         QPainter painter(this);
