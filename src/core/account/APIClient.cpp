@@ -281,6 +281,9 @@ QCoro::Task<APIClient::Exchanged> APIClient::exchange(QString path, QString meth
         reply.reset(m_network->sendCustomRequest(request, verb, *bytes));
     } else if (QIODevice* const* device = std::get_if<QIODevice*>(&body)) {
         // Read in blocks as the request goes out; Qt reads the device again from its start when it must resend.
+        // Qt 6.4 takes a device's body 16 KiB at a time, each block asked for by its network thread and read here
+        // (its synchronous mode, which does not, first reads the whole body into memory): a large upload is bound by
+        // these round trips between the threads, not by the disk or the server.
         request.setHeader(QNetworkRequest::ContentLengthHeader, (*device)->size());
         reply.reset(m_network->sendCustomRequest(request, verb, *device));
     } else if (verb == "GET") {
