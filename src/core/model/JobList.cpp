@@ -13,11 +13,6 @@
 
 namespace JobList {
 
-bool newerFirst(const Job& a, const Job& b)
-{
-    return a.moment() > b.moment();
-}
-
 QString searchText(const Job& job)
 {
     const auto vehicle = job.vehicle();
@@ -44,9 +39,9 @@ std::unique_ptr<RecordListModel> makeModel(ModelContext& context, QObject* paren
     auto setup
         = RecordListModel::setup<Job>([](const Job& job) { return searchText(job); }, RecordReaders::jobsReading);
     setup.sharedKeys = QStringLiteral("jobList");
-    auto model = std::make_unique<RecordListModel>(context, std::move(setup), parent);
-    model->setLessThan<Job>(newerFirst);
-    return model;
+    // The complement of the instant puts the newest first.
+    setup.sortNumber = [](const Record& record) { return ~static_cast<const Job&>(record).moment(); };
+    return std::make_unique<RecordListModel>(context, std::move(setup), parent);
 }
 
 void setStatusFilter(RecordListModel& model, std::optional<JobStatus> status)

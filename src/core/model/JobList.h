@@ -15,9 +15,6 @@ class Job;
 // the texts of a row.
 namespace JobList {
 
-// Newest first; equal dates keep the store's order.
-bool newerFirst(const Job& a, const Job& b);
-
 // The text a search looks into: service, stage, the vehicle's display name, plate, VIN and ECU and the owner's full
 // name, joined by single spaces; what cannot be reached counts as empty, so spaces may double.
 QString searchText(const Job& job);
@@ -25,8 +22,9 @@ QString searchText(const Job& job);
 // query, trimmed of spaces and tabs, as one piece, case and accents aside. A query of blanks keeps every job.
 bool matches(const Job& job, std::optional<JobStatus> status, const QString& query);
 
-// The live list over every job of a context, newest first, searched as matches() does; the model keeps each job's
-// folded text and reads it again when the job, its vehicle or the vehicle's owner changes.
+// The live list over every job of a context, newest first (equal dates in the store's order), searched as matches()
+// does; the model keeps each job's folded text and reads it again when the job, its vehicle or the vehicle's owner
+// changes.
 std::unique_ptr<RecordListModel> makeModel(ModelContext& context, QObject* parent = nullptr);
 // Lets only the jobs of that status through; none lets all through.
 void setStatusFilter(RecordListModel& model, std::optional<JobStatus> status);

@@ -9,6 +9,16 @@ namespace {
 // Beyond this many edited records in one turn, one pass over every row costs less than moving them one by one.
 constexpr size_t oneByOneLimit = 32;
 
+// The first eight bytes of a key as a number that orders as the bytes do; a shorter key is padded with zeros, so
+// that equal numbers still leave the keys to be compared.
+quint64 prefixOf(const QByteArray& key)
+{
+    quint64 prefix = 0;
+    for (qsizetype i = 0; i < 8; ++i)
+        prefix = (prefix << 8) | (i < key.size() ? quint64(quint8(key[i])) : 0);
+    return prefix;
+}
+
 } // namespace
 
 RecordListModel::RecordListModel(ModelContext& context, Setup setup, QObject* parent)
@@ -148,6 +158,11 @@ void RecordListModel::forgetKeys(Entry& entry)
 void RecordListModel::refreshSortKey(Entry& entry)
 {
     entry.stale = false;
+    if (m_setup.sortNumber) {
+        // Flipping the sign bit orders the signed numbers as unsigned ones.
+        entry.rank = quint64(m_setup.sortNumber(*entry.record)) ^ (quint64(1) << 63);
+        return;
+    }
     if (!m_setup.sortKey)
         return;
     RecordKeyCache::Keys& keys = keysOf(entry);
@@ -157,6 +172,7 @@ void RecordListModel::refreshSortKey(Entry& entry)
         keys.hasSort = true;
     }
     entry.sortKey = keys.sort;
+    entry.rank = prefixOf(entry.sortKey);
 }
 
 void RecordListModel::refreshSearchKey(Entry& entry)
@@ -195,6 +211,8 @@ bool RecordListModel::accepts(Entry& entry)
 
 bool RecordListModel::before(const Entry* a, const Entry* b) const
 {
+    if (a->rank != b->rank)
+        return a->rank < b->rank;
     if (m_setup.sortKey) {
         if (const int byKey = a->sortKey.compare(b->sortKey); byKey != 0)
             return byKey < 0;
@@ -223,18 +241,34 @@ void RecordListModel::apply()
         applyAll();
 }
 
+// Tens of thousands of records lie all over memory: the sort compares copies of their ranks and row ids side by side,
+// and reaches the records only for equal ranks that the keys or setLessThan() tell apart.
 void RecordListModel::sortAll()
 {
-    m_sorted.clear();
-    m_sorted.reserve(m_entries.size());
+    struct Ranked {
+        quint64 rank;
+        qint64 rowId;
+        Entry* entry;
+    };
+    std::vector<Ranked> ranked;
+    ranked.reserve(m_entries.size());
     for (auto& [record, entry] : m_entries) {
         if (entry.removed)
             continue;
         if (entry.stale)
             refreshSortKey(entry);
-        m_sorted.push_back(&entry);
+        ranked.push_back({entry.rank, record->rowId(), &entry});
     }
-    std::sort(m_sorted.begin(), m_sorted.end(), [this](const Entry* a, const Entry* b) { return before(a, b); });
+    const bool readsRecords = m_setup.sortKey || m_lessThan;
+    std::sort(ranked.begin(), ranked.end(), [this, readsRecords](const Ranked& a, const Ranked& b) {
+        if (a.rank != b.rank)
+            return a.rank < b.rank;
+        return readsRecords ? before(a.entry, b.entry) : a.rowId < b.rowId;
+    });
+    m_sorted.clear();
+    m_sorted.reserve(ranked.size());
+    for (const Ranked& each : ranked)
+        m_sorted.push_back(each.entry);
 }
 
 // Each edited record keeps its row, moves, enters or leaves on its own; nothing else is looked at.

@@ -45,6 +45,10 @@ public:
         // dear to work out at each comparison (a locale's collation, the latest of several dates); records with
         // equal keys follow the order of setLessThan(). None orders by setLessThan() alone.
         std::function<QByteArray(const Record&)> sortKey = {};
+        // Instead of a sort key, the order of the rows as a number that the record keeps and reads cheaply (a date's
+        // instant), smaller first, read again when the record changes; records with equal numbers follow the order
+        // of setLessThan(), then the store's.
+        std::function<qint64(const Record&)> sortNumber = {};
         // The name under which the folded texts and sort keys are kept in the context for every list of this kind
         // (the same functions and readers); none keeps them in this list only.
         QString sharedKeys = {};
@@ -114,6 +118,8 @@ private:
         QByteArray key;
         QByteArray compactKey;
         QByteArray sortKey = {};
+        // The sort number, or the sort key's first eight bytes: compared first, without reaching the key's bytes.
+        quint64 rank = 0;
         bool listed = false; // among the rows
         bool wanted = false; // scratch of a full refresh: among the new rows
         bool removed = false;

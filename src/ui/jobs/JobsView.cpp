@@ -96,25 +96,14 @@ JobsView::JobsView(const AppEnvironment& environment, ModelContext* context, Nav
         m_status->addItem(rawText(status), int(status));
     stack->addWidget(m_status);
 
-    auto* listHolder = new QWidget(column);
-    auto* listStack = new QStackedLayout(listHolder);
-    listStack->setStackingMode(QStackedLayout::StackAll);
     m_list = new JobListView(
         m_model.get(), JobRow::heightWithVehicle,
         [](QPainter& painter, const QRect& rect, const Record& record, bool selected) {
             JobRow::paint(painter, rect, static_cast<const Job&>(record), true, selected);
         },
-        listHolder);
+        column);
     m_list->setObjectName(QStringLiteral("jobList"));
-    m_empty = KitLabel::make(QString(), Fonts::font(13), Theme::textMuted(), listHolder);
-    m_empty->setObjectName(QStringLiteral("jobListEmpty"));
-    m_empty->setAlignment(Qt::AlignCenter);
-    m_empty->setWordWrap(true);
-    m_empty->setMargin(16);
-    m_empty->setAttribute(Qt::WA_TransparentForMouseEvents);
-    listStack->addWidget(m_empty);
-    listStack->addWidget(m_list);
-    stack->addWidget(listHolder, 1);
+    m_empty = parts.addList(m_list, QStringLiteral("jobListEmpty"), 16);
     m_detailLayout = parts.addDetail(this);
 
     connect(m_search, &SearchField::textChanged, this, [this](const QString& text) {
@@ -268,21 +257,11 @@ void JobsView::refreshDetail()
             QStringLiteral("bolt.car"));
         shown->setObjectName(QStringLiteral("jobPlaceholder"));
     }
-    if (m_detail) {
-        m_detailLayout->removeWidget(m_detail);
-        m_detail->hide();
-        m_detail->deleteLater();
-    }
-    m_detailLayout->addWidget(shown);
-    m_detail = shown;
+    ListColumn::replaceDetail(m_detailLayout, m_detail, shown);
 }
 
 void JobsView::refreshCounts()
 {
     const qsizetype all = m_context->fetchCount<Job>();
-    m_count->setText(QString::number(all));
-    m_empty->setText(JobList::emptyText(all > 0));
-    const bool empty = m_model->rowCount() == 0;
-    m_empty->setVisible(empty);
-    m_list->setVisible(!empty);
+    ListColumn::showList(m_count, all, m_list, m_empty, JobList::emptyText(all > 0), m_model->rowCount() > 0);
 }

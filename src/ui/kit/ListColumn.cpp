@@ -6,6 +6,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QStackedLayout>
 #include <QVBoxLayout>
 
 ListColumn ListColumn::make(
@@ -57,4 +58,42 @@ QVBoxLayout* ListColumn::addDetail(QWidget* screen) const
     detail->setContentsMargins(0, 0, 0, 0);
     row->addLayout(detail, 1);
     return detail;
+}
+
+QLabel* ListColumn::addList(QWidget* list, const QString& emptyName, int emptyMargin) const
+{
+    auto* holder = new QWidget(column);
+    auto* layers = new QStackedLayout(holder);
+    layers->setStackingMode(QStackedLayout::StackAll);
+    QLabel* empty = KitLabel::make(QString(), Fonts::font(13), Theme::textMuted(), holder);
+    empty->setObjectName(emptyName);
+    empty->setAlignment(Qt::AlignCenter);
+    empty->setWordWrap(true);
+    empty->setMargin(emptyMargin);
+    empty->setAttribute(Qt::WA_TransparentForMouseEvents);
+    layers->addWidget(empty);
+    layers->addWidget(list);
+    empty->raise();
+    stack->addWidget(holder, 1);
+    return empty;
+}
+
+void ListColumn::showList(
+    QLabel* count, qsizetype all, QWidget* list, QLabel* empty, const QString& emptyText, bool listed)
+{
+    count->setText(QString::number(all));
+    empty->setText(emptyText);
+    empty->setVisible(!listed);
+    list->setVisible(listed);
+}
+
+void ListColumn::replaceDetail(QVBoxLayout* detail, QWidget*& shown, QWidget* next)
+{
+    if (shown) {
+        detail->removeWidget(shown);
+        shown->hide();
+        shown->deleteLater();
+    }
+    detail->addWidget(next);
+    shown = next;
 }

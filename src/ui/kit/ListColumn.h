@@ -20,6 +20,14 @@ struct ListColumn {
     // Puts the column in the screen's row with a divider after it, and gives the place of the detail beside them.
     QVBoxLayout* addDetail(QWidget* screen) const;
 
+    // Puts the list in the rest of the column's height under a muted label that stands in its place while it has no
+    // rows (shown by showList()); the label's object name and margin are the screen's own.
+    QLabel* addList(QWidget* list, const QString& emptyName, int emptyMargin = 0) const;
+    // The count of all the records, the label's text, and the list or the label, whichever has something to show.
+    static void showList(QLabel* count, qsizetype all, QWidget* list, QLabel* empty, const QString& emptyText, bool listed);
+    // Puts the next detail in the place of the shown one, which leaves once the call that asked is over.
+    static void replaceDetail(QVBoxLayout* detail, QWidget*& shown, QWidget* next);
+
     // The column's and the count's object names are the screen's own.
     static ListColumn make(
         QWidget* screen, const QString& title, int width, const QString& columnName, const QString& countName);

@@ -97,24 +97,14 @@ VehiclesView::VehiclesView(const AppEnvironment& environment, ModelContext* cont
     m_fuelFilter->setAccessibleName(QStringLiteral("Carburant"));
     stack->addWidget(m_fuelFilter);
 
-    auto* listHolder = new QWidget(column);
-    auto* listStack = new QStackedLayout(listHolder);
-    listStack->setStackingMode(QStackedLayout::StackAll);
     m_list = new RecordListView(
         m_model.get(), rowHeight,
         [](QPainter& painter, const QRect& rect, const Record& record, bool selected) {
             paintRow(painter, rect, static_cast<const Vehicle&>(record), selected);
         },
-        listHolder);
+        column);
     m_list->setObjectName(QStringLiteral("vehicleList"));
-    m_empty = KitLabel::make(QString(), Fonts::font(13), Theme::textMuted(), listHolder);
-    m_empty->setObjectName(QStringLiteral("vehicleListEmpty"));
-    m_empty->setAlignment(Qt::AlignCenter);
-    m_empty->setWordWrap(true);
-    m_empty->setAttribute(Qt::WA_TransparentForMouseEvents);
-    listStack->addWidget(m_empty);
-    listStack->addWidget(m_list);
-    stack->addWidget(listHolder, 1);
+    m_empty = parts.addList(m_list, QStringLiteral("vehicleListEmpty"));
     m_detailLayout = parts.addDetail(this);
 
     connect(m_search, &SearchField::textChanged, this, [this](const QString& text) {
@@ -239,21 +229,11 @@ void VehiclesView::refreshDetail()
         shown->setObjectName(QStringLiteral("vehiclePlaceholder"));
     }
     // The pane may be the one asking (its deletion): it leaves once its own call is over.
-    if (m_detail) {
-        m_detailLayout->removeWidget(m_detail);
-        m_detail->hide();
-        m_detail->deleteLater();
-    }
-    m_detailLayout->addWidget(shown);
-    m_detail = shown;
+    ListColumn::replaceDetail(m_detailLayout, m_detail, shown);
 }
 
 void VehiclesView::refreshCounts()
 {
     const qsizetype all = m_context->fetchCount<Vehicle>();
-    m_count->setText(QString::number(all));
-    m_empty->setText(VehicleList::emptyText(all > 0));
-    const bool listed = m_model->rowCount() > 0;
-    m_empty->setVisible(!listed);
-    m_list->setVisible(listed);
+    ListColumn::showList(m_count, all, m_list, m_empty, VehicleList::emptyText(all > 0), m_model->rowCount() > 0);
 }
