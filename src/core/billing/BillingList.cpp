@@ -7,7 +7,10 @@
 #include "platform/Clock.h"
 #include "platform/Rounding.h"
 
+#include <QtEndian>
+
 #include <algorithm>
+#include <limits>
 
 namespace {
 
@@ -25,11 +28,32 @@ void documentsReading(Record& changed, const std::function<void(Record&)>& reade
     }
 }
 
+// Latest first: the moment the rows are ordered by, then the creation moment, each turned around and big-endian, so
+// that byte order is the order of the rows and a sort compares bytes instead of reading every document.
+QByteArray orderKey(const BillingDocument& document)
+{
+    const BillingDocument::Figures& figures = document.figures();
+    const auto turned = [](qint64 moment) { return quint64(std::numeric_limits<qint64>::max()) - quint64(moment); };
+    QByteArray key(2 * sizeof(quint64), Qt::Uninitialized);
+    qToBigEndian<quint64>(turned(figures.issued.value_or(figures.created)), key.data());
+    qToBigEndian<quint64>(turned(figures.created), key.data() + sizeof(quint64));
+    return key;
+}
+
 RecordListModel::Setup sharedSetup()
 {
     auto setup = RecordListModel::setup<BillingDocument>(&BillingList::searchText, documentsReading);
     setup.sharedKeys = QStringLiteral("billingList");
+    setup.sortKey = [](const Record& record) { return orderKey(static_cast<const BillingDocument&>(record)); };
     return setup;
+}
+
+bool isOverdueInvoice(const BillingDocument& document, qint64 today)
+{
+    if (!isUnpaidInvoice(document))
+        return false;
+    const auto& due = document.figures().due;
+    return due && *due < today;
 }
 
 } // namespace
@@ -37,48 +61,9 @@ RecordListModel::Setup sharedSetup()
 BillingList::BillingList(ModelContext& context, const Clock& clock, QObject* parent)
     : QObject(parent), m_context(context), m_clock(clock), m_model(new RecordListModel(context, sharedSetup(), this))
 {
-    for (const auto& document : context.fetch<BillingDocument>())
-        track(document.get());
-    m_model->setLessThan<BillingDocument>([this](const BillingDocument& a, const BillingDocument& b) {
-        const Facts& factsA = facts(a);
-        const Facts& factsB = facts(b);
-        if (factsA.sortKey != factsB.sortKey)
-            return factsA.sortKey > factsB.sortKey;
-        return factsA.created > factsB.created;
-    });
-    connect(&context, &ModelContext::recordInserted, this, [this](Record* record) { track(record); });
-    connect(&context, &ModelContext::recordChanged, this, [this](Record* record) {
-        auto found = m_facts.find(record);
-        if (found != m_facts.end())
-            found->second.stale = true;
-    });
-    connect(&context, &ModelContext::recordRemoved, this, [this](Record* record) { m_facts.erase(record); });
 }
 
 BillingList::~BillingList() = default;
-
-void BillingList::track(Record* record)
-{
-    if (record->type() == RecordType::billingDocument)
-        m_facts[record].stale = true;
-}
-
-// Reading a local date costs a time-zone conversion: each document's dates are converted once per change, not at
-// every comparison of a sort or every count.
-const BillingList::Facts& BillingList::facts(const BillingDocument& document) const
-{
-    Facts& known = m_facts[&document];
-    if (known.stale) {
-        known.sortKey = sortKey(document).toMSecsSinceEpoch();
-        known.created = document.createdAt().toMSecsSinceEpoch();
-        const bool unpaid = isUnpaidInvoice(document);
-        known.dueCents = unpaid ? document.dueCents() : 0;
-        known.dueDate
-            = unpaid && document.dueDate() ? std::optional(document.dueDate()->toMSecsSinceEpoch()) : std::nullopt;
-        known.stale = false;
-    }
-    return known;
-}
 
 void BillingList::setFilter(BillingFilter filter)
 {
@@ -89,10 +74,8 @@ void BillingList::setFilter(BillingFilter filter)
     }
     if (filter == BillingFilter::Case::overdue) {
         refreshToday();
-        m_model->setFilter<BillingDocument>([this](const BillingDocument& document) {
-            const Facts& known = facts(document);
-            return known.dueDate && *known.dueDate < m_today;
-        });
+        m_model->setFilter<BillingDocument>(
+            [this](const BillingDocument& document) { return isOverdueInvoice(document, m_today); });
         return;
     }
     // The other filters read neither the clock nor a date.
@@ -115,21 +98,21 @@ int BillingList::overdueCount() const
 {
     // The rule of BillingDocument::isOverdue: an issued invoice due before the start of today.
     refreshToday();
-    const qint64 today = m_today;
     int count = 0;
-    for (const auto& [record, known] : m_facts) {
-        const Facts& current = facts(*static_cast<const BillingDocument*>(record));
-        if (current.dueDate && *current.dueDate < today)
+    m_context.forEach<BillingDocument>([this, &count](const BillingDocument& document) {
+        if (isOverdueInvoice(document, m_today))
             ++count;
-    }
+    });
     return count;
 }
 
 qint64 BillingList::unpaidTotal() const
 {
     qint64 total = 0;
-    for (const auto& [record, known] : m_facts)
-        total = Rounding::saturatingAdd(total, facts(*static_cast<const BillingDocument*>(record)).dueCents);
+    m_context.forEach<BillingDocument>([&total](const BillingDocument& document) {
+        if (isUnpaidInvoice(document))
+            total = Rounding::saturatingAdd(total, document.dueCents());
+    });
     return total;
 }
 

@@ -8,12 +8,9 @@
 #include <QString>
 
 #include <memory>
-#include <optional>
-#include <unordered_map>
 
 class Clock;
 class ModelContext;
-class Record;
 class RecordListModel;
 
 // The rows of the billing list and its summary: every quote, invoice and credit note that passes the filter and
@@ -49,25 +46,13 @@ public:
     static QList<std::shared_ptr<BillingDocument>> ordered(QList<std::shared_ptr<BillingDocument>> documents);
 
 private:
-    // What the rows and the summary read of a document, kept until the document changes.
-    struct Facts {
-        qint64 sortKey = 0; // milliseconds since the epoch
-        qint64 created = 0;
-        qint64 dueCents = 0; // of an issued invoice, else 0
-        std::optional<qint64> dueDate; // of an issued invoice
-        bool stale = true;
-    };
-
-    const Facts& facts(const BillingDocument& document) const;
     // The overdue filter and count read today's start from here, taken again at each count and filter change.
     void refreshToday() const;
-    void track(Record* record);
 
     ModelContext& m_context;
     const Clock& m_clock;
     RecordListModel* m_model;
     BillingFilter m_filter;
     QString m_search;
-    mutable std::unordered_map<const Record*, Facts> m_facts;
     mutable qint64 m_today = 0;
 };

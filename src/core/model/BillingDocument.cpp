@@ -71,11 +71,15 @@ std::shared_ptr<const BillingDocument> BillingDocument::detachedCopy() const
     copy->m_relatedUUID = m_relatedUUID;
     copy->m_relatedNumber = m_relatedNumber;
     copy->m_relatedDate = relatedDate();
+    // Worked out here, so that readers on other threads find them made.
+    copy->m_figures = figures();
     return copy;
 }
 
 void BillingDocument::visitFields(FieldVisitor& visitor)
 {
+    // The visitor may read the fields from the store or a pulled record.
+    m_figures.reset();
     visitor.field("uuid", m_uuid);
     visitor.field("syncedHash", m_syncedHash);
     visitor.field("kindRaw", m_kindRaw);
@@ -155,11 +159,24 @@ void BillingDocument::setVatMode(VatMode mode)
     setVatModeRaw(rawText(mode));
 }
 
+// The dates are read as the store left them, in UTC until a reader first wants them local: turning them local
+// here would cost a time-zone conversion each.
+const BillingDocument::Figures& BillingDocument::figures() const
+{
+    if (!m_figures) {
+        const auto moment = [](const std::optional<QDateTime>& date) {
+            return date ? std::optional(date->toMSecsSinceEpoch()) : std::nullopt;
+        };
+        const DocumentTotals totals(m_lines, vatMode());
+        m_figures = Figures{m_createdAt.toMSecsSinceEpoch(), moment(m_issueDate), moment(m_dueDate),
+            Rounding::saturatingAdd(totals.netCents, totals.vatCents())};
+    }
+    return *m_figures;
+}
+
 qint64 BillingDocument::dueCents() const
 {
-    const DocumentTotals totals(m_lines, vatMode());
-    const qint64 gross = Rounding::saturatingAdd(totals.netCents, totals.vatCents());
-    const qint64 due = saturatingSubtract(saturatingSubtract(gross, m_creditedCents), m_paidCents);
+    const qint64 due = saturatingSubtract(saturatingSubtract(figures().grossCents, m_creditedCents), m_paidCents);
     return due >= 1 ? due : 0;
 }
 

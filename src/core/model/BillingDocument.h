@@ -35,20 +35,40 @@ public:
     const std::optional<QString>& period() const { return m_period; }
     void setPeriod(const std::optional<QString>& value) { assign(m_period, value); }
     const QDateTime& createdAt() const { return localTime(m_createdAt); }
-    void setCreatedAt(const QDateTime& value) { assign(m_createdAt, value); }
+    void setCreatedAt(const QDateTime& value)
+    {
+        m_figures.reset();
+        assign(m_createdAt, value);
+    }
     const std::optional<QDateTime>& issueDate() const { return localTime(m_issueDate); }
-    void setIssueDate(const std::optional<QDateTime>& value) { assign(m_issueDate, value); }
+    void setIssueDate(const std::optional<QDateTime>& value)
+    {
+        m_figures.reset();
+        assign(m_issueDate, value);
+    }
     const std::optional<QDateTime>& dueDate() const { return localTime(m_dueDate); }
-    void setDueDate(const std::optional<QDateTime>& value) { assign(m_dueDate, value); }
+    void setDueDate(const std::optional<QDateTime>& value)
+    {
+        m_figures.reset();
+        assign(m_dueDate, value);
+    }
     const std::optional<QDateTime>& validUntil() const { return localTime(m_validUntil); }
     void setValidUntil(const std::optional<QDateTime>& value) { assign(m_validUntil, value); }
     const std::optional<QDateTime>& serviceDate() const { return localTime(m_serviceDate); }
     void setServiceDate(const std::optional<QDateTime>& value) { assign(m_serviceDate, value); }
     // In display order; the list is stored whole.
     const QList<DocumentLine>& lines() const { return m_lines; }
-    void setLines(const QList<DocumentLine>& value) { assign(m_lines, value); }
+    void setLines(const QList<DocumentLine>& value)
+    {
+        m_figures.reset();
+        assign(m_lines, value);
+    }
     const QString& vatModeRaw() const { return m_vatModeRaw; }
-    void setVatModeRaw(const QString& value) { assign(m_vatModeRaw, value); }
+    void setVatModeRaw(const QString& value)
+    {
+        m_figures.reset();
+        assign(m_vatModeRaw, value);
+    }
     qint64 paymentTermsDays() const { return m_paymentTermsDays; }
     void setPaymentTermsDays(qint64 value) { assign(m_paymentTermsDays, value); }
     const QString& notes() const { return m_notes; }
@@ -92,6 +112,17 @@ public:
     void setStatus(DocumentStatus status);
     VatMode vatMode() const;
     void setVatMode(VatMode mode);
+
+    // What the lists and their sums read of every document, worked out once and again only after the dates, the
+    // lines or the VAT mode change: a date read in local time converts itself again at each comparison, and a
+    // total adds up the lines.
+    struct Figures {
+        qint64 created = 0; // milliseconds since the epoch
+        std::optional<qint64> issued;
+        std::optional<qint64> due;
+        qint64 grossCents = 0; // the lines' total with VAT
+    };
+    const Figures& figures() const;
 
     // Gross total of the lines less the credited and paid amounts, never below 0.
     qint64 dueCents() const;
@@ -145,4 +176,5 @@ private:
     std::optional<QString> m_relatedNumber;
     mutable std::optional<QDateTime> m_relatedDate;
     std::weak_ptr<Client> m_client;
+    mutable std::optional<Figures> m_figures;
 };

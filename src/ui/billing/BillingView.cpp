@@ -10,6 +10,7 @@
 #include "kit/IconButton.h"
 #include "kit/Icons.h"
 #include "kit/KitLabel.h"
+#include "kit/ListColumn.h"
 #include "kit/RecordListView.h"
 #include "kit/SearchField.h"
 #include "kit/SymbolView.h"
@@ -50,19 +51,12 @@ BillingView::BillingView(
     if (!m_environment.clock)
         m_environment.clock = &m_systemClock;
     m_list = std::make_unique<BillingList>(*m_context, *m_environment.clock);
-    Theme::repaintOnChange(this);
 
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(0);
-
-    auto* pane = new QWidget(this);
-    pane->setObjectName(QStringLiteral("billingListPane"));
-    pane->setFixedWidth(listWidth);
-    auto* stack = new QVBoxLayout(pane);
-    stack->setContentsMargins(16, 16, 16, 16);
-    stack->setSpacing(12);
-    stack->addWidget(makeHeader(pane));
+    const ListColumn parts = ListColumn::make(
+        this, QStringLiteral("Facturation"), listWidth, QStringLiteral("billingListPane"), QString());
+    QWidget* pane = parts.column;
+    QVBoxLayout* stack = parts.stack;
+    parts.title->addWidget(makeHeaderButtons(pane));
     stack->addWidget(makeSummary(pane));
 
     m_search = new SearchField(QStringLiteral("N°, client, véhicule…"), pane);
@@ -103,12 +97,7 @@ BillingView::BillingView(
     m_listStack->addWidget(m_empty);
     m_listStack->addWidget(m_listView);
     stack->addWidget(listHolder, 1);
-    row->addWidget(pane);
-    row->addSpacing(1);
-
-    m_detailLayout = new QVBoxLayout;
-    m_detailLayout->setContentsMargins(0, 0, 0, 0);
-    row->addLayout(m_detailLayout, 1);
+    m_detailLayout = parts.addDetail(this);
 
     connect(m_search, &SearchField::textChanged, this, [this](const QString& text) {
         m_list->setSearch(text);
@@ -158,17 +147,14 @@ BillingView::~BillingView()
     delete m_settings;
 }
 
-QWidget* BillingView::makeHeader(QWidget* pane)
+QWidget* BillingView::makeHeaderButtons(QWidget* pane)
 {
-    auto* header = new QWidget(pane);
-    auto* line = new QHBoxLayout(header);
+    // The buttons keep their own row: the title row of the column spaces its items wider.
+    auto* buttons = new QWidget(pane);
+    auto* line = new QHBoxLayout(buttons);
     line->setContentsMargins(0, 0, 0, 0);
-    line->addWidget(
-        KitLabel::make(QStringLiteral("Facturation"), Fonts::font(22, QFont::Black, true), Qt::white, header), 0,
-        Qt::AlignBaseline);
-    line->addStretch(1);
 
-    auto* add = new QToolButton(header);
+    auto* add = new QToolButton(buttons);
     add->setObjectName(QStringLiteral("newDocument"));
     add->setToolTip(QStringLiteral("Nouveau devis ou nouvelle facture"));
     add->setAccessibleName(add->toolTip());
@@ -187,17 +173,17 @@ QWidget* BillingView::makeHeader(QWidget* pane)
 
     if (const auto exportAction = m_environment.actions.accountantExport) {
         auto* exportButton = new IconButton(
-            QStringLiteral("tray.and.arrow.down"), QStringLiteral("Export pour le comptable"), std::nullopt, header);
+            QStringLiteral("tray.and.arrow.down"), QStringLiteral("Export pour le comptable"), std::nullopt, buttons);
         exportButton->setObjectName(QStringLiteral("accountantExport"));
         connect(exportButton, &QAbstractButton::clicked, this, [this, exportAction] { exportAction(this); });
         line->addWidget(exportButton);
     }
     auto* settings
-        = new IconButton(QStringLiteral("gearshape"), QStringLiteral("Réglages de facturation"), std::nullopt, header);
+        = new IconButton(QStringLiteral("gearshape"), QStringLiteral("Réglages de facturation"), std::nullopt, buttons);
     settings->setObjectName(QStringLiteral("billingSettingsButton"));
     connect(settings, &QAbstractButton::clicked, this, &BillingView::showSettings);
     line->addWidget(settings);
-    return header;
+    return buttons;
 }
 
 QWidget* BillingView::makeSummary(QWidget* pane)
@@ -238,14 +224,6 @@ void BillingView::showEvent(QShowEvent* event)
         m_shown = true;
         takeRequest();
     }
-}
-
-void BillingView::paintEvent(QPaintEvent*)
-{
-    QPainter painter(this);
-    painter.fillRect(rect(), Theme::background());
-    painter.fillRect(QRect(0, 0, listWidth, height()), Theme::withOpacity(Theme::card(), 0.35));
-    painter.fillRect(QRect(listWidth, 0, 1, height()), Theme::border());
 }
 
 void BillingView::setSelection(const std::shared_ptr<BillingDocument>& document)

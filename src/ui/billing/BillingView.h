@@ -67,10 +67,9 @@ signals:
 
 protected:
     void showEvent(QShowEvent* event) override;
-    void paintEvent(QPaintEvent* event) override;
 
 private:
-    QWidget* makeHeader(QWidget* pane);
+    QWidget* makeHeaderButtons(QWidget* pane);
     QWidget* makeSummary(QWidget* pane);
     void select(const std::shared_ptr<BillingDocument>& document);
     void takeRequest();

@@ -3,6 +3,7 @@
 #include "Fonts.h"
 #include "KitLabel.h"
 #include "Theme.h"
+#include "ThemeSource.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -13,9 +14,6 @@ ListColumn ListColumn::make(
     QWidget* screen, const QString& title, int width, const QString& columnName, const QString& countName)
 {
     screen->setAutoFillBackground(true);
-    QPalette page = screen->palette();
-    page.setColor(QPalette::Window, Theme::background());
-    screen->setPalette(page);
 
     ListColumn parts;
     parts.row = new QHBoxLayout(screen);
@@ -26,9 +24,17 @@ ListColumn ListColumn::make(
     parts.column->setObjectName(columnName);
     parts.column->setFixedWidth(width);
     parts.column->setAutoFillBackground(true);
-    QPalette tinted = parts.column->palette();
-    tinted.setColor(QPalette::Window, Theme::withOpacity(Theme::card(), 0.35));
-    parts.column->setPalette(tinted);
+    // The tones are the mood's, also when the branding changes it while the screen is shown.
+    const auto tone = [screen, column = parts.column] {
+        QPalette page = screen->palette();
+        page.setColor(QPalette::Window, Theme::background());
+        screen->setPalette(page);
+        QPalette tinted = column->palette();
+        tinted.setColor(QPalette::Window, Theme::withOpacity(Theme::card(), 0.35));
+        column->setPalette(tinted);
+    };
+    tone();
+    QObject::connect(&Theme::source(), &ThemeSource::moodChanged, parts.column, tone);
     parts.stack = new QVBoxLayout(parts.column);
     parts.stack->setContentsMargins(16, 16, 16, 16);
     parts.stack->setSpacing(12);
@@ -36,9 +42,11 @@ ListColumn ListColumn::make(
     parts.title = new QHBoxLayout;
     parts.title->addWidget(
         KitLabel::make(title, Fonts::font(22, QFont::Black, true), Qt::white, parts.column), 0, Qt::AlignBaseline);
-    parts.count = KitLabel::make(QString(), Fonts::font(12, QFont::Bold), Theme::accent(), parts.column);
-    parts.count->setObjectName(countName);
-    parts.title->addWidget(parts.count, 0, Qt::AlignBaseline);
+    if (!countName.isEmpty()) {
+        parts.count = KitLabel::make(QString(), Fonts::font(12, QFont::Bold), Theme::accent(), parts.column);
+        parts.count->setObjectName(countName);
+        parts.title->addWidget(parts.count, 0, Qt::AlignBaseline);
+    }
     parts.title->addStretch();
     parts.stack->addLayout(parts.title);
     return parts;

@@ -15,7 +15,7 @@ struct ListColumn {
     QWidget* column = nullptr;
     QVBoxLayout* stack = nullptr; // the column's content, the title row first
     QHBoxLayout* title = nullptr; // the title and the count, then a stretch: buttons go after it
-    QLabel* count = nullptr;
+    QLabel* count = nullptr; // none in a column made without its name
 
     // Puts the column in the screen's row with a divider after it, and gives the place of the detail beside them.
     QVBoxLayout* addDetail(QWidget* screen) const;
@@ -28,7 +28,7 @@ struct ListColumn {
     // Puts the next detail in the place of the shown one, which leaves once the call that asked is over.
     static void replaceDetail(QVBoxLayout* detail, QWidget*& shown, QWidget* next);
 
-    // The column's and the count's object names are the screen's own.
+    // The column's and the count's object names are the screen's own; an empty count name leaves the count out.
     static ListColumn make(
         QWidget* screen, const QString& title, int width, const QString& columnName, const QString& countName);
 };

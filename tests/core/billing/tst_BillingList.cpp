@@ -1,12 +1,21 @@
 #include "BillingFixture.h"
+#include "ValidationFixture.h"
 
 #include "billing/BillingList.h"
+#include "billing/BillingService.h"
 #include "model/RecordListModel.h"
 
 #include <QCoreApplication>
 #include <QTest>
 
+#include <functional>
+
 using Case = BillingFilter::Case;
+
+// An edit of the overdue invoice or of the ready draft of the fixture, once the list has read them.
+using Edit
+    = std::function<void(BillingFixture& f, BillingDocument& overdue, const std::shared_ptr<BillingDocument>& ready)>;
+Q_DECLARE_METATYPE(Edit)
 
 namespace {
 
@@ -151,6 +160,79 @@ private slots:
         inserted->setLines({BillingFixture::line(100)});
         d.f.context->insert(inserted);
         QCOMPARE(list.unpaidTotal(), qint64(1210 + 121));
+    }
+
+    void figuresFollowAnEdit_data()
+    {
+        QTest::addColumn<Edit>("edit");
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<qint64>("unpaid");
+        QTest::addColumn<int>("overdue");
+        const auto row = [](const char* name, const Edit& edit, const QString& first, qint64 unpaid, int overdue) {
+            QTest::newRow(name) << edit << first << unpaid << overdue;
+        };
+        // Before any edit: the invoice issued on 8 March first, 121.00 overdue and 12.10 to collect elsewhere.
+        row(
+            "nothing", [](auto&, auto&, auto&) {}, "unknown kind", 13310, 1);
+        row(
+            "paid in full",
+            [](BillingFixture& f, BillingDocument& overdue, auto&) {
+                BillingService::recordPayment(overdue, 12100, f.clock.now());
+            },
+            "unknown kind", 1210, 0);
+        row(
+            "due after today",
+            [](BillingFixture& f, BillingDocument& overdue, auto&) { overdue.setDueDate(f.day(2026, 3, 31)); },
+            "unknown kind", 13310, 0);
+        row(
+            "without VAT", [](auto&, BillingDocument& overdue, auto&) { overdue.setVatMode(VatMode::reverseCharge); },
+            "unknown kind", 10000 + 1210, 1);
+        row(
+            "other lines",
+            [](auto&, BillingDocument& overdue, auto&) {
+                overdue.setLines({BillingFixture::line(20000), BillingFixture::line(5000, 6)});
+            },
+            "unknown kind", 24200 + 5300 + 1210, 1);
+        row(
+            "issued later",
+            [](BillingFixture& f, BillingDocument& overdue, auto&) { overdue.setIssueDate(f.day(2026, 3, 9)); },
+            "overdue invoice", 13310, 1);
+        row(
+            "the draft validated",
+            [](BillingFixture& f, auto&, const std::shared_ptr<BillingDocument>& ready) {
+                QVERIFY(ValidationFixture::validateLocally(f, ready).ok());
+            },
+            "ready draft", 13310 + 12100, 1);
+    }
+
+    // What the list keeps of each document follows the edits made after it read them: the order, what remains to
+    // collect and the overdue count.
+    void figuresFollowAnEdit()
+    {
+        QFETCH(Edit, edit);
+        QFETCH(QString, first);
+        QFETCH(qint64, unpaid);
+        QFETCH(int, overdue);
+        Documents d;
+        auto ready = d.f.readyDraft();
+        ready->setInternalNote(QStringLiteral("ready draft"));
+        ready->setCreatedAt(d.f.clock.now().addDays(-60));
+        QCoreApplication::processEvents();
+        BillingList list(*d.f.context, d.f.clock);
+        QCOMPARE(list.unpaidTotal(), qint64(13310));
+        QCOMPARE(list.overdueCount(), 1);
+
+        edit(d.f, *d.overdue, ready);
+        QCoreApplication::processEvents();
+        QCOMPARE(tags(list).value(0), first);
+        QCOMPARE(list.unpaidTotal(), unpaid);
+        QCOMPARE(list.overdueCount(), overdue);
+        list.setFilter(Case::overdue);
+        QCOMPARE(tags(list).size(), overdue);
+        // A list made afterwards reads the same.
+        BillingList again(*d.f.context, d.f.clock);
+        QCOMPARE(tags(again).value(0), first);
+        QCOMPARE(again.unpaidTotal(), unpaid);
     }
 
     // Two amounts that together pass the largest count of cents give that count, not a negative total.

@@ -6,6 +6,7 @@
 #include "kit/GhostButtonStyle.h"
 #include "kit/IconButton.h"
 #include "kit/InfoRow.h"
+#include "kit/ListColumn.h"
 #include "kit/PrimaryButtonStyle.h"
 #include "kit/RoundedFill.h"
 #include "kit/SearchField.h"
@@ -15,6 +16,7 @@
 #include "kit/Theme.h"
 #include "kit/ThemeSource.h"
 
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QImage>
@@ -251,6 +253,39 @@ private slots:
         bordered.resize(60, 40);
         QCOMPARE(at(bordered, 30, 0), QColor(255, 255, 255));
         QCOMPARE(at(bordered, 30, 20), QColor(0, 0, 0));
+    }
+
+    // A list column shown while the mood changes takes the tones of one made afterwards, on the column and on the
+    // page beside it; made without a count name, its title row holds the title alone.
+    void listColumnFollowsTheMood()
+    {
+        struct Screen {
+            QWidget widget;
+            ListColumn parts
+                = ListColumn::make(&widget, QStringLiteral("Facturation"), 120, QStringLiteral("column"), QString());
+            Screen()
+            {
+                parts.addDetail(&widget);
+                widget.resize(300, 200);
+            }
+            // The column's tint and the page.
+            QList<QColor> tones()
+            {
+                const QImage image = widget.grab().toImage();
+                return {image.pixelColor(60, 190), image.pixelColor(250, 190)};
+            }
+        };
+        Screen shown;
+        QVERIFY(!shown.parts.count);
+        QCOMPARE(shown.parts.title->count(), 2); // the title and the stretch
+        const QList<QColor> noir = shown.tones();
+        QCOMPARE(noir.at(1), Theme::background());
+
+        Theme::source().setMood(QStringLiteral("foret"));
+        Screen made;
+        QCOMPARE(shown.tones(), made.tones());
+        QCOMPARE(made.tones().at(1), Theme::background());
+        QVERIFY(made.tones().at(0) != noir.at(0));
     }
 };
 
