@@ -30,7 +30,6 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPushButton>
-#include <QStackedLayout>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -70,9 +69,6 @@ BillingView::BillingView(
         m_filter->addItem(filter.label());
     stack->addWidget(m_filter);
 
-    auto* listHolder = new QWidget(pane);
-    m_listStack = new QStackedLayout(listHolder);
-    m_listStack->setStackingMode(QStackedLayout::StackAll);
     const Clock* clock = m_environment.clock;
     m_listView = new RecordListView(
         &m_list->model(), DocumentRow::rowHeight() + 4,
@@ -86,17 +82,9 @@ BillingView::BillingView(
             DocumentRow::paint(painter, QRectF(rect).adjusted(6, 0, -6, 0),
                 DocumentRowContent::of(static_cast<const BillingDocument&>(record), clock->now()));
         },
-        listHolder);
+        pane);
     m_listView->setObjectName(QStringLiteral("billingList"));
-    m_empty = KitLabel::make(QString(), Fonts::font(13), Theme::textMuted(), listHolder);
-    m_empty->setObjectName(QStringLiteral("billingListEmpty"));
-    m_empty->setAlignment(Qt::AlignCenter);
-    m_empty->setWordWrap(true);
-    m_empty->setContentsMargins(16, 16, 16, 16);
-    m_empty->setAttribute(Qt::WA_TransparentForMouseEvents);
-    m_listStack->addWidget(m_empty);
-    m_listStack->addWidget(m_listView);
-    stack->addWidget(listHolder, 1);
+    m_empty = parts.addList(m_listView, QStringLiteral("billingListEmpty"), 16);
     m_detailLayout = parts.addDetail(this);
 
     connect(m_search, &SearchField::textChanged, this, [this](const QString& text) {
@@ -321,13 +309,7 @@ void BillingView::refreshDetail()
         shown->setObjectName(QStringLiteral("documentEditorPlace"));
     }
     // The old editor may be the caller (its onOpen or onDeleted): it goes once its call has returned.
-    if (m_detail) {
-        m_detail->hide();
-        m_detailLayout->removeWidget(m_detail);
-        m_detail->deleteLater();
-    }
-    m_detailLayout->addWidget(shown);
-    m_detail = shown;
+    ListColumn::replaceDetail(m_detailLayout, m_detail, shown);
 }
 
 void BillingView::refreshSummary()

@@ -21,7 +21,6 @@ class SearchField;
 class QComboBox;
 class QLabel;
 class QPushButton;
-class QStackedLayout;
 class QToolButton;
 class QVBoxLayout;
 
@@ -92,7 +91,6 @@ private:
     QComboBox* m_filter = nullptr;
     RecordListView* m_listView = nullptr;
     QLabel* m_empty = nullptr;
-    QStackedLayout* m_listStack = nullptr;
     QVBoxLayout* m_detailLayout = nullptr;
     QWidget* m_detail = nullptr;
     QPointer<BillingSettingsView> m_settings;

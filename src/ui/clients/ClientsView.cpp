@@ -26,7 +26,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
-#include <QStackedLayout>
 
 namespace {
 
@@ -143,24 +142,15 @@ ClientsView::ClientsView(
     m_search->setObjectName(QStringLiteral("clientSearch"));
     stack->addWidget(m_search);
 
-    auto* listHolder = new QWidget(column);
-    m_listStack = new QStackedLayout(listHolder);
-    m_listStack->setStackingMode(QStackedLayout::StackAll);
     m_list = new RecordListView(
         m_model.get(), rowHeight,
         [](QPainter& painter, const QRect& rect, const Record& record, bool selected) {
             paintRow(painter, rect, static_cast<const Client&>(record), selected);
         },
-        listHolder);
+        column);
     m_list->setObjectName(QStringLiteral("clientList"));
     m_list->setContextMenuPolicy(Qt::CustomContextMenu);
-    m_empty = KitLabel::make(QString(), Fonts::font(13), Theme::textMuted(), listHolder);
-    m_empty->setObjectName(QStringLiteral("clientListEmpty"));
-    m_empty->setAlignment(Qt::AlignCenter);
-    m_empty->setAttribute(Qt::WA_TransparentForMouseEvents);
-    m_listStack->addWidget(m_empty);
-    m_listStack->addWidget(m_list);
-    stack->addWidget(listHolder, 1);
+    m_empty = parts.addList(m_list, QStringLiteral("clientListEmpty"));
     m_detailLayout = parts.addDetail(this);
 
     connect(m_search, &SearchField::textChanged, this, [this](const QString& text) {
@@ -243,23 +233,13 @@ void ClientsView::refreshDetail()
             QStringLiteral("person.crop.rectangle.stack"));
         shown->setObjectName(QStringLiteral("clientPlaceholder"));
     }
-    m_detailLayout->addWidget(shown);
-    if (m_detail) {
-        // Out of sight at once: it leaves the layout now but is deleted only later in the turn.
-        m_detail->hide();
-        m_detailLayout->removeWidget(m_detail);
-        m_detail->deleteLater();
-    }
-    m_detail = shown;
+    ListColumn::replaceDetail(m_detailLayout, m_detail, shown);
 }
 
 void ClientsView::refreshCounts()
 {
     const qsizetype all = m_context->fetchCount<Client>();
-    m_count->setText(QString::number(all));
-    m_empty->setText(ClientList::emptyText(all > 0));
-    m_empty->setVisible(m_model->rowCount() == 0);
-    m_list->setVisible(m_model->rowCount() > 0);
+    ListColumn::showList(m_count, all, m_list, m_empty, ClientList::emptyText(all > 0), m_model->rowCount() > 0);
 }
 
 void ClientsView::setPendingRequests(int count)

@@ -17,7 +17,6 @@ class SearchField;
 class QLabel;
 class QMessageBox;
 class QPushButton;
-class QStackedLayout;
 class QVBoxLayout;
 
 // The clients section: the list of all clients in people's order with their count, the new-client button, the
@@ -73,7 +72,6 @@ private:
     SearchField* m_search;
     RecordListView* m_list;
     QLabel* m_empty;
-    QStackedLayout* m_listStack;
     QVBoxLayout* m_detailLayout;
     QWidget* m_detail = nullptr;
     QPointer<QMessageBox> m_deletionDialog;
