@@ -9,6 +9,10 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QPointer>
+#include <QSslCertificate>
+#include <QSslConfiguration>
+#include <QSslKey>
+#include <QSslServer>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryFile>
@@ -243,11 +247,39 @@ QJsonObject FakeServer::Account::profileJson() const
 
 // ---- Server ----
 
-FakeServer::FakeServer(QObject* parent) : QObject(parent), m_tcp(new QTcpServer(this))
+namespace {
+
+QByteArray testData(const char* name)
+{
+    QFile file(QStringLiteral(MERVALON_TEST_DATA_DIR "/tls/") + QLatin1StringView(name));
+    if (!file.open(QIODevice::ReadOnly))
+        qFatal("FakeServer: cannot read %s", name);
+    return file.readAll();
+}
+
+QTcpServer* makeListener(FakeServer::Transport transport, QObject* parent)
+{
+    if (transport == FakeServer::Transport::plain)
+        return new QTcpServer(parent);
+    auto* server = new QSslServer(parent);
+    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+    tls.setLocalCertificate(FakeServer::certificate());
+    tls.setPrivateKey(QSslKey(testData("server.key"), QSsl::Ec));
+    tls.setPeerVerifyMode(QSslSocket::VerifyNone);
+    server->setSslConfiguration(tls);
+    return server;
+}
+
+} // namespace
+
+FakeServer::FakeServer(QObject* parent, Transport transport)
+    : QObject(parent), m_tcp(makeListener(transport, this)), m_transport(transport)
 {
     if (!m_tcp->listen(QHostAddress::LocalHost, 0))
         qFatal("FakeServer: cannot listen on 127.0.0.1");
     connect(m_tcp, &QTcpServer::newConnection, this, &FakeServer::accept);
+    // Over TLS a connection is handed over once its handshake is done.
+    connect(m_tcp, &QTcpServer::pendingConnectionAvailable, this, &FakeServer::accept);
     addEndpoints();
     addSyncEndpoints();
 }
@@ -261,7 +293,13 @@ quint16 FakeServer::port() const
 
 QString FakeServer::baseUrl() const
 {
-    return QStringLiteral("http://127.0.0.1:%1").arg(port());
+    const QString scheme = m_transport == Transport::tls ? QStringLiteral("https") : QStringLiteral("http");
+    return QStringLiteral("%1://127.0.0.1:%2").arg(scheme).arg(port());
+}
+
+QSslCertificate FakeServer::certificate()
+{
+    return QSslCertificate(testData("server.pem"));
 }
 
 FakeServer::Account& FakeServer::addAccount(const QString& email, const QString& password, bool verified)

@@ -21,6 +21,7 @@
 #include <memory>
 #include <optional>
 
+class QSslCertificate;
 class QTcpServer;
 class QTcpSocket;
 
@@ -160,11 +161,17 @@ public:
     // a route that needs no session).
     using Handler = std::function<Reply(const Request&, const QRegularExpressionMatch&, Account*)>;
 
-    explicit FakeServer(QObject* parent = nullptr);
+    enum class Transport {
+        plain,
+        tls, // with the test certificate of 127.0.0.1 (certificate()), which no client trusts unless told
+    };
+
+    explicit FakeServer(QObject* parent = nullptr, Transport transport = Transport::plain);
     ~FakeServer() override;
 
-    // "http://127.0.0.1:<port>".
+    // "http://127.0.0.1:<port>", or https over TLS.
     QString baseUrl() const;
+    static QSslCertificate certificate();
     quint16 port() const;
 
     // Accounts and their sessions.
@@ -255,6 +262,7 @@ private:
     QString newLink(const QString& kind);
 
     QTcpServer* m_tcp = nullptr;
+    Transport m_transport = Transport::plain;
     std::map<qint64, Account> m_accounts;
     qint64 m_nextAccountId = 1001;
     QHash<QString, qint64> m_tokens;

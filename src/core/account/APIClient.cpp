@@ -2,7 +2,9 @@
 
 #include "ReplyLimits.h"
 #include "ServerLink.h"
+#include "StreamedUpload.h"
 
+#include "platform/DeleteLater.h"
 #include "platform/Settings.h"
 #include "platform/Text.h"
 
@@ -10,6 +12,7 @@
 #include <QIODevice>
 #include <QJsonArray>
 #include <QNetworkAccessManager>
+#include <QNetworkProxyFactory>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QUrl>
@@ -24,10 +27,6 @@ namespace {
 
 const QString defaultServerAddress = u"https://espace-pro.mervalon.be"_s;
 const QString jsonType = u"application/json"_s;
-
-struct DeleteLater {
-    void operator()(QObject* object) const { object->deleteLater(); }
-};
 
 // The error body of a refusal: "error" required, "code" and "fields" optional, all of their type.
 struct ErrorResponse {
@@ -103,6 +102,20 @@ bool isBrokenTransfer(QNetworkReply::NetworkError error)
 bool isVisibleAscii(const QString& text)
 {
     return !text.isEmpty() && std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c >= u'!' && c <= u'~'; });
+}
+
+// The proxy the network manager would take for this address, for a request that makes its own connection.
+QNetworkProxy proxyFor(QNetworkAccessManager& network, const QUrl& url)
+{
+    const QNetworkProxyQuery query(url);
+    QList<QNetworkProxy> proxies;
+    if (QNetworkProxyFactory* factory = network.proxyFactory())
+        proxies = factory->queryProxy(query);
+    else if (network.proxy().type() != QNetworkProxy::DefaultProxy)
+        proxies = {network.proxy()};
+    else
+        proxies = QNetworkProxyFactory::proxyForQuery(query);
+    return proxies.value(0, QNetworkProxy(QNetworkProxy::NoProxy));
 }
 
 template <typename T> APIResult<T> decodeRecord(const APIResult<QByteArray>& reply)
@@ -215,12 +228,42 @@ bool APIClient::isSendableToken(const QString& token)
     return isVisibleAscii(token);
 }
 
+APIResult<QUrl> APIClient::target(const QString& path, const std::optional<QString>& token) const
+{
+    // A token that would change the request's header (a line break read back from the keychain, say) is never sent:
+    // such a session cannot be used.
+    if (token && !isVisibleAscii(*token))
+        return APIError::sessionExpired();
+    const std::optional<QUrl> url = ServerLink::openable(server() + path);
+    if (!url)
+        return APIError::server(u"Adresse du serveur invalide."_s);
+    if (!m_network)
+        return APIError::network();
+    return *url;
+}
+
+int APIClient::idleMs(double timeoutSeconds) const
+{
+    return std::max(1, static_cast<int>(std::lround(timeoutSeconds * 1000.0 * m_timeScale)));
+}
+
+APIClient::Headers APIClient::requestHeaders(
+    const QString& contentType, bool hasBody, const std::optional<QString>& token, Headers extra)
+{
+    Headers fields{{QByteArrayLiteral("Accept"), QByteArrayLiteral("application/json")}};
+    if (hasBody)
+        fields.append({QByteArrayLiteral("Content-Type"), contentType.toUtf8()});
+    if (token)
+        fields.append({QByteArrayLiteral("Authorization"), QByteArrayLiteral("Bearer ") + token->toUtf8()});
+    // The caller's own fields come last, so that they win over these.
+    return fields + std::move(extra);
+}
+
 QCoro::Task<APIResult<QByteArray>> APIClient::raw(QString path, QString method, std::optional<QByteArray> body,
     QString contentType, Headers headers, std::optional<QString> token, double timeoutSeconds,
     qint64 maxBodyBytes) const
 {
-    Body sent = body ? Body(std::move(*body)) : Body();
-    co_return (co_await exchange(std::move(path), std::move(method), std::move(sent), std::move(contentType),
+    co_return (co_await exchange(std::move(path), std::move(method), std::move(body), std::move(contentType),
                    std::move(headers), std::move(token), timeoutSeconds, maxBodyBytes, {}))
         .body;
 }
@@ -228,16 +271,32 @@ QCoro::Task<APIResult<QByteArray>> APIClient::raw(QString path, QString method, 
 QCoro::Task<APIResult<QByteArray>> APIClient::upload(QString path, QString method, QIODevice* content,
     QString contentType, Headers headers, QString token, double timeoutSeconds) const
 {
-    co_return (co_await exchange(std::move(path), std::move(method), Body(content), std::move(contentType),
-                   std::move(headers), std::move(token), timeoutSeconds, jsonBodyLimit, {}))
-        .body;
+    const APIResult<QUrl> url = target(path, token);
+    if (!url)
+        co_return url.error();
+    StreamedUpload::Request request;
+    request.url = url.value();
+    request.method = method.toLatin1();
+    request.headers = requestHeaders(contentType, true, token, std::move(headers));
+    request.body = content;
+    request.proxy = proxyFor(*m_network, url.value());
+    request.idleMs = idleMs(timeoutSeconds);
+    request.deadlineMs = request.idleMs * deadlineFactor;
+    request.maxReplyBytes = jsonBodyLimit;
+    request.cancelWith = m_network.get();
+    const StreamedUpload::Answer answer = co_await StreamedUpload::send(std::move(request));
+    if (!answer.replied)
+        co_return APIError::network();
+    if (answer.status >= 200 && answer.status <= 299)
+        co_return answer.body;
+    co_return refusal(answer.status, answer.body);
 }
 
 QCoro::Task<APIResult<APIClient::Received>> APIClient::download(
     QString path, QString token, double timeoutSeconds, qint64 maxBodyBytes, ReplyLimits::Sink sink) const
 {
-    const Exchanged exchanged = co_await exchange(std::move(path), u"GET"_s, Body(), jsonType, {}, std::move(token),
-        timeoutSeconds, maxBodyBytes, std::move(sink));
+    const Exchanged exchanged = co_await exchange(std::move(path), u"GET"_s, std::nullopt, jsonType, {},
+        std::move(token), timeoutSeconds, maxBodyBytes, std::move(sink));
     if (exchanged.refused)
         co_return Received::refused;
     if (!exchanged.body && exchanged.status == 404)
@@ -247,45 +306,26 @@ QCoro::Task<APIResult<APIClient::Received>> APIClient::download(
     co_return Received::whole;
 }
 
-QCoro::Task<APIClient::Exchanged> APIClient::exchange(QString path, QString method, Body body, QString contentType,
-    Headers headers, std::optional<QString> token, double timeoutSeconds, qint64 maxBodyBytes,
+QCoro::Task<APIClient::Exchanged> APIClient::exchange(QString path, QString method, std::optional<QByteArray> body,
+    QString contentType, Headers headers, std::optional<QString> token, double timeoutSeconds, qint64 maxBodyBytes,
     ReplyLimits::Sink sink) const
 {
-    // A token that would change the request's header (a line break read back from the keychain, say) is never sent:
-    // such a session cannot be used.
-    if (token && !isVisibleAscii(*token))
-        co_return Exchanged{APIError::sessionExpired()};
-    const std::optional<QUrl> url = ServerLink::openable(server() + path);
+    const APIResult<QUrl> url = target(path, token);
     if (!url)
-        co_return Exchanged{APIError::server(u"Adresse du serveur invalide."_s)};
-    if (!m_network)
-        co_return Exchanged{APIError::network()};
+        co_return Exchanged{url.error()};
 
-    QNetworkRequest request(*url);
-    const int idleMs = std::max(1, static_cast<int>(std::lround(timeoutSeconds * 1000.0 * m_timeScale)));
-    request.setTransferTimeout(idleMs);
+    QNetworkRequest request(url.value());
+    const int idle = idleMs(timeoutSeconds);
+    request.setTransferTimeout(idle);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
-    request.setRawHeader(QByteArrayLiteral("Accept"), QByteArrayLiteral("application/json"));
-    const bool hasBody = !std::holds_alternative<std::monostate>(body);
-    if (hasBody)
-        request.setRawHeader(QByteArrayLiteral("Content-Type"), contentType.toUtf8());
-    if (token)
-        request.setRawHeader(QByteArrayLiteral("Authorization"), QByteArrayLiteral("Bearer ") + token->toUtf8());
-    for (const auto& [name, value] : headers)
+    for (const auto& [name, value] : requestHeaders(contentType, body.has_value(), token, std::move(headers)))
         request.setRawHeader(name, value);
 
     // A request without a body goes out as a custom verb, so that no content type is made up for it.
     const QByteArray verb = method.toLatin1();
     std::unique_ptr<QNetworkReply, DeleteLater> reply;
-    if (const auto* bytes = std::get_if<QByteArray>(&body)) {
-        reply.reset(m_network->sendCustomRequest(request, verb, *bytes));
-    } else if (QIODevice* const* device = std::get_if<QIODevice*>(&body)) {
-        // Read in blocks as the request goes out; Qt reads the device again from its start when it must resend.
-        // Qt 6.4 takes a device's body 16 KiB at a time, each block asked for by its network thread and read here
-        // (its synchronous mode, which does not, first reads the whole body into memory): a large upload is bound by
-        // these round trips between the threads, not by the disk or the server.
-        request.setHeader(QNetworkRequest::ContentLengthHeader, (*device)->size());
-        reply.reset(m_network->sendCustomRequest(request, verb, *device));
+    if (body) {
+        reply.reset(m_network->sendCustomRequest(request, verb, *body));
     } else if (verb == "GET") {
         reply.reset(m_network->get(request));
     } else if (verb == "DELETE") {
@@ -294,7 +334,7 @@ QCoro::Task<APIClient::Exchanged> APIClient::exchange(QString path, QString meth
         reply.reset(m_network->sendCustomRequest(request, verb));
     }
 
-    ReplyLimits limits(reply.get(), maxBodyBytes, idleMs * deadlineFactor, std::move(sink));
+    ReplyLimits limits(reply.get(), maxBodyBytes, idle * deadlineFactor, std::move(sink));
     co_await reply.get();
 
     if (limits.exceeded())

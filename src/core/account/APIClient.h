@@ -18,11 +18,11 @@
 #include <QPair>
 #include <QPointer>
 #include <QString>
+#include <QUrl>
 
 #include <QCoroTask>
 
 #include <optional>
-#include <variant>
 
 class QIODevice;
 class QNetworkAccessManager;
@@ -85,8 +85,8 @@ public:
         QString contentType, Headers headers, std::optional<QString> token, double timeoutSeconds,
         qint64 maxBodyBytes = jsonBodyLimit) const;
 
-    // Sends the content of a device (an open file) as the body, read in blocks as it goes out, never held whole. The
-    // device must stay open until the call returns.
+    // Sends the content of a device (an open file) as the body, read in blocks as it goes out, never held whole, on a
+    // connection of its own. The device must stay open until the call returns. A redirect is answered as a refusal.
     QCoro::Task<APIResult<QByteArray>> upload(QString path, QString method, QIODevice* content, QString contentType,
         Headers headers, QString token, double timeoutSeconds) const;
     // What became of a download's body.
@@ -161,14 +161,19 @@ public:
     }
 
 private:
-    using Body = std::variant<std::monostate, QByteArray, QIODevice*>;
     struct Exchanged {
         APIResult<QByteArray> body;
         bool refused = false; // the sink's body was stopped
         int status = 0; // the reply's status, 0 without one
     };
-    QCoro::Task<Exchanged> exchange(QString path, QString method, Body body, QString contentType, Headers headers,
-        std::optional<QString> token, double timeoutSeconds, qint64 maxBodyBytes, ReplyLimits::Sink sink) const;
+    QCoro::Task<Exchanged> exchange(QString path, QString method, std::optional<QByteArray> body, QString contentType,
+        Headers headers, std::optional<QString> token, double timeoutSeconds, qint64 maxBodyBytes,
+        ReplyLimits::Sink sink) const;
+    // The address of a call, or why it cannot be sent.
+    APIResult<QUrl> target(const QString& path, const std::optional<QString>& token) const;
+    int idleMs(double timeoutSeconds) const;
+    static Headers requestHeaders(
+        const QString& contentType, bool hasBody, const std::optional<QString>& token, Headers extra);
 
     QCoro::Task<APIResult<QByteArray>> postJson(
         QString path, QString method, QJsonObject body, std::optional<QString> token, double timeoutSeconds) const;

@@ -1,5 +1,7 @@
 #include "Keychain.h"
 
+#include "platform/DeleteLater.h"
+
 #include <QCoroSignal>
 
 #include <qt6keychain/keychain.h>
@@ -7,10 +9,6 @@
 #include <memory>
 
 namespace {
-
-struct DeleteLater {
-    void operator()(QObject* object) const { object->deleteLater(); }
-};
 
 template <typename Job> std::unique_ptr<Job, DeleteLater> makeJob(const QString& account)
 {

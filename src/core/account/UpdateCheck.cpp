@@ -4,6 +4,7 @@
 #include "ServerJson.h"
 
 #include "platform/Clock.h"
+#include "platform/DeleteLater.h"
 
 #include <QCoroNetworkReply>
 #include <QNetworkAccessManager>
@@ -15,10 +16,6 @@
 #include <memory>
 
 namespace {
-
-struct DeleteLater {
-    void operator()(QObject* object) const { object->deleteLater(); }
-};
 
 // The address opens in the browser, so only a web page counts as one.
 std::optional<QUrl> webAddress(const QString& text)

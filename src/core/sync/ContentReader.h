@@ -9,17 +9,10 @@
 #include <memory>
 
 // A stored file read as the body of an upload: in blocks, as the request takes them, hashing what it gives out.
-// The network may read it again from its start (to send the request again); the digest then starts over. The size is
-// the one the file had when it was opened, which is the length the request announces: the network asks for it at
-// every block, and asking the file system each time costs as much as reading the block.
+// Read again from its start, the digest starts over. The size is the one the file had when it was opened, which is
+// the length the request announces: a file that grows meanwhile still sends exactly that length.
 class ContentReader final : public QIODevice {
 public:
-    // Qt may still ask a body for a block after its reply has ended (a connection that closed while the body went
-    // out, a request sent again): a body is deleted through the event loop, after its reply.
-    struct DeleteLater {
-        void operator()(ContentReader* reader) const { reader->deleteLater(); }
-    };
-
     explicit ContentReader(const QString& path);
     ~ContentReader() override;
 

@@ -719,7 +719,7 @@ template <class Content> SyncEngine::Step SyncEngine::upload(QString token)
         const std::optional<QString> path = Content::place(folder, *owner);
         if (!path)
             continue;
-        const std::unique_ptr<ContentReader, ContentReader::DeleteLater> source(new ContentReader(*path));
+        const auto source = std::make_unique<ContentReader>(*path);
         if (!source->open(QIODevice::ReadOnly))
             continue;
         const APIClient::Headers headers{{QByteArrayLiteral("X-Content-SHA256"), digest.toLatin1()}};
@@ -810,8 +810,8 @@ template <class Content> SyncEngine::Step SyncEngine::download(QString token)
             continue;
         }
         // The record may have changed or gone while the bytes came: they are checked against it as it is now.
-        const bool unchanged = Content::place(folder, *owner) == target
-            && Content::digest(*owner) == digest && Content::size(*owner) == announced;
+        const bool unchanged = Content::place(folder, *owner) == target && Content::digest(*owner) == digest
+            && Content::size(*owner) == announced;
         if (owner->isDeleted()) {
             out.cancelWriting();
             continue;

@@ -1,8 +1,13 @@
 #include "AccountFixture.h"
 #include "Await.h"
 
+#include "LoopbackOnly.h"
+
+#include <QBuffer>
 #include <QCoroTask>
+#include <QSslConfiguration>
 #include <QTest>
+#include <QTimer>
 
 using Kind = APIError::Kind;
 
@@ -13,6 +18,29 @@ APIResult<QByteArray> get(const APIClient& api, const QString& path, std::option
     return Await::result(
         api.raw(path, QStringLiteral("GET"), std::nullopt, QStringLiteral("application/json"), {}, token, 20));
 }
+
+APIResult<QByteArray> put(const APIClient& api, const QByteArray& body, APIClient::Headers headers = {})
+{
+    QBuffer content;
+    content.setData(body);
+    content.open(QIODevice::ReadOnly);
+    headers.prepend({"X-Content-SHA256", "abc"});
+    return Await::result(api.upload(QStringLiteral("/api/app/files/f1"), QStringLiteral("PUT"), &content,
+        QStringLiteral("application/octet-stream"), headers, QStringLiteral("jeton"), 20));
+}
+
+// Trusts the test server's certificate for as long as it lives.
+struct TrustedTestCertificate {
+    const QSslConfiguration before = QSslConfiguration::defaultConfiguration();
+
+    TrustedTestCertificate()
+    {
+        QSslConfiguration trusting = before;
+        trusting.addCaCertificate(FakeServer::certificate());
+        QSslConfiguration::setDefaultConfiguration(trusting);
+    }
+    ~TrustedTestCertificate() { QSslConfiguration::setDefaultConfiguration(before); }
+};
 
 } // namespace
 
@@ -522,6 +550,98 @@ private slots:
         QVERIFY(!refused);
         QCOMPARE(refused.error(), APIError::server(QStringLiteral("Erreur du serveur (302).")));
         QVERIFY(elsewhere.requests().isEmpty());
+    }
+
+    // A file's body goes out on a connection of its own, in large blocks: over TLS to a server the system trusts,
+    // whole and with the call's header fields; never to one it does not trust.
+    void uploadsOverTls()
+    {
+        QByteArray body(9 << 20, Qt::Uninitialized);
+        for (qsizetype i = 0; i < body.size(); ++i)
+            body[i] = char(i * 7 + i / 4093);
+        AccountFixture f;
+        FakeServer secure(nullptr, FakeServer::Transport::tls);
+        f.settings.setValue(APIClient::serverKey, secure.baseUrl());
+        secure.inject("PUT", QStringLiteral("/api/app/files/f1"), FakeServer::Fault::status(200, "{}"), -1);
+        {
+            TrustedTestCertificate trusted;
+            QVERIFY(put(f.api(), body));
+        }
+        QCOMPARE(secure.requests().size(), 1);
+        const FakeServer::Request& request = secure.lastRequest();
+        QCOMPARE(request.method, QByteArray("PUT"));
+        QCOMPARE(request.rawPath, QByteArray("/api/app/files/f1"));
+        QCOMPARE(request.header("Authorization"), QByteArray("Bearer jeton"));
+        QCOMPARE(request.header("Accept"), QByteArray("application/json"));
+        QCOMPARE(request.header("Content-Type"), QByteArray("application/octet-stream"));
+        QCOMPARE(request.header("X-Content-SHA256"), QByteArray("abc"));
+        QCOMPARE(request.header("Host"), QStringLiteral("127.0.0.1:%1").arg(secure.port()).toLatin1());
+        QCOMPARE(request.bodySha256(), Sha256::hex(body));
+
+        const auto untrusted = put(f.api(), body);
+        QVERIFY(!untrusted);
+        QCOMPARE(untrusted.error(), APIError::network());
+        QCOMPARE(secure.requests().size(), 1);
+    }
+
+    // What an upload's own connection must do as the network manager would: read every answer to its ceiling, stay
+    // on the manager's proxy, never put a line break into a header, and end when the manager goes.
+    void uploadsAnswerAsEveryCall()
+    {
+        const QString path = QStringLiteral("/api/app/files/f1");
+        {
+            AccountFixture f;
+            FakeServer::Reply moved = FakeServer::Reply::empty(307);
+            moved.headers = {{"Location", (f.server.baseUrl() + QStringLiteral("/api/app/files/f2")).toLatin1()}};
+            f.server.inject("PUT", path, FakeServer::Fault::answer(moved));
+            const auto redirected = put(f.api(), "abc");
+            QVERIFY(!redirected);
+            QCOMPARE(redirected.error(), APIError::server(QStringLiteral("Erreur du serveur (307).")));
+            QCOMPARE(f.server.requests().size(), 1);
+
+            f.server.inject("PUT", path, FakeServer::Fault::status(422, R"({"error":"Empreinte différente."})"));
+            QCOMPARE(put(f.api(), "abc").error(), APIError::validation(QStringLiteral("Empreinte différente."), {}));
+
+            f.server.inject("PUT", path, FakeServer::Fault::flood(qint64(200) << 20));
+            const auto flooded = put(f.api(), "abc");
+            QVERIFY(!flooded);
+            QCOMPARE(flooded.error(), APIError::network());
+            QVERIFY2(f.server.floodSent() < APIClient::jsonBodyLimit + (qint64(24) << 20),
+                qPrintable(QStringLiteral("%1 bytes sent").arg(f.server.floodSent())));
+
+            const int before = int(f.server.requests().size());
+            const auto injected = put(f.api(), "abc", {{"X-Extra", "1\r\nX-Injected: 1"}});
+            QVERIFY(!injected);
+            QCOMPARE(injected.error(), APIError::network());
+            QCOMPARE(int(f.server.requests().size()), before);
+        }
+        {
+            // The vendor's address, which the test's proxy turns away on this machine.
+            AccountFixture f;
+            f.settings.remove(APIClient::serverKey);
+            f.network.setProxyFactory(new LoopbackOnly(QUrl(refusedAddress()).port()));
+            const auto proxied = put(f.api(), "abc");
+            QVERIFY(!proxied);
+            QCOMPARE(proxied.error(), APIError::network());
+        }
+        {
+            AccountFixture f;
+            auto* network = new QNetworkAccessManager;
+            f.server.inject("PUT", path, FakeServer::Fault::hold());
+            QTimer poll;
+            QObject::connect(&poll, &QTimer::timeout, [&] {
+                if (f.server.heldCount() > 0 && network) {
+                    delete network;
+                    network = nullptr;
+                }
+            });
+            poll.start(10);
+            const auto cancelled = put(APIClient(network, &f.settings), QByteArray(3 << 20, 'x'));
+            QVERIFY(!network);
+            QVERIFY(!cancelled);
+            QCOMPARE(cancelled.error(), APIError::network());
+            f.server.releaseHeld();
+        }
     }
 
     // The safety net of the other tests: in strict mode a request nobody expected fails the running test.
