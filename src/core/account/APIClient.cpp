@@ -263,7 +263,8 @@ QCoro::Task<APIResult<QByteArray>> APIClient::raw(QString path, QString method, 
     QString contentType, Headers headers, std::optional<QString> token, double timeoutSeconds,
     qint64 maxBodyBytes) const
 {
-    co_return (co_await exchange(std::move(path), std::move(method), std::move(body), std::move(contentType),
+    Body sent = body ? Body(std::move(*body)) : Body();
+    co_return (co_await exchange(std::move(path), std::move(method), std::move(sent), std::move(contentType),
                    std::move(headers), std::move(token), timeoutSeconds, maxBodyBytes, {}))
         .body;
 }
@@ -271,6 +272,11 @@ QCoro::Task<APIResult<QByteArray>> APIClient::raw(QString path, QString method, 
 QCoro::Task<APIResult<QByteArray>> APIClient::upload(QString path, QString method, QIODevice* content,
     QString contentType, Headers headers, QString token, double timeoutSeconds) const
 {
+    if (content->size() - content->pos() <= ownConnectionAbove)
+        co_return (co_await exchange(std::move(path), std::move(method), Body(content), std::move(contentType),
+                       std::move(headers), std::move(token), timeoutSeconds, jsonBodyLimit, {}))
+            .body;
+
     const APIResult<QUrl> url = target(path, token);
     if (!url)
         co_return url.error();
@@ -295,8 +301,8 @@ QCoro::Task<APIResult<QByteArray>> APIClient::upload(QString path, QString metho
 QCoro::Task<APIResult<APIClient::Received>> APIClient::download(
     QString path, QString token, double timeoutSeconds, qint64 maxBodyBytes, ReplyLimits::Sink sink) const
 {
-    const Exchanged exchanged = co_await exchange(std::move(path), u"GET"_s, std::nullopt, jsonType, {},
-        std::move(token), timeoutSeconds, maxBodyBytes, std::move(sink));
+    const Exchanged exchanged = co_await exchange(std::move(path), u"GET"_s, Body(), jsonType, {}, std::move(token),
+        timeoutSeconds, maxBodyBytes, std::move(sink));
     if (exchanged.refused)
         co_return Received::refused;
     if (!exchanged.body && exchanged.status == 404)
@@ -306,8 +312,8 @@ QCoro::Task<APIResult<APIClient::Received>> APIClient::download(
     co_return Received::whole;
 }
 
-QCoro::Task<APIClient::Exchanged> APIClient::exchange(QString path, QString method, std::optional<QByteArray> body,
-    QString contentType, Headers headers, std::optional<QString> token, double timeoutSeconds, qint64 maxBodyBytes,
+QCoro::Task<APIClient::Exchanged> APIClient::exchange(QString path, QString method, Body body, QString contentType,
+    Headers headers, std::optional<QString> token, double timeoutSeconds, qint64 maxBodyBytes,
     ReplyLimits::Sink sink) const
 {
     const APIResult<QUrl> url = target(path, token);
@@ -318,14 +324,19 @@ QCoro::Task<APIClient::Exchanged> APIClient::exchange(QString path, QString meth
     const int idle = idleMs(timeoutSeconds);
     request.setTransferTimeout(idle);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
-    for (const auto& [name, value] : requestHeaders(contentType, body.has_value(), token, std::move(headers)))
+    const bool hasBody = !std::holds_alternative<std::monostate>(body);
+    for (const auto& [name, value] : requestHeaders(contentType, hasBody, token, std::move(headers)))
         request.setRawHeader(name, value);
 
     // A request without a body goes out as a custom verb, so that no content type is made up for it.
     const QByteArray verb = method.toLatin1();
     std::unique_ptr<QNetworkReply, DeleteLater> reply;
-    if (body) {
-        reply.reset(m_network->sendCustomRequest(request, verb, *body));
+    if (const auto* bytes = std::get_if<QByteArray>(&body)) {
+        reply.reset(m_network->sendCustomRequest(request, verb, *bytes));
+    } else if (QIODevice* const* device = std::get_if<QIODevice*>(&body)) {
+        // Read in blocks as the request goes out; Qt reads the device again from its start when it must resend.
+        request.setHeader(QNetworkRequest::ContentLengthHeader, (*device)->size());
+        reply.reset(m_network->sendCustomRequest(request, verb, *device));
     } else if (verb == "GET") {
         reply.reset(m_network->get(request));
     } else if (verb == "DELETE") {

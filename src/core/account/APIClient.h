@@ -23,6 +23,7 @@
 #include <QCoroTask>
 
 #include <optional>
+#include <variant>
 
 class QIODevice;
 class QNetworkAccessManager;
@@ -85,8 +86,13 @@ public:
         QString contentType, Headers headers, std::optional<QString> token, double timeoutSeconds,
         qint64 maxBodyBytes = jsonBodyLimit) const;
 
-    // Sends the content of a device (an open file) as the body, read in blocks as it goes out, never held whole, on a
-    // connection of its own. The device must stay open until the call returns. A redirect is answered as a refusal.
+    // Sends the content of a device (an open file) as the body, read in blocks as it goes out, never held whole. The
+    // device must stay open until the call returns.
+    //
+    // Qt 6.4's network manager takes a device's body 16 KiB at a time, each block asked for by its network thread and
+    // read on this one: a body above ownConnectionAbove goes instead on a connection of its own, in large blocks
+    // (StreamedUpload), where a redirect is answered as a refusal. Smaller ones keep the manager's reused connections.
+    static constexpr qint64 ownConnectionAbove = 8 << 20;
     QCoro::Task<APIResult<QByteArray>> upload(QString path, QString method, QIODevice* content, QString contentType,
         Headers headers, QString token, double timeoutSeconds) const;
     // What became of a download's body.
@@ -166,9 +172,9 @@ private:
         bool refused = false; // the sink's body was stopped
         int status = 0; // the reply's status, 0 without one
     };
-    QCoro::Task<Exchanged> exchange(QString path, QString method, std::optional<QByteArray> body, QString contentType,
-        Headers headers, std::optional<QString> token, double timeoutSeconds, qint64 maxBodyBytes,
-        ReplyLimits::Sink sink) const;
+    using Body = std::variant<std::monostate, QByteArray, QIODevice*>;
+    QCoro::Task<Exchanged> exchange(QString path, QString method, Body body, QString contentType, Headers headers,
+        std::optional<QString> token, double timeoutSeconds, qint64 maxBodyBytes, ReplyLimits::Sink sink) const;
     // The address of a call, or why it cannot be sent.
     APIResult<QUrl> target(const QString& path, const std::optional<QString>& token) const;
     int idleMs(double timeoutSeconds) const;

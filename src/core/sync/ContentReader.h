@@ -9,8 +9,12 @@
 #include <memory>
 
 // A stored file read as the body of an upload: in blocks, as the request takes them, hashing what it gives out.
-// Read again from its start, the digest starts over. The size is the one the file had when it was opened, which is
-// the length the request announces: a file that grows meanwhile still sends exactly that length.
+// The network may read it again from its start (to send the request again); the digest then starts over. The size is
+// the one the file had when it was opened, which is the length the request announces: the network asks for it at
+// every block, and asking the file system each time costs as much as reading the block.
+//
+// Qt may still ask a body for a block after its reply has ended (a connection that closed while the body went out, a
+// request sent again): a body is deleted through the event loop (DeleteLater), after its reply.
 class ContentReader final : public QIODevice {
 public:
     explicit ContentReader(const QString& path);

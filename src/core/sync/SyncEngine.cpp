@@ -16,6 +16,7 @@
 #include "model/PendingDeletion.h"
 #include "model/TuneFile.h"
 #include "model/Vehicle.h"
+#include "platform/DeleteLater.h"
 #include "platform/SafeName.h"
 #include "platform/SafePath.h"
 #include "platform/Settings.h"
@@ -719,7 +720,7 @@ template <class Content> SyncEngine::Step SyncEngine::upload(QString token)
         const std::optional<QString> path = Content::place(folder, *owner);
         if (!path)
             continue;
-        const auto source = std::make_unique<ContentReader>(*path);
+        const std::unique_ptr<ContentReader, DeleteLater> source(new ContentReader(*path));
         if (!source->open(QIODevice::ReadOnly))
             continue;
         const APIClient::Headers headers{{QByteArrayLiteral("X-Content-SHA256"), digest.toLatin1()}};
@@ -810,8 +811,8 @@ template <class Content> SyncEngine::Step SyncEngine::download(QString token)
             continue;
         }
         // The record may have changed or gone while the bytes came: they are checked against it as it is now.
-        const bool unchanged = Content::place(folder, *owner) == target && Content::digest(*owner) == digest
-            && Content::size(*owner) == announced;
+        const bool unchanged = Content::place(folder, *owner) == target
+            && Content::digest(*owner) == digest && Content::size(*owner) == announced;
         if (owner->isDeleted()) {
             out.cancelWriting();
             continue;

@@ -552,17 +552,31 @@ private slots:
         QVERIFY(elsewhere.requests().isEmpty());
     }
 
-    // A file's body goes out on a connection of its own, in large blocks: over TLS to a server the system trusts,
-    // whole and with the call's header fields; never to one it does not trust.
+    // A file's body goes out whole and with the call's header fields, over TLS to a server the system trusts and
+    // never to one it does not: through the network manager, or on a connection of its own when it is large.
+    void uploadsOverTls_data()
+    {
+        QTest::addColumn<qint64>("size");
+        QTest::newRow("through the network manager") << qint64(3000);
+        QTest::newRow("on its own connection") << APIClient::ownConnectionAbove + (1 << 20) + 7;
+    }
+
     void uploadsOverTls()
     {
-        QByteArray body(9 << 20, Qt::Uninitialized);
+        QFETCH(qint64, size);
+        QByteArray body(size, Qt::Uninitialized);
         for (qsizetype i = 0; i < body.size(); ++i)
             body[i] = char(i * 7 + i / 4093);
         AccountFixture f;
         FakeServer secure(nullptr, FakeServer::Transport::tls);
         f.settings.setValue(APIClient::serverKey, secure.baseUrl());
         secure.inject("PUT", QStringLiteral("/api/app/files/f1"), FakeServer::Fault::status(200, "{}"), -1);
+        // A network manager of its own: Qt keeps what it learnt of a host's connections.
+        QNetworkAccessManager first;
+        const auto untrusted = put(APIClient(&first, &f.settings), body);
+        QVERIFY(!untrusted);
+        QCOMPARE(untrusted.error(), APIError::network());
+        QVERIFY(secure.requests().isEmpty());
         {
             TrustedTestCertificate trusted;
             QVERIFY(put(f.api(), body));
@@ -577,40 +591,36 @@ private slots:
         QCOMPARE(request.header("X-Content-SHA256"), QByteArray("abc"));
         QCOMPARE(request.header("Host"), QStringLiteral("127.0.0.1:%1").arg(secure.port()).toLatin1());
         QCOMPARE(request.bodySha256(), Sha256::hex(body));
-
-        const auto untrusted = put(f.api(), body);
-        QVERIFY(!untrusted);
-        QCOMPARE(untrusted.error(), APIError::network());
-        QCOMPARE(secure.requests().size(), 1);
     }
 
-    // What an upload's own connection must do as the network manager would: read every answer to its ceiling, stay
-    // on the manager's proxy, never put a line break into a header, and end when the manager goes.
-    void uploadsAnswerAsEveryCall()
+    // What a large upload's own connection must do as the network manager would: read every answer to its ceiling,
+    // stay on the manager's proxy, never put a line break into a header, and end when the manager goes.
+    void largeUploadsAnswerAsEveryCall()
     {
         const QString path = QStringLiteral("/api/app/files/f1");
+        const QByteArray large(APIClient::ownConnectionAbove + 1, 'x');
         {
             AccountFixture f;
             FakeServer::Reply moved = FakeServer::Reply::empty(307);
             moved.headers = {{"Location", (f.server.baseUrl() + QStringLiteral("/api/app/files/f2")).toLatin1()}};
             f.server.inject("PUT", path, FakeServer::Fault::answer(moved));
-            const auto redirected = put(f.api(), "abc");
+            const auto redirected = put(f.api(), large);
             QVERIFY(!redirected);
             QCOMPARE(redirected.error(), APIError::server(QStringLiteral("Erreur du serveur (307).")));
             QCOMPARE(f.server.requests().size(), 1);
 
             f.server.inject("PUT", path, FakeServer::Fault::status(422, R"({"error":"Empreinte différente."})"));
-            QCOMPARE(put(f.api(), "abc").error(), APIError::validation(QStringLiteral("Empreinte différente."), {}));
+            QCOMPARE(put(f.api(), large).error(), APIError::validation(QStringLiteral("Empreinte différente."), {}));
 
             f.server.inject("PUT", path, FakeServer::Fault::flood(qint64(200) << 20));
-            const auto flooded = put(f.api(), "abc");
+            const auto flooded = put(f.api(), large);
             QVERIFY(!flooded);
             QCOMPARE(flooded.error(), APIError::network());
             QVERIFY2(f.server.floodSent() < APIClient::jsonBodyLimit + (qint64(24) << 20),
                 qPrintable(QStringLiteral("%1 bytes sent").arg(f.server.floodSent())));
 
             const int before = int(f.server.requests().size());
-            const auto injected = put(f.api(), "abc", {{"X-Extra", "1\r\nX-Injected: 1"}});
+            const auto injected = put(f.api(), large, {{"X-Extra", "1\r\nX-Injected: 1"}});
             QVERIFY(!injected);
             QCOMPARE(injected.error(), APIError::network());
             QCOMPARE(int(f.server.requests().size()), before);
@@ -620,7 +630,7 @@ private slots:
             AccountFixture f;
             f.settings.remove(APIClient::serverKey);
             f.network.setProxyFactory(new LoopbackOnly(QUrl(refusedAddress()).port()));
-            const auto proxied = put(f.api(), "abc");
+            const auto proxied = put(f.api(), large);
             QVERIFY(!proxied);
             QCOMPARE(proxied.error(), APIError::network());
         }
@@ -636,7 +646,7 @@ private slots:
                 }
             });
             poll.start(10);
-            const auto cancelled = put(APIClient(network, &f.settings), QByteArray(3 << 20, 'x'));
+            const auto cancelled = put(APIClient(network, &f.settings), large);
             QVERIFY(!network);
             QVERIFY(!cancelled);
             QCOMPARE(cancelled.error(), APIError::network());
