@@ -25,7 +25,6 @@
 #include <QHelpEvent>
 #include <QLabel>
 #include <QPushButton>
-#include <QStackedLayout>
 #include <QToolTip>
 
 namespace {

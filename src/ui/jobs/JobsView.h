@@ -24,7 +24,6 @@ class Vehicle;
 class QComboBox;
 class QLabel;
 class QPushButton;
-class QStackedLayout;
 class QVBoxLayout;
 
 // The jobs section: every job of the library, newest first, with their count, the search and the status filter,
