@@ -74,10 +74,9 @@ private slots:
             {QStringLiteral("Modèle"), QStringLiteral("A4")}, {QStringLiteral("Plaque"), plate}});
         QVERIFY(Drive::click(QStringLiteral("Nouvelle reprogrammation")));
 
-        QByteArray bytes(512 * 1024, Qt::Uninitialized);
-        QRandomGenerator generator(35);
-        for (char& byte : bytes)
-            byte = char(generator.bounded(256));
+        // An ECU read larger than the bodies the network manager sends itself: it goes up on a connection of its own.
+        QByteArray bytes(APIClient::ownConnectionAbove + 512 * 1024, Qt::Uninitialized);
+        QRandomGenerator(35).fillRange(reinterpret_cast<quint32*>(bytes.data()), bytes.size() / 4);
         QFile read(Workshop::desk() + u'/' + fileName);
         QVERIFY(read.open(QIODevice::WriteOnly));
         read.write(bytes);

@@ -5,7 +5,6 @@
 #include "kit/KitLabel.h"
 #include "kit/SymbolView.h"
 #include "kit/Theme.h"
-#include "kit/ThemeSource.h"
 
 #include <QDragEnterEvent>
 #include <QHBoxLayout>
@@ -26,7 +25,7 @@ ExpenseDropZone::ExpenseDropZone(QWidget* parent) : QWidget(parent)
     m_text->setWordWrap(true);
     row->addWidget(m_text, 1);
     Theme::repaintOnChange(this);
-    connect(&Theme::source(), &ThemeSource::accentChanged, this, [this] { KitLabel::setColor(m_text, ink()); });
+    KitLabel::followAccent(m_text, [this] { return ink(); });
 }
 
 QColor ExpenseDropZone::ink() const

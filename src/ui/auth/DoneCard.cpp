@@ -8,7 +8,6 @@
 #include "kit/KitLabel.h"
 #include "kit/SymbolView.h"
 #include "kit/Theme.h"
-#include "kit/ThemeSource.h"
 
 #include <QLabel>
 #include <QPainter>
@@ -73,9 +72,7 @@ DoneCard::DoneCard(const QString& title, const QString& message, const std::opti
         boxLayout->setSpacing(6);
         auto* note = KitLabel::make(
             QStringLiteral("MODE DÉVELOPPEMENT — aucun e-mail n’est envoyé"), Fonts::font(9, Fonts::heavy), {}, box);
-        const auto tint = [note] { KitLabel::setColor(note, Theme::accent()); };
-        tint();
-        connect(&Theme::source(), &ThemeSource::accentChanged, note, tint);
+        KitLabel::followAccent(note, [] { return Theme::accent(); });
         boxLayout->addWidget(note);
         auto* open = new QPushButton(QStringLiteral("Ouvrir le lien de l’e-mail"), box);
         open->setObjectName(QStringLiteral("openLink"));

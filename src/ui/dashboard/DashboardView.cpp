@@ -1,5 +1,6 @@
 #include "DashboardView.h"
 
+#include "app/JobPages.h"
 #include "dashboard/RevenueChart.h"
 #include "jobs/JobRow.h"
 #include "kit/CardModifier.h"
@@ -12,8 +13,6 @@
 #include "kit/SectionTitle.h"
 #include "kit/StatCard.h"
 #include "kit/Theme.h"
-#include "kit/ThemeSource.h"
-#include "app/JobPages.h"
 
 #include "account/Branding.h"
 #include "model/Client.h"
@@ -67,10 +66,8 @@ private:
 // kept across refreshes.
 QLabel* accentLabel(const QString& text, const QFont& font, double opacity, QWidget* parent)
 {
-    const auto colour = [opacity] { return Theme::withOpacity(Theme::accent(), opacity); };
-    QLabel* label = KitLabel::make(text, font, colour(), parent);
-    QObject::connect(
-        &Theme::source(), &ThemeSource::accentChanged, label, [label, colour] { KitLabel::setColor(label, colour()); });
+    QLabel* label = KitLabel::make(text, font, QColor(), parent);
+    KitLabel::followAccent(label, [opacity] { return Theme::withOpacity(Theme::accent(), opacity); });
     return label;
 }
 

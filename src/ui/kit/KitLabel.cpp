@@ -1,6 +1,8 @@
 #include "KitLabel.h"
 
 #include "kit/AppStyle.h"
+#include "kit/Theme.h"
+#include "kit/ThemeSource.h"
 
 #include <QLabel>
 #include <QPainter>
@@ -20,8 +22,8 @@ public:
         if (!elides())
             return hint;
         const QMargins margins = contentsMargins();
-        const int least = fontMetrics().horizontalAdvance(QStringLiteral("Mm…")) + margins.left() + margins.right()
-            + 2 * margin();
+        const int least
+            = fontMetrics().horizontalAdvance(QStringLiteral("Mm…")) + margins.left() + margins.right() + 2 * margin();
         hint.setWidth(qMin(hint.width(), least));
         return hint;
     }
@@ -66,13 +68,21 @@ void setColor(QLabel* label, const QColor& color)
     QPalette palette = label->palette();
     bool same = true;
     for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
-        same = same && palette.color(group, QPalette::WindowText) == color && palette.color(group, QPalette::Text) == color;
+        same = same && palette.color(group, QPalette::WindowText) == color
+            && palette.color(group, QPalette::Text) == color;
     // A polished label already in the colour is left as it is: repolishing it costs more than a comparison.
     if (same && label->testAttribute(Qt::WA_WState_Polished))
         return;
     palette.setColor(QPalette::WindowText, color);
     palette.setColor(QPalette::Text, color);
     AppStyle::setPalette(label, palette);
+}
+
+void followAccent(QLabel* label, std::function<QColor()> color)
+{
+    setColor(label, color());
+    QObject::connect(&Theme::source(), &ThemeSource::accentChanged, label,
+        [label, color = std::move(color)] { setColor(label, color()); });
 }
 
 } // namespace KitLabel

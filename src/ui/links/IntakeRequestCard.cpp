@@ -8,7 +8,6 @@
 #include "kit/RoundedFill.h"
 #include "kit/SymbolView.h"
 #include "kit/Theme.h"
-#include "kit/ThemeSource.h"
 
 #include "account/IntakeCard.h"
 
@@ -132,8 +131,7 @@ IntakeRequestCard::IntakeRequestCard(
         QLabel* label
             = wrapped(IntakeCard::appointmentLabel(request), Fonts::font(12, QFont::Bold), Theme::accent(), nullptr);
         label->setObjectName(QStringLiteral("intakeAppointmentLabel"));
-        connect(&Theme::source(), &ThemeSource::accentChanged, label,
-            [label] { KitLabel::setColor(label, Theme::accent()); });
+        KitLabel::followAccent(label, [] { return Theme::accent(); });
         boxColumn->addWidget(symbolLine(
             QStringLiteral("calendar"), [] { return Theme::accent(); }, label, box));
         boxColumn->addWidget(

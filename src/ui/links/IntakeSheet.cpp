@@ -1,5 +1,6 @@
 #include "IntakeSheet.h"
 
+#include "app/ProgressSpinner.h"
 #include "kit/CardModifier.h"
 #include "kit/Confirmation.h"
 #include "kit/Fonts.h"
@@ -8,12 +9,10 @@
 #include "kit/SectionTitle.h"
 #include "kit/SymbolView.h"
 #include "kit/Theme.h"
-#include "kit/ThemeSource.h"
 #include "kit/ToggleSwitch.h"
 #include "links/IntakeRequestCard.h"
 #include "links/LinkField.h"
 #include "links/LinkRow.h"
-#include "app/ProgressSpinner.h"
 
 #include "account/AuthStore.h"
 #include "account/IntakeCard.h"
@@ -42,8 +41,7 @@ QWidget* symbolLabel(
     layout->addWidget(new SymbolView(systemImage, colour, 12, row), 0, Qt::AlignTop);
     QLabel* shown = KitLabel::make(text, Fonts::font(12, Fonts::semibold), colour(), row);
     shown->setWordWrap(true);
-    QObject::connect(
-        &Theme::source(), &ThemeSource::accentChanged, shown, [shown, colour] { KitLabel::setColor(shown, colour()); });
+    KitLabel::followAccent(shown, colour);
     layout->addWidget(shown, 1);
     if (label)
         *label = shown;

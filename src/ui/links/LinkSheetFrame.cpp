@@ -4,7 +4,6 @@
 #include "kit/KitLabel.h"
 #include "kit/SymbolView.h"
 #include "kit/Theme.h"
-#include "kit/ThemeSource.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -48,8 +47,7 @@ QWidget* LinkSheetFrame::notice(const QString& text, const QString& systemImage,
     label->setObjectName(QStringLiteral("noticeText"));
     label->setWordWrap(true);
     row->addWidget(label, 1);
-    QObject::connect(
-        &Theme::source(), &ThemeSource::accentChanged, label, [label, colour] { KitLabel::setColor(label, colour()); });
+    KitLabel::followAccent(label, colour);
     return notice;
 }
 

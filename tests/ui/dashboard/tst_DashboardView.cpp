@@ -13,6 +13,8 @@
 #include "kit/RaisedLink.h"
 #include "kit/SectionTitle.h"
 #include "kit/StatCard.h"
+#include "kit/Theme.h"
+#include "kit/ThemeSource.h"
 #include "model/Client.h"
 #include "model/Job.h"
 #include "model/ModelContext.h"
@@ -129,7 +131,11 @@ private slots:
         QVERIFY(Fonts::load());
         AppStyle::install(*qApp);
     }
-    void cleanup() { Branding::shared().reset(); }
+    void cleanup()
+    {
+        Branding::shared().reset();
+        Theme::source().setAccentHex(std::nullopt);
+    }
 
     void heading_data()
     {
@@ -379,6 +385,13 @@ private slots:
         QCOMPARE(
             view.findChild<SectionTitle*>(QStringLiteral("dashboardHeading"))->text(), QStringLiteral("GARAGE MAES"));
         QCOMPARE(listedJobs(view, workshop, QStringLiteral("jobsToFinish")), jobs.first(1));
+
+        // The kept cards' figures take a new accent.
+        Theme::source().setAccentHex(QStringLiteral("#0A84FF"));
+        const auto* figure = view.findChild<QWidget*>(QStringLiteral("revenueByService"))
+                                 ->findChild<QLabel*>(QStringLiteral("rowText"));
+        QVERIFY(figure);
+        QCOMPARE(figure->palette().color(QPalette::WindowText), QColor(0x0A, 0x84, 0xFF));
     }
 
     // The dashboard of a seeded library, left for review.

@@ -6,6 +6,7 @@
 #include "kit/GhostButtonStyle.h"
 #include "kit/IconButton.h"
 #include "kit/InfoRow.h"
+#include "kit/KitLabel.h"
 #include "kit/ListColumn.h"
 #include "kit/PrimaryButtonStyle.h"
 #include "kit/RoundedFill.h"
@@ -286,6 +287,18 @@ private slots:
         QCOMPARE(shown.tones(), made.tones());
         QCOMPARE(made.tones().at(1), Theme::background());
         QVERIFY(made.tones().at(0) != noir.at(0));
+    }
+
+    // A label that follows the accent takes its colour at once and each new accent after, until it is gone.
+    void labelFollowsTheAccent()
+    {
+        auto* label = KitLabel::make(QStringLiteral("● Encaissé"), Fonts::font(10), Qt::white, nullptr);
+        KitLabel::followAccent(label, [] { return Theme::withOpacity(Theme::accent(), 0.35); });
+        QCOMPARE(label->palette().color(QPalette::WindowText), Theme::withOpacity(Theme::accent(), 0.35));
+        Theme::source().setAccentHex(QStringLiteral("#0A84FF"));
+        QCOMPARE(label->palette().color(QPalette::WindowText), Theme::withOpacity(QColor(0x0A, 0x84, 0xFF), 0.35));
+        delete label;
+        Theme::source().setAccentHex(QStringLiteral("#30D158"));
     }
 };
 
