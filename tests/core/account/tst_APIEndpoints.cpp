@@ -8,10 +8,8 @@
 #include <functional>
 
 using Call = std::function<bool(const APIClient&, const QString& token)>;
-Q_DECLARE_METATYPE(Call)
 // The kind of the call's error, or -1 when it succeeded.
 using KindCall = std::function<int(const APIClient&, const QString& token)>;
-Q_DECLARE_METATYPE(KindCall)
 
 using Kind = APIError::Kind;
 

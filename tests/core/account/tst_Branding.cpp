@@ -16,7 +16,6 @@
 
 using Text = std::optional<QString>;
 using Bytes = std::optional<QByteArray>;
-Q_DECLARE_METATYPE(BackgroundMood)
 
 namespace {
 

@@ -9,8 +9,6 @@ using Line = IntakeCard::Line;
 using Look = IntakeCard::Line::Look;
 using Fields = QMap<QString, QString>;
 
-Q_DECLARE_METATYPE(Fields)
-
 namespace {
 
 // "look|text" for each line, so that a table row reads as the card does.

@@ -13,7 +13,6 @@
 #include <optional>
 
 using Available = std::optional<UpdateCheck::Available>;
-Q_DECLARE_METATYPE(Available)
 
 namespace {
 

@@ -15,7 +15,6 @@
 #include <functional>
 
 using Fill = std::function<void(FiguresFixture&)>;
-Q_DECLARE_METATYPE(Fill)
 
 namespace {
 

@@ -10,10 +10,6 @@
 #include <cmath>
 #include <limits>
 
-Q_DECLARE_METATYPE(BillingError)
-Q_DECLARE_METATYPE(VatMode)
-Q_DECLARE_METATYPE(DocumentKind)
-
 namespace {
 
 struct Garage {

@@ -3,8 +3,6 @@
 #include <QTest>
 
 using namespace ValidationFixture;
-Q_DECLARE_METATYPE(DocumentKind)
-Q_DECLARE_METATYPE(DocumentStatus)
 
 namespace {
 

@@ -15,7 +15,6 @@ using Case = BillingFilter::Case;
 // An edit of the overdue invoice or of the ready draft of the fixture, once the list has read them.
 using Edit
     = std::function<void(BillingFixture& f, BillingDocument& overdue, const std::shared_ptr<BillingDocument>& ready)>;
-Q_DECLARE_METATYPE(Edit)
 
 namespace {
 
@@ -77,8 +76,6 @@ QStringList sorted(QStringList list)
 }
 
 } // namespace
-
-Q_DECLARE_METATYPE(BillingFilter)
 
 class TestBillingList : public QObject {
     Q_OBJECT

@@ -11,9 +11,6 @@
 using namespace ValidationFixture;
 using Code = BillingError::Code;
 using Build = std::function<std::shared_ptr<BillingDocument>(BillingFixture&)>;
-Q_DECLARE_METATYPE(Build)
-Q_DECLARE_METATYPE(BillingError)
-Q_DECLARE_METATYPE(QList<qint64>)
 
 namespace {
 

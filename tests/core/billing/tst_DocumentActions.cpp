@@ -5,9 +5,6 @@
 using DocumentActions::Available;
 using DocumentActions::State;
 
-Q_DECLARE_METATYPE(State)
-Q_DECLARE_METATYPE(Available)
-
 namespace {
 
 // The row as one text: labels in order, a disabled button marked "(off)", a busy one "(…)".

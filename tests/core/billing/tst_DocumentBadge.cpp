@@ -6,8 +6,6 @@
 
 using Colour = DocumentBadge::Colour;
 
-Q_DECLARE_METATYPE(DocumentBadge::Colour)
-
 namespace {
 
 const QDateTime now(QDate(2026, 3, 14), QTime(10, 0));

@@ -16,12 +16,6 @@
 using Row = DocumentTotalsRows::Row;
 using PartyLine = DocumentParties::PartyLine;
 
-Q_DECLARE_METATYPE(QList<DocumentLine>)
-Q_DECLARE_METATYPE(QList<Row>)
-Q_DECLARE_METATYPE(VatMode)
-Q_DECLARE_METATYPE(PartyInfo)
-Q_DECLARE_METATYPE(QList<PartyLine>)
-
 namespace {
 
 DocumentLine line(qint64 unitCents, double rate, double quantity = 1, double discount = 0)

@@ -13,10 +13,6 @@ using DocumentEditorTexts::Notice;
 using DocumentEditorTexts::Tone;
 using Prepare = std::function<void(BillingDocument&)>;
 
-Q_DECLARE_METATYPE(Prepare)
-Q_DECLARE_METATYPE(DatePiece)
-Q_DECLARE_METATYPE(QList<DatePiece>)
-
 namespace {
 
 const QDateTime now(QDate(2026, 3, 14), QTime(10, 0));

@@ -24,9 +24,7 @@ QMap<QString, qint64> table(std::initializer_list<std::pair<QString, qint64>> en
 
 } // namespace
 
-Q_DECLARE_METATYPE(DocumentKind)
 using CounterTable = QMap<QString, qint64>;
-Q_DECLARE_METATYPE(CounterTable)
 
 class TestNumberingPreview : public QObject {
     Q_OBJECT

@@ -13,8 +13,6 @@
 #include <QTest>
 #include <QXmlStreamReader>
 
-Q_DECLARE_METATYPE(std::shared_ptr<BillingDocument>)
-
 using namespace PeppolFixture;
 
 namespace {

@@ -6,9 +6,6 @@
 #include <QTest>
 #include <QTimeZone>
 
-Q_DECLARE_METATYPE(PartyInfo)
-Q_DECLARE_METATYPE(std::shared_ptr<BillingDocument>)
-
 namespace {
 
 // What make gives: the text, or the error's message.

@@ -56,10 +56,6 @@ using Change = std::function<void(Online&, const std::shared_ptr<BillingDocument
 
 } // namespace
 
-Q_DECLARE_METATYPE(Setup)
-Q_DECLARE_METATYPE(Change)
-Q_DECLARE_METATYPE(ValidationError)
-
 class TestServerNumbering : public QObject {
     Q_OBJECT
 

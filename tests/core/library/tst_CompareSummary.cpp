@@ -24,8 +24,6 @@ DiffResult result(qint64 sizeA, qint64 sizeB, qint64 changed, qint64 regionCount
 
 } // namespace
 
-Q_DECLARE_METATYPE(std::optional<FileStore::DiffResult>)
-
 class TestCompareSummary : public QObject {
     Q_OBJECT
 

@@ -7,10 +7,6 @@
 #include <cmath>
 #include <optional>
 
-// Declared before the tests' QFETCH use them, which a build without debug checks requires.
-Q_DECLARE_METATYPE(std::optional<int>)
-Q_DECLARE_METATYPE(std::optional<qint64>)
-
 namespace {
 
 PowerCurve::Figures figures(const QString& fuel, std::optional<int> stockHP = 184, std::optional<int> stockNm = 380,

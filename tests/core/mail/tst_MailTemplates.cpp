@@ -19,10 +19,6 @@ QString lines(const QStringList& list)
 
 } // namespace
 
-Q_DECLARE_METATYPE(std::optional<QString>)
-Q_DECLARE_METATYPE(DocumentKind)
-Q_DECLARE_METATYPE(PartyInfo)
-
 class TestMailTemplates : public QObject {
     Q_OBJECT
 

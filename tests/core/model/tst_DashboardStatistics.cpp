@@ -8,7 +8,6 @@
 #include <QTest>
 
 using Rows = QList<DashboardStatistics::StatRow>;
-Q_DECLARE_METATYPE(Rows)
 
 namespace {
 

@@ -5,9 +5,6 @@
 
 #include <QSignalSpy>
 
-Q_DECLARE_METATYPE(DocumentKind)
-Q_DECLARE_METATYPE(DocumentStatus)
-
 using Fault = FakeServer::Fault;
 using Reply = FakeServer::Reply;
 using Outcome = Result<LinkInfo, PublicLinks::Failure>;

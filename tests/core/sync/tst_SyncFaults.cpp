@@ -43,10 +43,6 @@ Target target(Step step)
 
 } // namespace
 
-Q_DECLARE_METATYPE(Step)
-Q_DECLARE_METATYPE(Outcome)
-Q_DECLARE_METATYPE(Fault)
-
 class TestSyncFaults : public QObject {
     Q_OBJECT
 

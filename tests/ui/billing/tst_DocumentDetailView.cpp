@@ -38,8 +38,6 @@
 using Mode = EditorHarness::Mode;
 using DocumentActions::Item;
 
-Q_DECLARE_METATYPE(Mode)
-
 namespace {
 
 QStringList labels(const DocumentDetailView& view)

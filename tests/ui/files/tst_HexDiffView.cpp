@@ -8,8 +8,6 @@
 #include <QListView>
 #include <QTest>
 
-Q_DECLARE_METATYPE(RegionRow::Field)
-
 namespace {
 
 using Field = RegionRow::Field;

@@ -11,8 +11,6 @@
 
 #include <optional>
 
-Q_DECLARE_METATYPE(QList<Panels::FileType>)
-
 namespace {
 
 // Reads the open panel's filters and suffix, then cancels it.
