@@ -12,6 +12,7 @@
 #include "platform/DesktopWorkspace.h"
 #include "platform/RunningInstance.h"
 #include "platform/Settings.h"
+#include "platform/SystemTimeZone.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -28,6 +29,8 @@ struct AppAssembly::Services {
           updateCheck(network, clock, edges.updateManifest.value_or(UpdateCheck::manifestAddress())),
           updater(updateCheck, openUrl)
     {
+        if (SystemTimeZone::pinned())
+            zone = std::make_unique<SystemTimeZone::Follower>();
     }
 
     Edges edges;
@@ -42,6 +45,7 @@ struct AppAssembly::Services {
     UpdateCheck updateCheck;
     AppUpdater updater;
     DesktopWorkspace desktop;
+    std::unique_ptr<SystemTimeZone::Follower> zone;
 
     AppEnvironment environment()
     {
