@@ -11,6 +11,7 @@
 
 #include "model/ModelContext.h"
 #include "model/TuneFile.h"
+#include "platform/AfterEvent.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -19,8 +20,9 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-CompareBar::CompareBar(const AppEnvironment&, ModelContext* context, FileOwner owner, QWidget* parent)
-    : QWidget(parent), m_context(context), m_owner(std::move(owner))
+CompareBar::CompareBar(
+    const AppEnvironment&, ModelContext* context, FileOwner owner, QWidget* parent, Comparison compare)
+    : QWidget(parent), m_context(context), m_owner(std::move(owner)), m_compare(std::move(compare))
 {
     setObjectName(QStringLiteral("compareBar"));
     auto* row = new QHBoxLayout(this);
@@ -111,13 +113,17 @@ void CompareBar::refresh()
 QCoro::Task<void> CompareBar::run(QString key, QString pathA, QString pathB)
 {
     QPointer<CompareBar> self(this);
-    std::optional<FileStore::DiffResult> outcome = co_await FileStore::diff(pathA, pathB);
-    // The run of a pair that is no longer the current one is dropped.
-    if (!self || self->m_key != key)
+    std::optional<FileStore::DiffResult> outcome = co_await m_compare(pathA, pathB);
+    if (!self)
         co_return;
-    m_result = std::move(outcome);
-    showSummary();
-    emit resultChanged();
+    AfterEvent::run(this, [this, key, outcome = std::move(outcome)]() mutable {
+        // The run of a pair that is no longer the current one is dropped.
+        if (m_key != key)
+            return;
+        m_result = std::move(outcome);
+        showSummary();
+        emit resultChanged();
+    });
 }
 
 void CompareBar::showSummary()

@@ -1,16 +1,17 @@
 #pragma once
 
+#include "app/AppEnvironment.h"
 #include "files/HexDiffView.h"
 #include "library/CompareSummary.h"
 #include "library/FileStore.h"
 #include "model/FileOwner.h"
-#include "app/AppEnvironment.h"
 
 #include <QPointer>
 #include <QWidget>
 
 #include <QCoroTask>
 
+#include <functional>
 #include <optional>
 
 class ElidedText;
@@ -22,12 +23,17 @@ class QPushButton;
 // comparison runs on a worker thread, then whether the sizes differ, the files are identical or how much was
 // changed, with the button that opens the byte comparison window on the zones found. Hidden unless the owner holds
 // both kinds. A comparison runs again only when the two digests change; the outcome of a run overtaken by another
-// pair is dropped.
+// pair is dropped. The outcome always arrives from the event loop, so a caller that connects right after making the
+// bar never misses it.
 class CompareBar : public QWidget {
     Q_OBJECT
 
 public:
-    CompareBar(const AppEnvironment& environment, ModelContext* context, FileOwner owner, QWidget* parent = nullptr);
+    // The byte comparison of two stored copies, the stock read first.
+    using Comparison = std::function<QCoro::Task<std::optional<FileStore::DiffResult>>(QString, QString)>;
+
+    CompareBar(const AppEnvironment& environment, ModelContext* context, FileOwner owner, QWidget* parent = nullptr,
+        Comparison compare = FileStore::diff);
 
     const FileOwner& owner() const { return m_owner; }
     // The outcome of the comparison of the current pair; none while it runs or when a file cannot be read.
@@ -54,6 +60,7 @@ private:
 
     QPointer<ModelContext> m_context;
     FileOwner m_owner;
+    Comparison m_compare;
     QString m_key; // the digests of the pair compared, empty while hidden
     QString m_originalName;
     QString m_modifiedName;

@@ -16,6 +16,7 @@
 #include "model/ModelContext.h"
 #include "model/TuneFile.h"
 #include "model/Vehicle.h"
+#include "platform/AfterEvent.h"
 #include "platform/Format.h"
 #include "platform/PlatformWords.h"
 #include "platform/Workspace.h"
@@ -218,15 +219,13 @@ void PhotoViewer::load()
         return;
     m_loadedKey = key;
     const quint64 generation = ++m_generation;
-    if (!shown) {
-        m_image = QImage();
-        emit imageChanged();
-        return;
-    }
-    const std::optional<QString> path = FileStore::url(*shown);
+    const std::optional<QString> path = shown ? FileStore::url(*shown) : std::nullopt;
     if (!path) {
         m_image = QImage();
-        emit imageChanged();
+        AfterEvent::run(this, [this, generation] {
+            if (generation == m_generation)
+                emit imageChanged();
+        });
         return;
     }
     // The watcher belongs to the viewer: closed meanwhile, the result lands nowhere; a newer key drops it.

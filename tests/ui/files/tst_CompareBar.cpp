@@ -154,6 +154,33 @@ private slots:
         QCOMPARE(bar->result()->regionCount, 0);
     }
 
+    // A comparison that ends at once, before the code that made the bar connects, still reaches it, once.
+    void comparisonEndedAtOnceReachesTheCaller()
+    {
+        FilesHarness h;
+        h.store(FileOwner(h.job), FileKind::original, QStringLiteral("s.bin"), "abc", 1);
+        h.store(FileOwner(h.job), FileKind::modified, QStringLiteral("t.bin"), "abd", 2);
+        FileStore::DiffResult immediate;
+        immediate.sizeA = immediate.sizeB = 3;
+        immediate.changedBytes = 1;
+        immediate.regionCount = 1;
+        QStringList compared;
+        const auto atOnce = [&](QString a, QString b) -> QCoro::Task<std::optional<FileStore::DiffResult>> {
+            compared << a << b;
+            co_return immediate;
+        };
+        auto* bar = new CompareBar(h.environment(), h.context(), FileOwner(h.job), &h.window, atOnce);
+        QSignalSpy results(bar, &CompareBar::resultChanged);
+        QCOMPARE(compared.size(), 2);
+        QVERIFY(compared.first().endsWith(u"/s.bin"));
+        QTRY_COMPARE(results.size(), 1);
+        QVERIFY(bar->result());
+        QCOMPARE(bar->result()->changedBytes, 1);
+        QCOMPARE(message(*bar), QStringLiteral("Même taille (3\u00A0octets) · 1 octets modifiés (33,33 %)"));
+        QCoreApplication::processEvents();
+        QCOMPARE(results.size(), 1);
+    }
+
     // A stock read whose stored copy is gone leaves the bar waiting.
     void missingCopyKeepsWaiting()
     {

@@ -392,6 +392,16 @@ private slots:
         QCOMPARE(viewer.notice(), QString());
     }
 
+    // A viewer with nothing to decode knows its image at once, and still tells the code that made it.
+    void viewerWithoutPhotoAnnouncesItsImage()
+    {
+        Album album;
+        PhotoViewer viewer(album.environment, album.vehicle, 0);
+        QSignalSpy images(&viewer, &PhotoViewer::imageChanged);
+        QVERIFY(viewer.image().isNull());
+        QTRY_COMPARE(images.size(), 1);
+    }
+
     void viewerOfMissingFile()
     {
         Album album;
