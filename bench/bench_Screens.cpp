@@ -13,7 +13,9 @@
 //    window of the opened library began to be made;
 //  - the start of the program (a child process, from its launch until its main window of the library is painted)
 //    against the load of the library alone (a child process that only opens the store), median of three each.
-// Run it in a Release build. With MERVALON_BENCH_SCREENS_ONLY set, the start of the program is left out.
+// Every figure is printed twice, from a child process with TZ=Europe/Brussels and from one with TZ unset (where the C
+// library would look at the system's zone file at each conversion), each line saying which. Run it in a Release
+// build. With MERVALON_BENCH_SCREENS_ONLY set, the start of the program is left out.
 
 #include "BenchSupport.h"
 #include "support/TenYearLibrary.h"
@@ -39,6 +41,7 @@
 #include "model/RecordListModel.h"
 #include "model/Vehicle.h"
 #include "platform/Settings.h"
+#include "platform/SystemTimeZone.h"
 
 #include <QAbstractEventDispatcher>
 #include <QAction>
@@ -242,6 +245,7 @@ qint64 sinceLaunch()
 // The child that starts the program and says how long after its launch the main view was painted.
 int startOnly(int argc, char** argv)
 {
+    SystemTimeZone::pin();
     QApplication application(argc, argv);
     Program program(application);
     program.start();
@@ -281,34 +285,12 @@ qint64 childMilliseconds(const QString& program, const QString& role)
     return median(runs);
 }
 
-} // namespace
-
-int main(int argc, char** argv)
+// The child that prints every figure in the time zone its parent gave it, in the home its parent made.
+int figures(int argc, char** argv)
 {
-    if (TenYearLibrary::generateIfAsked(argc, argv))
-        return 0;
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    qputenv("TZ", "Europe/Brussels");
-    if (argc == 2 && qstrcmp(argv[1], "--start") == 0)
-        return startOnly(argc, argv);
-    if (argc == 2 && qstrcmp(argv[1], "--load") == 0)
-        return loadOnly(argc, argv);
-
+    // As main does, first.
+    SystemTimeZone::pin();
     const QString self = QFileInfo(QString::fromLocal8Bit(argv[0])).absoluteFilePath();
-    QTemporaryDir temporary;
-    const QString root = QDir(argc > 1 ? QString::fromLocal8Bit(argv[1]) : temporary.path()).absolutePath();
-    home(QDir(root).filePath(QStringLiteral("home")));
-    const QString library = QDir(root).filePath(QStringLiteral("home/xdg_data_home/Mervalon/Local"));
-    if (!QFileInfo::exists(QDir(library).filePath(ModelContext::storeFileName))) {
-        QDir().mkpath(library);
-        QElapsedTimer generation;
-        generation.start();
-        if (QProcess::execute(self, {QStringLiteral("--generate"), library}) != 0) {
-            print(QStringLiteral("The library could not be generated."));
-            return 1;
-        }
-        print(QStringLiteral("Library generated in %1 s").arg(double(generation.elapsed()) / 1000, 0, 'f', 1));
-    }
 
     // Left out while profiling the screens: the start and the load are measured in six programs of their own.
     const bool withStart = !qEnvironmentVariableIsSet("MERVALON_BENCH_SCREENS_ONLY");
@@ -395,9 +377,76 @@ int main(int argc, char** argv)
     if (!withStart)
         return 0;
     print(QStringLiteral("start of the program until its main window is painted: %1 ms; load of the library alone: %2 "
-                         "ms; ratio %3 (goal <= 2)")
+                         "ms; ratio %3 (goal <= 1.5)")
               .arg(start)
               .arg(load)
               .arg(double(start) / double(load), 0, 'f', 2));
+    return 0;
+}
+
+// Runs the child of the figures with TZ set to the zone, or unset, and prints its lines saying which.
+bool figuresInZone(const QString& self, const std::optional<QString>& zone)
+{
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    if (zone)
+        environment.insert(QStringLiteral("TZ"), *zone);
+    else
+        environment.remove(QStringLiteral("TZ"));
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(self, {QStringLiteral("--figures")});
+    const QString label = zone ? QStringLiteral(" (TZ=%1)").arg(*zone) : QStringLiteral(" (TZ unset)");
+    const auto relay = [&](const QByteArray& bytes) {
+        const QString line = QString::fromUtf8(bytes).trimmed();
+        const qsizetype colon = line.indexOf(QStringLiteral(": "));
+        print(colon < 0 ? line + label : line.left(colon) + label + line.mid(colon));
+    };
+    for (;;) {
+        while (child.canReadLine())
+            relay(child.readLine());
+        if (child.state() == QProcess::NotRunning)
+            break;
+        child.waitForReadyRead(1000);
+    }
+    if (const QByteArray rest = child.readAll(); !rest.trimmed().isEmpty())
+        relay(rest);
+    return child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (TenYearLibrary::generateIfAsked(argc, argv))
+        return 0;
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (argc == 2 && qstrcmp(argv[1], "--start") == 0)
+        return startOnly(argc, argv);
+    if (argc == 2 && qstrcmp(argv[1], "--load") == 0)
+        return loadOnly(argc, argv);
+    if (argc == 2 && qstrcmp(argv[1], "--figures") == 0)
+        return figures(argc, argv);
+
+    const QString self = QFileInfo(QString::fromLocal8Bit(argv[0])).absoluteFilePath();
+    QTemporaryDir temporary;
+    const QString root = QDir(argc > 1 ? QString::fromLocal8Bit(argv[1]) : temporary.path()).absolutePath();
+    home(QDir(root).filePath(QStringLiteral("home")));
+    const QString library = QDir(root).filePath(QStringLiteral("home/xdg_data_home/Mervalon/Local"));
+    if (!QFileInfo::exists(QDir(library).filePath(ModelContext::storeFileName))) {
+        QDir().mkpath(library);
+        QElapsedTimer generation;
+        generation.start();
+        if (QProcess::execute(self, {QStringLiteral("--generate"), library}) != 0) {
+            print(QStringLiteral("The library could not be generated."));
+            return 1;
+        }
+        print(QStringLiteral("Library generated in %1 s").arg(double(generation.elapsed()) / 1000, 0, 'f', 1));
+    }
+    for (const std::optional<QString>& zone :
+        {std::optional(QStringLiteral("Europe/Brussels")), std::optional<QString>()}) {
+        if (!figuresInZone(self, zone))
+            return 1;
+    }
     return 0;
 }

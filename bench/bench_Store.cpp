@@ -6,7 +6,9 @@
 // ratio to the sqlite3 program reading every row, on all cores, then with both pinned to one core (taskset), and the
 // load on all cores against the load on one, (b) the time to save one changed record in this library and in a
 // library of 1 000 records, (c) the peak memory after the load. The load runs in a child process of its own, so
-// that the memory of the generation does not count.
+// that the memory of the generation does not count. Before each timed read, the store's files are synced to the disk
+// and dropped from the page cache, so that the load and sqlite3 read the store from the disk, as the first open after
+// the machine started does, and not what the generation has just left in memory.
 
 #include "BenchSupport.h"
 #include "support/TenYearLibrary.h"
@@ -32,7 +34,9 @@
 #include <algorithm>
 #include <cstdio>
 
+#include <fcntl.h>
 #include <sched.h>
+#include <unistd.h>
 
 namespace {
 
@@ -48,6 +52,21 @@ int loadOnly(const QString& folder)
     const qint64 elapsed = timer.nsecsElapsed();
     print(QStringLiteral("%1 %2 %3").arg(elapsed).arg(statusKilobytes("VmHWM:")).arg(context->fetchCount<TuneFile>()));
     return 0;
+}
+
+// Writes the folder's files out to the disk and drops them from the page cache.
+void dropFromPageCache(const QString& folder)
+{
+    for (const QFileInfo& file : QDir(folder).entryInfoList(QDir::Files)) {
+        const int descriptor = ::open(QFile::encodeName(file.filePath()).constData(), O_RDONLY | O_CLOEXEC);
+        if (descriptor < 0)
+            continue;
+        if (::fsync(descriptor) != 0 || ::posix_fadvise(descriptor, 0, 0, POSIX_FADV_DONTNEED) != 0) {
+            print(QStringLiteral("Le cache de %1 n’a pas pu être vidé.").arg(file.fileName()));
+            std::exit(1);
+        }
+        ::close(descriptor);
+    }
 }
 
 // The program and arguments of a child process, pinned to one core when a core is given.
@@ -67,6 +86,7 @@ qint64 sqliteReadAll(const QString& path, int core)
     const auto [program, arguments] = onCore(core, QStringLiteral("sqlite3"), {path, selects.join(u' ')});
     QList<qint64> runs;
     for (int i = 0; i < 5; ++i) {
+        dropFromPageCache(QFileInfo(path).absolutePath());
         QProcess process;
         process.setStandardOutputFile(QProcess::nullDevice());
         QElapsedTimer timer;
@@ -88,6 +108,7 @@ qint64 loadInChild(const QString& folder, int core, qint64& peakKilobytes)
         = onCore(core, QCoreApplication::applicationFilePath(), {QStringLiteral("--load"), folder});
     QList<qint64> runs;
     for (int i = 0; i < 5; ++i) {
+        dropFromPageCache(folder);
         QProcess process;
         process.start(program, arguments);
         process.waitForFinished(-1);
@@ -165,7 +186,7 @@ int main(int argc, char** argv)
     generate(small, smallWorkshop);
     const QString busyFile = QDir(busy).filePath(ModelContext::storeFileName);
     print(QStringLiteral("Library: %1 clients, %2 vehicles, %3 jobs, %4 tune files, %5 documents of 3 lines, %6 "
-                         "expenses; %7 MB on disk, written in one save in %8 s")
+                         "expenses; %7 MB on disk, written in one save in %8 s, read from the disk below")
               .arg(busyWorkshop.clients)
               .arg(busyWorkshop.vehicles)
               .arg(busyWorkshop.jobs)
