@@ -296,16 +296,16 @@ private slots:
         QVERIFY(start.running());
     }
 
-    // What another user made where the program looks for its running copy is never spoken to: a runtime folder of
-    // theirs is passed over for the user's own cache folder, which then serves later starts; with the cache and
-    // temporary folders theirs too, or their server behind a lock in the user's own folder, the program opens on its
-    // own and says so.
+    // What another user made where the program could look for its running copy is never spoken to: a runtime folder
+    // of theirs is passed over for the user's own cache folder, which then serves later starts; with their sockets in
+    // the cache folder, a runtime folder under the shared temporary folder and that folder itself, or their server
+    // behind a lock in the user's own folder, the program opens on its own and says so.
     void whatAnotherUserPlantedIsIgnored_data()
     {
         QTest::addColumn<QString>("planted");
         QTest::addColumn<bool>("servesLaterStarts");
         QTest::newRow("their runtime folder") << QStringLiteral("runtime") << true;
-        QTest::newRow("their cache and temporary folders") << QStringLiteral("fallback") << false;
+        QTest::newRow("their cache, runtime and temporary folders") << QStringLiteral("fallback") << false;
         QTest::newRow("their server in the user's folder") << QStringLiteral("peer") << false;
     }
     void whatAnotherUserPlantedIsIgnored()
@@ -332,6 +332,8 @@ private slots:
                 const QString made = othersFolder(elsewhere.filePath(folder));
                 servers.push_back(std::make_unique<OthersServer>(made + QStringLiteral("/Mervalon.instance")));
             }
+            servers.push_back(
+                std::make_unique<OthersServer>(elsewhere.filePath(QStringLiteral("tmp/Mervalon.instance"))));
         } else {
             QVERIFY(held.tryLock(0));
             servers.push_back(std::make_unique<OthersServer>(RunningInstance::socketPath()));
