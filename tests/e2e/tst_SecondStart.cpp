@@ -206,6 +206,13 @@ private:
     bool m_set = false;
 };
 
+// Whether a running copy comes to the front when asked, waiting for it to start; each success brings the window
+// forward, so it is asked until it first answers and no more.
+bool answers(int timeout = 120000)
+{
+    return QTest::qWaitFor([] { return RunningInstance::handOver(); }, timeout);
+}
+
 QString ownUserName()
 {
     const passwd* entry = ::getpwuid(::getuid());
@@ -358,6 +365,18 @@ private slots:
             QVERIFY(!server->asked());
     }
 
+    // The running copy's socket taken away from under it is made again, and later starts still hand over.
+    void aSocketTakenAwayIsMadeAgain()
+    {
+        Program first;
+        first.start();
+        QVERIFY(answers());
+        QVERIFY(QFile::remove(RunningInstance::socketPath()));
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(RunningInstance::socketPath()), 10000);
+        QVERIFY(answers(10000));
+        QVERIFY(first.running());
+    }
+
     // Silent connections, far more than the program may keep open, arrive and stay: it holds only a few at once,
     // keeps listening, and a later start still hands over to it. The program runs with the usual limit of 1024
     // descriptors.
@@ -376,7 +395,7 @@ private slots:
         }
         const DescriptorLimit enough(std::max(limit.rlim_cur, rlim_t(silent + 500)));
         QVERIFY(enough.set());
-        QTRY_VERIFY_WITH_TIMEOUT(RunningInstance::handOver(1000), 120000);
+        QVERIFY(answers());
         const int before = first.openDescriptors();
 
         const SilentConnections flood(RunningInstance::socketPath(), silent);

@@ -1,6 +1,7 @@
 #include "AppAssembly.h"
 
 #include "app/AppEnvironment.h"
+#include "kit/QtTranslations.h"
 #include "shell/MervalonApp.h"
 
 #include "account/APIClient.h"
@@ -32,10 +33,11 @@ const QString aloneText = QStringLiteral(
     "n’appartient pas à cet utilisateur.");
 
 // Also written on the error output, where it is read when no one sees the screen.
-void tellNoAnswer()
+void tellNoAnswer(QApplication& application)
 {
     std::fputs(qUtf8Printable(noAnswerText + u'\n'), stderr);
     std::fflush(stderr);
+    QtTranslations::install(application);
     QMessageBox::warning(nullptr, QStringLiteral("Mervalon"), noAnswerText);
 }
 
@@ -135,7 +137,7 @@ int AppAssembly::run(QApplication& application)
     case RunningInstance::Claim::handedOver:
         return 0;
     case RunningInstance::Claim::noAnswer:
-        tellNoAnswer();
+        tellNoAnswer(application);
         return 1;
     case RunningInstance::Claim::alone:
         std::fputs(qUtf8Printable(aloneText + u'\n'), stderr);
