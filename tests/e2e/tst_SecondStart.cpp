@@ -82,6 +82,15 @@ struct Program {
     }
 };
 
+sockaddr_un addressOf(const QString& path)
+{
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const QByteArray name = QFile::encodeName(path);
+    std::memcpy(address.sun_path, name.constData(), std::min(size_t(name.size()), sizeof address.sun_path - 1));
+    return address;
+}
+
 // A folder of another user that nobody else may enter, as that user would make it.
 QString othersFolder(const QString& path)
 {
@@ -99,14 +108,11 @@ public:
     explicit OthersServer(const QString& path)
     {
         QFile::remove(path);
-        sockaddr_un address{};
-        address.sun_family = AF_UNIX;
-        const QByteArray name = QFile::encodeName(path);
-        std::memcpy(address.sun_path, name.constData(), std::min(size_t(name.size()), sizeof address.sun_path - 1));
+        const sockaddr_un address = addressOf(path);
         const int listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
         if (listener < 0 || ::pipe2(m_asked, O_CLOEXEC | O_NONBLOCK) != 0
             || ::bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0
-            || ::chown(name.constData(), otherUser, otherUser) != 0) {
+            || ::chown(address.sun_path, otherUser, otherUser) != 0) {
             return;
         }
         m_pid = ::fork();
@@ -156,10 +162,7 @@ class SilentConnections {
 public:
     SilentConnections(const QString& path, int count, int timeout = 30000)
     {
-        sockaddr_un address{};
-        address.sun_family = AF_UNIX;
-        const QByteArray name = QFile::encodeName(path);
-        std::memcpy(address.sun_path, name.constData(), std::min(size_t(name.size()), sizeof address.sun_path - 1));
+        const sockaddr_un address = addressOf(path);
         const QDeadlineTimer deadline(timeout);
         while (int(m_sockets.size()) < count && !deadline.hasExpired()) {
             const int socket = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
