@@ -1,6 +1,7 @@
 #include "AppAssembly.h"
 
 #include "app/AppEnvironment.h"
+#include "kit/QtTranslations.h"
 #include "shell/MervalonApp.h"
 
 #include "account/APIClient.h"
@@ -17,8 +18,31 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QMainWindow>
+#include <QMessageBox>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+
+#include <cstdio>
+
+namespace {
+
+const QString noAnswerText = QStringLiteral(
+    "Mervalon est déjà ouvert, mais sa fenêtre ne répond pas. Attendez qu’elle réponde ou fermez-la, puis "
+    "relancez Mervalon.");
+const QString aloneText = QStringLiteral(
+    "Mervalon s’ouvre sans rejoindre une fenêtre déjà ouverte : son dossier d’échange ou la fenêtre qui y répond "
+    "n’appartient pas à cet utilisateur.");
+
+// Also written on the error output, where it is read when no one sees the screen.
+void tellNoAnswer(QApplication& application)
+{
+    std::fputs(qUtf8Printable(noAnswerText + u'\n'), stderr);
+    std::fflush(stderr);
+    QtTranslations::install(application);
+    QMessageBox::warning(nullptr, QStringLiteral("Mervalon"), noAnswerText);
+}
+
+} // namespace
 
 struct AppAssembly::Services {
     explicit Services(Edges given)
@@ -69,11 +93,16 @@ AppAssembly::AppAssembly(QApplication& application) : AppAssembly(application, E
 }
 
 AppAssembly::AppAssembly(QApplication& application, Edges edges)
-    : m_services(std::make_unique<Services>(std::move(edges)))
+    : AppAssembly(application, std::move(edges), std::make_unique<RunningInstance>())
+{
+    m_instance->listen();
+}
+
+// Later starts may already be waiting: their requests are read once the event loop runs, when the window exists.
+AppAssembly::AppAssembly(QApplication& application, Edges edges, std::unique_ptr<RunningInstance> instance)
+    : m_services(std::make_unique<Services>(std::move(edges))), m_instance(std::move(instance))
 {
     m_app = std::make_unique<MervalonApp>(application, m_services->environment());
-    m_instance = std::make_unique<RunningInstance>();
-    m_instance->listen();
     QObject::connect(m_instance.get(), &RunningInstance::activationRequested, m_app->window(), [this] { show(); });
 }
 
@@ -107,9 +136,20 @@ Settings& AppAssembly::settings() const
 
 int AppAssembly::run(QApplication& application)
 {
-    if (RunningInstance::handOver())
+    auto instance = std::make_unique<RunningInstance>();
+    switch (instance->claim()) {
+    case RunningInstance::Claim::handedOver:
         return 0;
-    AppAssembly assembly(application);
+    case RunningInstance::Claim::noAnswer:
+        tellNoAnswer(application);
+        return 1;
+    case RunningInstance::Claim::alone:
+        std::fputs(qUtf8Printable(aloneText + u'\n'), stderr);
+        break;
+    case RunningInstance::Claim::ours:
+        break;
+    }
+    AppAssembly assembly(application, Edges(), std::move(instance));
     assembly.show();
     return application.exec();
 }

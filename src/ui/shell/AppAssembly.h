@@ -44,14 +44,17 @@ public:
     AuthStore& auth() const;
     Settings& settings() const;
 
-    // Starts the program: when a copy already runs for this user, brings it to the front and ends with status 0;
-    // otherwise assembles the program, shows its window and runs until it quits.
+    // Starts the program. The per-user claim comes before anything is built: when a copy already runs for this
+    // user, brings it to the front and ends with status 0; when that copy does not answer, says so and ends with
+    // status 1; otherwise assembles the program, shows its window and runs until it quits.
     static int run(QApplication& application);
 
     // Shows the window, in front.
     void show();
 
 private:
+    AppAssembly(QApplication& application, Edges edges, std::unique_ptr<RunningInstance> instance);
+
     struct Services;
     std::unique_ptr<Services> m_services;
     std::unique_ptr<MervalonApp> m_app;
