@@ -417,6 +417,7 @@ void TestSyncTransfers::aStalledUploadEndsAfterItsSilence()
     QCOMPARE(a->status(), SyncEngine::Status::offline());
     QVERIFY(file->uploadedSha().isEmpty());
 
+    a->engine->setTransferSilence(180);
     a->sync();
     QCOMPARE(a->status(), SyncEngine::Status::idle());
     QCOMPARE(file->uploadedSha(), file->sha256());
