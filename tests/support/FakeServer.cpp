@@ -495,7 +495,15 @@ void FakeServer::read(QTcpSocket* socket, Incoming& incoming)
                 socket->disconnectFromHost();
                 return;
             }
+            incoming.fault = takeFault(incoming.request);
+            // Qt stops taking bytes from the connection once this much waits here, and nothing is read.
+            if (incoming.fault && incoming.fault->kind == Fault::Kind::stall) {
+                socket->setReadBufferSize(64 * 1024);
+                return;
+            }
         }
+        if (incoming.fault && incoming.fault->kind == Fault::Kind::stall)
+            return;
         if (incoming.remaining > 0) {
             if (socket->bytesAvailable() == 0)
                 return;
@@ -510,8 +518,9 @@ void FakeServer::read(QTcpSocket* socket, Incoming& incoming)
         incoming.inBody = false;
         incoming.request = Request();
         incoming.hash.reset();
+        const std::optional<Fault> fault = std::exchange(incoming.fault, std::nullopt);
         QPointer<QTcpSocket> guarded(socket);
-        handleRequest(request, socket);
+        handleRequest(request, socket, fault);
         if (!guarded || guarded->state() != QAbstractSocket::ConnectedState)
             return;
     }
@@ -568,10 +577,12 @@ void FakeServer::readBody(QTcpSocket* socket, Incoming& incoming)
         request.body.resize(at + available);
         const qint64 taken = socket->read(request.body.data() + at, available);
         request.body.resize(at + std::max<qint64>(0, taken));
-        if (taken < 0)
+        if (taken < 0) {
             socket->abort();
-        else
+        } else {
             incoming.remaining -= taken;
+            m_bodyBytes += taken;
+        }
         return;
     }
     m_block.resize(bodyPiece);
@@ -583,9 +594,10 @@ void FakeServer::readBody(QTcpSocket* socket, Incoming& incoming)
     }
     incoming.hash->add(piece);
     incoming.remaining -= taken;
+    m_bodyBytes += taken;
 }
 
-void FakeServer::handleRequest(const Request& request, QTcpSocket* socket)
+void FakeServer::handleRequest(const Request& request, QTcpSocket* socket, const std::optional<Fault>& fault)
 {
     m_log.append(request);
 
@@ -597,7 +609,6 @@ void FakeServer::handleRequest(const Request& request, QTcpSocket* socket)
         return;
     }
 
-    const std::optional<Fault> fault = takeFault(request);
     if (!fault) {
         write(socket, dispatch(request));
         return;
@@ -634,7 +645,9 @@ void FakeServer::handleRequest(const Request& request, QTcpSocket* socket)
         break;
     }
     case Fault::Kind::flood: {
-        socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nTransfer-Encoding: chunked\r\n\r\n");
+        const int status = fault->reply.status;
+        socket->write("HTTP/1.1 " + QByteArray::number(status) + ' ' + reasonPhrase(status)
+            + "\r\nContent-Type: application/json\r\nTransfer-Encoding: chunked\r\n\r\n");
         m_floodSent = 0;
         auto left = std::make_shared<qint64>(fault->size);
         const auto pump = [this, guarded, left] {
@@ -653,6 +666,11 @@ void FakeServer::handleRequest(const Request& request, QTcpSocket* socket)
         pump();
         break;
     }
+    case Fault::Kind::pace:
+        writePaced(socket, dispatch(request), fault->size, fault->delayMs);
+        break;
+    case Fault::Kind::stall:
+        break;
     case Fault::Kind::drip: {
         socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 1000000\r\n\r\n");
         auto* timer = new QTimer(socket);
@@ -704,6 +722,32 @@ void FakeServer::write(QTcpSocket* socket, const Reply& reply)
             QObject::disconnect(*connection);
     });
     pump();
+}
+
+// The body goes out one piece at each tick, whatever the connection could take.
+void FakeServer::writePaced(QTcpSocket* socket, const Reply& reply, qint64 piece, int everyMs)
+{
+    const qint64 size = reply.file ? reply.file->size() : reply.body.size();
+    QByteArray head = "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' + reasonPhrase(reply.status) + "\r\n";
+    if (!reply.contentType.isEmpty() && size > 0)
+        head += "Content-Type: " + reply.contentType + "\r\n";
+    head += "Content-Length: " + QByteArray::number(size) + "\r\n\r\n";
+    socket->write(head);
+    auto sent = std::make_shared<qint64>(0);
+    auto* timer = new QTimer(socket);
+    connect(timer, &QTimer::timeout, socket, [socket, timer, sent, size, piece, reply] {
+        if (socket->state() != QAbstractSocket::ConnectedState || *sent >= size) {
+            timer->stop();
+            return;
+        }
+        const qint64 length = std::min(piece, size - *sent);
+        if (!reply.file)
+            socket->write(reply.body.constData() + *sent, length);
+        else if (!reply.file->seek(*sent) || socket->write(reply.file->read(length)) != length)
+            socket->abort();
+        *sent += length;
+    });
+    timer->start(everyMs);
 }
 
 FakeServer::Reply FakeServer::dispatch(const Request& request)

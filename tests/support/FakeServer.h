@@ -78,7 +78,10 @@ public:
             truncate, // sends the status line and part of the body, then closes the connection
             hold, // keeps the request unanswered until releaseHeld()
             drip, // announces a long body and sends one byte of it every delayMs, never finishing
-            flood, // a successful reply of size bytes of JSON white space, chunked, sent as fast as it is taken
+            flood, // a reply (of the given status) of size bytes of JSON white space, chunked, sent as fast as it is
+                   // taken
+            pace, // answers normally, but sends the body size bytes every delayMs
+            stall, // reads nothing of the request's body after its head and never answers: an upload that stops
         };
         Kind kind = Kind::reply;
         Reply reply;
@@ -95,7 +98,12 @@ public:
         static Fault truncate() { return {Kind::truncate, {}, 0}; }
         static Fault hold() { return {Kind::hold, {}, 0}; }
         static Fault drip(int everyMs) { return {Kind::drip, {}, everyMs}; }
-        static Fault flood(qint64 bytes) { return {Kind::flood, {}, 0, bytes}; }
+        static Fault flood(qint64 bytes, int status = 200)
+        {
+            return {Kind::flood, Reply{status, {}, "application/json", {}, {}}, 0, bytes};
+        }
+        static Fault pace(qint64 bytes, int everyMs) { return {Kind::pace, {}, everyMs, bytes}; }
+        static Fault stall() { return {Kind::stall, {}, 0}; }
     };
 
     // A record kept for the synchronisation: identified by kind and uuid, stamped with the revision that last
@@ -204,6 +212,8 @@ public:
     // Answers the requests kept by a hold fault, normally, in their order of arrival.
     void releaseHeld();
     int heldCount() const { return int(m_held.size()); }
+    // Every request body byte read so far, of requests that never came whole too.
+    qint64 bodyBytesReceived() const { return m_bodyBytes; }
     // The body bytes the last flood handed to its connection before the client stopped taking them.
     qint64 floodSent() const { return m_floodSent; }
 
@@ -227,6 +237,7 @@ private:
         qint64 remaining = 0; // body bytes still to come
         Request request;
         std::optional<Sha256> hash; // of a spooled body
+        std::optional<Fault> fault; // scripted for this request, taken once its head has come
     };
     struct Route {
         QByteArray method;
@@ -252,11 +263,12 @@ private:
     void read(QTcpSocket* socket, Incoming& incoming);
     bool startBody(Incoming& incoming);
     void readBody(QTcpSocket* socket, Incoming& incoming);
-    void handleRequest(const Request& request, QTcpSocket* socket);
+    void handleRequest(const Request& request, QTcpSocket* socket, const std::optional<Fault>& fault);
     Reply dispatch(const Request& request);
     std::optional<Fault> takeFault(const Request& request);
     bool takeExpectation(const Request& request);
     void write(QTcpSocket* socket, const Reply& reply);
+    void writePaced(QTcpSocket* socket, const Reply& reply, qint64 piece, int everyMs);
     void addEndpoints();
     void addSyncEndpoints();
     QString newLink(const QString& kind);
@@ -276,6 +288,7 @@ private:
     QList<QPair<QPointer<QTcpSocket>, Request>> m_held;
     int m_pullPageSize = 500;
     qint64 m_floodSent = 0;
+    qint64 m_bodyBytes = 0;
     qint64 m_spoolAbove = qint64(64) << 20;
     QByteArray m_block; // the one buffer that spooled bodies pass through
 };

@@ -263,19 +263,29 @@ QCoro::Task<APIResult<QByteArray>> APIClient::raw(QString path, QString method, 
     QString contentType, Headers headers, std::optional<QString> token, double timeoutSeconds,
     qint64 maxBodyBytes) const
 {
-    Body sent = body ? Body(std::move(*body)) : Body();
-    co_return (co_await exchange(std::move(path), std::move(method), std::move(sent), std::move(contentType),
-                   std::move(headers), std::move(token), timeoutSeconds, maxBodyBytes, {}))
+    co_return (co_await exchange(std::move(path), std::move(method), std::move(body), std::move(contentType),
+                   std::move(headers), std::move(token), Timing::call, timeoutSeconds, maxBodyBytes, {}))
         .body;
 }
 
 QCoro::Task<APIResult<QByteArray>> APIClient::upload(QString path, QString method, QIODevice* content,
-    QString contentType, Headers headers, QString token, double timeoutSeconds) const
+    QString contentType, Headers headers, QString token, double silenceSeconds) const
 {
-    if (content->size() - content->pos() <= ownConnectionAbove)
-        co_return (co_await exchange(std::move(path), std::move(method), Body(content), std::move(contentType),
-                       std::move(headers), std::move(token), timeoutSeconds, jsonBodyLimit, {}))
+    const qint64 size = content->size() - content->pos();
+    if (size <= ownConnectionAbove) {
+        // Read whole before anything is sent: a body that cannot give all of its bytes sends nothing.
+        QByteArray bytes(size, Qt::Uninitialized);
+        qint64 read = 0;
+        while (read < size) {
+            const qint64 piece = content->read(bytes.data() + read, size - read);
+            if (piece <= 0)
+                co_return APIError::network();
+            read += piece;
+        }
+        co_return (co_await exchange(std::move(path), std::move(method), std::move(bytes), std::move(contentType),
+                       std::move(headers), std::move(token), Timing::transfer, silenceSeconds, jsonBodyLimit, {}))
             .body;
+    }
 
     const APIResult<QUrl> url = target(path, token);
     if (!url)
@@ -286,9 +296,10 @@ QCoro::Task<APIResult<QByteArray>> APIClient::upload(QString path, QString metho
     request.headers = requestHeaders(contentType, true, token, std::move(headers));
     request.body = content;
     request.proxy = proxyFor(*m_network, url.value());
-    request.idleMs = idleMs(timeoutSeconds);
-    request.deadlineMs = request.idleMs * deadlineFactor;
+    request.idleMs = idleMs(silenceSeconds);
+    request.deadlineMs = 0;
     request.maxReplyBytes = jsonBodyLimit;
+    request.maxErrorBytes = ReplyLimits::errorBodyLimit;
     request.cancelWith = m_network.get();
     const StreamedUpload::Answer answer = co_await StreamedUpload::send(std::move(request));
     if (!answer.replied)
@@ -299,10 +310,10 @@ QCoro::Task<APIResult<QByteArray>> APIClient::upload(QString path, QString metho
 }
 
 QCoro::Task<APIResult<APIClient::Received>> APIClient::download(
-    QString path, QString token, double timeoutSeconds, qint64 maxBodyBytes, ReplyLimits::Sink sink) const
+    QString path, QString token, double silenceSeconds, qint64 maxBodyBytes, ReplyLimits::Sink sink) const
 {
-    const Exchanged exchanged = co_await exchange(std::move(path), u"GET"_s, Body(), jsonType, {}, std::move(token),
-        timeoutSeconds, maxBodyBytes, std::move(sink));
+    const Exchanged exchanged = co_await exchange(std::move(path), u"GET"_s, std::nullopt, jsonType, {},
+        std::move(token), Timing::transfer, silenceSeconds, maxBodyBytes, std::move(sink));
     if (exchanged.refused)
         co_return Received::refused;
     if (!exchanged.body && exchanged.status == 404)
@@ -312,9 +323,9 @@ QCoro::Task<APIResult<APIClient::Received>> APIClient::download(
     co_return Received::whole;
 }
 
-QCoro::Task<APIClient::Exchanged> APIClient::exchange(QString path, QString method, Body body, QString contentType,
-    Headers headers, std::optional<QString> token, double timeoutSeconds, qint64 maxBodyBytes,
-    ReplyLimits::Sink sink) const
+QCoro::Task<APIClient::Exchanged> APIClient::exchange(QString path, QString method, std::optional<QByteArray> body,
+    QString contentType, Headers headers, std::optional<QString> token, Timing timing, double timeoutSeconds,
+    qint64 maxBodyBytes, ReplyLimits::Sink sink) const
 {
     const APIResult<QUrl> url = target(path, token);
     if (!url)
@@ -322,21 +333,22 @@ QCoro::Task<APIClient::Exchanged> APIClient::exchange(QString path, QString meth
 
     QNetworkRequest request(url.value());
     const int idle = idleMs(timeoutSeconds);
-    request.setTransferTimeout(idle);
+    // A file transfer lasts as long as its bytes keep moving, either way: its silence is timed below, where an
+    // upload's progress counts too. A call has an idle time-out and a deadline.
+    ReplyLimits::Timing limitsTiming{0, idle};
+    if (timing == Timing::call) {
+        request.setTransferTimeout(idle);
+        limitsTiming = ReplyLimits::Timing{idle * deadlineFactor, 0};
+    }
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
-    const bool hasBody = !std::holds_alternative<std::monostate>(body);
-    for (const auto& [name, value] : requestHeaders(contentType, hasBody, token, std::move(headers)))
+    for (const auto& [name, value] : requestHeaders(contentType, body.has_value(), token, std::move(headers)))
         request.setRawHeader(name, value);
 
     // A request without a body goes out as a custom verb, so that no content type is made up for it.
     const QByteArray verb = method.toLatin1();
     std::unique_ptr<QNetworkReply, DeleteLater> reply;
-    if (const auto* bytes = std::get_if<QByteArray>(&body)) {
-        reply.reset(m_network->sendCustomRequest(request, verb, *bytes));
-    } else if (QIODevice* const* device = std::get_if<QIODevice*>(&body)) {
-        // Read in blocks as the request goes out; Qt reads the device again from its start when it must resend.
-        request.setHeader(QNetworkRequest::ContentLengthHeader, (*device)->size());
-        reply.reset(m_network->sendCustomRequest(request, verb, *device));
+    if (body) {
+        reply.reset(m_network->sendCustomRequest(request, verb, *body));
     } else if (verb == "GET") {
         reply.reset(m_network->get(request));
     } else if (verb == "DELETE") {
@@ -345,7 +357,7 @@ QCoro::Task<APIClient::Exchanged> APIClient::exchange(QString path, QString meth
         reply.reset(m_network->sendCustomRequest(request, verb));
     }
 
-    ReplyLimits limits(reply.get(), maxBodyBytes, idle * deadlineFactor, std::move(sink));
+    ReplyLimits limits(reply.get(), maxBodyBytes, limitsTiming, std::move(sink));
     co_await reply.get();
 
     if (limits.exceeded())
@@ -353,6 +365,9 @@ QCoro::Task<APIClient::Exchanged> APIClient::exchange(QString path, QString meth
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (limits.refused())
         co_return Exchanged{QByteArray(), true};
+    // The server refused the call with more than a message: its status says what happened.
+    if (limits.errorBodyDropped() && status.isValid())
+        co_return Exchanged{refusal(status.toInt(), {}), false, status.toInt()};
     if (!status.isValid())
         co_return Exchanged{
             reply->error() != QNetworkReply::NoError ? APIError::network() : APIError::invalidResponse()};
@@ -368,6 +383,8 @@ QCoro::Task<APIClient::Exchanged> APIClient::exchange(QString path, QString meth
         co_return Exchanged{APIError::network()};
     if (limits.refused())
         co_return Exchanged{QByteArray(), true};
+    if (limits.errorBodyDropped())
+        co_return Exchanged{refusal(code, {}), false, code};
     // Qt may finish without an error a reply whose connection closed before the announced length arrived: that
     // body is cut short, and the success it carries is not known. (Qt drops the length of a body it decompressed.)
     const QVariant announced = reply->header(QNetworkRequest::ContentLengthHeader);

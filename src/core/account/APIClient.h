@@ -23,7 +23,6 @@
 #include <QCoroTask>
 
 #include <optional>
-#include <variant>
 
 class QIODevice;
 class QNetworkAccessManager;
@@ -81,20 +80,28 @@ public:
 
     // Sends one request to the server followed by path and returns the body of a successful reply. A base address
     // must be https, except a loopback host, which may be http; redirects stay on the same origin. A body above
-    // maxBodyBytes, a call past its overall deadline or a transfer error of any kind is a network failure.
+    // maxBodyBytes, a call past its overall deadline or a transfer error of any kind is a network failure. The body
+    // of an error reply is kept to ReplyLimits::errorBodyLimit for its message; a longer one is dropped and the
+    // status alone gives the error.
     QCoro::Task<APIResult<QByteArray>> raw(QString path, QString method, std::optional<QByteArray> body,
         QString contentType, Headers headers, std::optional<QString> token, double timeoutSeconds,
         qint64 maxBodyBytes = jsonBodyLimit) const;
 
-    // Sends the content of a device (an open file) as the body, read in blocks as it goes out, never held whole. The
-    // device must stay open until the call returns.
+    // Sends the content of a device (an open file) as the body, read once from its position to its end. A device
+    // that fails a read (one that refuses to give out a content other than the one announced, say) ends the call
+    // as a network failure, before its last byte is sent. The device must stay open until the call returns.
     //
-    // Qt 6.4's network manager takes a device's body 16 KiB at a time, each block asked for by its network thread and
-    // read on this one: a body above ownConnectionAbove goes instead on a connection of its own, in large blocks
-    // (StreamedUpload), where a redirect is answered as a refusal. Smaller ones keep the manager's reused connections.
+    // A body up to ownConnectionAbove is read whole first, so nothing is sent unless all of it could be read, and
+    // goes through the network manager's reused connections. Qt 6.4's network manager would take a larger device's
+    // body 16 KiB at a time, each block asked for by its network thread and read on this one: such a body goes
+    // instead on a connection of its own, in large blocks as it is read (StreamedUpload), where a redirect is
+    // answered as a refusal.
+    //
+    // A file transfer, this call and download() alike, lasts as long as its bytes keep moving: it fails only after
+    // silenceSeconds in which no byte moved either way, whatever its size.
     static constexpr qint64 ownConnectionAbove = 8 << 20;
     QCoro::Task<APIResult<QByteArray>> upload(QString path, QString method, QIODevice* content, QString contentType,
-        Headers headers, QString token, double timeoutSeconds) const;
+        Headers headers, QString token, double silenceSeconds) const;
     // What became of a download's body.
     enum class Received {
         whole, // the sink took all of it
@@ -104,7 +111,7 @@ public:
     // A GET whose successful body goes to sink piece by piece as it arrives. No ceiling of the JSON replies applies
     // to that body, only maxBodyBytes; any other error reply is read and mapped as by raw().
     QCoro::Task<APIResult<Received>> download(
-        QString path, QString token, double timeoutSeconds, qint64 maxBodyBytes, ReplyLimits::Sink sink) const;
+        QString path, QString token, double silenceSeconds, qint64 maxBodyBytes, ReplyLimits::Sink sink) const;
 
     // A session token that can go into a header: visible ASCII only, not empty. Any other text is never sent, and a
     // call given one fails as an expired session.
@@ -172,9 +179,13 @@ private:
         bool refused = false; // the sink's body was stopped
         int status = 0; // the reply's status, 0 without one
     };
-    using Body = std::variant<std::monostate, QByteArray, QIODevice*>;
-    QCoro::Task<Exchanged> exchange(QString path, QString method, Body body, QString contentType, Headers headers,
-        std::optional<QString> token, double timeoutSeconds, qint64 maxBodyBytes, ReplyLimits::Sink sink) const;
+    enum class Timing {
+        call, // an idle time-out of timeoutSeconds, and deadlineFactor times as long for the whole call
+        transfer, // a file: only a time-out on silence of timeoutSeconds, either way
+    };
+    QCoro::Task<Exchanged> exchange(QString path, QString method, std::optional<QByteArray> body, QString contentType,
+        Headers headers, std::optional<QString> token, Timing timing, double timeoutSeconds, qint64 maxBodyBytes,
+        ReplyLimits::Sink sink) const;
     // The address of a call, or why it cannot be sent.
     APIResult<QUrl> target(const QString& path, const std::optional<QString>& token) const;
     int idleMs(double timeoutSeconds) const;

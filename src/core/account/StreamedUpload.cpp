@@ -129,7 +129,8 @@ void StreamedUpload::start()
         connect(m_socket, &QAbstractSocket::connected, this, &StreamedUpload::sendHead);
     }
     m_idle.start(m_request.idleMs);
-    m_deadline.start(m_request.deadlineMs);
+    if (m_request.deadlineMs > 0)
+        m_deadline.start(m_request.deadlineMs);
     const quint16 port = static_cast<quint16>(url.port(secure ? 443 : 80));
     if (ssl)
         ssl->connectToHostEncrypted(url.host(), port);
@@ -210,6 +211,12 @@ void StreamedUpload::receive()
         succeed();
 }
 
+void StreamedUpload::dropErrorBody()
+{
+    m_answer.body.clear();
+    m_stage = Stage::done;
+}
+
 void StreamedUpload::closed()
 {
     if (m_over)
@@ -254,8 +261,12 @@ void StreamedUpload::succeed()
 
 bool StreamedUpload::keep(QByteArrayView piece)
 {
-    if (m_answer.body.size() + piece.size() > m_request.maxReplyBytes)
-        return false;
+    if (m_answer.body.size() + piece.size() > ceiling()) {
+        if (!isError())
+            return false;
+        dropErrorBody();
+        return true;
+    }
     m_answer.body += piece;
     return true;
 }
@@ -299,8 +310,12 @@ bool StreamedUpload::parseHead(QByteArrayView head)
     } else if (m_chunked) {
         m_stage = Stage::chunkSize;
     } else if (length) {
-        if (*length > m_request.maxReplyBytes)
-            return false;
+        if (*length > ceiling()) {
+            if (!isError())
+                return false;
+            dropErrorBody();
+            return true;
+        }
         m_remaining = *length;
         m_stage = m_remaining == 0 ? Stage::done : Stage::body;
     } else {
@@ -346,6 +361,8 @@ bool StreamedUpload::parse()
             const qsizetype take = m_remaining < 0 ? rest.size() : std::min<qint64>(rest.size(), m_remaining);
             ok = keep(rest.first(take));
             at += take;
+            if (m_stage == Stage::done)
+                break;
             if (m_remaining >= 0)
                 m_remaining -= take;
             if (m_remaining == 0)
@@ -364,9 +381,14 @@ bool StreamedUpload::parse()
             const qsizetype extension = sizeLine->indexOf(';');
             const std::optional<qint64> size
                 = hexadecimal((extension < 0 ? *sizeLine : sizeLine->first(extension)).trimmed());
-            ok = size && m_answer.body.size() + *size <= m_request.maxReplyBytes;
+            ok = size.has_value();
             m_remaining = size.value_or(0);
             m_stage = m_remaining == 0 ? Stage::trailer : Stage::chunkData;
+            if (ok && m_answer.body.size() + *size > ceiling()) {
+                ok = isError();
+                if (ok)
+                    dropErrorBody();
+            }
             break;
         }
         case Stage::chunkEnd:

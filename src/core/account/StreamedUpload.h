@@ -34,13 +34,16 @@ public:
         QIODevice* body = nullptr; // open; size() bytes are sent from its current position
         QNetworkProxy proxy = QNetworkProxy(QNetworkProxy::NoProxy);
         int idleMs = 30000; // the longest silence either way
-        int deadlineMs = 120000; // the whole exchange
+        int deadlineMs = 120000; // the whole exchange; 0 for none
         qint64 maxReplyBytes = 8 << 20;
+        // An error reply's body is only read for its message: a longer one is dropped and its status answers.
+        qint64 maxErrorBytes = 1 << 20;
         QPointer<QObject> cancelWith; // when set, its destruction ends the exchange as failed
     };
 
     struct Answer {
-        bool replied = false; // false: not connected, cut, silent too long, past its deadline or ceiling, unreadable
+        bool replied = false; // false: not connected, cut, silent too long, past its deadline or ceiling, unreadable,
+                              // or the body could not be read whole
         int status = 0;
         QByteArray body;
 
@@ -75,6 +78,10 @@ private:
     bool parse();
     bool parseHead(QByteArrayView head);
     bool keep(QByteArrayView piece);
+    bool isError() const { return m_answer.status < 200 || m_answer.status > 299; }
+    qint64 ceiling() const { return isError() ? m_request.maxErrorBytes : m_request.maxReplyBytes; }
+    // An error reply too long to be read for its message: it answers with its status alone.
+    void dropErrorBody();
 
     Request m_request;
     QTcpSocket* m_socket = nullptr;

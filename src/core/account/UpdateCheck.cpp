@@ -104,7 +104,8 @@ QCoro::Task<void> UpdateCheck::check(double throttleSeconds)
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
     const std::unique_ptr<QNetworkReply, DeleteLater> reply(m_network->get(request));
-    ReplyLimits limits(reply.get(), manifestBodyLimit, int(std::lround(timeoutSeconds * 1000.0)) * deadlineFactor);
+    ReplyLimits limits(reply.get(), manifestBodyLimit,
+        ReplyLimits::Timing{int(std::lround(timeoutSeconds * 1000.0)) * deadlineFactor});
     QPointer<UpdateCheck> self(this);
     m_inFlight.append(reply.get());
     co_await reply.get();

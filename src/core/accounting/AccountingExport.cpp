@@ -9,6 +9,7 @@
 #include "platform/Panels.h"
 #include "platform/SafeName.h"
 #include "platform/SafePath.h"
+#include "platform/Sha256.h"
 #include "platform/Text.h"
 #include "platform/Workspace.h"
 #include "print/DocumentPDF.h"
@@ -75,11 +76,11 @@ public:
         return written && entry.getZipError() == ZIP_OK;
     }
 
-    enum class Copy { done, readFailed, writeFailed };
+    enum class Copy { done, readFailed, otherBytes, writeFailed };
 
-    // Copies exactly size bytes: a file that ends sooner was cut while it was read (its end is no end of the
-    // file we meant to copy), and one that goes on was changed.
-    Copy addFile(const QString& name, QFile& source, qint64 size)
+    // Copies exactly size bytes, hashing them into hash when given: a file that ends sooner was cut while it was
+    // read (its end is no end of the file we meant to copy), and one that goes on was changed.
+    Copy addFile(const QString& name, QFile& source, qint64 size, Sha256* hash = nullptr)
     {
         QuaZipFile entry(&m_zip);
         if (!entry.open(QIODevice::WriteOnly, info(name, false)))
@@ -89,13 +90,17 @@ public:
         for (;;) {
             block = source.read(copyBlock);
             if (block.isEmpty()) {
-                if (source.error() != QFileDevice::NoError || copied != size)
+                if (source.error() != QFileDevice::NoError)
                     return Copy::readFailed;
+                if (copied != size)
+                    return Copy::otherBytes;
                 break;
             }
             copied += block.size();
             if (copied > size)
-                return Copy::readFailed;
+                return Copy::otherBytes;
+            if (hash)
+                hash->add(block);
             if (entry.write(block) != block.size())
                 return Copy::writeFailed;
         }
@@ -149,14 +154,19 @@ QString withoutSlashes(QString name)
     return name.replace(u'/', u'-');
 }
 
-// The local calendar date of the expense, the supplier and the reference, slashes and colons as hyphens, trimmed,
-// with the extension of the stored receipt's name.
-QString receiptCopyName(const Expense& expense)
+// The local calendar date of the expense, the supplier and the reference, slashes and colons as hyphens, trimmed.
+QString expenseLabel(const Expense& expense)
 {
     QString name = expense.date().toLocalTime().date().toString(QStringLiteral("yyyy-MM-dd")) + u' '
         + expense.supplier() + u' ' + expense.reference();
     name.replace(u'/', u'-').replace(u':', u'-');
-    name = Text::trimSpaces(name);
+    return Text::trimSpaces(name);
+}
+
+// The expense's label with the extension of the stored receipt's name.
+QString receiptCopyName(const Expense& expense)
+{
+    QString name = expenseLabel(expense);
     const QString last = expense.receiptName().section(u'/', -1);
     const qsizetype dot = last.lastIndexOf(u'.');
     if (dot >= 0 && dot + 1 < last.size())
@@ -172,15 +182,16 @@ FileError writeError(const QString& destination)
 // Copies an open file of that size into the folder under that name. A read failing or ending early once the entry
 // has begun fails the whole package: a half entry would be a corrupt file.
 std::optional<FileError> addCopy(PackageArchive& archive, PackageFolder& folder, const QString& name, QFile& source,
-    qint64 size, const QString& destination)
+    qint64 size, const QString& destination, Sha256* hash = nullptr)
 {
     const std::optional<QString> entry = folder.place(archive, name);
     if (!entry)
         return writeError(destination);
-    switch (archive.addFile(*entry, source, size)) {
+    switch (archive.addFile(*entry, source, size, hash)) {
     case PackageArchive::Copy::done:
         return std::nullopt;
     case PackageArchive::Copy::readFailed:
+    case PackageArchive::Copy::otherBytes:
         return FileError{FileError::Code::cannotRead, source.fileName()};
     case PackageArchive::Copy::writeFailed:
         break;
@@ -192,10 +203,13 @@ std::optional<FileError> addCopy(PackageArchive& archive, PackageFolder& folder,
 // their sizes and names, and each document's detached copy with what its PDF needs. The writing thread reads
 // nothing else, so the library may change meanwhile; it lets go of each document once its PDF is in.
 struct Package {
+    // A receipt as its expense records it.
     struct Receipt {
         QString path;
         QString name;
-        qint64 size = -1; // when the package was made; -1 for a file missing then
+        QString expense; // the expense's label
+        qint64 size = 0;
+        QString digest;
     };
     struct Document {
         std::shared_ptr<const BillingDocument> copy;
@@ -250,8 +264,8 @@ Package prepare(const AccountingPeriod& period, const ModelContext& context, con
             continue;
         if (const std::optional<QString> stored
             = SafePath::receiptFile(filesFolder, expense->uuid(), expense->receiptName())) {
-            const QFileInfo file(*stored);
-            package.receipts.append({*stored, receiptCopyName(*expense), file.isFile() ? file.size() : -1});
+            package.receipts.append({*stored, receiptCopyName(*expense), expenseLabel(*expense), expense->receiptSize(),
+                expense->receiptSha256()});
         }
     }
 
@@ -290,15 +304,22 @@ FileResult<void> writePackage(
     // A year's journals weigh megabytes; they are no longer needed once in the archive.
     package.files = {};
 
-    // A receipt whose stored file is missing or unreadable is left out. One that changes size between the making
-    // of the package and the end of its copy fails it: the file was cut or replaced while it was read.
+    // A receipt whose stored file is missing or unreadable is left out. One whose bytes are not those its expense
+    // recorded (changed, cut or grown on disk, before or during the copy) fails the package: the accountant would
+    // get another receipt than the one the books hold.
     for (const Package::Receipt& receipt : package.receipts) {
         QFile source(receipt.path);
         if (!source.open(QIODevice::ReadOnly))
             continue;
-        const qint64 size = receipt.size >= 0 ? receipt.size : source.size();
-        if (auto failed = addCopy(archive, receiptsFolder, receipt.name, source, size, destination))
-            return *failed;
+        const FileError changed{FileError::Code::receiptChanged, receipt.expense};
+        if (source.size() != receipt.size)
+            return changed;
+        Sha256 hash;
+        if (auto failed = addCopy(archive, receiptsFolder, receipt.name, source, receipt.size, destination, &hash))
+            return source.error() == QFileDevice::NoError && failed->code == FileError::Code::cannotRead ? changed
+                                                                                                         : *failed;
+        if (hash.hex() != receipt.digest)
+            return changed;
     }
 
     for (const Package::Document& document : package.documents) {

@@ -2,7 +2,6 @@
 
 #include "platform/Settings.h"
 
-#include <QHash>
 #include <QJsonDocument>
 #include <QJsonObject>
 
@@ -24,15 +23,6 @@ void store(Settings& settings, qint64 account, const QMap<QString, qint64>& entr
             settingsKey(account), QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact)));
     }
     settings.sync();
-}
-
-// The entries on their way to the server, by account and key, with the value sent: a send of all entries passes
-// over one that is already being announced, so that two callers (the import's follow-up and a synchronisation, say)
-// never announce the same entry twice at once.
-QHash<QString, qint64>& inFlight()
-{
-    static QHash<QString, qint64> entries;
-    return entries;
 }
 
 } // namespace
@@ -71,19 +61,9 @@ QCoro::Task<APIResult<void>> send(
     for (auto it = waiting.begin(); it != waiting.end(); ++it) {
         if (onlyKey && it.key() != *onlyKey)
             continue;
-        const QString flightKey = settingsKey(account) + u'/' + it.key();
-        const auto flying = inFlight().constFind(flightKey);
-        // A validation waits for its own answer; anyone else leaves the entry to the request already on its way.
-        if (!onlyKey && flying != inFlight().cend() && *flying >= it.value())
-            continue;
-        const bool marked = flying == inFlight().cend();
-        if (marked)
-            inFlight().insert(flightKey, it.value());
         const qsizetype bar = it.key().indexOf(u'|');
         const APIResult<qint64> answer
             = co_await api.numberingEnsure(it.key().left(bar), it.key().mid(bar + 1), it.value(), token);
-        if (marked)
-            inFlight().remove(flightKey);
         if (!answer) {
             if (!firstError)
                 firstError = answer.error();

@@ -32,6 +32,10 @@ void add(Settings& settings, qint64 account, const QMap<QString, qint64>& counte
 // Sends the account's entries (only the one of onlyKey when given) one after the other, and forgets each that the
 // server acknowledges. A failed entry stays, the next ones are still sent, and the first failure is returned.
 // settings must outlive the call.
+//
+// Nothing but the settings records what is on its way: an entry is sent by every caller that finds it waiting
+// (raising a counter to at least a value twice changes nothing), so that one whose sender went (a closed account
+// scope, its engine) before the answer came is sent again by the next one.
 QCoro::Task<APIResult<void>> send(
     APIClient api, Settings* settings, qint64 account, QString token, std::optional<QString> onlyKey = std::nullopt);
 

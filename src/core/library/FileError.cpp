@@ -25,6 +25,10 @@ QString FileError::message() const
         return QStringLiteral("Le dossier «\u00A0%1\u00A0» existe déjà.").arg(name);
     case Code::backupInsideLibrary:
         return QStringLiteral("La sauvegarde ne peut pas être enregistrée dans le dossier de la bibliothèque.");
+    case Code::receiptChanged:
+        return QStringLiteral("Le justificatif de la dépense «\u00A0%1\u00A0» a été modifié sur le disque depuis son "
+                              "ajout\u00A0: joignez-le à nouveau à la dépense avant d'exporter.")
+            .arg(path);
     case Code::notSaved:
         return QStringLiteral("Les modifications en cours n'ont pas pu être enregistrées avant la sauvegarde\u00A0: %1")
             .arg(path);

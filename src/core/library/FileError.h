@@ -19,6 +19,7 @@ struct FileError {
         backupExists, // a backup of the same minute in the same folder
         backupInsideLibrary,
         notSaved, // the pending changes could not be saved before the backup
+        receiptChanged, // a receipt's bytes are not those its expense recorded (path: the expense's name)
     };
 
     Code code;

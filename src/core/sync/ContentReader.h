@@ -8,26 +8,30 @@
 
 #include <memory>
 
-// A stored file read as the body of an upload: in blocks, as the request takes them, hashing what it gives out.
-// The network may read it again from its start (to send the request again); the digest then starts over. The size is
-// the one the file had when it was opened, which is the length the request announces: the network asks for it at
-// every block, and asking the file system each time costs as much as reading the block.
+// A stored file read as the body of an upload: once, from its start to its end, hashing what it gives out. It gives
+// out its last bytes only when the whole content has the size and the digest that its record names; otherwise that
+// read fails and changed() says why, so that no request ever carries a content other than the one its digest names.
+// The size is the record's, which is the length the request announces; a file of another size on disk fails to open.
 //
-// Qt may still ask a body for a block after its reply has ended (a connection that closed while the body went out, a
-// request sent again): a body is deleted through the event loop (DeleteLater), after its reply.
+// Qt may still ask a body for a block after its reply has ended: a body is deleted through the event loop
+// (DeleteLater), after its reply.
 class ContentReader final : public QIODevice {
 public:
-    explicit ContentReader(const QString& path);
+    ContentReader(const QString& path, qint64 size, const QString& digest);
     ~ContentReader() override;
 
+    // False when the file cannot be read, or changed() at once.
     bool open(OpenMode mode) override;
     void close() override;
     bool isSequential() const override { return false; }
     qint64 size() const override;
+    // Only back to the start, where the digest starts over.
     bool seek(qint64 position) override;
 
-    // The digest of the whole content once it was read from start to end in one pass; empty before.
-    QString digest() const { return m_digest; }
+    // The file on disk is not the content of the record: another size, bytes that end early or another digest.
+    bool changed() const { return m_changed; }
+    // The whole content was given out and matched the record.
+    bool complete() const { return m_complete; }
 
 protected:
     qint64 readData(char* data, qint64 maxSize) override;
@@ -37,8 +41,9 @@ private:
     void restart();
 
     QFile m_file;
+    QString m_digest;
     std::unique_ptr<Sha256> m_hash;
     qint64 m_size = 0;
-    qint64 m_hashed = 0; // the bytes from the start that the digest covers
-    QString m_digest;
+    bool m_changed = false;
+    bool m_complete = false;
 };

@@ -42,7 +42,6 @@ namespace {
 
 constexpr double headTimeout = 10;
 constexpr double pushTimeout = 60;
-constexpr double transferTimeout = 180;
 // A stored name longer than this many characters is cut, keeping its extension; then to what a file system takes.
 constexpr qsizetype maxStoredName = 120;
 
@@ -139,6 +138,7 @@ struct FileContent {
     static constexpr bool endsPass = false;
     static QString digest(const TuneFile& file) { return file.sha256(); }
     static qint64 size(const TuneFile& file) { return file.size(); }
+    static QString name(const TuneFile& file) { return file.originalName(); }
     static std::optional<QString> place(const QString& files, const TuneFile& file)
     {
         return file.storedPath().isEmpty() ? std::nullopt : SafePath::storedFile(files, file.storedPath());
@@ -150,6 +150,7 @@ struct ReceiptContent {
     static constexpr bool endsPass = true;
     static QString digest(const Expense& expense) { return expense.receiptSha256(); }
     static qint64 size(const Expense& expense) { return expense.receiptSize(); }
+    static QString name(const Expense& expense) { return expense.receiptName(); }
     static std::optional<QString> place(const QString& files, const Expense& expense)
     {
         if (expense.receiptSha256().isEmpty())
@@ -186,6 +187,22 @@ QString SyncEngine::waitingMessage(int files)
         return QStringLiteral("1 fichier en attente de téléchargement, nouvel essai à la prochaine synchronisation.");
     return QStringLiteral("%1 fichiers en attente de téléchargement, nouvel essai à la prochaine synchronisation.")
         .arg(files);
+}
+
+QString SyncEngine::changedMessage(const QStringList& names)
+{
+    if (names.size() == 1)
+        return QStringLiteral("Le fichier «\u00A0%1\u00A0» a été modifié sur le disque depuis son ajout\u00A0: il "
+                              "n’est pas envoyé. Ajoutez-le à nouveau pour l’envoyer.")
+            .arg(names.first());
+    constexpr qsizetype named = 3;
+    QStringList quoted;
+    for (const QString& name : names.first(std::min(named, names.size())))
+        quoted.append(QStringLiteral("«\u00A0%1\u00A0»").arg(name));
+    return QStringLiteral("%1 fichiers ont été modifiés sur le disque depuis leur ajout\u00A0: ils ne sont pas envoyés "
+                          "(%2). Ajoutez-les à nouveau pour les envoyer.")
+        .arg(names.size())
+        .arg(quoted.join(QStringLiteral(", ")) + (names.size() > named ? QStringLiteral(", …") : QString()));
 }
 
 QString SyncEngine::lastSyncKey(qint64 account)
@@ -364,6 +381,7 @@ QCoro::Task<void> SyncEngine::sync()
             co_return;
 
         m_waitingFiles = 0;
+        m_changedFiles.clear();
         std::optional<Failure> failure;
         if (!m_checkedIDs) {
             failure = fixDuplicateIDs();
@@ -397,7 +415,7 @@ QCoro::Task<void> SyncEngine::sync()
             m_lastSync = QDateTime::currentDateTime();
             m_settings->setValue(lastSyncKey(m_accountID), *m_lastSync);
             emit lastSyncChanged();
-            setStatus(m_waitingFiles > 0 ? Status::failed(waitingMessage(m_waitingFiles)) : Status::idle());
+            setStatus(filesStatus());
         }
         saveIgnoringFailure();
         if (!failure && changedDuringRun())
@@ -700,7 +718,24 @@ TransferOutcome outcome(const APIError& error, bool upload)
     return TransferOutcome::stop;
 }
 
+// What a file on disk looked like when its bytes were found to differ from its record's.
+SyncEngine::ChangedContent changedContent(const QString& path, const QString& digest)
+{
+    const QFileInfo file(path);
+    return {path, digest, file.exists() ? file.size() : -1, file.lastModified()};
+}
+
 } // namespace
+
+SyncEngine::Status SyncEngine::filesStatus() const
+{
+    QStringList messages;
+    if (!m_changedFiles.isEmpty())
+        messages.append(changedMessage(m_changedFiles));
+    if (m_waitingFiles > 0)
+        messages.append(waitingMessage(m_waitingFiles));
+    return messages.isEmpty() ? Status::idle() : Status::failed(messages.join(u' '));
+}
 
 template <class Content> SyncEngine::Step SyncEngine::upload(QString token)
 {
@@ -720,15 +755,39 @@ template <class Content> SyncEngine::Step SyncEngine::upload(QString token)
         const std::optional<QString> path = Content::place(folder, *owner);
         if (!path)
             continue;
-        const std::unique_ptr<ContentReader, DeleteLater> source(new ContentReader(*path));
-        if (!source->open(QIODevice::ReadOnly))
+        // A file whose bytes were found to differ from its record's is not read again until the file or the record
+        // changes; it is named at every run meanwhile.
+        const QString uuid = owner->uuid();
+        const auto changed = m_changedContents.constFind(uuid);
+        if (changed != m_changedContents.cend() && *changed == changedContent(*path, digest)) {
+            m_changedFiles.append(Content::name(*owner));
+            m_toUpload.records.insert(owner.get());
             continue;
+        }
+        m_changedContents.remove(uuid);
+        const std::unique_ptr<ContentReader, DeleteLater> source(
+            new ContentReader(*path, Content::size(*owner), digest));
+        const auto refuseChanged = [&] {
+            m_changedContents.insert(uuid, changedContent(*path, digest));
+            m_changedFiles.append(Content::name(*owner));
+            m_toUpload.records.insert(owner.get());
+        };
+        if (!source->open(QIODevice::ReadOnly)) {
+            if (source->changed())
+                refuseChanged();
+            continue;
+        }
         const APIClient::Headers headers{{QByteArrayLiteral("X-Content-SHA256"), digest.toLatin1()}};
         const APIResult<QByteArray> reply = co_await m_api.upload(
-            QStringLiteral("/api/app/files/") + APIClient::pathSegment(owner->uuid()), QStringLiteral("PUT"),
-            source.get(), QStringLiteral("application/octet-stream"), headers, token, transferTimeout);
+            QStringLiteral("/api/app/files/") + APIClient::pathSegment(uuid), QStringLiteral("PUT"), source.get(),
+            QStringLiteral("application/octet-stream"), headers, token, m_transferSilence);
         if (!self || m_destroyed)
             co_return Failure{};
+        // The request stopped before its last byte: the server received no content.
+        if (source->changed()) {
+            refuseChanged();
+            continue;
+        }
         if (!reply) {
             if (outcome(reply.error(), true) == TransferOutcome::stop) {
                 for (qsizetype rest = i; rest < owners.size(); ++rest)
@@ -738,9 +797,8 @@ template <class Content> SyncEngine::Step SyncEngine::upload(QString token)
             m_toUpload.records.insert(owner.get());
             continue;
         }
-        // What went out must be what the record describes: a file changed on disk since is not the content that
-        // the digest names, whatever the server kept.
-        if (source->digest() != digest) {
+        // A server that answered before the whole body went out did not receive the content the digest names.
+        if (!source->complete()) {
             m_toUpload.records.insert(owner.get());
             continue;
         }
@@ -797,7 +855,7 @@ template <class Content> SyncEngine::Step SyncEngine::download(QString token)
         };
         const APIResult<APIClient::Received> reply
             = co_await m_api.download(QStringLiteral("/api/app/files/") + APIClient::pathSegment(owner->uuid()), token,
-                transferTimeout, announced, sink);
+                m_transferSilence, announced, sink);
         if (!self || m_destroyed)
             co_return Failure{};
         if (!reply) {
@@ -811,8 +869,8 @@ template <class Content> SyncEngine::Step SyncEngine::download(QString token)
             continue;
         }
         // The record may have changed or gone while the bytes came: they are checked against it as it is now.
-        const bool unchanged = Content::place(folder, *owner) == target
-            && Content::digest(*owner) == digest && Content::size(*owner) == announced;
+        const bool unchanged = Content::place(folder, *owner) == target && Content::digest(*owner) == digest
+            && Content::size(*owner) == announced;
         if (owner->isDeleted()) {
             out.cancelWriting();
             continue;

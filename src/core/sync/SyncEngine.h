@@ -3,6 +3,7 @@
 #include "account/APIClient.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QJsonObject>
 #include <QObject>
 #include <QString>
@@ -62,6 +63,18 @@ public:
     static QString lastSyncKey(qint64 account);
     // The status of a run that exchanged every record but could not fetch or keep some files.
     static QString waitingMessage(int files);
+    // The status of a run that did not send files whose bytes on disk differ from their records' (by their names).
+    static QString changedMessage(const QStringList& names);
+
+    // Where a file whose bytes differ from its record's lies, its digest in the record, and its size and time of
+    // change on disk then (size -1: missing).
+    struct ChangedContent {
+        QString path;
+        QString digest;
+        qint64 size = -1;
+        QDateTime modified;
+        friend bool operator==(const ChangedContent&, const ChangedContent&) = default;
+    };
     // Reads the session token from the secret store; a token that cannot be sent counts as none.
     static TokenProvider secretToken(SecretStore* secrets);
 
@@ -88,6 +101,9 @@ public:
         qint64 bytes = qint64(512) << 20;
     };
     void setPullLimits(PullLimits limits) { m_pullLimits = limits; }
+    // The longest silence of a file's transfer, in seconds (scaled like every time-out of the client): a transfer
+    // fails only when no byte moved for that long, however long it lasts.
+    void setTransferSilence(double seconds) { m_transferSilence = seconds; }
     // The wait of scheduleSoon(); a second unless set.
     void setDebounceDelay(std::chrono::milliseconds delay) { m_debounce.setInterval(delay); }
 
@@ -161,6 +177,8 @@ private:
     template <class Content> Step download(QString token);
 
     QString filesFolder() const;
+    // Idle, or failed naming the files this run did not send or could not keep.
+    Status filesStatus() const;
 
     ModelContext* m_context;
     qint64 m_accountID;
@@ -181,6 +199,11 @@ private:
 
     PullLimits m_pullLimits;
     int m_waitingFiles = 0; // files of this run that wait for the next one
+    double m_transferSilence = 180;
+    // By the uuid of their record: contents whose bytes on disk were found to differ from the record's, and the
+    // names of those this run passed over.
+    QHash<QString, ChangedContent> m_changedContents;
+    QStringList m_changedFiles;
 
     Tracked m_toPush;
     Tracked m_toUpload;

@@ -427,6 +427,49 @@ private slots:
         QVERIFY(f.server.floodSent() < (qint64(24) << 20));
     }
 
+    // An error reply's body is only read for its message: it is held to its own ceiling as it arrives, on every kind
+    // of call, and one that is longer is dropped while its status still says what happened. The server can hand
+    // over little more than that ceiling before the client hangs up. (A 401 that comes through the network manager
+    // is the exception: Qt reads its body whole before it shows the reply.)
+    void errorBodiesAreHeldToTheirCeiling_data()
+    {
+        QTest::addColumn<QString>("call");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<APIError>("expected");
+        const APIError server = APIError::server(QStringLiteral("Erreur du serveur (500)."));
+        for (const char* call : {"json", "download", "upload", "large upload"}) {
+            QTest::addRow("%s 403", call) << QString::fromLatin1(call) << 403 << APIError::sessionExpired();
+            QTest::addRow("%s 500", call) << QString::fromLatin1(call) << 500 << server;
+        }
+        QTest::newRow("large upload 401") << QStringLiteral("large upload") << 401 << APIError::sessionExpired();
+    }
+
+    void errorBodiesAreHeldToTheirCeiling()
+    {
+        QFETCH(QString, call);
+        QFETCH(int, status);
+        QFETCH(APIError, expected);
+        AccountFixture f;
+        const QString path = QStringLiteral("/api/app/files/f1");
+        f.server.inject(call == u"download" ? "GET" : "PUT", path, FakeServer::Fault::flood(qint64(300) << 20, status));
+        APIResult<QByteArray> result = QByteArray();
+        if (call == u"json") {
+            result = Await::result(f.api().raw(path, QStringLiteral("PUT"), QByteArray("{}"),
+                QStringLiteral("application/json"), {}, QStringLiteral("t"), 20));
+        } else if (call == u"download") {
+            const auto received = Await::result(
+                f.api().download(path, QStringLiteral("t"), 20, 1 << 20, [](QByteArrayView) { return true; }));
+            QVERIFY(!received);
+            result = received.error();
+        } else {
+            result = put(f.api(), QByteArray(call == u"upload" ? 4096 : APIClient::ownConnectionAbove + 1, 'x'));
+        }
+        QVERIFY(!result);
+        QCOMPARE(result.error(), expected);
+        QVERIFY2(f.server.floodSent() < ReplyLimits::errorBodyLimit + (qint64(4) << 20),
+            qPrintable(QStringLiteral("%1 bytes sent").arg(f.server.floodSent())));
+    }
+
     // A file's body goes to its sink piece by piece, with no ceiling of the JSON replies; beyond the size given, or
     // when the sink refuses a piece, the transfer stops. An error reply is still read as one.
     void downloadsGoToTheirSink_data()

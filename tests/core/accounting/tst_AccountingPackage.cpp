@@ -300,8 +300,8 @@ private slots:
         QVERIFY(unzipTests(zip));
     }
 
-    // A receipt cut to 1 KiB once the export has begun, while it is being read, fails the export with the file
-    // error: its end is not the end of the file listed. The file already at the destination stays byte for byte.
+    // A receipt cut to 1 KiB once the export has begun fails the export naming its expense: its bytes are not those
+    // the expense recorded. The file already at the destination stays byte for byte.
     void aReceiptCutDuringTheExportFailsIt()
     {
         TempLibrary library;
@@ -332,8 +332,7 @@ private slots:
         const FileResult<void> failed
             = write(AccountingFixture::quarter(), library.context(), zip, exportMoment, cutting, fakeUbl);
         QVERIFY(!failed.ok());
-        QCOMPARE(failed.error(), (FileError{FileError::Code::cannotRead, stored}));
-        QCOMPARE(failed.error().message(), u"Impossible de lire le fichier «\u00A0ticket.bin\u00A0»."_qs);
+        QCOMPARE(failed.error(), (FileError{FileError::Code::receiptChanged, u"2026-03-05 Total"_qs}));
         QCOMPARE(fileBytes(zip), earlier);
         QCOMPARE(QDir(library.path()).entryList(QDir::Files), QStringList{u"export.zip"_qs});
 
@@ -348,6 +347,58 @@ private slots:
             = find(entries(zip), u"Export comptable 2026-T1/Achats/2026-03-05 Total.bin"_qs);
         QVERIFY(copied);
         QCOMPARE(copied->sha256, receipt->receiptSha256());
+    }
+
+    // A receipt whose bytes on disk are not those its expense recorded, changed in place, cut or grown, fails the
+    // export naming the expense, and the package already at the destination stays as it was.
+    void aReceiptChangedOnDiskFailsTheExport_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::newRow("changed in place") << u"in place"_qs;
+        QTest::newRow("cut to half") << u"cut"_qs;
+        QTest::newRow("grown") << u"grown"_qs;
+    }
+
+    void aReceiptChangedOnDiskFailsTheExport()
+    {
+        QFETCH(QString, change);
+        TempLibrary library;
+        QVERIFY(library.isValid());
+        QByteArray bytes(600 * 1024 + 5, Qt::Uninitialized);
+        for (qsizetype i = 0; i < bytes.size(); ++i)
+            bytes[i] = char((i * 7919) % 251);
+        expense(library, F::at(2026, 3, 4), u"Bosch"_qs, u"A-1"_qs, u"intact.pdf"_qs, "intact");
+        auto receipt = expense(library, F::at(2026, 3, 5), u"Pièces/Sud"_qs, u"F-77"_qs, u"facture.pdf"_qs, bytes);
+        const QString stored
+            = *SafePath::receiptFile(FileStore::filesFolder(), receipt->uuid(), receipt->receiptName());
+        QByteArray onDisk = bytes;
+        if (change == u"in place")
+            onDisk[300 * 1024] = char(onDisk[300 * 1024] ^ 1);
+        else if (change == u"cut")
+            onDisk.truncate(bytes.size() / 2);
+        else
+            onDisk.append('\n');
+        {
+            QFile out(stored);
+            QVERIFY(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            QCOMPARE(out.write(onDisk), onDisk.size());
+        }
+        const QString zip = destination(library);
+        {
+            QFile old(zip);
+            QVERIFY(old.open(QIODevice::WriteOnly));
+            old.write("the accountant's earlier copy");
+        }
+
+        const FileResult<void> failed
+            = write(AccountingFixture::quarter(), library.context(), zip, exportMoment, fakePdf(), fakeUbl);
+        QVERIFY(!failed.ok());
+        QCOMPARE(failed.error(), (FileError{FileError::Code::receiptChanged, u"2026-03-05 Pièces-Sud F-77"_qs}));
+        QCOMPARE(failed.error().message(),
+            u"Le justificatif de la dépense «\u00A02026-03-05 Pièces-Sud F-77\u00A0» a été modifié sur le disque "
+            "depuis son ajout\u00A0: joignez-le à nouveau à la dépense avant d'exporter."_qs);
+        QCOMPARE(fileBytes(zip), QByteArray("the accountant's earlier copy"));
+        QCOMPARE(QDir(library.path()).entryList(QDir::Files), QStringList{u"export.zip"_qs});
     }
 
     // Two receipt names that differ only by how their accents are encoded, composed or decomposed, would be one file

@@ -5,6 +5,8 @@
 #include <QJsonDocument>
 #include <QSignalSpy>
 
+#include <algorithm>
+
 using Fault = FakeServer::Fault;
 
 namespace {
@@ -58,7 +60,38 @@ private slots:
     void theImportReachesTheServer();
     void ensureFailuresWaitForTheNextRun();
     void pendingNumberingIsAnnouncedOnce();
+    void aClosedScopeLeavesItsNumberingToTheNext();
 };
+
+// The scope closes (a sign-out, another account) while its engine announces the numbering and the server has not
+// answered yet: the next scope's engine announces it again instead of waiting for an answer nobody takes.
+void TestLocalImportSync::aClosedScopeLeavesItsNumberingToTheNext()
+{
+    ImportFixture f;
+    importAndKeep(f);
+    if (QTest::currentTestFailed())
+        return;
+    FakeServer& server = f.server.server();
+    server.inject("POST", "/api/app/numbering/ensure", Fault::hold());
+    auto first = f.account->engine->sync();
+    QVERIFY(QTest::qWaitFor([&] { return server.heldCount() == 1; }, 10000));
+    f.account->close();
+
+    f.account->open();
+    f.account->sync();
+    QCOMPARE(f.account->status(), SyncEngine::Status::idle());
+    QCOMPARE(ensureRequests(f), (QStringList{"credit 2025 2", "invoice 2025 7"}));
+    const auto sent = server.requests("POST", QStringLiteral("/api/app/numbering/ensure"));
+    QVERIFY(std::count_if(sent.begin(), sent.end(), [](const FakeServer::Request& request) {
+        return request.json().value("series") == "credit";
+    }) >= 2);
+    QVERIFY(PendingNumbering::entries(f.account->settings, f.account->account).isEmpty());
+    QCOMPARE(f.server.account().counters, importedCounters);
+
+    server.releaseHeld();
+    Await::done(std::move(first));
+    QVERIFY(PendingNumbering::entries(f.account->settings, f.account->account).isEmpty());
+}
 
 // The main window's first run is on its way when the import's follow-up starts: each entry still goes out once.
 void TestLocalImportSync::pendingNumberingIsAnnouncedOnce()

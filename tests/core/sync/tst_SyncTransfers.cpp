@@ -91,6 +91,11 @@ private slots:
     void aCreepingFeedEndsAtItsBounds();
     void childrenWaitForParentsOnLaterPages();
     void aBadTokenInTheKeychainIsNoSession();
+    void contentsChangedOnDiskAreNotSent_data();
+    void contentsChangedOnDiskAreNotSent();
+    void aSlowTransferGoesOnWhileBytesMove();
+    void aStalledUploadEndsAfterItsSilence_data();
+    void aStalledUploadEndsAfterItsSilence();
 };
 
 void TestSyncTransfers::largeContentsTravelBothWays_data()
@@ -280,6 +285,142 @@ void TestSyncTransfers::aBadTokenInTheKeychainIsNoSession()
     QCOMPARE(a->status(), SyncEngine::Status::idle());
     QVERIFY(a->engine->lastSync());
     QCOMPARE(s.server().lastRequest().header("Authorization"), "Bearer " + s.token.toLatin1());
+}
+
+void TestSyncTransfers::contentsChangedOnDiskAreNotSent_data()
+{
+    QTest::addColumn<bool>("receipt");
+    QTest::addColumn<qint64>("size");
+    QTest::addColumn<QString>("change");
+    const qint64 large = APIClient::ownConnectionAbove + (qint64(3) << 20) + 11;
+    QTest::newRow("file changed in place") << false << qint64(5000) << "last byte";
+    QTest::newRow("file cut") << false << qint64(5000) << "cut";
+    QTest::newRow("file grown") << false << qint64(5000) << "grown";
+    QTest::newRow("large file changed in its last byte") << false << large << "last byte";
+    QTest::newRow("large file cut") << false << large << "cut";
+    QTest::newRow("receipt changed in place") << true << qint64(5000) << "last byte";
+    QTest::newRow("large receipt changed in its last byte") << true << large << "last byte";
+}
+
+// A stored file whose bytes on disk are no longer those its record names never reaches the server: the upload stops
+// before its last byte, the run names the file, the other files still go, and later runs leave it alone until its
+// bytes match again.
+void TestSyncTransfers::contentsChangedOnDiskAreNotSent()
+{
+    QFETCH(bool, receipt);
+    QFETCH(qint64, size);
+    QFETCH(QString, change);
+    SyncServer s;
+    auto a = s.side();
+    const QByteArray bytes = content(size, 7);
+    const auto owner = a->client(QStringLiteral("Garage"));
+    const auto car = a->vehicle(owner, QStringLiteral("Audi"));
+    const auto other = a->file(FileOwner(car), QStringLiteral("autre.bin"), content(3000, 8));
+    std::shared_ptr<Record> changed;
+    QString path;
+    QString name;
+    if (receipt) {
+        const auto expense = receiptNamed(*a, QStringLiteral("facture.pdf"), bytes);
+        QVERIFY(expense);
+        changed = expense;
+        path = a->files() + u'/' + expense->receiptPath();
+        name = expense->receiptName();
+    } else {
+        const auto file = a->file(FileOwner(car), QStringLiteral("lecture.bin"), bytes);
+        changed = file;
+        path = a->files() + u'/' + file->storedPath();
+        name = file->originalName();
+    }
+    QByteArray onDisk = bytes;
+    if (change == u"last byte")
+        onDisk.back() = char(onDisk.back() ^ 0x5A);
+    else if (change == u"cut")
+        onDisk.truncate(size / 2);
+    else
+        onDisk.append("x");
+    {
+        QFile out(path);
+        QVERIFY(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QCOMPARE(out.write(onDisk), onDisk.size());
+    }
+    const QString put = QStringLiteral("/api/app/files/") + changed->uuid();
+    const auto uploadedSha = [&] {
+        return receipt ? std::static_pointer_cast<Expense>(changed)->uploadedSha()
+                       : std::static_pointer_cast<TuneFile>(changed)->uploadedSha();
+    };
+
+    a->sync();
+    QCOMPARE(a->status(), SyncEngine::Status::failed(SyncEngine::changedMessage({name})));
+    QVERIFY(a->engine->lastSync());
+    QCOMPARE(s.count("PUT", put), 0);
+    QVERIFY(s.account().fileBytes(changed->uuid()).isEmpty());
+    QVERIFY(uploadedSha().isEmpty());
+    QCOMPARE(other->uploadedSha(), other->sha256());
+
+    // Bytes of the cut request may still reach the server meanwhile; none of the file is read out again.
+    const qint64 received = s.server().bodyBytesReceived();
+    a->sync();
+    QCOMPARE(a->status(), SyncEngine::Status::failed(SyncEngine::changedMessage({name})));
+    QVERIFY(s.server().bodyBytesReceived() - received < std::min<qint64>(size / 2, 1 << 20));
+
+    {
+        QFile out(path);
+        QVERIFY(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QCOMPARE(out.write(bytes), bytes.size());
+    }
+    a->sync();
+    QCOMPARE(a->status(), SyncEngine::Status::idle());
+    QCOMPARE(s.count("PUT", put), 1);
+    QVERIFY(s.account().fileBytes(changed->uuid()) == bytes);
+    QVERIFY(!uploadedSha().isEmpty());
+}
+
+// A file's transfer lasts as long as its bytes keep coming, far beyond the time a call may take.
+void TestSyncTransfers::aSlowTransferGoesOnWhileBytesMove()
+{
+    SyncServer s;
+    auto a = s.side();
+    const QByteArray bytes = content(96 * 1024, 3);
+    const auto owner = a->client(QStringLiteral("Garage"));
+    const auto file = a->file(FileOwner(a->vehicle(owner, QStringLiteral("Audi"))), QStringLiteral("lent.bin"), bytes);
+    a->sync();
+    QCOMPARE(a->status(), SyncEngine::Status::idle());
+
+    // 400 ms of silence at most; the body comes over about two seconds, 2 KiB every 40 ms.
+    auto b = s.side();
+    b->engine->setTransferSilence(20);
+    s.server().inject("GET", QStringLiteral("/api/app/files/") + file->uuid(), Fault::pace(2048, 40));
+    b->sync();
+    QCOMPARE(b->status(), SyncEngine::Status::idle());
+    QCOMPARE(b->state(), a->state());
+}
+
+void TestSyncTransfers::aStalledUploadEndsAfterItsSilence_data()
+{
+    QTest::addColumn<qint64>("size");
+    QTest::newRow("through the network manager") << qint64(4096);
+    QTest::newRow("on its own connection") << APIClient::ownConnectionAbove + (qint64(16) << 20);
+}
+
+// An upload whose bytes stop moving ends after its silence as a lost connection; the file goes at the next run.
+void TestSyncTransfers::aStalledUploadEndsAfterItsSilence()
+{
+    QFETCH(qint64, size);
+    SyncServer s;
+    auto a = s.side();
+    a->engine->setTransferSilence(20);
+    const auto owner = a->client(QStringLiteral("Garage"));
+    const auto file = a->file(
+        FileOwner(a->vehicle(owner, QStringLiteral("Audi"))), QStringLiteral("lecture.bin"), content(size, 4));
+    s.server().inject("PUT", QStringLiteral("/api/app/files/") + file->uuid(), Fault::stall());
+    a->sync();
+    QCOMPARE(a->status(), SyncEngine::Status::offline());
+    QVERIFY(file->uploadedSha().isEmpty());
+
+    a->engine->setTransferSilence(180);
+    a->sync();
+    QCOMPARE(a->status(), SyncEngine::Status::idle());
+    QCOMPARE(file->uploadedSha(), file->sha256());
 }
 
 QTEST_GUILESS_MAIN(TestSyncTransfers)
