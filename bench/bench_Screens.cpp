@@ -7,6 +7,9 @@
 // local mode, offscreen, and prints:
 //  - for each section, two rounds, the time from setSection until the events are handled and the new screen has
 //    been painted, against 100 ms;
+//  - the first key typed in the search of Clients and of Véhicules, until the screen has been repainted, against 50 ms;
+//  - the job sheet: its first open, the open of another job (median of 10) and a page-down in the job list (median of
+//    10), each until the sheet has been painted, against 100 ms;
 //  - for the job sheet, the document editor, the client editor and the send-mail sheet, the time from one typed
 //    character until the field has been repainted (median of 15 keys), against 16 ms;
 //  - the resident memory the screens add: after every section and sheet was shown, against the moment the main
@@ -26,10 +29,13 @@
 #include "clients/ClientsView.h"
 #include "jobs/JobDetailView.h"
 #include "jobs/JobsView.h"
+#include "kit/RecordListView.h"
+#include "kit/SearchField.h"
 #include "mail/SendMailSheet.h"
 #include "shell/AppAssembly.h"
 #include "shell/ContentView.h"
 #include "shell/MervalonApp.h"
+#include "vehicles/VehiclesView.h"
 
 #include "account/AuthStore.h"
 #include "account/SecretStore.h"
@@ -59,6 +65,8 @@
 #include <QScrollArea>
 #include <QTemporaryDir>
 #include <QTimer>
+
+#include <algorithm>
 
 using namespace BenchSupport;
 
@@ -219,6 +227,44 @@ qint64 keystroke(QWidget* field, const QString& what)
     return median(runs);
 }
 
+// The time from the first key typed in the section's search until the screen has been repainted.
+qint64 firstSearchKey(ContentView* content, AppSection section, const QString& field, QChar key)
+{
+    watch()->watched = content;
+    watch()->painted = false;
+    content->setSection(section);
+    expectPainted(sectionTitle(section));
+    auto* search = content->detail()->findChild<SearchField*>(field);
+    if (!search) {
+        print(QStringLiteral("%1 has no search.").arg(sectionTitle(section)));
+        std::exit(1);
+    }
+    // The list is filtered as the key is handled; the screen is watched, as a key that keeps every row repaints no
+    // row.
+    watch()->watched = content->detail();
+    watch()->painted = false;
+    QElapsedTimer timer;
+    timer.start();
+    typeKey(search->lineEdit(), key);
+    expectPainted(sectionTitle(section));
+    const qint64 elapsed = timer.nsecsElapsed();
+    search->lineEdit()->clear();
+    expectPainted(sectionTitle(section));
+    return elapsed;
+}
+
+// The time from the action until the jobs screen's detail has been painted.
+template <typename Action> qint64 untilSheetPainted(JobsView* jobs, Action action)
+{
+    watch()->watched = jobs;
+    watch()->painted = false;
+    QElapsedTimer timer;
+    timer.start();
+    action();
+    expectPainted(QStringLiteral("The job sheet"));
+    return timer.nsecsElapsed();
+}
+
 template <typename T> T* findOrDie(QObject* parent, const QString& name)
 {
     T* found = parent->findChild<T*>(name);
@@ -322,6 +368,11 @@ int figures(int argc, char** argv)
         }
     }
 
+    print(ratioLine(QStringLiteral("Clients, first key typed in the search until repainted"),
+        firstSearchKey(content, AppSection::clients, QStringLiteral("clientSearch"), u'd'), 50));
+    print(ratioLine(QStringLiteral("Véhicules, first key typed in the search until repainted"),
+        firstSearchKey(content, AppSection::vehicles, QStringLiteral("vehicleSearch"), u'g'), 50));
+
     ModelContext* context = content->context();
     std::shared_ptr<Job> job;
     for (const auto& candidate : context->fetch<Job>()) {
@@ -332,6 +383,36 @@ int figures(int argc, char** argv)
     }
     content->setSection(AppSection::jobs);
     auto* jobs = qobject_cast<JobsView*>(content->detail());
+    expectPainted(QStringLiteral("The jobs"));
+    print(ratioLine(QStringLiteral("job sheet, first open until painted"),
+        untilSheetPainted(jobs, [&] { jobs->setSelection(job); }), 100));
+    {
+        QList<qint64> opens;
+        for (int i = 1; i <= 10; ++i) {
+            const auto other = jobs->model()->at<Job>(i * 997 % jobs->model()->rowCount());
+            opens << untilSheetPainted(jobs, [&] { jobs->setSelection(other); });
+        }
+        print(ratioLine(
+            QStringLiteral("job sheet, another job opened until painted (median of 10)"), median(opens), 100));
+    }
+    {
+        jobs->setSelection(jobs->model()->at<Job>(0));
+        expectPainted(QStringLiteral("The job sheet"));
+        jobs->list()->setFocus();
+        QList<qint64> steps;
+        for (int i = 0; i < 10; ++i) {
+            steps << untilSheetPainted(jobs, [&] {
+                QKeyEvent press(QEvent::KeyPress, Qt::Key_PageDown, Qt::NoModifier);
+                QCoreApplication::sendEvent(jobs->list(), &press);
+                QKeyEvent release(QEvent::KeyRelease, Qt::Key_PageDown, Qt::NoModifier);
+                QCoreApplication::sendEvent(jobs->list(), &release);
+            });
+        }
+        print(
+            ratioLine(QStringLiteral("job list, one page-down until the sheet is painted (median of 10, slowest %1 ms)")
+                          .arg(milliseconds(*std::max_element(steps.begin(), steps.end())), 0, 'f', 1),
+                median(steps), 100));
+    }
     jobs->setSelection(job);
     auto* jobSheet = findOrDie<JobDetailView>(jobs, QString());
     auto* jobNotes = findOrDie<QPlainTextEdit>(jobSheet, QStringLiteral("jobNotes"));

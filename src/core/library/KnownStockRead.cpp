@@ -3,6 +3,7 @@
 #include "model/Client.h"
 #include "model/FileOwner.h"
 #include "model/Job.h"
+#include "model/ModelContext.h"
 #include "model/TuneFile.h"
 #include "model/Vehicle.h"
 #include "platform/Format.h"
@@ -14,25 +15,34 @@
 
 namespace KnownStockRead {
 
-QList<std::shared_ptr<TuneFile>> matches(const FileOwner& owner, const QList<std::shared_ptr<TuneFile>>& allFiles)
-{
-    const QList<std::shared_ptr<TuneFile>> ownFiles = owner.files();
-    QSet<QString> digests;
-    for (const auto& file : ownFiles) {
-        if (file->kind() == FileKind::original)
-            digests.insert(file->sha256());
-    }
-    if (digests.isEmpty())
-        return {};
-    QSet<const TuneFile*> own;
-    for (const auto& file : ownFiles)
-        own.insert(file.get());
+namespace {
 
+struct OwnStockReads {
+    QList<DigestText> digests;
+    QSet<const TuneFile*> files; // all of the owner's files, every kind
+};
+
+OwnStockReads ownStockReads(const FileOwner& owner)
+{
+    OwnStockReads own;
+    for (const auto& file : owner.files()) {
+        own.files.insert(file.get());
+        if (file->kind() == FileKind::original && !own.digests.contains(file->digest()))
+            own.digests.append(file->digest());
+    }
+    return own;
+}
+
+// Of the candidates, in their order, the other places' stock reads whose digest is one of the owner's: one per
+// place, newest first.
+QList<std::shared_ptr<TuneFile>> placesOf(const OwnStockReads& own, const QList<std::shared_ptr<TuneFile>>& candidates)
+{
     QList<std::shared_ptr<TuneFile>> found;
     QSet<const Vehicle*> vehicles;
     QSet<const Job*> jobs;
-    for (const auto& file : allFiles) {
-        if (file->kind() != FileKind::original || !digests.contains(file->sha256()) || own.contains(file.get()))
+    for (const auto& file : candidates) {
+        if (file->kind() != FileKind::original || !own.digests.contains(file->digest())
+            || own.files.contains(file.get()))
             continue;
         if (const auto vehicle = file->vehicle()) {
             if (!vehicles.contains(vehicle.get())) {
@@ -49,6 +59,30 @@ QList<std::shared_ptr<TuneFile>> matches(const FileOwner& owner, const QList<std
     std::stable_sort(
         found.begin(), found.end(), [](const auto& a, const auto& b) { return a->addedAt() > b->addedAt(); });
     return found;
+}
+
+} // namespace
+
+QList<std::shared_ptr<TuneFile>> matches(const FileOwner& owner, const QList<std::shared_ptr<TuneFile>>& allFiles)
+{
+    const OwnStockReads own = ownStockReads(owner);
+    if (own.digests.isEmpty())
+        return {};
+    return placesOf(own, allFiles);
+}
+
+QList<std::shared_ptr<TuneFile>> matches(const FileOwner& owner, const ModelContext& context)
+{
+    const OwnStockReads own = ownStockReads(owner);
+    if (own.digests.isEmpty())
+        return {};
+    QList<std::shared_ptr<TuneFile>> candidates;
+    for (const DigestText& digest : own.digests)
+        candidates.append(context.fileDigests().filesWith(digest));
+    // The store's order, which is that of the row ids.
+    std::sort(
+        candidates.begin(), candidates.end(), [](const auto& a, const auto& b) { return a->rowId() < b->rowId(); });
+    return placesOf(own, candidates);
 }
 
 QList<std::shared_ptr<TuneFile>> reusable(const FileOwner& owner, const TuneFile& match)

@@ -6,6 +6,7 @@
 #include <memory>
 
 class FileOwner;
+class ModelContext;
 class TuneFile;
 
 // Where else in the library a job's or vehicle's stock read has been met: other places (vehicles and jobs) that
@@ -19,6 +20,8 @@ inline constexpr qsizetype listedPlaces = 5;
 // at the same moment keep the order of allFiles). A file's place is its vehicle when it has one, else its job; a
 // file on neither has no place. The owner's own files never match, and only stock reads are compared.
 QList<std::shared_ptr<TuneFile>> matches(const FileOwner& owner, const QList<std::shared_ptr<TuneFile>>& allFiles);
+// The same over the context's live files, in the store's order, found through its digest index.
+QList<std::shared_ptr<TuneFile>> matches(const FileOwner& owner, const ModelContext& context);
 
 // The tuned files beside a match whose digest none of the owner's tuned files has, oldest first.
 QList<std::shared_ptr<TuneFile>> reusable(const FileOwner& owner, const TuneFile& match);

@@ -17,19 +17,38 @@ bool lessThan(const Client& a, const Client& b)
     return FetchOrder::compareTexts(a.firstName(), b.firstName()) < 0;
 }
 
-std::unique_ptr<RecordListModel> makeModel(ModelContext& context, QObject* parent)
+namespace {
+
+RecordListModel::Setup listSetup()
 {
     auto setup = RecordListModel::setup<Client>(
         [](const Client& client) { return client.searchText(); }, RecordReaders::clientsReading);
     setup.sharedKeys = QStringLiteral("clientList");
     // The order of lessThan() as bytes: the last name's key, a zero byte that no key holds, the first name's key.
-    setup.sortKey = [keys = CollationKeys(QLocale(QStringLiteral("fr_BE")), true)](const Record& record) {
+    setup.sortTexts = [](const Record& record) {
         const auto& client = static_cast<const Client&>(record);
-        return keys.of(client.lastName()) + '\0' + keys.of(client.firstName());
+        return QStringList{client.lastName(), client.firstName()};
     };
-    auto model = std::make_unique<RecordListModel>(context, std::move(setup), parent);
+    setup.sortKeyMaker = [] {
+        return [keys = CollationKeys(QLocale(QStringLiteral("fr_BE")), true)](const QStringList& names) -> QByteArray {
+            return keys.of(names.at(0)) + '\0' + keys.of(names.at(1));
+        };
+    };
+    return setup;
+}
+
+} // namespace
+
+std::unique_ptr<RecordListModel> makeModel(ModelContext& context, QObject* parent)
+{
+    auto model = std::make_unique<RecordListModel>(context, listSetup(), parent);
     model->setLessThan<Client>(lessThan);
     return model;
+}
+
+void makeKeysAhead(ModelContext& context)
+{
+    RecordListModel::makeKeysAhead(context, listSetup());
 }
 
 QString subtitle(const Client& client)

@@ -18,6 +18,8 @@ bool lessThan(const Client& a, const Client& b);
 
 // The live list over every client of a context in people's order, searched as Client::matches does.
 std::unique_ptr<RecordListModel> makeModel(ModelContext& context, QObject* parent = nullptr);
+// Starts making the list's keys on worker threads, so that the first list and its first search find them ready.
+void makeKeysAhead(ModelContext& context);
 
 // The row's second line: the first vehicle's display name and plate, else the phone, else the e-mail.
 QString subtitle(const Client& client);

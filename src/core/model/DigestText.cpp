@@ -1,5 +1,7 @@
 #include "DigestText.h"
 
+#include <QHash>
+
 namespace {
 
 constexpr int hexLength = 64;
@@ -75,4 +77,15 @@ bool DigestText::isEmpty() const
 {
     const auto* text = std::get_if<QString>(&m_value);
     return text && text->isEmpty();
+}
+
+quint64 DigestText::hash() const
+{
+    if (const auto* text = std::get_if<QString>(&m_value))
+        return qHash(*text);
+    const auto& bytes = std::get<Bytes>(m_value);
+    quint64 prefix = 0;
+    for (size_t i = 0; i < 8; ++i)
+        prefix = (prefix << 8) | bytes[i];
+    return prefix;
 }

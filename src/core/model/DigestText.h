@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QtGlobal>
 
 #include <array>
 #include <string_view>
@@ -18,6 +19,8 @@ public:
 
     QString text() const;
     bool isEmpty() const;
+    // Equal digests give equal numbers: a digest's first eight bytes, any other text's qHash.
+    quint64 hash() const;
 
     friend bool operator==(const DigestText&, const DigestText&) = default;
 

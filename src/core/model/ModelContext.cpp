@@ -3,6 +3,7 @@
 #include "LibraryLock.h"
 #include "StoreFile.h"
 #include "StoreNotifier.h"
+#include "TuneFile.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -27,6 +28,8 @@ StoreResult<std::unique_ptr<ModelContext>> ModelContext::open(const QString& fol
         context->m_nextRowId[i] = tables[i].empty() ? 1 : tables[i].back()->m_rowId + 1;
         context->m_records[i] = std::move(tables[i]);
     }
+    for (const auto& record : context->m_records[index(RecordType::tuneFile)])
+        context->m_fileDigests.add(static_cast<TuneFile&>(*record));
     return context;
 }
 
@@ -79,6 +82,8 @@ void ModelContext::adopt(const std::shared_ptr<Record>& record)
     record->m_stored = false;
     record->m_pending = true;
     m_records[i].push_back(record);
+    if (record->type() == RecordType::tuneFile)
+        m_fileDigests.add(static_cast<TuneFile&>(*record));
     m_pending.insert(record.get());
     emit recordInserted(record.get());
     postContentChange(record->type());
@@ -101,6 +106,8 @@ void ModelContext::remove(const std::shared_ptr<Record>& record)
     record->m_pending = false;
     record->m_deleted = true;
     record->m_context = nullptr;
+    if (record->type() == RecordType::tuneFile)
+        m_fileDigests.remove(static_cast<const TuneFile&>(*record));
     auto& table = m_records[index(record->type())];
     auto& deletedInPlace = m_deletedInPlace[index(record->type())];
     if (++deletedInPlace * 2 > table.size()) {
@@ -179,6 +186,11 @@ void ModelContext::recordDidChange(Record& record, bool needsWrite)
     postContentChange(record.type());
     if (needsWrite)
         scheduleAutosave();
+}
+
+void ModelContext::digestChanging(TuneFile& file, const DigestText& to)
+{
+    m_fileDigests.move(file, to);
 }
 
 void ModelContext::postContentChange(RecordType type)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "FetchDescriptor.h"
+#include "FileDigestIndex.h"
 #include "Record.h"
 #include "StoreError.h"
 
@@ -83,6 +84,9 @@ public:
         return count;
     }
 
+    // The live tune files by digest.
+    const FileDigestIndex& fileDigests() const { return m_fileDigests; }
+
     bool hasChanges() const;
     StoreResult<void> save();
     // Saves, then moves everything the journal ("-wal") holds into "Mervalon.store" itself, so that a copy of the
@@ -108,12 +112,14 @@ signals:
 
 private:
     friend class Record;
+    friend class TuneFile;
 
     ModelContext(const QString& folder, std::shared_ptr<LibraryLock> lock, std::unique_ptr<StoreFile> file);
 
     static constexpr int index(RecordType type) { return static_cast<int>(type); }
     void adopt(const std::shared_ptr<Record>& record);
     void recordDidChange(Record& record, bool needsWrite);
+    void digestChanging(TuneFile& file, const DigestText& to);
     void postContentChange(RecordType type);
     void scheduleAutosave();
     void autosave();
@@ -129,6 +135,7 @@ private:
     std::unordered_set<Record*> m_pending; // inserted or changed, to write
     std::vector<std::pair<RecordType, qint64>> m_deletedRows; // stored rows to delete
     QTimer m_autosaveTimer;
+    FileDigestIndex m_fileDigests;
     std::array<bool, recordTypeCount> m_changedTypes{};
     bool m_changePosted = false;
 };

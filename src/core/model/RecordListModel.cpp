@@ -24,8 +24,14 @@ quint64 prefixOf(const QByteArray& key)
 RecordListModel::RecordListModel(ModelContext& context, Setup setup, QObject* parent)
     : QAbstractListModel(parent), m_context(context), m_setup(std::move(setup))
 {
-    if (!m_setup.sharedKeys.isEmpty())
+    if (!m_setup.sortKey && m_setup.sortTexts && m_setup.sortKeyMaker) {
+        m_setup.sortKey = [texts = m_setup.sortTexts, key = m_setup.sortKeyMaker()](
+                              const Record& record) { return key(texts(record)); };
+    }
+    if (!m_setup.sharedKeys.isEmpty()) {
         m_sharedKeys = &RecordKeyCache::of(m_context, m_setup.sharedKeys, m_setup.type, m_setup.readers);
+        m_sharedKeys->awaitSortKeys();
+    }
     const QList<std::shared_ptr<Record>> records = m_setup.all(m_context);
     m_entries.reserve(size_t(records.size()));
     for (const auto& record : records)
@@ -60,6 +66,29 @@ RecordListModel::RecordListModel(ModelContext& context, Setup setup, QObject* pa
 }
 
 RecordListModel::~RecordListModel() = default;
+
+void RecordListModel::makeKeysAhead(ModelContext& context, const Setup& setup)
+{
+    if (setup.sharedKeys.isEmpty())
+        return;
+    RecordKeyCache::Texts texts;
+    const QList<std::shared_ptr<Record>> records = setup.all(context);
+    texts.records.assign(records.begin(), records.end());
+    const bool sorted = setup.sortTexts && setup.sortKeyMaker;
+    if (sorted) {
+        texts.sort.reserve(texts.records.size());
+        for (const auto& record : texts.records)
+            texts.sort.push_back(setup.sortTexts(*record));
+    }
+    if (setup.searchText) {
+        texts.search.reserve(texts.records.size());
+        for (const auto& record : texts.records)
+            texts.search.push_back(setup.searchText(*record));
+    }
+    RecordKeyCache::of(context, setup.sharedKeys, setup.type, setup.readers)
+        .makeAhead(
+            std::move(texts), sorted ? setup.sortKeyMaker : RecordKeyCache::SortKeyMaker(), setup.compactFallback);
+}
 
 int RecordListModel::rowCount(const QModelIndex& parent) const
 {
@@ -106,6 +135,8 @@ void RecordListModel::setQuery(const QString& query)
     if (trimmed == m_query)
         return;
     m_query = trimmed;
+    if (m_sharedKeys && !trimmed.isEmpty())
+        m_sharedKeys->awaitSearchKeys();
     const QString folded = Text::folded(trimmed);
     m_foldedQuery = folded.toUtf8();
     m_compactQuery = m_setup.compactFallback ? Text::compact(folded).toUtf8() : QByteArray();
@@ -181,17 +212,8 @@ void RecordListModel::refreshSearchKey(Entry& entry)
     if (!m_setup.searchText)
         return;
     RecordKeyCache::Keys& keys = keysOf(entry);
-    if (!keys.hasSearch) {
-        const QString folded = Text::folded(m_setup.searchText(*entry.record));
-        // toUtf8() keeps room for the widest encoding; a key lives as long as its record, so it gives the rest back.
-        keys.search = folded.toUtf8();
-        keys.search.squeeze();
-        if (m_setup.compactFallback) {
-            keys.compact = Text::compact(folded).toUtf8();
-            keys.compact.squeeze();
-        }
-        keys.hasSearch = true;
-    }
+    if (!keys.hasSearch)
+        RecordKeyCache::makeSearchKeys(m_setup.searchText(*entry.record), m_setup.compactFallback, keys);
     entry.key = keys.search;
     entry.compactKey = keys.compact;
 }

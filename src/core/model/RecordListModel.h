@@ -45,6 +45,10 @@ public:
         // dear to work out at each comparison (a locale's collation, the latest of several dates); records with
         // equal keys follow the order of setLessThan(). None orders by setLessThan() alone.
         std::function<QByteArray(const Record&)> sortKey = {};
+        // Instead of sortKey, the sort key made from texts alone, which lets worker threads make it ahead (see
+        // makeKeysAhead): the texts read from the record, and a maker of the key function for one thread.
+        std::function<QStringList(const Record&)> sortTexts = {};
+        RecordKeyCache::SortKeyMaker sortKeyMaker = {};
         // Instead of a sort key, the order of the rows as a number that the record keeps and reads cheaply (a date's
         // instant), smaller first, read again when the record changes; records with equal numbers follow the order
         // of setLessThan(), then the store's.
@@ -75,6 +79,11 @@ public:
 
     // The context must outlive the model.
     RecordListModel(ModelContext& context, Setup setup, QObject* parent = nullptr);
+
+    // Starts making the sort keys and folded search texts of every record of a list of that kind (one with shared
+    // keys) on worker threads, from texts copied here, so that the first such list and its first search find them
+    // ready; a list made before they are done waits for them. Records that change meanwhile get theirs when asked.
+    static void makeKeysAhead(ModelContext& context, const Setup& setup);
     ~RecordListModel() override;
 
     int rowCount(const QModelIndex& parent = {}) const override;

@@ -3,6 +3,7 @@
 #include "FieldVisitor.h"
 #include "Job.h"
 #include "LinkPairs.h"
+#include "ModelContext.h"
 #include "Vehicle.h"
 #include "platform/UuidText.h"
 
@@ -18,6 +19,16 @@ TuneFile::TuneFile(
 
 TuneFile::TuneFile(StoredRow)
 {
+}
+
+void TuneFile::setSha256(const QString& value)
+{
+    const DigestText digest(value);
+    if (digest == m_sha256)
+        return;
+    if (ModelContext* context = modelContext())
+        context->digestChanging(*this, digest);
+    assign(m_sha256, digest);
 }
 
 void TuneFile::visitFields(FieldVisitor& visitor)

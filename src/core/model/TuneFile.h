@@ -32,7 +32,9 @@ public:
     qint64 size() const { return m_size; }
     void setSize(qint64 value) { assign(m_size, value); }
     QString sha256() const { return m_sha256.text(); }
-    void setSha256(const QString& value) { assign(m_sha256, DigestText(value)); }
+    void setSha256(const QString& value);
+    // The digest as it is held, to compare without making its text.
+    const DigestText& digest() const { return m_sha256; }
     const QDateTime& addedAt() const { return localTime(m_addedAt); }
     void setAddedAt(const QDateTime& value) { assign(m_addedAt, value); }
     const QString& note() const { return m_note; }

@@ -25,13 +25,29 @@ QString searchText(const Vehicle& vehicle)
         .join(u' ');
 }
 
-std::unique_ptr<RecordListModel> makeModel(ModelContext& context, QObject* parent)
+namespace {
+
+RecordListModel::Setup listSetup()
 {
     auto setup = RecordListModel::setup<Vehicle>(searchText, RecordReaders::vehiclesReading, true);
     setup.sharedKeys = QStringLiteral("vehicleList");
-    setup.sortKey = [keys = CollationKeys()](
-                        const Record& record) { return keys.of(static_cast<const Vehicle&>(record).displayName()); };
-    return std::make_unique<RecordListModel>(context, std::move(setup), parent);
+    setup.sortTexts
+        = [](const Record& record) { return QStringList{static_cast<const Vehicle&>(record).displayName()}; };
+    setup.sortKeyMaker
+        = [] { return [keys = CollationKeys()](const QStringList& name) { return keys.of(name.at(0)); }; };
+    return setup;
+}
+
+} // namespace
+
+std::unique_ptr<RecordListModel> makeModel(ModelContext& context, QObject* parent)
+{
+    return std::make_unique<RecordListModel>(context, listSetup(), parent);
+}
+
+void makeKeysAhead(ModelContext& context)
+{
+    RecordListModel::makeKeysAhead(context, listSetup());
 }
 
 void setFuel(RecordListModel& model, const std::optional<QString>& fuel)

@@ -69,8 +69,7 @@ QString KnownFileBanner::headingText() const
 
 void KnownFileBanner::refresh()
 {
-    m_matches = m_context ? KnownStockRead::matches(m_owner, m_context->fetch<TuneFile>())
-                          : QList<std::shared_ptr<TuneFile>>();
+    m_matches = m_context ? KnownStockRead::matches(m_owner, *m_context) : QList<std::shared_ptr<TuneFile>>();
     showPlaces();
 }
 

@@ -37,6 +37,7 @@
 #include "print/PowerCurveChart.h"
 #include "print/PowerCurvePDF.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateTimeEdit>
@@ -47,6 +48,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QTextDocument>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -155,6 +158,23 @@ QList<QWidget*> JobDetailView::toolbarItems() const
     return items;
 }
 
+void JobDetailView::setJob(std::shared_ptr<Job> job)
+{
+    if (!job || job == m_job)
+        return;
+    // An edit under way ends on the job it was made on, and no field keeps its text from it.
+    if (QWidget* focused = QApplication::focusWidget(); focused && isAncestorOf(focused))
+        focused->clearFocus();
+    // A confirmation asked about the job shown until now never deletes the next one.
+    delete m_deletionDialog;
+    m_job = std::move(job);
+    showFiles();
+    refresh();
+    // Undoing in the notes never brings back the other job's text.
+    m_notes->document()->clearUndoRedoStacks();
+    m_scroll->verticalScrollBar()->setValue(0);
+}
+
 QWidget* JobDetailView::header()
 {
     auto* box = new QWidget;
@@ -218,17 +238,35 @@ QWidget* JobDetailView::powerFigures()
 
 QWidget* JobDetailView::filesSection()
 {
-    const EmbeddedViews& views = m_environment.views;
-    if (!FileSection::available(views))
+    if (!FileSection::available(m_environment.views))
         return nullptr;
     auto* box = new QWidget;
     box->setObjectName(QStringLiteral("jobFiles"));
-    auto* column = new QVBoxLayout(box);
+    m_filesColumn = new QVBoxLayout(box);
+    m_filesColumn->setContentsMargins(0, 0, 0, 0);
+    m_filesColumn->setSpacing(22);
+    m_filesColumn->addWidget(
+        new SectionTitle(QStringLiteral("Fichiers de reprogrammation"), QStringLiteral("cpu"), box));
+    showFiles();
+    return box;
+}
+
+// The file views follow one owner each: another job gets views of its own.
+void JobDetailView::showFiles()
+{
+    if (!m_filesColumn)
+        return;
+    if (m_fileParts) {
+        m_fileParts->hide();
+        m_fileParts->setParent(nullptr);
+        m_fileParts->deleteLater();
+    }
+    m_fileParts = new QWidget;
+    auto* column = new QVBoxLayout(m_fileParts);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(22);
-    column->addWidget(new SectionTitle(QStringLiteral("Fichiers de reprogrammation"), QStringLiteral("cpu"), box));
-    FileSection::add(*column, views, FileOwner(m_job), {.otherFiles = true});
-    return box;
+    FileSection::add(*column, m_environment.views, FileOwner(m_job), {.otherFiles = true});
+    m_filesColumn->addWidget(m_fileParts);
 }
 
 QComboBox* JobDetailView::catalogPicker(const QStringList& choices, std::function<QString()> get,
@@ -254,7 +292,6 @@ QWidget* JobDetailView::details()
 {
     auto* grid = new AdaptiveGrid(210, 12);
     grid->setObjectName(QStringLiteral("jobDetails"));
-    const std::shared_ptr<Job> job = m_job;
 
     m_date = new QDateTimeEdit;
     m_date->setObjectName(QStringLiteral("jobDate"));
@@ -276,20 +313,20 @@ QWidget* JobDetailView::details()
 
     grid->addItem(new FieldCard(QStringLiteral("Prestation"),
         catalogPicker(
-            Catalog::services(), [job] { return job->service(); }, [job](const QString& v) { job->setService(v); },
-            QStringLiteral("jobService"))));
+            Catalog::services(), [this] { return m_job->service(); },
+            [this](const QString& v) { m_job->setService(v); }, QStringLiteral("jobService"))));
     grid->addItem(new FieldCard(QStringLiteral("Stage"),
         catalogPicker(
-            Catalog::stages(), [job] { return job->stage(); }, [job](const QString& v) { job->setStage(v); },
+            Catalog::stages(), [this] { return m_job->stage(); }, [this](const QString& v) { m_job->setStage(v); },
             QStringLiteral("jobStage"))));
     grid->addItem(new FieldCard(QStringLiteral("Outil"),
         catalogPicker(
-            Catalog::tools(), [job] { return job->tool(); }, [job](const QString& v) { job->setTool(v); },
+            Catalog::tools(), [this] { return m_job->tool(); }, [this](const QString& v) { m_job->setTool(v); },
             QStringLiteral("jobTool"))));
     grid->addItem(new FieldCard(QStringLiteral("Méthode de lecture"),
         catalogPicker(
-            Catalog::readMethods(), [job] { return job->readMethod(); },
-            [job](const QString& v) { job->setReadMethod(v); }, QStringLiteral("jobReadMethod"))));
+            Catalog::readMethods(), [this] { return m_job->readMethod(); },
+            [this](const QString& v) { m_job->setReadMethod(v); }, QStringLiteral("jobReadMethod"))));
 
     const auto number
         = [this, grid](const QString& label, const QString& title, const QString& name,
@@ -301,27 +338,27 @@ QWidget* JobDetailView::details()
           };
     number(
         QStringLiteral("Kilométrage"), QStringLiteral("km"), QStringLiteral("jobMileage"),
-        [job] { return job->mileage(); }, [job](const std::optional<qint64>& v) { job->setMileage(v); });
+        [this] { return m_job->mileage(); }, [this](const std::optional<qint64>& v) { m_job->setMileage(v); });
     number(
         QStringLiteral("Puissance après (ch)"), QStringLiteral("ch"), QStringLiteral("jobTunedHP"),
-        [job] { return job->tunedHP(); }, [job](const std::optional<qint64>& v) { job->setTunedHP(v); });
+        [this] { return m_job->tunedHP(); }, [this](const std::optional<qint64>& v) { m_job->setTunedHP(v); });
     number(
         QStringLiteral("Couple après (Nm)"), QStringLiteral("Nm"), QStringLiteral("jobTunedNm"),
-        [job] { return job->tunedNm(); }, [job](const std::optional<qint64>& v) { job->setTunedNm(v); });
+        [this] { return m_job->tunedNm(); }, [this](const std::optional<qint64>& v) { m_job->setTunedNm(v); });
 
     auto* price = new EuroField(QStringLiteral("Prix"),
-        {[job] { return job->price(); }, [job](const std::optional<double>& v) { job->setPrice(v); }});
+        {[this] { return m_job->price(); }, [this](const std::optional<double>& v) { m_job->setPrice(v); }});
     price->setObjectName(QStringLiteral("jobPrice"));
     m_refreshers.append([price] { price->boundValueChanged(); });
     grid->addItem(new FieldCard(QStringLiteral("Prix"), price));
 
     auto* paid = new QCheckBox;
     paid->setObjectName(QStringLiteral("jobPaid"));
-    connect(paid, &QCheckBox::toggled, this, [job](bool on) { job->setPaid(on); });
-    m_refreshers.append([paid, job] {
+    connect(paid, &QCheckBox::toggled, this, [this](bool on) { m_job->setPaid(on); });
+    m_refreshers.append([this, paid] {
         const QSignalBlocker quiet(paid);
-        paid->setChecked(job->paid());
-        paid->setText(job->paid() ? QStringLiteral("Payé") : QStringLiteral("À payer"));
+        paid->setChecked(m_job->paid());
+        paid->setText(m_job->paid() ? QStringLiteral("Payé") : QStringLiteral("À payer"));
     });
     grid->addItem(new FieldCard(QStringLiteral("Paiement"), paid));
     return grid;

@@ -50,6 +50,9 @@ public:
     ~JobDetailView() override;
 
     const std::shared_ptr<Job>& job() const { return m_job; }
+    // Shows another job in this sheet: every field, the file views and the bar's actions are bound to it from now
+    // on, as a sheet made for it would be. The list steps through its jobs this way without making a sheet each.
+    void setJob(std::shared_ptr<Job> job);
     // The vehicle's display name, "Intervention" without vehicle.
     QString navigationTitle() const;
     // The toolbar items, in their order, for the embedding page's bar (which takes them over).
@@ -72,6 +75,7 @@ private:
     QWidget* header();
     QWidget* powerFigures();
     QWidget* filesSection();
+    void showFiles();
     QWidget* details();
     QWidget* notes();
     void makeToolbar();
@@ -91,6 +95,8 @@ private:
     JobSheetServices m_services;
 
     QScrollArea* m_scroll;
+    QVBoxLayout* m_filesColumn = nullptr;
+    QWidget* m_fileParts = nullptr;
     QVBoxLayout* m_titleSlot = nullptr;
     QWidget* m_title = nullptr;
     QString m_titleText;

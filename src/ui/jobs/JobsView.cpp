@@ -237,6 +237,11 @@ void JobsView::refreshDetail()
 {
     QWidget* shown = nullptr;
     if (m_selection) {
+        if (JobDetailView* current = sheet()) {
+            current->setJob(m_selection);
+            static_cast<PageStack*>(m_detail)->setRecord(current, m_selection);
+            return;
+        }
         auto* pages = new PageStack(m_context);
         pages->setObjectName(QStringLiteral("jobPages"));
         const QPointer<JobsView> self(this);
@@ -248,7 +253,7 @@ void JobsView::refreshDetail()
             },
             m_services);
         pages->push({sheet, sheet->navigationTitle(), m_selection, sheet->toolbarItems(),
-            [job = m_selection] { return JobSheetText::navigationTitle(*job); }});
+            [sheet = QPointer<JobDetailView>(sheet)] { return sheet ? sheet->navigationTitle() : QString(); }});
         shown = pages;
     } else {
         shown = new EmptyStateView(QStringLiteral("Sélectionnez une intervention"),

@@ -121,6 +121,18 @@ void PageStack::setTitle(QWidget* page, const QString& title)
     refreshBar();
 }
 
+void PageStack::setRecord(QWidget* page, const std::shared_ptr<Record>& record)
+{
+    for (Entry& entry : m_entries) {
+        if (entry.widget != page)
+            continue;
+        entry.record = record;
+        if (entry.followTitle)
+            entry.title = entry.followTitle();
+    }
+    refreshBar();
+}
+
 void PageStack::followTitles()
 {
     bool renamed = false;

@@ -47,6 +47,8 @@ public:
     void clear();
     // Renames a page of the stack (its record was renamed); the bar follows.
     void setTitle(QWidget* page, const QString& title);
+    // The page now shows another record: it leaves with that one, and its title is read again.
+    void setRecord(QWidget* page, const std::shared_ptr<Record>& record);
 
     int depth() const { return int(m_entries.size()); }
     QWidget* currentPage() const;

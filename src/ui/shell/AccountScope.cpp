@@ -13,8 +13,10 @@
 #include "account/Keychain.h"
 #include "account/SecretStore.h"
 #include "billing/PendingNumbering.h"
+#include "model/ClientList.h"
 #include "model/ModelContext.h"
 #include "model/StoreNotifier.h"
+#include "model/VehicleList.h"
 #include "sync/LocalImport.h"
 #include "sync/SyncEngine.h"
 
@@ -121,6 +123,9 @@ void AccountScope::open()
         return;
     }
     m_context = std::move(opened.value());
+    // Their first visit and first search would otherwise make one collation key and one folded text per record.
+    ClientList::makeKeysAhead(*m_context);
+    VehicleList::makeKeysAhead(*m_context);
     showOpened();
 }
 

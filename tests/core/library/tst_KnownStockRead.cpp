@@ -1,10 +1,13 @@
+#include "TestStore.h"
 #include "library/KnownStockRead.h"
 #include "model/Client.h"
 #include "model/FileOwner.h"
 #include "model/Job.h"
+#include "model/ModelContext.h"
 #include "model/TuneFile.h"
 #include "model/Vehicle.h"
 
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -52,6 +55,11 @@ struct Shelf {
         return made;
     }
 };
+
+QString digest(char c)
+{
+    return QString(64, QLatin1Char(c));
+}
 
 QStringList names(const QList<std::shared_ptr<TuneFile>>& files)
 {
@@ -170,6 +178,64 @@ private slots:
         s.file(there, FileKind::modified, QStringLiteral("t4"), QStringLiteral("stage2.bin"), start);
         QCOMPARE(names(KnownStockRead::reusable(owner, *match)),
             (QStringList{QStringLiteral("stage2.bin"), QStringLiteral("stage1.bin")}));
+    }
+
+    // In a store, the places found through the digests agree with those found by reading every file, for every job
+    // and vehicle, before and after files change digest, come and go.
+    void storeAgreesWithEveryFile()
+    {
+        QTemporaryDir folder;
+        auto context = TestStore::open(folder.path());
+        QVERIFY(context);
+        Shelf s;
+        const auto audi = s.vehicle(QStringLiteral("Audi"), QStringLiteral("Peeters"));
+        const auto golf = s.vehicle(QStringLiteral("Golf"));
+        QList<FileOwner> owners{FileOwner(audi), FileOwner(golf)};
+        for (const auto& car : {audi, golf, std::shared_ptr<Vehicle>()}) {
+            for (int i = 0; i < 3; ++i)
+                owners << FileOwner(s.job(car));
+        }
+        for (const auto& record : s.kept)
+            context->insert(record);
+        const QString digests = QStringLiteral("aabacbbca");
+        for (qsizetype i = 0; i < owners.size(); ++i) {
+            const char letter = digests.at(i % digests.size()).toLatin1();
+            s.file(owners[i], FileKind::original, digest(letter), QStringLiteral("stock-%1.bin").arg(i));
+            s.file(owners[i], i % 2 ? FileKind::modified : FileKind::original, digest(letter),
+                QStringLiteral("more-%1.bin").arg(i));
+        }
+        // A stock read added earlier than the others, later in the store.
+        s.file(owners[4], FileKind::original, digest('a'), QStringLiteral("old.bin"), start.addDays(-3));
+
+        // The first owner on which the two disagree, with the places expected; empty when they all agree.
+        const auto disagreement = [&] {
+            const auto all = context->fetch<TuneFile>();
+            for (const FileOwner& owner : owners) {
+                const auto expected = KnownStockRead::matches(owner, all);
+                const auto found = KnownStockRead::matches(owner, *context);
+                if (found != expected)
+                    return names(found).join(u',') + QStringLiteral(" instead of ") + names(expected).join(u',');
+            }
+            return QString();
+        };
+        QCOMPARE(disagreement(), QString());
+        QVERIFY(!KnownStockRead::matches(owners[0], *context).isEmpty());
+        s.all[2]->setSha256(digest('b'));
+        s.all[7]->setSha256(digest('a'));
+        QCOMPARE(disagreement(), QString());
+        context->remove(s.all[4]);
+        context->remove(owners[5].job());
+        QCOMPARE(disagreement(), QString());
+        QVERIFY(context->save());
+        context.reset();
+        context = TestStore::open(folder.path());
+        QVERIFY(context);
+        owners.clear();
+        for (const auto& vehicle : context->fetch<Vehicle>())
+            owners << FileOwner(vehicle);
+        for (const auto& job : context->fetch<Job>())
+            owners << FileOwner(job);
+        QCOMPARE(disagreement(), QString());
     }
 };
 

@@ -1,22 +1,29 @@
 #include "../shell/ShellHarness.h"
 
+#include "app/Navigator.h"
+#include "files/FileZone.h"
 #include "jobs/JobDetailView.h"
 #include "jobs/JobsView.h"
 #include "kit/AppStyle.h"
+#include "kit/ElidedText.h"
 #include "kit/Fonts.h"
+#include "kit/IntField.h"
 #include "kit/PageStack.h"
 #include "kit/RecordListView.h"
 #include "kit/SearchField.h"
 #include "model/Client.h"
 #include "model/Job.h"
 #include "model/RecordListModel.h"
+#include "model/TuneFile.h"
 #include "model/Vehicle.h"
-#include "app/Navigator.h"
 #include "vehicles/VehiclePickerSheet.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
 
@@ -67,6 +74,22 @@ JobsView* showing(ShellHarness& s, const std::shared_ptr<Job>& job)
     JobsView* jobs = jobsOf(view);
     settle();
     return jobs;
+}
+
+// What the sheet shows of its job: notes, status, mileage, payment, the names of its files, the page's title.
+QStringList shownBy(JobsView* jobs)
+{
+    JobDetailView* sheet = jobs->sheet();
+    QStringList shown{sheet->findChild<QPlainTextEdit*>(QStringLiteral("jobNotes"))->toPlainText(),
+        sheet->findChild<QComboBox*>(QStringLiteral("jobStatusPicker"))->currentText(),
+        sheet->findChild<QWidget*>(QStringLiteral("jobMileage"))->findChild<QLineEdit*>()->text(),
+        sheet->findChild<QCheckBox*>(QStringLiteral("jobPaid"))->text(),
+        jobs->findChild<QLabel*>(QStringLiteral("pageTitle"))->text()};
+    QStringList files;
+    for (const auto* name : sheet->findChildren<ElidedText*>(QStringLiteral("fileName")))
+        files << name->text();
+    files.sort();
+    return shown << files.join(u',');
 }
 
 } // namespace
@@ -242,6 +265,74 @@ private slots:
         QCOMPARE(jobs->model()->at<Job>(0), g.older);
         QCOMPARE(jobs->list()->selectedRecord(), g.older);
         QCOMPARE(sheet->findChild<QWidget*>(QStringLiteral("jobNotes")), notes);
+    }
+
+    // Stepping through the list with the keyboard shows each job in the one sheet, with nothing left of the job
+    // shown before; edits go to the job shown.
+    void steppingKeepsOneSheet()
+    {
+        ShellHarness s;
+        Garage g(*s.context);
+        auto loose = std::make_shared<Job>();
+        loose->setDate(QDateTime(QDate(2026, 2, 1), QTime(9, 0)));
+        s.context->insert(loose);
+        g.newer->setNotes(QStringLiteral("Stage 1 livré"));
+        g.newer->setPaid(true);
+        g.newer->appendFile(std::make_shared<TuneFile>(FileKind::original, QStringLiteral("renault-stock.bin"),
+            QStringLiteral("a/renault-stock.bin"), 10, QString(64, u'a')));
+        g.newer->appendFile(std::make_shared<TuneFile>(FileKind::modified, QStringLiteral("renault-tuned.bin"),
+            QStringLiteral("b/renault-tuned.bin"), 10, QString(64, u'b')));
+        g.older->setMileage(123456);
+        g.older->appendFile(std::make_shared<TuneFile>(
+            FileKind::other, QStringLiteral("log.csv"), QStringLiteral("c/log.csv"), 10, QString(64, u'c')));
+        JobsView* jobs = showing(s, g.newer);
+        JobDetailView* sheet = jobs->sheet();
+        QVERIFY(sheet);
+        const QStringList newer{QStringLiteral("Stage 1 livré"), QStringLiteral("Terminé"), QString(),
+            QStringLiteral("Payé"), QStringLiteral("Renault"), QStringLiteral("renault-stock.bin,renault-tuned.bin")};
+        QCOMPARE(shownBy(jobs), newer);
+
+        jobs->list()->setFocus();
+        QTest::keyClick(jobs->list(), Qt::Key_Down);
+        settle();
+        QCOMPARE(jobs->selection(), g.older);
+        QCOMPARE(jobs->sheet(), sheet);
+        QCOMPARE(sheet->job(), g.older);
+        QCOMPARE(shownBy(jobs),
+            (QStringList{QString(), QStringLiteral("Planifié"), IntField::format(123456, true),
+                QStringLiteral("À payer"), QStringLiteral("Peugeot"), QStringLiteral("log.csv")}));
+
+        QTest::keyClick(jobs->list(), Qt::Key_Down);
+        settle();
+        QCOMPARE(jobs->sheet(), sheet);
+        QCOMPARE(shownBy(jobs),
+            (QStringList{QString(), QStringLiteral("Planifié"), QString(), QStringLiteral("À payer"),
+                QStringLiteral("Intervention"), QString()}));
+
+        // What is typed now belongs to the job shown, and undoing never brings back another job's notes.
+        auto* notes = sheet->findChild<QPlainTextEdit*>(QStringLiteral("jobNotes"));
+        notes->setFocus();
+        QTest::keyClicks(notes, QStringLiteral("Vidange"));
+        QCOMPARE(loose->notes(), QStringLiteral("Vidange"));
+        QTest::keyClick(jobs->list(), Qt::Key_Up);
+        QTest::keyClick(jobs->list(), Qt::Key_Up);
+        settle();
+        QCOMPARE(jobs->sheet(), sheet);
+        QCOMPARE(shownBy(jobs), newer);
+        notes->setFocus();
+        QTest::keyClick(notes, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(g.newer->notes(), QStringLiteral("Stage 1 livré"));
+        QCOMPARE(loose->notes(), QStringLiteral("Vidange"));
+        QCOMPARE(g.older->notes(), QString());
+
+        // A confirmation asked about one job goes when another is shown.
+        sheet->confirmDeletion();
+        QMessageBox* confirmation = sheet->deletionDialog();
+        QVERIFY(confirmation);
+        QTest::keyClick(jobs->list(), Qt::Key_Down);
+        settle();
+        QVERIFY(!sheet->deletionDialog());
+        QCOMPARE(sheet->job(), g.older);
     }
 };
 

@@ -1,0 +1,86 @@
+#include "TestStore.h"
+#include "model/FileDigestIndex.h"
+#include "model/Job.h"
+#include "model/ModelContext.h"
+#include "model/TuneFile.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+// Two digests that share their first eight bytes and differ after them.
+const QString first = QStringLiteral("0123456789abcdef") + QString(48, u'1');
+const QString twin = QStringLiteral("0123456789abcdef") + QString(48, u'2');
+const QString other = QString(64, u'f');
+
+QStringList namesWith(const ModelContext& context, const QString& digest)
+{
+    QStringList names;
+    for (const auto& file : context.fileDigests().filesWith(DigestText(digest)))
+        names << file->originalName();
+    names.sort();
+    return names;
+}
+
+std::shared_ptr<TuneFile> fileOn(const std::shared_ptr<Job>& job, const QString& name, const QString& digest)
+{
+    auto file = std::make_shared<TuneFile>(FileKind::original, name, QStringLiteral("X/") + name, 10, digest);
+    job->appendFile(file);
+    return file;
+}
+
+} // namespace
+
+class TestFileDigestIndex : public QObject {
+    Q_OBJECT
+
+private slots:
+    // The index follows inserted files, digest changes and deletions, tells apart digests that begin alike, and is
+    // made again from the store when it opens.
+    void followsTheFiles()
+    {
+        QTemporaryDir folder;
+        auto context = TestStore::open(folder.path());
+        QVERIFY(context);
+        auto job = std::make_shared<Job>();
+        context->insert(job);
+        auto a = fileOn(job, QStringLiteral("a"), first);
+        auto b = fileOn(job, QStringLiteral("b"), twin);
+        auto c = fileOn(job, QStringLiteral("c"), first);
+        auto odd = fileOn(job, QStringLiteral("odd"), QStringLiteral("not a digest"));
+        QCOMPARE(namesWith(*context, first), (QStringList{QStringLiteral("a"), QStringLiteral("c")}));
+        QCOMPARE(namesWith(*context, twin), QStringList{QStringLiteral("b")});
+        QCOMPARE(namesWith(*context, QStringLiteral("not a digest")), QStringList{QStringLiteral("odd")});
+        QVERIFY(namesWith(*context, other).isEmpty());
+
+        c->setSha256(other);
+        QCOMPARE(namesWith(*context, first), QStringList{QStringLiteral("a")});
+        QCOMPARE(namesWith(*context, other), QStringList{QStringLiteral("c")});
+        b->setSha256(first);
+        QCOMPARE(namesWith(*context, first), (QStringList{QStringLiteral("a"), QStringLiteral("b")}));
+        QVERIFY(namesWith(*context, twin).isEmpty());
+
+        context->remove(a);
+        QCOMPARE(namesWith(*context, first), QStringList{QStringLiteral("b")});
+        // A file that left the context changes nothing in it.
+        a->setSha256(other);
+        QCOMPARE(namesWith(*context, other), QStringList{QStringLiteral("c")});
+        QCOMPARE(context->fileDigests().size(), 3);
+
+        // Deleting the job takes its files out of the index with it.
+        QVERIFY(context->save());
+        context.reset();
+        context = TestStore::open(folder.path());
+        QVERIFY(context);
+        QCOMPARE(namesWith(*context, first), QStringList{QStringLiteral("b")});
+        QCOMPARE(namesWith(*context, other), QStringList{QStringLiteral("c")});
+        QCOMPARE(namesWith(*context, QStringLiteral("not a digest")), QStringList{QStringLiteral("odd")});
+        context->remove(context->fetch<Job>().first());
+        QCOMPARE(context->fileDigests().size(), 0);
+        QVERIFY(namesWith(*context, first).isEmpty());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestFileDigestIndex)
+#include "tst_FileDigestIndex.moc"
