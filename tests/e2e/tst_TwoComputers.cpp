@@ -4,11 +4,15 @@
 
 #include "account/APIClient.h"
 #include "account/AuthStore.h"
+#include "model/Job.h"
+#include "model/ModelContext.h"
+#include "shell/AccountScope.h"
 
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 
@@ -35,6 +39,95 @@ void signIn(const QString& server)
     QVERIFY(Drive::type(Drive::field(QStringLiteral("Mot de passe")), password));
     QVERIFY(Drive::click(QStringLiteral("Se connecter")));
     QVERIFY(Drive::viewShowing(QStringLiteral("Clients")));
+}
+
+// Both desks write the notes of the same job within a second: the second computer first, the first one right after,
+// so that the account keeps the first computer's text, the last pushed.
+const QString secondNotes = QStringLiteral("Vanne EGR nettoyée");
+const QString firstNotes = QStringLiteral("Injecteurs contrôlés, codage OK");
+const QString addedOnSecond = QStringLiteral(" (vu)");
+
+// The library's one job, as the computer's store holds it.
+std::shared_ptr<Job> theJob(const Computer& computer)
+{
+    auto* scope = computer.window()->findChild<AccountScope*>();
+    if (!scope || !scope->context())
+        return nullptr;
+    const QList<std::shared_ptr<Job>> jobs = scope->context()->fetch<Job>();
+    return jobs.size() == 1 ? jobs.first() : nullptr;
+}
+
+// The notes box of the job sheet on screen, the sheet's only multi-line text, under "Notes de travail".
+QPlainTextEdit* jobNotes(const Computer& computer)
+{
+    QPlainTextEdit* found = nullptr;
+    (void)QTest::qWaitFor(
+        [&] {
+            for (QPlainTextEdit* edit : computer.window()->findChildren<QPlainTextEdit*>()) {
+                if (edit->isVisible())
+                    found = edit;
+            }
+            return found != nullptr;
+        },
+        Drive::patience);
+    return found;
+}
+
+bool raise(const QString& folder, const QString& flag)
+{
+    QFile file(QDir(folder).filePath(flag));
+    return file.open(QIODevice::WriteOnly);
+}
+
+bool waitFor(const QString& folder, const QString& flag)
+{
+    return QTest::qWaitFor([&] { return QFile::exists(QDir(folder).filePath(flag)); }, 240000);
+}
+
+// The first desk writes its notes once the account holds the second desk's, and leaves the box; what the second desk
+// adds afterwards comes back to its screen as to its store.
+void writeTheNotesOnTheFirst(const Computer& first, const FakeServer::Account& account, const QString& handshake)
+{
+    QVERIFY(Drive::clickRow(QStringLiteral("Interventions")));
+    QVERIFY(Drive::clickRow(plate));
+    QPlainTextEdit* notes = jobNotes(first);
+    const std::shared_ptr<Job> job = theJob(first);
+    QVERIFY(notes && job);
+    const auto notesOnServer = [&] {
+        const FakeServer::StoredRecord* record = account.record(QStringLiteral("job"), job->uuid());
+        return record ? record->payload.value(QStringLiteral("notes")).toString() : QString();
+    };
+    QVERIFY(waitFor(handshake, QStringLiteral("second typed")));
+    QTRY_COMPARE_WITH_TIMEOUT(notesOnServer(), secondNotes, 60000);
+    QVERIFY(Drive::type(notes, firstNotes));
+    QVERIFY(Drive::click(Drive::field(QStringLiteral("PRIX"))));
+    QTRY_COMPARE_WITH_TIMEOUT(notesOnServer(), firstNotes, 60000);
+
+    QTRY_COMPARE_WITH_TIMEOUT(job->notes(), firstNotes + addedOnSecond, 120000);
+    QTRY_COMPARE(notes->toPlainText(), job->notes());
+    QVERIFY(raise(handshake, QStringLiteral("first saw")));
+}
+
+// The second desk writes its notes and stays in the box while the first desk's text arrives: the box keeps what the
+// user typed, the next keystroke adds only itself to the stored text, and leaving the box shows what the store holds.
+void writeTheNotesOnTheSecond(const Computer& second, const QString& handshake)
+{
+    QVERIFY(Drive::clickRow(QStringLiteral("Interventions")));
+    QVERIFY(Drive::clickRow(plate));
+    QPlainTextEdit* notes = jobNotes(second);
+    const std::shared_ptr<Job> job = theJob(second);
+    QVERIFY(notes && job);
+    QVERIFY(Drive::type(notes, secondNotes));
+    QVERIFY(raise(handshake, QStringLiteral("second typed")));
+
+    QTRY_COMPARE_WITH_TIMEOUT(job->notes(), firstNotes, 120000);
+    QCOMPARE(notes->toPlainText(), secondNotes);
+    QTest::keyClicks(notes, addedOnSecond);
+    QCOMPARE(job->notes(), firstNotes + addedOnSecond);
+    QVERIFY(Drive::click(Drive::field(QStringLiteral("PRIX"))));
+    QCOMPARE(notes->toPlainText(), job->notes());
+    QVERIFY(waitFor(handshake, QStringLiteral("first saw")));
+    QCOMPARE(notes->toPlainText(), job->notes());
 }
 
 QString digestOf(const QString& path)
@@ -116,6 +209,10 @@ private slots:
         QVERIFY(Drive::clickRow(QStringLiteral("Clients")));
         QVERIFY(Drive::click(QStringLiteral("Nouveau client")));
         Drive::fillSheet({{QStringLiteral("Prénom"), laterFirstName}, {QStringLiteral("Nom"), laterLastName}});
+
+        writeTheNotesOnTheFirst(first, *account, handshake.path());
+        if (QTest::currentTestFailed())
+            return;
         QCOMPARE(Workshop::finished(*second), 0);
 
         // Signing out ends the account's engine while the window that showed its state stays: nothing may still
@@ -165,6 +262,10 @@ private slots:
         ready.close();
         QVERIFY(Drive::clickRow(QStringLiteral("Clients")));
         QVERIFY(Drive::viewShowing(laterFirstName + u' ' + laterLastName, nullptr, 120000));
+
+        writeTheNotesOnTheSecond(second, qEnvironmentVariable(signalVariable));
+        if (QTest::currentTestFailed())
+            return;
         second.quit();
     }
 };

@@ -1,6 +1,7 @@
 #include "ExpenseEditor.h"
 
 #include "accounting/SymbolLine.h"
+#include "kit/BoundField.h"
 #include "kit/Confirmation.h"
 #include "kit/EuroField.h"
 #include "kit/Fonts.h"
@@ -122,26 +123,34 @@ ExpenseEditor::ExpenseEditor(
         if (!m_showing && day.isValid() && day != record->date().date())
             record->setDate(onDay(day, record->date()));
     });
+    m_fields.append(BoundField::control(
+        m_date, [this] { return m_date->date() == m_expense->date().date(); },
+        [this] {
+            m_showing = true;
+            m_date->setDate(m_expense->date().date());
+            m_showing = false;
+        }));
     addRow(identity, QStringLiteral("Date"), m_date, QStringLiteral("date"));
 
-    const auto textField = [this, identity](const QString& title, const QString& prompt, const QString& key,
-                               void (Expense::*setter)(const QString&)) {
+    const auto textField = [this, identity, record](const QString& title, const QString& prompt, const QString& key,
+                               const QString& (Expense::*getter)() const, void (Expense::*setter)(const QString&)) {
         auto* field = new QLineEdit;
         field->setObjectName(key);
         field->setPlaceholderText(prompt);
-        connect(
-            field, &QLineEdit::textEdited, this, [this, setter](const QString& text) { (*m_expense.*setter)(text); });
+        m_fields.append(BoundField::text(field,
+            {[record, getter] { return (record->*getter)(); },
+                [record, setter](const QString& text) { (record->*setter)(text); }}));
         addRow(identity, title, field, key == u"details" ? QString() : key);
         return field;
     };
     m_supplier = textField(QStringLiteral("Fournisseur"), QStringLiteral("ex. Alientech, Total, Amazon…"),
-        QStringLiteral("supplier"), &Expense::setSupplier);
+        QStringLiteral("supplier"), &Expense::supplier, &Expense::setSupplier);
     m_supplierVat = textField(QStringLiteral("N° TVA du fournisseur"), QStringLiteral("BE0123456789"),
-        QStringLiteral("supplierVat"), &Expense::setSupplierVat);
-    m_reference
-        = textField(QStringLiteral("N° de sa facture"), QString(), QStringLiteral("reference"), &Expense::setReference);
+        QStringLiteral("supplierVat"), &Expense::supplierVat, &Expense::setSupplierVat);
+    m_reference = textField(QStringLiteral("N° de sa facture"), QString(), QStringLiteral("reference"),
+        &Expense::reference, &Expense::setReference);
     m_details = textField(QStringLiteral("Description"), QStringLiteral("ex. Licence KESS3, carburant, pièces…"),
-        QStringLiteral("details"), &Expense::setDetails);
+        QStringLiteral("details"), &Expense::details, &Expense::setDetails);
 
     m_category = new QComboBox;
     m_category->setObjectName(QStringLiteral("category"));
@@ -348,18 +357,8 @@ Binding<double> ExpenseEditor::rateBinding()
 void ExpenseEditor::refreshFields()
 {
     const Expense& record = *m_expense;
-    m_showing = true;
-    if (m_date->date() != record.date().date())
-        m_date->setDate(record.date().date());
-    m_showing = false;
-    for (auto [field, text] : {std::pair{m_supplier, record.supplier()}, std::pair{m_supplierVat, record.supplierVat()},
-             std::pair{m_reference, record.reference()}, std::pair{m_details, record.details()}}) {
-        if (field->text() == text)
-            continue;
-        const int cursor = field->cursorPosition();
-        field->setText(text);
-        field->setCursorPosition(std::min(cursor, int(text.size())));
-    }
+    for (BoundField* field : std::as_const(m_fields))
+        field->follow();
     std::optional<int> category;
     for (int index = 0; index < categories().size(); ++index) {
         if (categories().at(index).raw == record.categoryRaw())

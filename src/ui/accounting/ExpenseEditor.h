@@ -14,6 +14,7 @@
 #include <optional>
 
 class AuthStore;
+class BoundField;
 class EuroField;
 class Expense;
 class ModelContext;
@@ -102,6 +103,7 @@ private:
     QWidget* m_readingGroup = nullptr;
     QVBoxLayout* m_readingLines = nullptr;
     QHash<QString, QWidget*> m_flaggedRows;
+    QList<BoundField*> m_fields;
     QDateEdit* m_date = nullptr;
     QLineEdit* m_supplier = nullptr;
     QLineEdit* m_supplierVat = nullptr;

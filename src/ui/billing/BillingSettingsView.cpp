@@ -4,6 +4,7 @@
 #include "billing/DayStepper.h"
 #include "billing/DocumentRowContent.h"
 #include "billing/Numbering.h"
+#include "kit/BoundField.h"
 #include "kit/Fonts.h"
 #include "kit/GhostButtonStyle.h"
 #include "kit/Icons.h"
@@ -11,6 +12,7 @@
 #include "kit/KitLabel.h"
 #include "kit/Theme.h"
 #include "model/BillingSettings.h"
+#include "model/ModelContext.h"
 #include "platform/Clock.h"
 #include "platform/Money.h"
 #include "platform/PlatformWords.h"
@@ -82,21 +84,36 @@ BillingSettingsView::BillingSettingsView(
     addVatSection();
     addNumberingSection();
     addFooterSections();
+    // The settings changed elsewhere (a pull, another sheet): every field and label follows.
+    if (ModelContext* context = m_settings->modelContext()) {
+        connect(context, &ModelContext::recordChanged, this, [this](Record* changed) {
+            if (changed == m_settings.get())
+                refresh();
+        });
+    }
     refresh();
+}
+
+void BillingSettingsView::follow(BoundField* field)
+{
+    connect(field, &BoundField::edited, this, &BillingSettingsView::refresh);
+    m_fields.append(field);
 }
 
 void BillingSettingsView::addSellerField(
     QFormLayout* section, const QString& title, const QString& name, QString PartyInfo::*field)
 {
-    auto* edit = new QLineEdit(m_settings->seller().*field);
+    auto* edit = new QLineEdit;
     edit->setObjectName(name);
     edit->setPlaceholderText(title);
-    connect(edit, &QLineEdit::textChanged, this, [this, field](const QString& text) {
-        PartyInfo seller = m_settings->seller();
-        seller.*field = text;
-        m_settings->setSeller(seller);
-        refresh();
-    });
+    BillingSettings* settings = m_settings.get();
+    follow(BoundField::text(edit,
+        {[settings, field] { return settings->seller().*field; },
+            [settings, field](const QString& text) {
+                PartyInfo seller = settings->seller();
+                seller.*field = text;
+                settings->setSeller(seller);
+            }}));
     section->addRow(title, edit);
 }
 
@@ -225,14 +242,14 @@ QWidget* BillingSettingsView::numberingRow(DocumentKind kind)
     titleRow->addStretch(1);
     top->addWidget(title);
 
-    auto* pattern = new QLineEdit(m_settings->pattern(kind), row);
+    auto* pattern = new QLineEdit(row);
     pattern->setObjectName(QStringLiteral("pattern"));
     pattern->setPlaceholderText(QStringLiteral("Format"));
     pattern->setFont(Fonts::monospaced(12));
-    connect(pattern, &QLineEdit::textChanged, this, [this, kind](const QString& text) {
-        setPattern(*m_settings, kind, text);
-        refresh();
-    });
+    BillingSettings* settings = m_settings.get();
+    follow(BoundField::text(pattern,
+        {[settings, kind] { return settings->pattern(kind); },
+            [settings, kind](const QString& text) { setPattern(*settings, kind, text); }}));
     top->addWidget(pattern, 1);
     auto* restore = new QPushButton(QStringLiteral("Défaut"), row);
     restore->setObjectName(QStringLiteral("defaultPattern"));
@@ -247,7 +264,6 @@ QWidget* BillingSettingsView::numberingRow(DocumentKind kind)
     auto* startRow = new QHBoxLayout;
     startRow->setSpacing(6);
     startRow->addWidget(KitLabel::make(QStringLiteral("Commencer à"), Fonts::font(11), Theme::textSecondary(), row));
-    BillingSettings* settings = m_settings.get();
     auto* start = new IntField(QStringLiteral("1"),
         {[settings, kind]() -> std::optional<qint64> { return settings->start(kind); },
             [this, settings, kind](const std::optional<qint64>& typed) {
@@ -282,19 +298,22 @@ QWidget* BillingSettingsView::numberingRow(DocumentKind kind)
 
 void BillingSettingsView::addFooterSections()
 {
-    auto addEditor = [this](const QString& title, const QString& name, const QString& text,
-                         void (BillingSettings::*setter)(const QString&)) {
-        QFormLayout* section = addSection(title);
-        auto* editor = new QPlainTextEdit(text);
-        editor->setObjectName(name);
-        editor->setMinimumHeight(60);
-        connect(editor, &QPlainTextEdit::textChanged, this,
-            [this, editor, setter] { ((*m_settings).*setter)(editor->toPlainText()); });
-        section->addRow(editor);
-    };
+    BillingSettings* settings = m_settings.get();
+    auto addEditor
+        = [this, settings](const QString& title, const QString& name, const QString& (BillingSettings::*getter)() const,
+              void (BillingSettings::*setter)(const QString&)) {
+              QFormLayout* section = addSection(title);
+              auto* editor = new QPlainTextEdit;
+              editor->setObjectName(name);
+              editor->setMinimumHeight(60);
+              follow(BoundField::text(editor,
+                  {[settings, getter] { return (settings->*getter)(); },
+                      [settings, setter](const QString& text) { (settings->*setter)(text); }}));
+              section->addRow(editor);
+          };
     addEditor(QStringLiteral("Pied de page des factures (conditions, mentions)"), QStringLiteral("footer"),
-        m_settings->footer(), &BillingSettings::setFooter);
-    addEditor(QStringLiteral("Pied de page des devis"), QStringLiteral("quoteFooter"), m_settings->quoteFooter(),
+        &BillingSettings::footer, &BillingSettings::setFooter);
+    addEditor(QStringLiteral("Pied de page des devis"), QStringLiteral("quoteFooter"), &BillingSettings::quoteFooter,
         &BillingSettings::setQuoteFooter);
 }
 
@@ -316,6 +335,8 @@ void BillingSettingsView::refresh()
     m_vatRate->setCurrentIndex(BillingOptions::vatRateIndex(m_settings->defaultVatRate()).value_or(-1));
     m_paymentTerms->refresh();
     m_quoteValidity->refresh();
+    for (BoundField* field : std::as_const(m_fields))
+        field->follow();
 
     for (const NumberingRow& row : std::as_const(m_rows)) {
         const std::optional<QString> problem = Numbering::problem(m_settings->pattern(row.kind));

@@ -14,6 +14,7 @@
 #include <optional>
 
 class BillingSettings;
+class BoundField;
 class DayStepper;
 class IntField;
 class QComboBox;
@@ -60,6 +61,8 @@ private:
         QLabel* next;
     };
 
+    // Writes the field's edits and keeps it in step with the record.
+    void follow(BoundField* field);
     // A text field of the seller, written into the record at every change.
     void addSellerField(QFormLayout* section, const QString& title, const QString& name, QString PartyInfo::*field);
     void addSellerSection();
@@ -84,5 +87,6 @@ private:
     DayStepper* m_paymentTerms = nullptr;
     DayStepper* m_quoteValidity = nullptr;
     QList<NumberingRow> m_rows;
+    QList<BoundField*> m_fields;
     QLabel* m_errorLine = nullptr;
 };

@@ -3,6 +3,7 @@
 #include "billing/BillingOptions.h"
 #include "billing/DayStepper.h"
 #include "billing/EditorCard.h"
+#include "kit/BoundField.h"
 #include "kit/DateFieldWidth.h"
 #include "kit/Fonts.h"
 #include "kit/InfoRow.h"
@@ -19,7 +20,7 @@
 
 DocumentConditionsCard::DocumentConditionsCard(
     std::shared_ptr<BillingDocument> document, const QDate& today, QWidget* parent)
-    : QWidget(parent), m_document(std::move(document))
+    : QWidget(parent), m_document(std::move(document)), m_today(today)
 {
     const EditorCard::Parts parts
         = EditorCard::fill(this, QStringLiteral("Conditions"), QStringLiteral("slider.horizontal.3"));
@@ -64,6 +65,13 @@ DocumentConditionsCard::DocumentConditionsCard(
         if (!m_showing)
             m_document->setServiceDate(date.startOfDay());
     });
+    m_serviceDateField = BoundField::control(
+        m_serviceDate, [this] { return m_serviceDate->date() == shownServiceDate(); },
+        [this] {
+            m_showing = true;
+            m_serviceDate->setDate(shownServiceDate());
+            m_showing = false;
+        });
     dates->addRow(QStringLiteral("Date de prestation"), m_serviceDate);
     form->addLayout(dates);
 
@@ -95,22 +103,23 @@ DocumentConditionsCard::DocumentConditionsCard(
     column->addStretch(1);
 }
 
+QDate DocumentConditionsCard::shownServiceDate() const
+{
+    const auto& service = m_document->serviceDate();
+    return service ? service->date() : m_today;
+}
+
 void DocumentConditionsCard::refresh(bool editable, bool locked, const QDate& today)
 {
     m_form->setVisible(editable);
     m_readOnly->setVisible(!editable);
     m_form->setEnabled(!locked);
+    m_today = today;
     if (editable) {
         m_vatMode->setCurrentIndex(BillingOptions::vatModeIndex(m_document->vatModeRaw()).value_or(-1));
         m_terms->setVisible(m_document->kind() == DocumentKind::invoice);
         m_terms->refresh();
-        const auto& service = m_document->serviceDate();
-        const QDate shown = service ? service->date() : today;
-        if (m_serviceDate->date() != shown && !m_serviceDate->hasFocus()) {
-            m_showing = true;
-            m_serviceDate->setDate(shown);
-            m_showing = false;
-        }
+        m_serviceDateField->follow();
         return;
     }
     m_regime->setValue(BillingOptions::vatModeLabel(m_document->vatMode()));

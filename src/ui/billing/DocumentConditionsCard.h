@@ -1,10 +1,12 @@
 #pragma once
 
+#include <QDate>
 #include <QWidget>
 
 #include <memory>
 
 class BillingDocument;
+class BoundField;
 class DayStepper;
 class InfoRow;
 class QComboBox;
@@ -31,11 +33,16 @@ signals:
     void settingsRequested();
 
 private:
+    // The service date as the field shows it: today when the document has none.
+    QDate shownServiceDate() const;
+
     std::shared_ptr<BillingDocument> m_document;
+    QDate m_today;
     QWidget* m_form;
     QComboBox* m_vatMode;
     DayStepper* m_terms;
     QDateEdit* m_serviceDate;
+    BoundField* m_serviceDateField;
     QPushButton* m_settingsLink;
     QWidget* m_readOnly;
     InfoRow* m_regime;

@@ -1,6 +1,7 @@
 #include "DocumentNotesSection.h"
 
 #include "billing/EditorCard.h"
+#include "kit/BoundField.h"
 #include "kit/CardModifier.h"
 #include "kit/Fonts.h"
 #include "kit/KitLabel.h"
@@ -27,16 +28,6 @@ QPlainTextEdit* noteEditor(const QString& name, QWidget* parent)
     return editor;
 }
 
-// Writes the editor's text unless the text is being set from the record.
-void setIfChanged(QPlainTextEdit* editor, const QString& text, bool& updating)
-{
-    if (editor->hasFocus() || editor->toPlainText() == text)
-        return;
-    updating = true;
-    editor->setPlainText(text);
-    updating = false;
-}
-
 } // namespace
 
 DocumentNotesSection::DocumentNotesSection(std::shared_ptr<BillingDocument> document, QWidget* parent)
@@ -49,10 +40,9 @@ DocumentNotesSection::DocumentNotesSection(std::shared_ptr<BillingDocument> docu
     const EditorCard::Parts remarks
         = EditorCard::make(QStringLiteral("Remarques imprimées"), QStringLiteral("text.alignleft"), 8);
     m_notes = noteEditor(QStringLiteral("notes"), remarks.content);
-    connect(m_notes, &QPlainTextEdit::textChanged, this, [this] {
-        if (!m_updating && !m_notes->isReadOnly())
-            m_document->setNotes(m_notes->toPlainText());
-    });
+    BillingDocument* record = m_document.get();
+    m_notesField = BoundField::text(
+        m_notes, {[record] { return record->notes(); }, [record](const QString& text) { record->setNotes(text); }});
     remarks.column->addWidget(m_notes);
     m_notesText = KitLabel::make(QString(), Fonts::font(12), Qt::white, remarks.content);
     m_notesText->setObjectName(QStringLiteral("notesText"));
@@ -65,10 +55,9 @@ DocumentNotesSection::DocumentNotesSection(std::shared_ptr<BillingDocument> docu
     const EditorCard::Parts internal
         = EditorCard::make(QStringLiteral("Note interne (non imprimée)"), QStringLiteral("lock.fill"), 8);
     m_internal = noteEditor(QStringLiteral("internalNote"), internal.content);
-    connect(m_internal, &QPlainTextEdit::textChanged, this, [this] {
-        if (!m_updating)
-            m_document->setInternalNote(m_internal->toPlainText());
-    });
+    m_internalField = BoundField::text(m_internal,
+        {[record] { return record->internalNote(); },
+            [record](const QString& text) { record->setInternalNote(text); }});
     internal.column->addWidget(m_internal);
     row->addWidget(internal.card, 1, Qt::AlignTop);
 }
@@ -79,11 +68,11 @@ void DocumentNotesSection::refresh(bool editable, bool locked)
     m_notes->setReadOnly(locked);
     m_notesText->setVisible(!editable);
     if (editable) {
-        setIfChanged(m_notes, m_document->notes(), m_updating);
+        m_notesField->follow();
     } else {
         const bool empty = m_document->notes().isEmpty();
         m_notesText->setText(empty ? QStringLiteral("—") : m_document->notes());
         KitLabel::setColor(m_notesText, empty ? Theme::textMuted() : QColor(Qt::white));
     }
-    setIfChanged(m_internal, m_document->internalNote(), m_updating);
+    m_internalField->follow();
 }

@@ -5,12 +5,13 @@
 #include <memory>
 
 class BillingDocument;
+class BoundField;
 class QLabel;
 class QPlainTextEdit;
 
 // The printed remarks (editable while the document is a draft, plain text once numbered) and the internal note
 // (always editable), side by side. Each keystroke is written into the document; a refresh never rewrites the note
-// being typed in.
+// being typed in, which shows the document's note once the user leaves it.
 class DocumentNotesSection : public QWidget {
     Q_OBJECT
 
@@ -28,5 +29,6 @@ private:
     QPlainTextEdit* m_notes;
     QLabel* m_notesText;
     QPlainTextEdit* m_internal;
-    bool m_updating = false;
+    BoundField* m_notesField;
+    BoundField* m_internalField;
 };

@@ -75,17 +75,33 @@ void DocumentPaymentCard::load(const QDateTime& now)
 {
     m_paymentCents = m_document->paidCents();
     m_paymentDate = m_document->paidDate().value_or(now);
+    m_loaded = {m_document->paidCents(), m_document->paidDate(), m_paymentCents, m_paymentDate};
     m_amount->boundValueChanged();
     m_date->setDate(m_paymentDate.date());
+}
+
+void DocumentPaymentCard::followPayment()
+{
+    // A payment recorded elsewhere (a pull, another editor) replaces an entry that the user has left as it was
+    // loaded; what the user has typed stays until it is recorded.
+    if (!m_loaded || m_amount->isEditing() || m_date->hasFocus())
+        return;
+    const Loaded& loaded = *m_loaded;
+    if (m_paymentCents != loaded.entryCents || m_paymentDate != loaded.entryDate)
+        return;
+    if (m_document->paidCents() != loaded.paidCents || m_document->paidDate() != loaded.paidDate)
+        load(m_paymentDate);
 }
 
 void DocumentPaymentCard::record()
 {
     BillingService::recordPayment(*m_document, m_paymentCents, m_paymentDate);
+    m_loaded = {m_document->paidCents(), m_document->paidDate(), m_paymentCents, m_paymentDate};
 }
 
 void DocumentPaymentCard::refresh()
 {
+    followPayment();
     const std::optional<QString> paid = DocumentPayment::paidLine(*m_document);
     m_paid->setText(paid.value_or(QString()));
     m_paid->setVisible(paid.has_value());

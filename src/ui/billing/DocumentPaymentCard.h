@@ -4,6 +4,7 @@
 #include <QWidget>
 
 #include <memory>
+#include <optional>
 
 class BillingDocument;
 class EuroField;
@@ -34,11 +35,21 @@ public:
     QLabel* paidLine() const { return m_paid; }
 
 private:
+    // The document's payment and the entry as they were when the entry was last loaded.
+    struct Loaded {
+        qint64 paidCents;
+        std::optional<QDateTime> paidDate;
+        qint64 entryCents;
+        QDateTime entryDate;
+    };
+
     void record();
+    void followPayment();
 
     std::shared_ptr<BillingDocument> m_document;
     qint64 m_paymentCents = 0;
     QDateTime m_paymentDate;
+    std::optional<Loaded> m_loaded;
     EuroField* m_amount;
     QDateEdit* m_date;
     QPushButton* m_record;

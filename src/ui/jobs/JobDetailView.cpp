@@ -3,6 +3,7 @@
 #include "files/FileSection.h"
 #include "jobs/PowerStat.h"
 #include "kit/AdaptiveGrid.h"
+#include "kit/BoundField.h"
 #include "kit/CardModifier.h"
 #include "kit/Confirmation.h"
 #include "kit/EuroField.h"
@@ -303,12 +304,13 @@ QWidget* JobDetailView::details()
         if (valid.isValid() && valid != m_job->date())
             m_job->setDate(valid);
     });
-    m_refreshers.append([this] {
-        if (!m_date->hasFocus() && m_date->dateTime() != m_job->date()) {
+    BoundField* date = BoundField::control(
+        m_date, [this] { return m_date->dateTime() == m_job->date(); },
+        [this] {
             const QSignalBlocker quiet(m_date);
             m_date->setDateTime(m_job->date());
-        }
-    });
+        });
+    m_refreshers.append([date] { date->follow(); });
     grid->addItem(new FieldCard(QStringLiteral("Date"), m_date));
 
     grid->addItem(new FieldCard(QStringLiteral("Prestation"),
@@ -373,18 +375,10 @@ QWidget* JobDetailView::notes()
     m_notes->setMinimumHeight(120);
     m_notes->viewport()->setAutoFillBackground(false);
     m_notes->setStyleSheet(QStringLiteral("QPlainTextEdit { background: transparent; }"));
-    m_notes->setPlainText(m_job->notes());
-    connect(m_notes, &QPlainTextEdit::textChanged, this, [this] {
-        if (m_notes->toPlainText() != m_job->notes())
-            m_job->setNotes(m_notes->toPlainText());
-    });
-    m_refreshers.append([this] {
-        // The text of someone else's edit, unless the user is writing here.
-        if (!m_notes->hasFocus() && m_notes->toPlainText() != m_job->notes()) {
-            const QSignalBlocker quiet(m_notes);
-            m_notes->setPlainText(m_job->notes());
-        }
-    });
+    const std::shared_ptr<Job> job = m_job;
+    BoundField* notes = BoundField::text(
+        m_notes, {[job] { return job->notes(); }, [job](const QString& text) { job->setNotes(text); }});
+    m_refreshers.append([notes] { notes->follow(); });
     return card(m_notes, 10);
 }
 

@@ -1,5 +1,6 @@
 #include "EditorSheet.h"
 
+#include "kit/BoundField.h"
 #include "kit/IntField.h"
 
 #include "model/ModelContext.h"
@@ -10,7 +11,6 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QTextCursor>
 
 EditorSheet::EditorSheet(
     std::shared_ptr<Record> record, const QString& subtitle, std::function<QString()> title, QWidget* parent)
@@ -31,31 +31,18 @@ EditorSheet::EditorSheet(
 
 void EditorSheet::follow()
 {
-    m_following = true;
     for (const auto& follower : std::as_const(m_followers))
         follower();
-    m_following = false;
     refreshTitle();
 }
 
 QLineEdit* EditorSheet::addTextField(
     QFormLayout* section, const QString& title, const QString& objectName, Binding<QString> value)
 {
-    auto* field = new QLineEdit(value.get());
+    auto* field = new QLineEdit;
     field->setObjectName(objectName);
     field->setPlaceholderText(title);
-    connect(field, &QLineEdit::textEdited, this, [this, set = value.set](const QString& text) {
-        set(text);
-        refreshTitle();
-    });
-    m_followers.append([field, get = value.get] {
-        const QString stored = get();
-        if (field->text() == stored)
-            return;
-        const int cursor = field->cursorPosition();
-        field->setText(stored);
-        field->setCursorPosition(std::min(cursor, int(stored.size())));
-    });
+    follow(BoundField::text(field, std::move(value)));
     section->addRow(title, field);
     return field;
 }
@@ -63,25 +50,18 @@ QLineEdit* EditorSheet::addTextField(
 QPlainTextEdit* EditorSheet::addNotes(
     QFormLayout* section, const QString& objectName, int minimumHeight, Binding<QString> value)
 {
-    auto* notes = new QPlainTextEdit(value.get());
+    auto* notes = new QPlainTextEdit;
     notes->setObjectName(objectName);
     notes->setMinimumHeight(minimumHeight);
-    connect(notes, &QPlainTextEdit::textChanged, this, [this, notes, set = value.set] {
-        if (!m_following)
-            set(notes->toPlainText());
-    });
-    m_followers.append([notes, get = value.get] {
-        const QString stored = get();
-        if (notes->toPlainText() == stored)
-            return;
-        const int cursor = notes->textCursor().position();
-        notes->setPlainText(stored);
-        QTextCursor kept = notes->textCursor();
-        kept.setPosition(std::min(cursor, int(notes->document()->characterCount()) - 1));
-        notes->setTextCursor(kept);
-    });
+    follow(BoundField::text(notes, std::move(value)));
     section->addRow(notes);
     return notes;
+}
+
+void EditorSheet::follow(BoundField* field)
+{
+    connect(field, &BoundField::edited, this, &EditorSheet::refreshTitle);
+    m_followers.append([field] { field->follow(); });
 }
 
 IntField* EditorSheet::addIntField(QFormLayout* section, const QString& title, const QString& objectName, bool grouping,

@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 
+class BoundField;
 class IntField;
 class Record;
 
@@ -23,7 +24,8 @@ class QPlainTextEdit;
 // or deletes the record: whoever opens it owns that.
 //
 // The fields and the header follow the record when it changes elsewhere (a pull, another screen); the field being
-// typed in keeps its cursor. When the record is deleted elsewhere the sheet closes.
+// typed in keeps what the user has in it until it loses the focus (BoundField). When the record is deleted elsewhere
+// the sheet closes.
 class EditorSheet : public Sheet {
     Q_OBJECT
 
@@ -52,9 +54,9 @@ protected:
 private:
     // Puts every field and the header in step with the record.
     void follow();
+    void follow(BoundField* field);
 
     std::shared_ptr<Record> m_record;
     QPushButton* m_done;
     QList<std::function<void()>> m_followers;
-    bool m_following = false;
 };

@@ -1,7 +1,9 @@
 #include "NumericField.h"
 
-#include <QFocusEvent>
+#include "kit/EditingFocus.h"
+
 #include <QLineEdit>
+#include <QShowEvent>
 
 NumericField::NumericField(const QString& title, QWidget* parent) : QWidget(parent), m_line(new QLineEdit(this))
 {
@@ -32,12 +34,11 @@ void NumericField::rewriteText()
 
 bool NumericField::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_line && event->type() == QEvent::FocusIn) {
-        m_focused = true;
-    } else if (watched == m_line && event->type() == QEvent::FocusOut) {
-        // Switching to another window or opening the line's own menu does not end the editing.
-        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
-        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
+    if (watched == m_line) {
+        const EditingFocus::Change change = EditingFocus::of(*event);
+        if (change == EditingFocus::Change::begins) {
+            m_focused = true;
+        } else if (change == EditingFocus::Change::ends) {
             m_focused = false;
             rewriteText();
         }

@@ -212,6 +212,42 @@ private slots:
         delete form;
     }
 
+    // A change from elsewhere (a pull) shows at once in the fields the user is not in; the field being typed in keeps
+    // the user's text, writes only the user's change, and shows the expense once left.
+    void theFieldBeingTypedInKeepsTheUsersText()
+    {
+        Harness h(false);
+        QPointer<ExpenseEditor> form = h.open();
+        QApplication::setActiveWindow(form);
+        auto* supplier = child<QLineEdit>(form, QStringLiteral("supplier"));
+        auto* details = child<QLineEdit>(form, QStringLiteral("details"));
+        auto* date = child<QDateEdit>(form, QStringLiteral("date"));
+        supplier->setFocus(Qt::MouseFocusReason);
+        QTRY_VERIFY(supplier->hasFocus());
+        QTest::keyClicks(supplier, QStringLiteral("Wurth"));
+
+        h.expense->setSupplier(QStringLiteral("Würth Belgique"));
+        h.expense->setDetails(QStringLiteral("Consommables"));
+        h.expense->setDate(QDateTime(QDate(2026, 3, 11), QTime(9, 0)));
+        QCOMPARE(supplier->text(), QStringLiteral("Wurth"));
+        QCOMPARE(details->text(), QStringLiteral("Consommables"));
+        QCOMPARE(date->date(), QDate(2026, 3, 11));
+        QTest::keyClicks(supplier, QStringLiteral(" SA"));
+        QCOMPARE(h.expense->supplier(), QStringLiteral("Würth Belgique SA"));
+        QCOMPARE(h.expense->details(), QStringLiteral("Consommables"));
+
+        date->setFocus(Qt::MouseFocusReason);
+        QTRY_VERIFY(date->hasFocus());
+        QCOMPARE(supplier->text(), QStringLiteral("Würth Belgique SA"));
+        h.expense->setDate(QDateTime(QDate(2026, 3, 12), QTime(9, 0)));
+        QCOMPARE(date->date(), QDate(2026, 3, 11));
+        details->setFocus(Qt::MouseFocusReason);
+        QTRY_VERIFY(details->hasFocus());
+        QCOMPARE(date->date(), QDate(2026, 3, 12));
+        QCOMPARE(h.expense->date(), QDateTime(QDate(2026, 3, 12), QTime(9, 0)));
+        delete form;
+    }
+
     // Attaching names the supplier after the file when it has none; a file that cannot be attached leaves the
     // earlier receipt in place and says why.
     void attachingAReceipt()

@@ -1,6 +1,7 @@
 #include "AccountFixture.h"
 #include "FixedClock.h"
 #include "TestPaths.h"
+#include "TestStore.h"
 
 #include "account/AuthStore.h"
 #include "billing/BillingSettingsView.h"
@@ -16,6 +17,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 
@@ -111,6 +113,48 @@ private slots:
         QTest::keyClicks(field(view, QStringLiteral("country")), QStringLiteral(" france "));
         QCOMPARE(s.settings->seller().country, QStringLiteral(" france "));
         QCOMPARE(s.settings->seller().street, QStringLiteral("Rue Haute 1"));
+    }
+
+    // Settings changed elsewhere (a pull) reach the fields and labels of an open sheet at once; the field being typed
+    // in keeps the user's text, writes only the user's change, and shows the record once left.
+    void followsTheRecord()
+    {
+        Setup s;
+        QTemporaryDir folder;
+        const auto context = TestStore::open(folder.path());
+        QVERIFY(context);
+        context->insert(s.settings);
+        BillingSettingsView view(s.settings, s.environment());
+        view.show();
+        QApplication::setActiveWindow(&view);
+        QLineEdit* company = field(view, QStringLiteral("company"));
+        company->setFocus(Qt::MouseFocusReason);
+        QTRY_VERIFY(company->hasFocus());
+        QTest::keyClicks(company, QStringLiteral("Garage"));
+
+        PartyInfo seller = s.settings->seller();
+        seller.company = QStringLiteral("Garage Durand SPRL");
+        seller.city = QStringLiteral("Liège");
+        s.settings->setSeller(seller);
+        s.settings->setInvoicePattern(QStringLiteral("FA{AAAA}-{N:3}"));
+        s.settings->setFooter(QStringLiteral("Payable à 30 jours."));
+        s.settings->setPaymentTermsDays(45);
+        QCOMPARE(field(view, QStringLiteral("city"))->text(), QStringLiteral("Liège"));
+        QCOMPARE(field(*row(view, DocumentKind::invoice), QStringLiteral("pattern"))->text(),
+            QStringLiteral("FA{AAAA}-{N:3}"));
+        QCOMPARE(row(view, DocumentKind::invoice)->findChild<QLabel*>(QStringLiteral("nextNumber"))->text(),
+            QStringLiteral("FA2026-001"));
+        QCOMPARE(view.findChild<QPlainTextEdit*>(QStringLiteral("footer"))->toPlainText(),
+            QStringLiteral("Payable à 30 jours."));
+        QCOMPARE(view.findChild<DayStepper*>(QStringLiteral("paymentTerms"))->labelText(),
+            QStringLiteral("Échéance des factures : 45 jours"));
+        QCOMPARE(company->text(), QStringLiteral("Garage"));
+
+        QTest::keyClicks(company, QStringLiteral(" !"));
+        QCOMPARE(s.settings->seller().company, QStringLiteral("Garage Durand SPRL !"));
+        QCOMPARE(s.settings->seller().city, QStringLiteral("Liège"));
+        field(view, QStringLiteral("city"))->setFocus(Qt::TabFocusReason);
+        QTRY_COMPARE(company->text(), QStringLiteral("Garage Durand SPRL !"));
     }
 
     void steppersStayInTheirBounds_data()

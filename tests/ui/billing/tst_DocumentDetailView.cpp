@@ -333,6 +333,68 @@ private slots:
         QVERIFY(view.conditionsCard()->paymentTerms()->isVisible());
     }
 
+    // A pull that changes the notes, the internal note or the service date: a field the user is not in shows it at
+    // once; the one being typed in keeps the user's text, writes only the user's change, and shows the document once
+    // left.
+    void fieldsFollowAPull()
+    {
+        EditorHarness h;
+        auto draft = h.f->readyDraft(DocumentKind::invoice);
+        draft->setNotes(QStringLiteral("Garantie 1 an"));
+        DocumentDetailView& view = h.open(draft);
+        QPlainTextEdit* notes = view.notesSection()->notes();
+        QPlainTextEdit* internal = view.notesSection()->internalNote();
+        QDateEdit* serviceDate = view.conditionsCard()->serviceDate();
+        focus(notes);
+        notes->moveCursor(QTextCursor::End);
+        QTest::keyClicks(notes, QStringLiteral(" pieces"));
+        QCOMPARE(draft->notes(), QStringLiteral("Garantie 1 an pieces"));
+
+        draft->setNotes(QStringLiteral("Garantie 2 ans"));
+        draft->setInternalNote(QStringLiteral("Client pressé"));
+        draft->setServiceDate(BillingFixture::day(2026, 3, 2));
+        QCOMPARE(notes->toPlainText(), QStringLiteral("Garantie 1 an pieces"));
+        QCOMPARE(internal->toPlainText(), QStringLiteral("Client pressé"));
+        QCOMPARE(serviceDate->date(), QDate(2026, 3, 2));
+        QTest::keyClicks(notes, QStringLiteral("."));
+        QCOMPARE(draft->notes(), QStringLiteral("Garantie 2 ans."));
+        QCOMPARE(draft->internalNote(), QStringLiteral("Client pressé"));
+        focus(internal);
+        QCOMPARE(notes->toPlainText(), QStringLiteral("Garantie 2 ans."));
+
+        focus(serviceDate);
+        draft->setServiceDate(BillingFixture::day(2026, 3, 5));
+        QCOMPARE(serviceDate->date(), QDate(2026, 3, 2));
+        focus(internal);
+        QCOMPARE(serviceDate->date(), QDate(2026, 3, 5));
+        QCOMPARE(draft->serviceDate(), BillingFixture::day(2026, 3, 5));
+    }
+
+    // A payment recorded elsewhere replaces the entry the user has left as it was loaded; an amount the user typed
+    // stays until it is recorded.
+    void thePaymentEntryFollowsAPull()
+    {
+        EditorHarness h;
+        auto invoice = h.issuedInvoice();
+        DocumentDetailView& view = h.open(invoice);
+        DocumentPaymentCard* card = view.paymentCard();
+        QLineEdit* amount = card->amountField()->lineEdit();
+        QCOMPARE(amount->text(), QStringLiteral("0"));
+        BillingService::recordPayment(*invoice, 2500, BillingFixture::day(2026, 3, 12));
+        QCOMPARE(amount->text(), QStringLiteral("25"));
+        QCOMPARE(card->dateField()->date(), QDate(2026, 3, 12));
+
+        focus(amount);
+        amount->selectAll();
+        QTest::keyClicks(amount, QStringLiteral("40"));
+        focus(card->dateField());
+        BillingService::recordPayment(*invoice, 3000, BillingFixture::day(2026, 3, 13));
+        QCOMPARE(amount->text(), QStringLiteral("40"));
+        QTest::mouseClick(card->recordButton(), Qt::LeftButton);
+        QCOMPARE(invoice->paidCents(), qint64(4000));
+        QCOMPARE(invoice->paidDate()->date(), QDate(2026, 3, 12));
+    }
+
     void readOnlyConditions()
     {
         EditorHarness h;

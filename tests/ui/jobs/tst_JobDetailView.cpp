@@ -14,6 +14,7 @@
 
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QDateTimeEdit>
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
@@ -294,6 +295,47 @@ private slots:
         QCOMPARE(w.job->tool(), QStringLiteral("Outil maison"));
         QCOMPARE(sheet->findChild<SectionTitle*>(QStringLiteral("jobTitle"))->text(),
             QStringLiteral("REPROGRAMMATION MOTEUR · STAGE 1"));
+    }
+
+    // A pull that changes the notes or the date while the sheet is open: the notes being typed in keep the user's
+    // text, the next keystroke writes only the user's change to the pulled text, and leaving the notes shows it; a
+    // field the user is not in shows the pulled value at once.
+    void theNotesFollowAPull()
+    {
+        Workshop w;
+        w.job->setNotes(QStringLiteral("Vanne EGR"));
+        auto sheet = w.sheet(w.services());
+        sheet->show();
+        QApplication::setActiveWindow(sheet.get());
+        settle();
+        auto* notes = sheet->findChild<QPlainTextEdit*>(QStringLiteral("jobNotes"));
+        auto* date = sheet->findChild<QDateTimeEdit*>(QStringLiteral("jobDate"));
+        notes->setFocus(Qt::MouseFocusReason);
+        QTRY_VERIFY(notes->hasFocus());
+        notes->moveCursor(QTextCursor::End);
+        QTest::keyClicks(notes, QStringLiteral(" propre"));
+        QCOMPARE(w.job->notes(), QStringLiteral("Vanne EGR propre"));
+
+        const QDateTime pulledDate(QDate(2026, 4, 2), QTime(8, 30));
+        w.job->setNotes(QStringLiteral("Vanne EGR remplacée"));
+        w.job->setDate(pulledDate);
+        settle();
+        QCOMPARE(notes->toPlainText(), QStringLiteral("Vanne EGR propre"));
+        QCOMPARE(date->dateTime(), pulledDate);
+        QTest::keyClicks(notes, QStringLiteral(", test"));
+        QCOMPARE(w.job->notes(), QStringLiteral("Vanne EGR remplacée, test"));
+
+        date->setFocus(Qt::MouseFocusReason);
+        QTRY_VERIFY(date->hasFocus());
+        settle();
+        QCOMPARE(notes->toPlainText(), QStringLiteral("Vanne EGR remplacée, test"));
+        w.job->setDate(pulledDate.addDays(1));
+        settle();
+        QCOMPARE(date->dateTime(), pulledDate);
+        notes->setFocus(Qt::MouseFocusReason);
+        QTRY_VERIFY(notes->hasFocus());
+        QCOMPARE(date->dateTime(), pulledDate.addDays(1));
+        QCOMPARE(w.job->date(), pulledDate.addDays(1));
     }
 
     // Typing in the notes, or a change elsewhere in the library, leaves the header and the curve as they stand; a

@@ -167,7 +167,8 @@ private slots:
     }
 
     // A change made elsewhere (a pull, another screen) reaches the fields and the header; the field being typed in
-    // keeps its cursor, and a number being typed is not rewritten under the user.
+    // keeps what the user has in it, writes only the user's own change and shows the record once left, and a number
+    // being typed is not rewritten under the user.
     void followsTheRecord()
     {
         QTemporaryDir folder;
@@ -182,6 +183,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&clientEditor));
         auto* first = clientEditor.findChild<QLineEdit*>(QStringLiteral("firstName"));
         first->setFocus();
+        QTRY_VERIFY(first->hasFocus());
         QTest::keyClicks(first, QStringLiteral("Ann"));
         first->setCursorPosition(1);
         client->setLastName(QStringLiteral("Lemaire"));
@@ -192,11 +194,18 @@ private slots:
         QCOMPARE(clientEditor.headerTitle(), QStringLiteral("ANN LEMAIRE"));
         QCOMPARE(first->cursorPosition(), 1);
         client->setFirstName(QStringLiteral("Anne-Sophie"));
-        QCOMPARE(first->text(), QStringLiteral("Anne-Sophie"));
+        QCOMPARE(first->text(), QStringLiteral("Ann"));
         QCOMPARE(first->cursorPosition(), 1);
+        QCOMPARE(clientEditor.headerTitle(), QStringLiteral("ANNE-SOPHIE LEMAIRE"));
         QTest::keyClicks(first, QStringLiteral("x"));
+        QCOMPARE(first->text(), QStringLiteral("Axnn"));
         QCOMPARE(client->firstName(), QStringLiteral("Axnne-Sophie"));
         QCOMPARE(client->notes(), QStringLiteral("Rappeler"));
+        auto* last = clientEditor.findChild<QLineEdit*>(QStringLiteral("lastName"));
+        last->setFocus();
+        QTRY_VERIFY(last->hasFocus());
+        QCOMPARE(first->text(), QStringLiteral("Axnne-Sophie"));
+        QCOMPARE(client->firstName(), QStringLiteral("Axnne-Sophie"));
         clientEditor.close();
 
         VehicleEditor vehicleEditor(vehicle);
