@@ -375,9 +375,9 @@ QWidget* JobDetailView::notes()
     m_notes->setMinimumHeight(120);
     m_notes->viewport()->setAutoFillBackground(false);
     m_notes->setStyleSheet(QStringLiteral("QPlainTextEdit { background: transparent; }"));
-    const std::shared_ptr<Job> job = m_job;
+    // The sheet is bound to another job when the selection moves: the field always reads and writes the shown one.
     BoundField* notes = BoundField::text(
-        m_notes, {[job] { return job->notes(); }, [job](const QString& text) { job->setNotes(text); }});
+        m_notes, {[this] { return m_job->notes(); }, [this](const QString& text) { m_job->setNotes(text); }});
     m_refreshers.append([notes] { notes->follow(); });
     return card(m_notes, 10);
 }
