@@ -113,10 +113,9 @@ QString decimal(double value, int minFraction, int maxFraction, Grouping groupin
     const Key key{minFraction, maxFraction, grouping};
     auto found = kept.find(key);
     if (found == kept.end())
-        found = kept
-                    .emplace(key,
-                        plainNumbers(icu::number::Precision::minMaxFraction(minFraction, maxFraction), grouping,
-                            belgianFrench))
+        found = kept.emplace(key,
+                        plainNumbers(
+                            icu::number::Precision::minMaxFraction(minFraction, maxFraction), grouping, belgianFrench))
                     .first;
     return finished(found->second.formatDouble(value, status), status);
 }

@@ -165,7 +165,8 @@ int DocumentLineRow::wrappedLines(const QString& text, const QFont& font, int wi
 int DocumentLineRow::heightFor(const QString& description, int rowWidth) const
 {
     const QFont& font = m_description->font();
-    const int lines = std::clamp(wrappedLines(description, font, descriptionWidth(rowWidth, true)), 1, descriptionLines);
+    const int lines
+        = std::clamp(wrappedLines(description, font, descriptionWidth(rowWidth, true)), 1, descriptionLines);
     int cells = lines * QFontMetrics(font).lineSpacing() + 4;
     for (const QWidget* cell : {static_cast<const QWidget*>(m_quantity), static_cast<const QWidget*>(m_unit),
              static_cast<const QWidget*>(m_discount), static_cast<const QWidget*>(m_rate),
@@ -182,11 +183,12 @@ int DocumentLineRow::neededHeight() const
 void DocumentLineRow::fitDescription()
 {
     // From one to four lines of text, then it scrolls.
-    const int lines = std::clamp(
-        wrappedLines(m_description->toPlainText(), m_description->font(), descriptionWidth(width(), true)), 1,
-        descriptionLines);
+    const int lines
+        = std::clamp(wrappedLines(m_description->toPlainText(), m_description->font(), descriptionWidth(width(), true)),
+            1, descriptionLines);
     const int height = lines * QFontMetrics(m_description->font()).lineSpacing() + 4;
-    m_description->setVerticalScrollBarPolicy(lines >= descriptionLines ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+    m_description->setVerticalScrollBarPolicy(
+        lines >= descriptionLines ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
     if (height == m_descriptionHeight)
         return;
     m_descriptionHeight = height;

@@ -132,9 +132,10 @@ void DocumentLinesSection::addLine()
 void DocumentLinesSection::refreshJobMenu(bool shown)
 {
     const auto client = m_document->client();
-    const QList<std::shared_ptr<Vehicle>> vehicles = shown && client ? client->vehicles() : QList<std::shared_ptr<Vehicle>>();
-    m_jobButton->setVisible(std::any_of(
-        vehicles.begin(), vehicles.end(), [](const auto& vehicle) { return !vehicle->jobs().isEmpty(); }));
+    const QList<std::shared_ptr<Vehicle>> vehicles
+        = shown && client ? client->vehicles() : QList<std::shared_ptr<Vehicle>>();
+    m_jobButton->setVisible(
+        std::any_of(vehicles.begin(), vehicles.end(), [](const auto& vehicle) { return !vehicle->jobs().isEmpty(); }));
 }
 
 void DocumentLinesSection::fillJobMenu()
@@ -180,6 +181,6 @@ int DocumentLinesSection::lineCount() const
 QStringList DocumentLinesSection::rowTexts(int row) const
 {
     const DocumentLinesModel::Row& shown = m_view->linesModel()->row(row);
-    return {shown.line.description, shown.cells.quantity, shown.cells.unitPrice, shown.cells.discount,
-        shown.cells.vat, shown.cells.total};
+    return {shown.line.description, shown.cells.quantity, shown.cells.unitPrice, shown.cells.discount, shown.cells.vat,
+        shown.cells.total};
 }

@@ -30,7 +30,7 @@
 // Paints the rows through the view, which knows where the entry fields stand, and gives each row its height.
 class DocumentLinesDelegate final : public QStyledItemDelegate {
 public:
-    explicit DocumentLinesDelegate(DocumentLinesView* view) : QStyledItemDelegate(view), m_view(view) {}
+    explicit DocumentLinesDelegate(DocumentLinesView* view) : QStyledItemDelegate(view), m_view(view) { }
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
@@ -224,6 +224,11 @@ void DocumentLinesView::focusField(QWidget* field)
 
 int DocumentLinesView::rowHeight(int row) const
 {
+    // Until the list is shown its width is not the one it will have: the rows are measured then.
+    if (!isVisible()) {
+        m_measuredHidden = true;
+        return 0;
+    }
     const int width = viewport()->width();
     if (m_editable && m_editor && row == m_editedRow)
         return m_editor->heightFor(m_editor->description()->toPlainText(), width);
@@ -249,6 +254,8 @@ int DocumentLinesView::rowHeight(int row) const
 
 void DocumentLinesView::fitHeight()
 {
+    if (!isVisible())
+        return;
     QList<int> heights;
     heights.reserve(m_model->rowCount());
     int total = 0;
@@ -256,8 +263,9 @@ void DocumentLinesView::fitHeight()
         heights.append(rowHeight(row));
         total += heights.last();
     }
-    if (heights != m_heights) {
+    if (heights != m_heights || m_measuredHidden) {
         m_heights = heights;
+        m_measuredHidden = false;
         doItemsLayout();
     }
     if (height() != total)
@@ -288,6 +296,13 @@ void DocumentLinesView::updateEditorGeometries()
 void DocumentLinesView::resizeEvent(QResizeEvent* event)
 {
     QListView::resizeEvent(event);
+    fitHeight();
+    placeEditor();
+}
+
+void DocumentLinesView::showEvent(QShowEvent* event)
+{
+    QListView::showEvent(event);
     fitHeight();
     placeEditor();
 }
@@ -366,8 +381,8 @@ void DocumentLinesView::paintTexts(QPainter& painter, const QRect& rect, int row
     const DocumentLinesModel::Row& shown = m_model->row(row);
     painter.setPen(Qt::white);
     painter.setFont(Fonts::font(12));
-    painter.drawText(cellRect(row, Cell::description), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap,
-        shown.line.description);
+    painter.drawText(
+        cellRect(row, Cell::description), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, shown.line.description);
     const Qt::Alignment trailing = Qt::AlignRight | Qt::AlignTop;
     painter.drawText(cellRect(row, Cell::quantity), trailing, shown.cells.quantity);
     painter.drawText(cellRect(row, Cell::unitPrice), trailing, shown.cells.unitPrice);

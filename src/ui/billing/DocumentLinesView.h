@@ -41,6 +41,7 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     bool viewportEvent(QEvent* event) override;
     void updateEditorGeometries() override;
     bool focusNextPrevChild(bool next) override;
@@ -67,5 +68,7 @@ private:
     std::optional<DocumentLine> m_editorLine;
     bool m_editable = false;
     bool m_locked = false;
+    // The rows' heights as the list has laid them out; stale once the list laid them out while hidden.
     QList<int> m_heights;
+    mutable bool m_measuredHidden = false;
 };

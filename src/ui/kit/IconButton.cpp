@@ -31,8 +31,8 @@ QSize IconButton::sizeHint() const
     return QSize(26, 26);
 }
 
-void IconButton::paint(QPainter& painter, const QRectF& rect, const QString& systemImage, const QColor& glyph,
-    bool enabled)
+void IconButton::paint(
+    QPainter& painter, const QRectF& rect, const QString& systemImage, const QColor& glyph, bool enabled)
 {
     painter.save();
     painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);

@@ -23,8 +23,8 @@ public:
     QSize sizeHint() const override;
 
     // Draws the button as it looks in the rectangle, for a list that paints its rows without widgets.
-    static void paint(QPainter& painter, const QRectF& rect, const QString& systemImage, const QColor& glyph,
-        bool enabled);
+    static void paint(
+        QPainter& painter, const QRectF& rect, const QString& systemImage, const QColor& glyph, bool enabled);
     static QColor glyphColor(std::optional<Role> role);
 
 protected:

@@ -248,8 +248,8 @@ private slots:
             h.f->client());
         DocumentDetailView& view = h.open(draft);
         DocumentLinesView* lines = view.linesSection()->view();
-        QTest::mouseClick(lines->viewport(), Qt::LeftButton, {},
-            lines->cellRect(1, DocumentLinesView::Cell::remove).center());
+        QTest::mouseClick(
+            lines->viewport(), Qt::LeftButton, {}, lines->cellRect(1, DocumentLinesView::Cell::remove).center());
         QCOMPARE(draft->lines().size(), 3);
         QCOMPARE(draft->lines().at(0).unitCents, qint64(100));
         QCOMPARE(draft->lines().at(1).unitCents, qint64(300));

@@ -81,8 +81,7 @@ private slots:
         QCOMPARE(lines->findChildren<EuroField*>().size(), 1);
         QVERIFY(lines->editor()->isVisible());
         QCOMPARE(lines->editor()->lineId(), draft->lines().first().id);
-        QCOMPARE(lines->rowTexts(150),
-            QStringList({"Ligne 151", "1", "11,50", "0", "6 %", Money::format(1150)}));
+        QCOMPARE(lines->rowTexts(150), QStringList({"Ligne 151", "1", "11,50", "0", "6 %", Money::format(1150)}));
 
         // The list is as tall as its rows, each under the previous one.
         DocumentLinesView* list = lines->view();
@@ -198,7 +197,8 @@ private slots:
         QStringList visited;
         for (int step = 0; step < 10; ++step) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-            visited.append(QStringLiteral("%1:%2").arg(list->editedRow()).arg(QApplication::focusWidget()->objectName()));
+            visited.append(
+                QStringLiteral("%1:%2").arg(list->editedRow()).arg(QApplication::focusWidget()->objectName()));
         }
         QCOMPARE(visited,
             QStringList({"0:text", "0:text", "0:text", "0:vatRate", "1:description", "1:text", "1:text", "1:text",
@@ -231,12 +231,12 @@ private slots:
         draft->setNumber(QStringLiteral("F2026-0009"));
         QVERIFY(!lines->editor());
         QVERIFY(!lines->findChild<DocumentLineRow*>()->isVisible());
-        QCOMPARE(lines->rowTexts(2),
-            QStringList({"Ligne 3", "3", Money::format(1002), "—", "6 %", Money::format(3006)}));
+        QCOMPARE(
+            lines->rowTexts(2), QStringList({"Ligne 3", "3", Money::format(1002), "—", "6 %", Money::format(3006)}));
         QVERIFY(lines->view()->cellRect(2, Cell::remove).isNull());
         // A click on a read-only row changes nothing.
-        QTest::mouseClick(lines->view()->viewport(), Qt::LeftButton, {},
-            lines->view()->cellRect(1, Cell::quantity).center());
+        QTest::mouseClick(
+            lines->view()->viewport(), Qt::LeftButton, {}, lines->view()->cellRect(1, Cell::quantity).center());
         QCOMPARE(draft->lines().size(), 3);
     }
 };
