@@ -22,6 +22,7 @@
 
 #include "app/AppSection.h"
 #include "billing/BillingView.h"
+#include "billing/DocumentDetailView.h"
 #include "billing/DocumentLineRow.h"
 #include "billing/DocumentLinesSection.h"
 #include "billing/DocumentLinesView.h"
@@ -291,7 +292,16 @@ void longDocumentFigures(ContentView* content, const std::shared_ptr<Client>& cl
     print(ratioLine(QStringLiteral("200-line document: open, from the selection until the editor is painted"),
         timer.nsecsElapsed(), 100));
 
-    auto* lines = findOrDie<DocumentLinesSection>(billing, QStringLiteral("linesSection"));
+    // Editors shown before stay, hidden, until the event loop deletes them.
+    DocumentLinesSection* lines = nullptr;
+    for (DocumentDetailView* editor : billing->findChildren<DocumentDetailView*>()) {
+        if (editor->document() == draft)
+            lines = editor->linesSection();
+    }
+    if (!lines) {
+        print(QStringLiteral("The editor of the 200-line document was not found."));
+        std::exit(1);
+    }
     lines->view()->editRow(100);
     QLineEdit* price = lines->editor()->unitPrice()->lineEdit();
     print(ratioLine(QStringLiteral("200-line document: one key, a digit typed in a line's unit price until repainted"),
