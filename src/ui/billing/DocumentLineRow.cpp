@@ -232,10 +232,17 @@ void DocumentLineRow::apply(const DocumentLine& line, const QString& total, bool
         m_description->setPlainText(line.description);
         m_updating = false;
     }
-    m_description->setReadOnly(locked);
-    m_quantity->boundValueChanged();
-    m_unit->boundValueChanged();
-    m_discount->boundValueChanged();
+    if (m_description->isReadOnly() != locked)
+        m_description->setReadOnly(locked);
+    // A field whose value is the one it shows is left alone: writing its text again repaints it.
+    const bool changed = all || !m_shown;
+    if (changed || m_shown->quantity != line.quantity)
+        m_quantity->boundValueChanged();
+    if (changed || m_shown->unitCents != line.unitCents)
+        m_unit->boundValueChanged();
+    if (changed || m_shown->discountPercent != line.discountPercent)
+        m_discount->boundValueChanged();
+    m_shown = line;
     for (QWidget* field : {static_cast<QWidget*>(m_quantity), static_cast<QWidget*>(m_unit),
              static_cast<QWidget*>(m_discount), static_cast<QWidget*>(m_delete)})
         field->setEnabled(!locked);

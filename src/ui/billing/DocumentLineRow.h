@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class BillingDocument;
 class EuroField;
@@ -86,6 +87,8 @@ private:
     std::shared_ptr<BillingDocument> m_document;
     QUuid m_id;
     bool m_updating = false;
+    // The line the fields were last given.
+    std::optional<DocumentLine> m_shown;
     int m_descriptionHeight = 0;
 
     QPlainTextEdit* m_description;
