@@ -12,6 +12,8 @@
 //    10), each until the sheet has been painted, against 100 ms;
 //  - for the job sheet, the document editor, the client editor and the send-mail sheet, the time from one typed
 //    character until the field has been repainted (median of 15 keys), against 16 ms;
+//  - for a document of 200 lines, the time it takes to open in the editor, against 100 ms, and one digit typed in a
+//    line's unit price until repainted (median of 15 keys), against 16 ms;
 //  - the resident memory the screens add: after every section and sheet was shown, against the moment the main
 //    window of the opened library began to be made;
 //  - the start of the program (a child process, from its launch until its main window of the library is painted)
@@ -25,10 +27,15 @@
 
 #include "app/AppSection.h"
 #include "billing/BillingView.h"
+#include "billing/DocumentDetailView.h"
+#include "billing/DocumentLineRow.h"
+#include "billing/DocumentLinesSection.h"
+#include "billing/DocumentLinesView.h"
 #include "clients/ClientEditor.h"
 #include "clients/ClientsView.h"
 #include "jobs/JobDetailView.h"
 #include "jobs/JobsView.h"
+#include "kit/EuroField.h"
 #include "kit/RecordListView.h"
 #include "kit/SearchField.h"
 #include "mail/SendMailSheet.h"
@@ -40,6 +47,7 @@
 #include "account/AuthStore.h"
 #include "account/SecretStore.h"
 #include "library/FileStore.h"
+#include "library/Library.h"
 #include "model/BillingDocument.h"
 #include "model/Client.h"
 #include "model/Job.h"
@@ -67,6 +75,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <functional>
 
 using namespace BenchSupport;
 
@@ -198,8 +207,10 @@ void typeKey(QWidget* field, QChar key)
     QCoreApplication::sendEvent(field, &release);
 }
 
-// The median time from one typed character in the field until it has been repainted.
-qint64 keystroke(QWidget* field, const QString& what)
+// The median time from one typed character in the field until it has been repainted. The characters are taken from
+// the word in turn; beforeKey, when given, runs (and its repaint is waited for) before each timed character.
+qint64 keystroke(QWidget* field, const QString& what, const QString& word = QStringLiteral("reprogramm"),
+    const std::function<void()>& beforeKey = {})
 {
     expectPainted(what);
     for (QWidget* above = field->parentWidget(); above; above = above->parentWidget()) {
@@ -214,8 +225,11 @@ qint64 keystroke(QWidget* field, const QString& what)
     if (auto* text = qobject_cast<QPlainTextEdit*>(field))
         painted = text->viewport();
     QList<qint64> runs;
-    const QString word = QStringLiteral("reprogramm");
     for (int i = 0; i < 15; ++i) {
+        if (beforeKey) {
+            beforeKey();
+            settleUntilPainted();
+        }
         watch()->watched = painted;
         watch()->painted = false;
         QElapsedTimer timer;
@@ -281,6 +295,70 @@ QString ratioLine(const QString& what, qint64 nanoseconds, double referenceMs)
         .arg(what)
         .arg(milliseconds(nanoseconds), 0, 'f', 1)
         .arg(milliseconds(nanoseconds) / referenceMs, 0, 'f', 2);
+}
+
+// A draft of 200 lines for a client of the library, as a long quote of a whole fleet is.
+std::shared_ptr<BillingDocument> longDraft(ModelContext& context, const std::shared_ptr<Client>& client)
+{
+    auto draft = std::make_shared<BillingDocument>(DocumentKind::quote);
+    context.insert(draft);
+    draft->setClient(client);
+    QList<DocumentLine> lines;
+    for (int index = 0; index < 200; ++index) {
+        DocumentLine line;
+        line.description = QStringLiteral("Reprogrammation stage %1, véhicule %2 — lecture, écriture et essai routier")
+                               .arg(1 + index % 3)
+                               .arg(index + 1);
+        line.quantity = 1 + index % 4;
+        line.unitCents = 37190 + 455 * index;
+        line.vatRate = index % 5 == 0 ? 6 : 21;
+        line.discountPercent = index % 7 == 0 ? 10 : 0;
+        lines.append(line);
+    }
+    draft->setLines(lines);
+    return draft;
+}
+
+// The 200-line document: opened from the billing list until the editor is painted, against 100 ms; one digit typed in
+// the unit price of a line in its middle until repainted (its amount and the totals change), against 16 ms.
+void longDocumentFigures(ContentView* content, const std::shared_ptr<Client>& client)
+{
+    const auto draft = longDraft(*content->context(), client);
+    content->setSection(AppSection::billing);
+    auto* billing = qobject_cast<BillingView*>(content->detail());
+    billing->setSelection(nullptr);
+    watch()->watched = content;
+    watch()->painted = false;
+    expectPainted(QStringLiteral("The billing list"));
+
+    watch()->watched = content;
+    watch()->painted = false;
+    QElapsedTimer timer;
+    timer.start();
+    billing->setSelection(draft);
+    expectPainted(QStringLiteral("The 200-line document"));
+    print(ratioLine(QStringLiteral("200-line document: open, from the selection until the editor is painted"),
+        timer.nsecsElapsed(), 100));
+
+    // Editors shown before stay, hidden, until the event loop deletes them.
+    DocumentLinesSection* lines = nullptr;
+    for (DocumentDetailView* editor : billing->findChildren<DocumentDetailView*>()) {
+        if (editor->document() == draft)
+            lines = editor->linesSection();
+    }
+    if (!lines) {
+        print(QStringLiteral("The editor of the 200-line document was not found."));
+        std::exit(1);
+    }
+    lines->view()->editRow(100);
+    QLineEdit* price = lines->editor()->unitPrice()->lineEdit();
+    print(ratioLine(QStringLiteral("200-line document: one key, a digit typed in a line's unit price until repainted"),
+        keystroke(price, QStringLiteral("The 200-line document"), QStringLiteral("123456789"),
+            [price] { price->selectAll(); }),
+        16));
+    billing->setSelection(nullptr);
+    // A library kept between runs does not gather these drafts.
+    Library::remove(draft, *content->context());
 }
 
 qint64 sinceLaunch()
@@ -440,6 +518,8 @@ int figures(int argc, char** argv)
     auto* documentNotes = findOrDie<QPlainTextEdit>(billing, QStringLiteral("notes"));
     print(ratioLine(QStringLiteral("document editor, one character typed in the remarks until repainted"),
         keystroke(documentNotes, QStringLiteral("The document editor")), 16));
+
+    longDocumentFigures(content, job->vehicle()->client());
 
     content->setSection(AppSection::clients);
     content->setSelectedClient(job->vehicle()->client());

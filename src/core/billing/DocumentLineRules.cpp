@@ -1,5 +1,6 @@
 #include "DocumentLineRules.h"
 
+#include "billing/BillingOptions.h"
 #include "billing/BillingService.h"
 #include "model/BillingDocument.h"
 #include "model/BillingSettings.h"
@@ -82,13 +83,24 @@ void addJob(BillingDocument& document, const Job& job, const BillingSettings& se
         document.setVehicleLabel(BillingService::vehicleLabel(job.vehicle().get()));
 }
 
-ReadOnlyCells readOnlyCells(const DocumentLine& line, VatMode mode)
+Cells readOnlyCells(const DocumentLine& line, VatMode mode)
 {
     return {
         NumericEntry::decimalText(line.quantity),
         Money::format(line.unitCents),
         line.discountPercent == 0 ? QStringLiteral("—") : Money::rate(line.discountPercent),
         mode == VatMode::standard ? Money::rate(line.vatRate) : QStringLiteral("—"),
+        Money::format(line.netCents()),
+    };
+}
+
+Cells fieldCells(const DocumentLine& line)
+{
+    return {
+        NumericEntry::decimalText(line.quantity),
+        NumericEntry::moneyText(double(line.unitCents) / 100),
+        NumericEntry::decimalText(line.discountPercent),
+        BillingOptions::vatRateIndex(line.vatRate) ? Money::rate(line.vatRate) : QString(),
         Money::format(line.netCents()),
     };
 }

@@ -48,15 +48,19 @@ QList<JobEntry> jobEntries(const Client& client);
 // Appends the job's line; gives the document the job's vehicle label when it has none yet.
 void addJob(BillingDocument& document, const Job& job, const BillingSettings& settings);
 
-// The cells of a read-only row, left to right after the description.
-struct ReadOnlyCells {
+// The texts of a row's cells, left to right after the description.
+struct Cells {
     QString quantity;
     QString unitPrice;
     QString discount;
     QString vat;
     QString total;
-    friend bool operator==(const ReadOnlyCells&, const ReadOnlyCells&) = default;
+    friend bool operator==(const Cells&, const Cells&) = default;
 };
-ReadOnlyCells readOnlyCells(const DocumentLine& line, VatMode mode);
+// As a numbered document shows them.
+Cells readOnlyCells(const DocumentLine& line, VatMode mode);
+// As the entry fields of a draft show them while no one types in them: the unit price with its two decimals, the
+// rate empty when it is not one of the picker's.
+Cells fieldCells(const DocumentLine& line);
 
 } // namespace DocumentLineRules

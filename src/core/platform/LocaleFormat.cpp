@@ -7,7 +7,9 @@
 #include <unicode/timezone.h>
 #include <unicode/unistr.h>
 
+#include <map>
 #include <memory>
+#include <tuple>
 
 namespace LocaleFormat {
 
@@ -99,9 +101,23 @@ QString euroFromDecimalText(const QString& decimalText, const QLocale& locale)
 QString decimal(double value, int minFraction, int maxFraction, Grouping grouping, const QLocale& locale)
 {
     UErrorCode status = U_ZERO_ERROR;
-    const auto formatter
-        = plainNumbers(icu::number::Precision::minMaxFraction(minFraction, maxFraction), grouping, locale);
-    return finished(formatter.formatDouble(value, status), status);
+    if (!isBelgianFrench(locale)) {
+        const auto formatter
+            = plainNumbers(icu::number::Precision::minMaxFraction(minFraction, maxFraction), grouping, locale);
+        return finished(formatter.formatDouble(value, status), status);
+    }
+    // A formatter made for one call is set up again at each call; kept, ICU prepares it once. The tables of a long
+    // document format hundreds of figures at a time.
+    using Key = std::tuple<int, int, Grouping>;
+    thread_local std::map<Key, icu::number::LocalizedNumberFormatter> kept;
+    const Key key{minFraction, maxFraction, grouping};
+    auto found = kept.find(key);
+    if (found == kept.end())
+        found = kept.emplace(key,
+                        plainNumbers(
+                            icu::number::Precision::minMaxFraction(minFraction, maxFraction), grouping, belgianFrench))
+                    .first;
+    return finished(found->second.formatDouble(value, status), status);
 }
 
 QString wholeNumber(qint64 value, Grouping grouping, const QLocale& locale)

@@ -17,22 +17,11 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPlainTextEdit>
-#include <QTextBlock>
-#include <QTextDocument>
 #include <QTextLayout>
 
 #include <algorithm>
 
 namespace {
-
-QLabel* cellText(QWidget* parent, int width, Qt::Alignment alignment)
-{
-    QLabel* label = KitLabel::make(QString(), Fonts::font(12), Qt::white, parent);
-    if (width > 0)
-        label->setFixedWidth(width);
-    label->setAlignment(alignment | Qt::AlignTop);
-    return label;
-}
 
 void plain(QLineEdit* edit)
 {
@@ -43,19 +32,18 @@ void plain(QLineEdit* edit)
 
 } // namespace
 
-DocumentLineRow::DocumentLineRow(std::shared_ptr<BillingDocument> document, const QUuid& id, QWidget* parent)
-    : QWidget(parent), m_document(std::move(document)), m_id(id)
+DocumentLineRow::DocumentLineRow(std::shared_ptr<BillingDocument> document, QWidget* parent)
+    : QWidget(parent), m_document(std::move(document))
 {
-    setObjectName(QStringLiteral("line-") + id.toString(QUuid::WithoutBraces));
+    setObjectName(QStringLiteral("lineEditor"));
     auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(12, 8, 12, 8);
-    row->setSpacing(10);
-    const QFont font = Fonts::font(12);
+    row->setContentsMargins(horizontalPadding, verticalPadding, horizontalPadding, verticalPadding);
+    row->setSpacing(spacing);
 
     m_description = new QPlainTextEdit(this);
     m_description->setObjectName(QStringLiteral("description"));
     m_description->setPlaceholderText(QStringLiteral("Description"));
-    m_description->setFont(font);
+    m_description->setFont(Fonts::font(12));
     m_description->setFrameShape(QFrame::NoFrame);
     m_description->setStyleSheet(QStringLiteral("background: transparent;"));
     m_description->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -67,11 +55,6 @@ DocumentLineRow::DocumentLineRow(std::shared_ptr<BillingDocument> document, cons
             write([text = m_description->toPlainText()](DocumentLine& line) { line.description = text; });
     });
     row->addWidget(m_description, 1, Qt::AlignTop);
-    m_descriptionText = cellText(this, 0, Qt::AlignLeft);
-    m_descriptionText->setObjectName(QStringLiteral("descriptionText"));
-    m_descriptionText->setWordWrap(true);
-    m_descriptionText->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    row->addWidget(m_descriptionText, 1, Qt::AlignTop);
 
     m_quantity = new QuantityField(QStringLiteral("1"),
         {[this] { return current().quantity; },
@@ -84,8 +67,6 @@ DocumentLineRow::DocumentLineRow(std::shared_ptr<BillingDocument> document, cons
     m_quantity->setFixedWidth(quantityWidth);
     plain(m_quantity->lineEdit());
     row->addWidget(m_quantity, 0, Qt::AlignTop);
-    m_quantityText = cellText(this, quantityWidth, Qt::AlignRight);
-    row->addWidget(m_quantityText, 0, Qt::AlignTop);
 
     m_unit = new EuroField(QStringLiteral("0"),
         euros({[this] { return current().unitCents; },
@@ -93,13 +74,12 @@ DocumentLineRow::DocumentLineRow(std::shared_ptr<BillingDocument> document, cons
                 if (DocumentLineRules::acceptsUnitCents(cents))
                     write([cents](DocumentLine& line) { line.unitCents = cents; });
             }}),
-        this);
+        this, EuroField::Decimals::two);
     m_unit->setObjectName(QStringLiteral("unitPrice"));
     m_unit->setFixedWidth(unitWidth);
     plain(m_unit->lineEdit());
+    m_euro = m_unit->findChild<QLabel*>();
     row->addWidget(m_unit, 0, Qt::AlignTop);
-    m_unitText = cellText(this, unitWidth, Qt::AlignRight);
-    row->addWidget(m_unitText, 0, Qt::AlignTop);
 
     m_discount = new QuantityField(QStringLiteral("0"),
         {[this] { return current().discountPercent; },
@@ -112,8 +92,6 @@ DocumentLineRow::DocumentLineRow(std::shared_ptr<BillingDocument> document, cons
     m_discount->setFixedWidth(discountWidth);
     plain(m_discount->lineEdit());
     row->addWidget(m_discount, 0, Qt::AlignTop);
-    m_discountText = cellText(this, discountWidth, Qt::AlignRight);
-    row->addWidget(m_discountText, 0, Qt::AlignTop);
 
     m_rate = new QComboBox(this);
     m_rate->setObjectName(QStringLiteral("vatRate"));
@@ -125,8 +103,6 @@ DocumentLineRow::DocumentLineRow(std::shared_ptr<BillingDocument> document, cons
         write([rate](DocumentLine& line) { line.vatRate = rate; });
     });
     row->addWidget(m_rate, 0, Qt::AlignTop);
-    m_rateText = cellText(this, vatWidth, Qt::AlignRight);
-    row->addWidget(m_rateText, 0, Qt::AlignTop);
 
     m_total = KitLabel::make(QString(), Fonts::monospaced(12, Fonts::semibold), Qt::white, this);
     m_total->setObjectName(QStringLiteral("total"));
@@ -152,60 +128,128 @@ DocumentLine DocumentLineRow::current() const
 
 void DocumentLineRow::write(const std::function<void(DocumentLine&)>& change)
 {
-    DocumentLineRules::updateLine(*m_document, m_id, change);
+    if (!m_id.isNull())
+        DocumentLineRules::updateLine(*m_document, m_id, change);
+}
+
+int DocumentLineRow::descriptionWidth(int rowWidth, bool editable)
+{
+    int fixed = quantityWidth + unitWidth + discountWidth + vatWidth + totalWidth + 5 * spacing;
+    if (editable)
+        fixed += deleteWidth + spacing;
+    return std::max(1, rowWidth - 2 * horizontalPadding - fixed);
+}
+
+int DocumentLineRow::wrappedLines(const QString& text, const QFont& font, int width)
+{
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    int lines = 0;
+    for (const QString& paragraph : text.split(QChar(u'\n'))) {
+        if (paragraph.isEmpty()) {
+            ++lines;
+            continue;
+        }
+        QTextLayout layout(paragraph, font);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(width);
+            ++lines;
+        }
+        layout.endLayout();
+    }
+    return lines;
+}
+
+int DocumentLineRow::heightFor(const QString& description, int rowWidth) const
+{
+    const QFont& font = m_description->font();
+    const int lines
+        = std::clamp(wrappedLines(description, font, descriptionWidth(rowWidth, true)), 1, descriptionLines);
+    int cells = lines * QFontMetrics(font).lineSpacing() + 4;
+    for (const QWidget* cell : {static_cast<const QWidget*>(m_quantity), static_cast<const QWidget*>(m_unit),
+             static_cast<const QWidget*>(m_discount), static_cast<const QWidget*>(m_rate),
+             static_cast<const QWidget*>(m_total), static_cast<const QWidget*>(m_delete)})
+        cells = std::max(cells, cell->sizeHint().height());
+    return cells + 2 * verticalPadding;
+}
+
+int DocumentLineRow::neededHeight() const
+{
+    return heightFor(m_description->toPlainText(), width());
 }
 
 void DocumentLineRow::fitDescription()
 {
     // From one to four lines of text, then it scrolls.
-    const QFontMetrics metrics(m_description->font());
-    int lines = 0;
-    for (QTextBlock block = m_description->document()->begin(); block.isValid(); block = block.next())
-        lines += std::max(1, block.layout() ? block.layout()->lineCount() : 1);
-    lines = std::clamp(lines, 1, 4);
-    m_description->setFixedHeight(lines * metrics.lineSpacing() + 4);
-    m_description->setVerticalScrollBarPolicy(lines >= 4 ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+    const int lines
+        = std::clamp(wrappedLines(m_description->toPlainText(), m_description->font(), descriptionWidth(width(), true)),
+            1, descriptionLines);
+    const int height = lines * QFontMetrics(m_description->font()).lineSpacing() + 4;
+    m_description->setVerticalScrollBarPolicy(
+        lines >= descriptionLines ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+    if (height == m_descriptionHeight)
+        return;
+    m_descriptionHeight = height;
+    m_description->setFixedHeight(height);
+    emit neededHeightChanged();
 }
 
-void DocumentLineRow::refresh(const DocumentLine& line, bool editable, bool locked, VatMode mode)
+void DocumentLineRow::resizeEvent(QResizeEvent* event)
 {
-    const DocumentLineRules::ReadOnlyCells cells = DocumentLineRules::readOnlyCells(line, mode);
-    for (QWidget* field :
-        {static_cast<QWidget*>(m_description), static_cast<QWidget*>(m_quantity), static_cast<QWidget*>(m_unit),
-            static_cast<QWidget*>(m_discount), static_cast<QWidget*>(m_rate), static_cast<QWidget*>(m_delete)})
-        field->setVisible(editable);
-    for (QLabel* text : {m_descriptionText, m_quantityText, m_unitText, m_discountText, m_rateText})
-        text->setVisible(!editable);
+    QWidget::resizeEvent(event);
+    fitDescription();
+}
 
-    if (editable) {
-        if (!m_description->hasFocus() && m_description->toPlainText() != line.description) {
-            m_updating = true;
-            m_description->setPlainText(line.description);
-            m_updating = false;
-        }
-        m_description->setReadOnly(locked);
-        m_quantity->boundValueChanged();
-        m_unit->boundValueChanged();
-        m_discount->boundValueChanged();
-        for (QWidget* field : {static_cast<QWidget*>(m_quantity), static_cast<QWidget*>(m_unit),
-                 static_cast<QWidget*>(m_discount), static_cast<QWidget*>(m_delete)})
-            field->setEnabled(!locked);
-        m_rate->setCurrentIndex(BillingOptions::vatRateIndex(line.vatRate).value_or(-1));
-        // Outside the standard mode the rate is kept but does not apply.
-        m_rate->setEnabled(mode == VatMode::standard && !locked);
-    } else {
-        m_descriptionText->setText(line.description);
-        m_quantityText->setText(cells.quantity);
-        m_unitText->setText(cells.unitPrice);
-        m_discountText->setText(cells.discount);
-        m_rateText->setText(cells.vat);
+QList<QWidget*> DocumentLineRow::keyboardFields(bool available) const
+{
+    QList<QWidget*> fields;
+    for (QWidget* field : {static_cast<QWidget*>(m_description), static_cast<QWidget*>(m_quantity->lineEdit()),
+             static_cast<QWidget*>(m_unit->lineEdit()), static_cast<QWidget*>(m_discount->lineEdit()),
+             static_cast<QWidget*>(m_rate)}) {
+        if (!available || (field->isEnabled() && field->isVisibleTo(this)))
+            fields.append(field);
     }
-    m_total->setText(cells.total);
+    return fields;
 }
 
-QStringList DocumentLineRow::readOnlyTexts() const
+void DocumentLineRow::edit(const DocumentLine& line, const QString& total, bool locked, VatMode mode)
 {
-    return {m_quantityText->text(), m_unitText->text(), m_discountText->text(), m_rateText->text(), m_total->text()};
+    m_id = line.id;
+    apply(line, total, locked, mode, true);
+}
+
+void DocumentLineRow::refresh(const DocumentLine& line, const QString& total, bool locked, VatMode mode)
+{
+    apply(line, total, locked, mode, false);
+}
+
+void DocumentLineRow::apply(const DocumentLine& line, const QString& total, bool locked, VatMode mode, bool all)
+{
+    if ((all || !m_description->hasFocus()) && m_description->toPlainText() != line.description) {
+        m_updating = true;
+        m_description->setPlainText(line.description);
+        m_updating = false;
+    }
+    if (m_description->isReadOnly() != locked)
+        m_description->setReadOnly(locked);
+    // A field whose value is the one it shows is left alone: writing its text again repaints it.
+    const bool changed = all || !m_shown;
+    if (changed || m_shown->quantity != line.quantity)
+        m_quantity->boundValueChanged();
+    if (changed || m_shown->unitCents != line.unitCents)
+        m_unit->boundValueChanged();
+    if (changed || m_shown->discountPercent != line.discountPercent)
+        m_discount->boundValueChanged();
+    m_shown = line;
+    for (QWidget* field : {static_cast<QWidget*>(m_quantity), static_cast<QWidget*>(m_unit),
+             static_cast<QWidget*>(m_discount), static_cast<QWidget*>(m_delete)})
+        field->setEnabled(!locked);
+    m_rate->setCurrentIndex(BillingOptions::vatRateIndex(line.vatRate).value_or(-1));
+    // Outside the standard mode the rate is kept but does not apply.
+    m_rate->setEnabled(mode == VatMode::standard && !locked);
+    m_total->setText(total);
 }
 
 void DocumentLineRow::paintEvent(QPaintEvent*)

@@ -5,7 +5,9 @@
 
 #include <QWidget>
 
+#include <functional>
 #include <memory>
+#include <optional>
 
 class BillingDocument;
 class EuroField;
@@ -15,9 +17,10 @@ class QLabel;
 class QPlainTextEdit;
 class QuantityField;
 
-// One line of a document in the lines table, keyed by the line's id. Editable, every keystroke is written into
-// the document's lines through the line's id (a line gone meanwhile takes no write, a value out of range is not
-// stored); a refresh updates every cell but the one being typed in. Read-only, the cells are plain texts.
+// The entry fields of the line being edited in a draft's lines table, which places them over that line's row. They
+// edit one line at a time, found by its id: every keystroke is written into the document's lines (a line gone
+// meanwhile takes no write, a value out of range is not stored). A refresh updates every field but the one being
+// typed in; moving to another line shows that line in every field.
 class DocumentLineRow : public QWidget {
     Q_OBJECT
 
@@ -29,11 +32,20 @@ public:
     static constexpr int vatWidth = 70;
     static constexpr int totalWidth = 100;
     static constexpr int deleteWidth = 26;
+    // The padding of a row and the space between its cells.
+    static constexpr int horizontalPadding = 12;
+    static constexpr int verticalPadding = 8;
+    static constexpr int spacing = 10;
+    // The description grows from one to this many lines, then scrolls.
+    static constexpr int descriptionLines = 4;
 
-    DocumentLineRow(std::shared_ptr<BillingDocument> document, const QUuid& id, QWidget* parent = nullptr);
+    explicit DocumentLineRow(std::shared_ptr<BillingDocument> document, QWidget* parent = nullptr);
 
     const QUuid& lineId() const { return m_id; }
-    void refresh(const DocumentLine& line, bool editable, bool locked, VatMode mode);
+    // Edits that line from now on, each field showing its values; total is the line's net as the table shows it.
+    void edit(const DocumentLine& line, const QString& total, bool locked, VatMode mode);
+    // The line changed: every field follows but the one the user is typing in.
+    void refresh(const DocumentLine& line, const QString& total, bool locked, VatMode mode);
 
     QPlainTextEdit* description() const { return m_description; }
     QuantityField* quantity() const { return m_quantity; }
@@ -42,31 +54,49 @@ public:
     QComboBox* vatRate() const { return m_rate; }
     IconButton* deleteButton() const { return m_delete; }
     QLabel* total() const { return m_total; }
-    // The read-only cells after the description, as shown.
-    QStringList readOnlyTexts() const;
+    // The sign after the unit price.
+    QLabel* euroSign() const { return m_euro; }
+
+    // The widgets that take the keyboard, left to right; only those that take it now when available is true.
+    QList<QWidget*> keyboardFields(bool available) const;
+    // The row's height at its width for the description it shows.
+    int neededHeight() const;
+
+    // The height of the row for a description at the width of a row: the entry fields' height, or the
+    // description's lines (one to four) when taller, with the padding.
+    int heightFor(const QString& description, int rowWidth) const;
+    // The width of the description in a row of that width.
+    static int descriptionWidth(int rowWidth, bool editable);
+    // The lines a description takes at that width in that font, wrapped as the description field wraps.
+    static int wrappedLines(const QString& text, const QFont& font, int width);
+
+signals:
+    // The description's lines changed the height the row needs.
+    void neededHeightChanged();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void write(const std::function<void(DocumentLine&)>& change);
     DocumentLine current() const;
     void fitDescription();
+    void apply(const DocumentLine& line, const QString& total, bool locked, VatMode mode, bool all);
 
     std::shared_ptr<BillingDocument> m_document;
     QUuid m_id;
     bool m_updating = false;
+    // The line the fields were last given.
+    std::optional<DocumentLine> m_shown;
+    int m_descriptionHeight = 0;
 
     QPlainTextEdit* m_description;
-    QLabel* m_descriptionText;
     QuantityField* m_quantity;
-    QLabel* m_quantityText;
     EuroField* m_unit;
-    QLabel* m_unitText;
+    QLabel* m_euro;
     QuantityField* m_discount;
-    QLabel* m_discountText;
     QComboBox* m_rate;
-    QLabel* m_rateText;
     QLabel* m_total;
     IconButton* m_delete;
 };

@@ -2,6 +2,8 @@
 
 #include "billing/DocumentLineRow.h"
 #include "billing/DocumentLineRules.h"
+#include "billing/DocumentLinesModel.h"
+#include "billing/DocumentLinesView.h"
 #include "kit/Fonts.h"
 #include "kit/GhostButtonStyle.h"
 #include "kit/Icons.h"
@@ -13,6 +15,7 @@
 #include "model/BillingSettings.h"
 #include "model/Client.h"
 #include "model/Job.h"
+#include "model/Vehicle.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -21,6 +24,8 @@
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -76,6 +81,7 @@ DocumentLinesSection::DocumentLinesSection(
     m_jobButton->setAutoRaise(true);
     m_jobButton->setPopupMode(QToolButton::InstantPopup);
     m_jobMenu = new QMenu(m_jobButton);
+    connect(m_jobMenu, &QMenu::aboutToShow, this, &DocumentLinesSection::fillJobMenu);
     m_jobButton->setMenu(m_jobMenu);
     titleRow->addWidget(m_jobButton);
     m_addLine = new QPushButton(QStringLiteral("Ajouter une ligne"), this);
@@ -109,10 +115,8 @@ DocumentLinesSection::DocumentLinesSection(
     // The padding is the label's own margin: the style sheet style resets contents margins at each polish.
     m_empty->setMargin(16);
     tableColumn->addWidget(m_empty);
-    m_rowsLayout = new QVBoxLayout;
-    m_rowsLayout->setContentsMargins(0, 0, 0, 0);
-    m_rowsLayout->setSpacing(0);
-    tableColumn->addLayout(m_rowsLayout);
+    m_view = new DocumentLinesView(m_document, table);
+    tableColumn->addWidget(m_view);
     column->addWidget(table);
 }
 
@@ -128,13 +132,20 @@ void DocumentLinesSection::addLine()
 void DocumentLinesSection::refreshJobMenu(bool shown)
 {
     const auto client = m_document->client();
-    const QList<DocumentLineRules::JobEntry> entries
-        = shown && client ? DocumentLineRules::jobEntries(*client) : QList<DocumentLineRules::JobEntry>();
-    m_jobButton->setVisible(!entries.isEmpty());
-    if (m_jobMenu->isVisible())
-        return;
+    const QList<std::shared_ptr<Vehicle>> vehicles
+        = shown && client ? client->vehicles() : QList<std::shared_ptr<Vehicle>>();
+    m_jobButton->setVisible(
+        std::any_of(vehicles.begin(), vehicles.end(), [](const auto& vehicle) { return !vehicle->jobs().isEmpty(); }));
+}
+
+void DocumentLinesSection::fillJobMenu()
+{
+    // Made as the menu opens: the dates of a client's many jobs are not formatted again at each keystroke.
     m_jobMenu->clear();
-    for (const DocumentLineRules::JobEntry& entry : entries) {
+    const auto client = m_document->client();
+    if (!client || m_document->number())
+        return;
+    for (const DocumentLineRules::JobEntry& entry : DocumentLineRules::jobEntries(*client)) {
         const std::weak_ptr<Job> weak = entry.job;
         connect(m_jobMenu->addAction(entry.label), &QAction::triggered, this, [this, weak] {
             const auto job = weak.lock();
@@ -153,44 +164,23 @@ void DocumentLinesSection::refresh(bool editable, bool locked)
     m_addLine->setEnabled(!locked);
     m_deleteHeader->setVisible(editable);
 
-    const QList<DocumentLine>& lines = m_document->lines();
-    const VatMode mode = m_document->vatMode();
-    QList<QUuid> order;
-    QHash<QUuid, DocumentLineRow*> kept;
-    for (const DocumentLine& line : lines) {
-        // Two lines of one id would share a row; the first one is shown.
-        if (kept.contains(line.id))
-            continue;
-        DocumentLineRow* row = m_rows.take(line.id);
-        if (!row)
-            row = new DocumentLineRow(m_document, line.id, this);
-        row->refresh(line, editable, locked, mode);
-        kept.insert(line.id, row);
-        order.append(line.id);
-    }
-    // Rows whose line is gone; the one whose own button removed it goes once its click is over.
-    for (DocumentLineRow* gone : std::as_const(m_rows)) {
-        gone->hide();
-        m_rowsLayout->removeWidget(gone);
-        gone->deleteLater();
-    }
-    m_rows = kept;
-    if (order != m_order) {
-        for (const QUuid& id : std::as_const(order))
-            m_rowsLayout->removeWidget(m_rows.value(id));
-        for (const QUuid& id : std::as_const(order)) {
-            m_rowsLayout->addWidget(m_rows.value(id));
-            m_rows.value(id)->show();
-        }
-        m_order = order;
-    }
-    m_empty->setVisible(lines.isEmpty());
+    m_view->refresh(editable, locked);
+    m_empty->setVisible(m_view->linesModel()->rowCount() == 0);
 }
 
-QList<DocumentLineRow*> DocumentLinesSection::rows() const
+DocumentLineRow* DocumentLinesSection::editor() const
 {
-    QList<DocumentLineRow*> ordered;
-    for (const QUuid& id : m_order)
-        ordered.append(m_rows.value(id));
-    return ordered;
+    return m_view->editor();
+}
+
+int DocumentLinesSection::lineCount() const
+{
+    return m_view->linesModel()->rowCount();
+}
+
+QStringList DocumentLinesSection::rowTexts(int row) const
+{
+    const DocumentLinesModel::Row& shown = m_view->linesModel()->row(row);
+    return {shown.line.description, shown.cells.quantity, shown.cells.unitPrice, shown.cells.discount, shown.cells.vat,
+        shown.cells.total};
 }

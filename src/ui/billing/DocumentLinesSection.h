@@ -1,23 +1,21 @@
 #pragma once
 
-#include <QHash>
-#include <QUuid>
+#include <QStringList>
 #include <QWidget>
 
 #include <memory>
 
 class BillingDocument;
 class DocumentLineRow;
+class DocumentLinesView;
 class ModelContext;
 class QLabel;
 class QMenu;
 class QPushButton;
 class QToolButton;
-class QVBoxLayout;
 
 // The lines of the document as a table, with the buttons that add an empty line or a job of the client while it
-// is a draft. Rows are kept by line id: a refresh updates them in place, and only a line added or removed adds or
-// removes a row.
+// is a draft. The rows are painted; a draft's entry fields exist once, for the line being edited.
 class DocumentLinesSection : public QWidget {
     Q_OBJECT
 
@@ -26,8 +24,12 @@ public:
 
     void refresh(bool editable, bool locked);
 
-    // The rows in the document's order.
-    QList<DocumentLineRow*> rows() const;
+    DocumentLinesView* view() const { return m_view; }
+    // The entry fields of the line being edited; null while the document is numbered or has no line.
+    DocumentLineRow* editor() const;
+    int lineCount() const;
+    // The texts a row shows while no one types in it: the description, then the cells left to right.
+    QStringList rowTexts(int row) const;
     QPushButton* addLineButton() const { return m_addLine; }
     QToolButton* jobMenuButton() const { return m_jobButton; }
     QMenu* jobMenu() const { return m_jobMenu; }
@@ -36,6 +38,7 @@ public:
 private:
     void addLine();
     void refreshJobMenu(bool shown);
+    void fillJobMenu();
 
     std::shared_ptr<BillingDocument> m_document;
     ModelContext* m_context;
@@ -44,7 +47,5 @@ private:
     QPushButton* m_addLine;
     QWidget* m_deleteHeader;
     QLabel* m_empty;
-    QVBoxLayout* m_rowsLayout;
-    QHash<QUuid, DocumentLineRow*> m_rows;
-    QList<QUuid> m_order;
+    DocumentLinesView* m_view;
 };

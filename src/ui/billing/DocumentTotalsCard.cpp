@@ -12,6 +12,8 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 DocumentTotalsCard::DocumentTotalsCard(std::shared_ptr<BillingDocument> document, QWidget* parent)
     : QWidget(parent), m_document(std::move(document)), m_content(new QWidget)
 {
@@ -38,14 +40,43 @@ void DocumentTotalsCard::addRow(QGridLayout* grid, int row, const DocumentTotals
     amount->setMinimumWidth(110);
     grid->addWidget(label, row, 0);
     grid->addWidget(amount, row, 1);
+    m_labels.append(label);
+    m_amounts.append(amount);
 }
+
+namespace {
+
+// The rows have the same styles and mention: only texts differ, and the labels shown take the new ones.
+bool sameShape(const DocumentTotalsRows& a, const DocumentTotalsRows& b)
+{
+    const auto sameRows = [](const QList<DocumentTotalsRows::Row>& x, const QList<DocumentTotalsRows::Row>& y) {
+        return std::equal(x.begin(), x.end(), y.begin(), y.end(),
+            [](const auto& one, const auto& other) { return one.strong == other.strong; });
+    };
+    return a.mention == b.mention && sameRows(a.upper, b.upper) && sameRows(a.lower, b.lower);
+}
+
+} // namespace
 
 void DocumentTotalsCard::refresh()
 {
     const DocumentTotalsRows rows = DocumentTotalsRows::of(*m_document);
     if (rows == m_shown && m_content->layout()->count() > 0)
         return;
+    if (sameShape(rows, m_shown) && m_amounts.size() == rows.upper.size() + rows.lower.size()) {
+        qsizetype index = 0;
+        for (const QList<DocumentTotalsRows::Row>* part : {&rows.upper, &rows.lower}) {
+            for (const DocumentTotalsRows::Row& row : *part) {
+                m_labels[index]->setText(row.label);
+                m_amounts[index++]->setText(row.amount);
+            }
+        }
+        m_shown = rows;
+        return;
+    }
     m_shown = rows;
+    m_labels.clear();
+    m_amounts.clear();
     auto* column = static_cast<QVBoxLayout*>(m_content->layout());
     while (QLayoutItem* item = column->takeAt(0)) {
         if (item->widget())

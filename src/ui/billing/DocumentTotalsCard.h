@@ -10,8 +10,8 @@ class BillingDocument;
 class QGridLayout;
 class QLabel;
 
-// The totals of the document at the right of the editor's column, drawn again from its lines and VAT mode at each
-// refresh.
+// The totals of the document at the right of the editor's column, computed again from its lines and VAT mode at each
+// refresh: a change of texts only writes them; other changes draw the card again.
 class DocumentTotalsCard : public QWidget {
     Q_OBJECT
 
@@ -27,4 +27,7 @@ private:
     std::shared_ptr<BillingDocument> m_document;
     QWidget* m_content;
     DocumentTotalsRows m_shown;
+    // The labels and amounts shown, upper rows then lower ones.
+    QList<QLabel*> m_labels;
+    QList<QLabel*> m_amounts;
 };

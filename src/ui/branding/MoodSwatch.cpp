@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr int labelGap = 6;
+constexpr int captionGap = 6;
 
 } // namespace
 
@@ -41,7 +41,7 @@ QSize MoodSwatch::sizeHint() const
 {
     const QFontMetrics bold(Fonts::font(11, QFont::Bold));
     return QSize(
-        std::max(swatchSize.width(), bold.horizontalAdvance(text())), swatchSize.height() + labelGap + bold.height());
+        std::max(swatchSize.width(), bold.horizontalAdvance(text())), swatchSize.height() + captionGap + bold.height());
 }
 
 void MoodSwatch::paintEvent(QPaintEvent*)
@@ -65,6 +65,6 @@ void MoodSwatch::paintEvent(QPaintEvent*)
 
     painter.setFont(labelFont());
     painter.setPen(m_current ? QColor(Qt::white) : Theme::textSecondary());
-    painter.drawText(QRectF(0, swatch.bottom() + labelGap, width(), height() - swatch.bottom() - labelGap),
+    painter.drawText(QRectF(0, swatch.bottom() + captionGap, width(), height() - swatch.bottom() - captionGap),
         Qt::AlignHCenter | Qt::AlignTop, text());
 }

@@ -11,8 +11,8 @@
 
 #include <cmath>
 
-EuroField::EuroField(const QString& title, Binding<std::optional<double>> value, QWidget* parent)
-    : NumericField(title, parent), m_value(std::move(value))
+EuroField::EuroField(const QString& title, Binding<std::optional<double>> value, QWidget* parent, Decimals decimals)
+    : NumericField(title, parent), m_value(std::move(value)), m_decimals(decimals)
 {
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -21,14 +21,16 @@ EuroField::EuroField(const QString& title, Binding<std::optional<double>> value,
     layout->addWidget(KitLabel::make(QStringLiteral("€"), font(), Theme::textMuted(), this));
 }
 
-QString EuroField::format(std::optional<double> value)
+QString EuroField::format(std::optional<double> value, Decimals decimals)
 {
-    return value ? NumericEntry::decimalText(*value) : QString();
+    if (!value)
+        return QString();
+    return decimals == Decimals::two ? NumericEntry::moneyText(*value) : NumericEntry::decimalText(*value);
 }
 
 QString EuroField::formattedValue() const
 {
-    return format(m_value.get());
+    return format(m_value.get(), m_decimals);
 }
 
 QString EuroField::reformatted(const QString& text) const
@@ -36,9 +38,9 @@ QString EuroField::reformatted(const QString& text) const
     const NumericEntry::DecimalReading reading = NumericEntry::readDecimal(text);
     switch (reading.kind) {
     case NumericEntry::DecimalReading::Kind::empty:
-        return format(std::nullopt);
+        return format(std::nullopt, m_decimals);
     case NumericEntry::DecimalReading::Kind::number:
-        return format(reading.number);
+        return format(reading.number, m_decimals);
     case NumericEntry::DecimalReading::Kind::unreadable:
         break;
     }

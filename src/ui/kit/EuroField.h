@@ -8,15 +8,18 @@
 #include <optional>
 
 // An amount in euros that may be left blank, followed by a muted "€". Typing "12,50" or "12.50" gives 12.5; the
-// field shows "12,5" once it loses the focus.
+// field shows "12,5" once it loses the focus, or "12,50" when it shows its amount as money.
 class EuroField : public NumericField {
     Q_OBJECT
 
 public:
-    EuroField(const QString& title, Binding<std::optional<double>> value, QWidget* parent = nullptr);
+    enum class Decimals { upToTwo, two };
 
-    // Blank for no amount; otherwise 0 to 2 decimals with a decimal comma and no grouping.
-    static QString format(std::optional<double> value);
+    EuroField(const QString& title, Binding<std::optional<double>> value, QWidget* parent = nullptr,
+        Decimals decimals = Decimals::upToTwo);
+
+    // Blank for no amount; otherwise 0 to 2 decimals (always 2 as money) with a decimal comma and no grouping.
+    static QString format(std::optional<double> value, Decimals decimals = Decimals::upToTwo);
 
 protected:
     QString formattedValue() const override;
@@ -25,6 +28,7 @@ protected:
 
 private:
     Binding<std::optional<double>> m_value;
+    Decimals m_decimals;
 };
 
 // An amount held in integer cents, edited as euros: a blank amount stores 0 cents, an amount is rounded to the

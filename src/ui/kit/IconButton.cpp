@@ -15,8 +15,13 @@ IconButton::IconButton(const QString& systemImage, const QString& help, std::opt
 
 QColor IconButton::glyphColor() const
 {
+    return glyphColor(m_role);
+}
+
+QColor IconButton::glyphColor(std::optional<Role> role)
+{
     // The platform's red for destructive actions on a dark background.
-    if (m_role == Role::destructive)
+    if (role == Role::destructive)
         return Theme::withOpacity(QColor(255, 69, 58), 0.85);
     return Theme::textSecondary();
 }
@@ -26,15 +31,23 @@ QSize IconButton::sizeHint() const
     return QSize(26, 26);
 }
 
-void IconButton::paintEvent(QPaintEvent*)
+void IconButton::paint(
+    QPainter& painter, const QRectF& rect, const QString& systemImage, const QColor& glyph, bool enabled)
 {
-    QPainter painter(this);
+    painter.save();
     painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
     painter.setPen(Qt::NoPen);
     // Disabled (a line of a document being validated): faded.
-    if (!isEnabled())
-        painter.setOpacity(0.35);
+    if (!enabled)
+        painter.setOpacity(painter.opacity() * 0.35);
     painter.setBrush(Theme::withOpacity(Qt::white, 0.05));
-    painter.drawRoundedRect(QRectF(rect()), 6, 6);
-    Icons::paint(painter, rect(), m_systemImage, glyphColor(), 14);
+    painter.drawRoundedRect(rect, 6, 6);
+    Icons::paint(painter, rect, systemImage, glyph, 14);
+    painter.restore();
+}
+
+void IconButton::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    paint(painter, QRectF(rect()), m_systemImage, glyphColor(), isEnabled());
 }

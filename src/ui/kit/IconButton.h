@@ -4,6 +4,8 @@
 
 #include <optional>
 
+class QPainter;
+
 // A small square button with a symbol and a tooltip: the glyph red for a destructive action, the secondary text
 // colour otherwise, in a 26 × 26 box on white at 0.05, radius 6.
 class IconButton : public QAbstractButton {
@@ -19,6 +21,11 @@ public:
     std::optional<Role> role() const { return m_role; }
     QColor glyphColor() const;
     QSize sizeHint() const override;
+
+    // Draws the button as it looks in the rectangle, for a list that paints its rows without widgets.
+    static void paint(
+        QPainter& painter, const QRectF& rect, const QString& systemImage, const QColor& glyph, bool enabled);
+    static QColor glyphColor(std::optional<Role> role);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

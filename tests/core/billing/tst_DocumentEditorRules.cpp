@@ -271,14 +271,25 @@ private slots:
     {
         const DocumentLine discounted = line(1000, 21, 1.5, 12.5);
         QCOMPARE(DocumentLineRules::readOnlyCells(discounted, VatMode::standard),
-            (DocumentLineRules::ReadOnlyCells{
+            (DocumentLineRules::Cells{
                 "1,5", Money::format(1000), Money::rate(12.5), Money::rate(21), Money::format(1313)}));
         QCOMPARE(Money::rate(12.5), QStringLiteral("12,5 %"));
         const DocumentLine plain = line(1000, 6);
         QCOMPARE(DocumentLineRules::readOnlyCells(plain, VatMode::franchise),
-            (DocumentLineRules::ReadOnlyCells{"1", Money::format(1000), "—", "—", Money::format(1000)}));
+            (DocumentLineRules::Cells{"1", Money::format(1000), "—", "—", Money::format(1000)}));
         QCOMPARE(
             DocumentLineRules::readOnlyCells(line(1000, 21, 1.5, 10), VatMode::standard).total, Money::format(1350));
+    }
+
+    // A draft's fields show the unit price as money; a rate the picker does not offer shows no rate.
+    void fieldCells()
+    {
+        const DocumentLine priced = line(37190, 21, 1.5, 12.5);
+        QCOMPARE(DocumentLineRules::fieldCells(priced),
+            (DocumentLineRules::Cells{"1,5", "371,90", "12,5", "21 %", Money::format(priced.netCents())}));
+        QCOMPARE(DocumentLineRules::fieldCells(line(4550, 6)).unitPrice, QStringLiteral("45,50"));
+        QCOMPARE(DocumentLineRules::fieldCells(line(4500, 7)),
+            (DocumentLineRules::Cells{"1", "45,00", "0", QString(), Money::format(4500)}));
     }
 
     void jobsOfTheClient()

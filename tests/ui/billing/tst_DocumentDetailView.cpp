@@ -11,6 +11,7 @@
 #include "billing/DocumentLineRow.h"
 #include "billing/DocumentLineRules.h"
 #include "billing/DocumentLinesSection.h"
+#include "billing/DocumentLinesView.h"
 #include "billing/DocumentNotesSection.h"
 #include "billing/DocumentPaymentCard.h"
 #include "billing/DocumentTotalsCard.h"
@@ -114,8 +115,8 @@ private slots:
         QVERIFY(!quoteView.paymentCard()->isVisible());
     }
 
-    // Typing goes into the record at each keystroke; changes made elsewhere meanwhile reach every other field, and
-    // the rows stay the same widgets.
+    // Typing goes into the record at each keystroke; changes made elsewhere meanwhile reach every other field and
+    // row, and the entry fields stay the same widgets.
     void typingAcrossLiveRefreshes()
     {
         EditorHarness h;
@@ -124,10 +125,13 @@ private slots:
         const QUuid first = draft->lines().at(0).id;
         const QUuid second = draft->lines().at(1).id;
         DocumentDetailView& view = h.open(draft);
-        const QList<DocumentLineRow*> rows = view.linesSection()->rows();
-        QCOMPARE(rows.size(), 2);
+        DocumentLinesSection* lines = view.linesSection();
+        QCOMPARE(lines->lineCount(), 2);
+        DocumentLineRow* editor = lines->editor();
+        QVERIFY(editor);
+        QCOMPARE(editor->lineId(), first);
 
-        QPlainTextEdit* description = rows[0]->description();
+        QPlainTextEdit* description = editor->description();
         focus(description);
         description->moveCursor(QTextCursor::End);
         QTest::keyClicks(description, QStringLiteral(" moteur"));
@@ -142,13 +146,13 @@ private slots:
             *draft, first, [](DocumentLine& line) { line.description = QStringLiteral("Changé ailleurs"); });
         QVERIFY(description->hasFocus());
         QCOMPARE(description->toPlainText(), QStringLiteral("Reprogrammation moteur"));
-        QCOMPARE(rows[1]->description()->toPlainText(), QStringLiteral("Diagnostic"));
-        QCOMPARE(rows[1]->unitPrice()->lineEdit()->text(), QStringLiteral("45"));
+        QCOMPARE(lines->rowTexts(1).at(0), QStringLiteral("Diagnostic"));
+        QCOMPARE(lines->rowTexts(1).at(2), QStringLiteral("45,00"));
         QTest::keyClicks(description, QStringLiteral(" 2"));
         // The next keystroke writes the field as the user sees it.
         QCOMPARE(draft->lines().at(0).description, QStringLiteral("Reprogrammation moteur 2"));
 
-        QLineEdit* price = rows[0]->unitPrice()->lineEdit();
+        QLineEdit* price = editor->unitPrice()->lineEdit();
         focus(price);
         price->selectAll();
         QTest::keyClicks(price, QStringLiteral("12,5"));
@@ -157,10 +161,10 @@ private slots:
         DocumentLineRules::updateLine(*draft, second, [](DocumentLine& line) { line.quantity = 3; });
         QCOMPARE(price->text(), QStringLiteral("12,5"));
         QVERIFY(price->hasFocus());
-        QCOMPARE(rows[1]->quantity()->lineEdit()->text(), QStringLiteral("3"));
-        QCOMPARE(rows[0]->total()->text(), Money::format(1250));
+        QCOMPARE(lines->rowTexts(1).at(1), QStringLiteral("3"));
+        QCOMPARE(editor->total()->text(), Money::format(1250));
         QCOMPARE(view.notesSection()->notes()->toPlainText(), QStringLiteral("Remarque d’ailleurs"));
-        QCOMPARE(view.linesSection()->rows(), rows);
+        QCOMPARE(lines->editor(), editor);
         QCOMPARE(view.totalsCard()->shown().upper.first().amount, Money::format(1250 + 3 * 4500));
     }
 
@@ -169,7 +173,7 @@ private slots:
         EditorHarness h;
         auto draft = h.f->draft(DocumentKind::invoice, {BillingFixture::line(1000)}, h.f->client());
         DocumentDetailView& view = h.open(draft);
-        DocumentLineRow* row = view.linesSection()->rows().first();
+        DocumentLineRow* row = view.linesSection()->editor();
         QLineEdit* quantity = row->quantity()->lineEdit();
         focus(quantity);
         quantity->selectAll();
@@ -206,6 +210,7 @@ private slots:
         auto draft = h.f->draft(DocumentKind::invoice, {}, client);
         DocumentDetailView& view = h.open(draft);
         QVERIFY(view.linesSection()->jobMenuButton()->isVisible());
+        emit view.linesSection()->jobMenu()->aboutToShow();
         const QList<QAction*> entries = view.linesSection()->jobMenu()->actions();
         QCOMPARE(entries.size(), 2);
         QCOMPARE(entries[0]->text(), QStringLiteral("12 mars 2026 — Vidange — Renault"));
@@ -214,10 +219,11 @@ private slots:
         entries[1]->trigger();
         QCOMPARE(draft->vehicleLabel(), QStringLiteral("Volkswagen · 1-ABC-123"));
         QCOMPARE(draft->lines().size(), 1);
+        emit view.linesSection()->jobMenu()->aboutToShow();
         view.linesSection()->jobMenu()->actions().at(0)->trigger();
         QCOMPARE(draft->lines().size(), 2);
         QCOMPARE(draft->vehicleLabel(), QStringLiteral("Volkswagen · 1-ABC-123"));
-        QCOMPARE(view.linesSection()->rows().size(), 2);
+        QCOMPARE(view.linesSection()->lineCount(), 2);
         QVERIFY(!view.linesSection()->emptyText()->isVisible());
         QCOMPARE(view.clientCard()->vehiclePicker()->currentText(), QStringLiteral("Volkswagen · 1-ABC-123"));
 
@@ -229,21 +235,33 @@ private slots:
         QTest::mouseClick(view.linesSection()->addLineButton(), Qt::LeftButton);
         QCOMPARE(draft->lines().size(), 3);
         QCOMPARE(draft->lines().last().vatRate, 6.0);
-        QCOMPARE(view.linesSection()->rows().last()->vatRate()->currentText(), QStringLiteral("6 %"));
+        QCOMPARE(view.linesSection()->rowTexts(2).at(4), QStringLiteral("6 %"));
     }
 
+    // The trash of a row deletes its line, whether the row is the one being edited or a painted one.
     void deletingTheMiddleLine()
     {
         EditorHarness h;
         auto draft = h.f->draft(DocumentKind::quote,
-            {BillingFixture::line(100), BillingFixture::line(200), BillingFixture::line(300)}, h.f->client());
+            {BillingFixture::line(100), BillingFixture::line(200), BillingFixture::line(300),
+                BillingFixture::line(400)},
+            h.f->client());
         DocumentDetailView& view = h.open(draft);
-        const QList<DocumentLineRow*> rows = view.linesSection()->rows();
-        QTest::mouseClick(rows[1]->deleteButton(), Qt::LeftButton);
-        QCOMPARE(draft->lines().size(), 2);
+        DocumentLinesView* lines = view.linesSection()->view();
+        QTest::mouseClick(
+            lines->viewport(), Qt::LeftButton, {}, lines->cellRect(1, DocumentLinesView::Cell::remove).center());
+        QCOMPARE(draft->lines().size(), 3);
         QCOMPARE(draft->lines().at(0).unitCents, qint64(100));
         QCOMPARE(draft->lines().at(1).unitCents, qint64(300));
-        QCOMPARE(view.linesSection()->rows(), QList<DocumentLineRow*>({rows[0], rows[2]}));
+        QCOMPARE(draft->lines().at(2).unitCents, qint64(400));
+
+        lines->editRow(1);
+        QTest::mouseClick(view.linesSection()->editor()->deleteButton(), Qt::LeftButton);
+        QCOMPARE(draft->lines().size(), 2);
+        QCOMPARE(draft->lines().at(1).unitCents, qint64(400));
+        // The fields go to the line now in the deleted one's place.
+        QCOMPARE(view.linesSection()->editor()->lineId(), draft->lines().at(1).id);
+        QCOMPARE(view.linesSection()->editor()->unitPrice()->lineEdit()->text(), QStringLiteral("4,00"));
     }
 
     void ratePickersOutsideTheStandardMode()
@@ -253,20 +271,21 @@ private slots:
             DocumentKind::invoice, {BillingFixture::line(1000, 6), BillingFixture::line(1000, 21)}, h.f->client());
         draft->setVatMode(VatMode::franchise);
         DocumentDetailView& view = h.open(draft);
-        const QList<DocumentLineRow*> rows = view.linesSection()->rows();
-        QVERIFY(!rows[0]->vatRate()->isEnabled());
-        QCOMPARE(rows[0]->vatRate()->currentText(), QStringLiteral("6 %"));
-        QCOMPARE(rows[1]->vatRate()->currentText(), QStringLiteral("21 %"));
+        DocumentLineRow* editor = view.linesSection()->editor();
+        QVERIFY(!editor->vatRate()->isEnabled());
+        QCOMPARE(editor->vatRate()->currentText(), QStringLiteral("6 %"));
+        QCOMPARE(view.linesSection()->rowTexts(1).at(4), QStringLiteral("21 %"));
         QComboBox* mode = view.conditionsCard()->vatModePicker();
         QCOMPARE(mode->currentText(), QStringLiteral("Franchise des petites entreprises"));
         emit mode->activated(mode->findText(QStringLiteral("TVA belge")));
         QCOMPARE(draft->vatMode(), VatMode::standard);
-        QVERIFY(rows[0]->vatRate()->isEnabled());
+        QVERIFY(editor->vatRate()->isEnabled());
 
         draft->setVatMode(VatMode::exportSale);
         draft->setNumber(QStringLiteral("F-9"));
-        QCOMPARE(rows[0]->readOnlyTexts().at(3), QStringLiteral("—"));
-        QCOMPARE(rows[0]->readOnlyTexts().at(2), QStringLiteral("—"));
+        QVERIFY(!view.linesSection()->editor());
+        QCOMPARE(view.linesSection()->rowTexts(0).at(4), QStringLiteral("—"));
+        QCOMPARE(view.linesSection()->rowTexts(0).at(3), QStringLiteral("—"));
     }
 
     void theClientAndVehiclePickers()

@@ -1,0 +1,245 @@
+#include "EditorHarness.h"
+
+#include "billing/DocumentLineRow.h"
+#include "billing/DocumentLineRules.h"
+#include "billing/DocumentLinesModel.h"
+#include "billing/DocumentLinesSection.h"
+#include "billing/DocumentLinesView.h"
+#include "billing/DocumentTotalsCard.h"
+#include "kit/AppStyle.h"
+#include "kit/EuroField.h"
+#include "kit/Fonts.h"
+#include "kit/QuantityField.h"
+#include "model/DocumentTotals.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QSignalSpy>
+
+#include <algorithm>
+
+namespace {
+
+using Cell = DocumentLinesView::Cell;
+
+QList<DocumentLine> manyLines(int count)
+{
+    QList<DocumentLine> lines;
+    for (int index = 0; index < count; ++index) {
+        DocumentLine line = BillingFixture::line(1000 + index, index % 2 ? 21 : 6, 1 + index % 3);
+        line.description = QStringLiteral("Ligne %1").arg(index + 1);
+        lines.append(line);
+    }
+    return lines;
+}
+
+void focus(QWidget* widget)
+{
+    widget->setFocus(Qt::MouseFocusReason);
+    QTRY_VERIFY(widget->hasFocus());
+}
+
+// The rows the model reported as changed, in order.
+QList<int> changedRows(const QSignalSpy& spy)
+{
+    QList<int> rows;
+    for (const QList<QVariant>& signal : spy) {
+        const auto first = signal.at(0).value<QModelIndex>().row();
+        const auto last = signal.at(1).value<QModelIndex>().row();
+        for (int row = first; row <= last; ++row)
+            rows.append(row);
+    }
+    return rows;
+}
+
+} // namespace
+
+class TestDocumentLines : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(Fonts::load());
+        AppStyle::install(*qApp);
+    }
+
+    // A long draft is painted: entry fields exist once, over the line being edited.
+    void aLongDraftHasTheFieldsOfOneLine()
+    {
+        EditorHarness h;
+        auto draft = h.f->draft(DocumentKind::invoice, manyLines(200), h.f->client());
+        DocumentDetailView& view = h.open(draft);
+        DocumentLinesSection* lines = view.linesSection();
+        QCOMPARE(lines->lineCount(), 200);
+        QCOMPARE(lines->findChildren<QPlainTextEdit*>().size(), 1);
+        QCOMPARE(lines->findChildren<QComboBox*>().size(), 1);
+        QCOMPARE(lines->findChildren<QuantityField*>().size(), 2);
+        QCOMPARE(lines->findChildren<EuroField*>().size(), 1);
+        QVERIFY(lines->editor()->isVisible());
+        QCOMPARE(lines->editor()->lineId(), draft->lines().first().id);
+        QCOMPARE(lines->rowTexts(150), QStringList({"Ligne 151", "1", "11,50", "0", "6 %", Money::format(1150)}));
+
+        // The list is as tall as its rows, each under the previous one.
+        DocumentLinesView* list = lines->view();
+        QCOMPARE(list->visualRect(list->model()->index(1, 0)).top(),
+            list->visualRect(list->model()->index(0, 0)).bottom() + 1);
+        QCOMPARE(list->height(), list->visualRect(list->model()->index(199, 0)).bottom() + 1);
+        QCOMPARE(lines->editor()->geometry(), list->visualRect(list->model()->index(0, 0)));
+    }
+
+    // A keystroke in one line formats that line and the totals again; the other rows stay as they were.
+    void typingRefreshesItsLineAndTheTotals()
+    {
+        EditorHarness h;
+        auto draft = h.f->draft(DocumentKind::invoice, manyLines(200), h.f->client());
+        DocumentDetailView& view = h.open(draft);
+        DocumentLinesSection* lines = view.linesSection();
+        lines->view()->editRow(10, Cell::quantity);
+        DocumentLineRow* editor = lines->editor();
+        QLineEdit* quantity = editor->quantity()->lineEdit();
+        QVERIFY(quantity->hasFocus());
+        const QString before = view.totalsCard()->shown().upper.first().amount;
+        QSignalSpy changed(lines->view()->linesModel(), &QAbstractItemModel::dataChanged);
+        QSignalSpy reset(lines->view()->linesModel(), &QAbstractItemModel::modelReset);
+
+        quantity->selectAll();
+        QTest::keyClicks(quantity, QStringLiteral("4"));
+        QCOMPARE(draft->lines().at(10).quantity, 4.0);
+        QCOMPARE(changedRows(changed), QList<int>({10}));
+        QCOMPARE(reset.size(), 0);
+        QCOMPARE(editor->total()->text(), Money::format(4 * 1010));
+        QCOMPARE(lines->rowTexts(10).at(5), Money::format(4 * 1010));
+        const qint64 net = DocumentTotals(draft->lines(), draft->vatMode()).netCents;
+        QCOMPARE(view.totalsCard()->shown().upper.first().amount, Money::format(net));
+        QVERIFY(view.totalsCard()->shown().upper.first().amount != before);
+        const auto amounts = view.totalsCard()->findChildren<QLabel*>(QStringLiteral("totalAmount"));
+        QVERIFY(std::any_of(amounts.begin(), amounts.end(),
+            [&](const QLabel* label) { return label->isVisible() && label->text() == Money::format(net); }));
+    }
+
+    // A pulled change reaches the other rows and the edited line's other fields; the field being typed in keeps what
+    // the user typed.
+    void aPulledChangeKeepsTheTyping()
+    {
+        EditorHarness h;
+        auto draft = h.f->draft(DocumentKind::invoice, manyLines(5), h.f->client());
+        DocumentDetailView& view = h.open(draft);
+        DocumentLinesSection* lines = view.linesSection();
+        lines->view()->editRow(2, Cell::description);
+        DocumentLineRow* editor = lines->editor();
+        QPlainTextEdit* description = editor->description();
+        QVERIFY(description->hasFocus());
+        description->moveCursor(QTextCursor::End);
+        QTest::keyClicks(description, QStringLiteral(" bis"));
+        QSignalSpy changed(lines->view()->linesModel(), &QAbstractItemModel::dataChanged);
+
+        QList<DocumentLine> pulled = draft->lines();
+        pulled[0].unitCents = 37190;
+        pulled[2].description = QStringLiteral("Écrit ailleurs");
+        pulled[2].quantity = 2;
+        draft->setLines(pulled);
+
+        QCOMPARE(changedRows(changed), QList<int>({0, 2}));
+        QCOMPARE(lines->rowTexts(0).at(2), QStringLiteral("371,90"));
+        QCOMPARE(lines->rowTexts(0).at(5), Money::format(37190));
+        QCOMPARE(description->toPlainText(), QStringLiteral("Ligne 3 bis"));
+        QVERIFY(description->hasFocus());
+        QCOMPARE(editor->quantity()->lineEdit()->text(), QStringLiteral("2"));
+        QCOMPARE(editor->total()->text(), Money::format(2 * 1002));
+        QCOMPARE(lines->editor(), editor);
+        QCOMPARE(editor->lineId(), draft->lines().at(2).id);
+
+        // Lines added elsewhere above the edited one: the fields stay on their line.
+        pulled = draft->lines();
+        pulled.prepend(BillingFixture::line(500));
+        draft->setLines(pulled);
+        QCOMPARE(lines->view()->editedRow(), 3);
+        QCOMPARE(editor->lineId(), pulled.at(3).id);
+        QCOMPARE(lines->editor()->geometry(), lines->view()->visualRect(lines->view()->model()->index(3, 0)));
+    }
+
+    // Unit prices show as money, two decimals, in the fields and in the painted rows; typing is left as typed.
+    void pricesShowTwoDecimals()
+    {
+        EditorHarness h;
+        auto draft = h.f->draft(
+            DocumentKind::invoice, {BillingFixture::line(37190), BillingFixture::line(4550)}, h.f->client());
+        DocumentDetailView& view = h.open(draft);
+        DocumentLinesSection* lines = view.linesSection();
+        QLineEdit* price = lines->editor()->unitPrice()->lineEdit();
+        QCOMPARE(price->text(), QStringLiteral("371,90"));
+        QCOMPARE(lines->rowTexts(1).at(2), QStringLiteral("45,50"));
+        focus(price);
+        price->selectAll();
+        QTest::keyClicks(price, QStringLiteral("12,5"));
+        QCOMPARE(price->text(), QStringLiteral("12,5"));
+        QCOMPARE(draft->lines().at(0).unitCents, qint64(1250));
+        lines->view()->editRow(1);
+        QCOMPARE(price->text(), QStringLiteral("45,50"));
+        QCOMPARE(lines->rowTexts(0).at(2), QStringLiteral("12,50"));
+    }
+
+    // Every field of every line is reached by the keyboard and by the mouse.
+    void keyboardAndMouseReachEveryLine()
+    {
+        EditorHarness h;
+        auto draft = h.f->draft(DocumentKind::invoice, manyLines(3), h.f->client());
+        DocumentDetailView& view = h.open(draft);
+        DocumentLinesSection* lines = view.linesSection();
+        DocumentLinesView* list = lines->view();
+        DocumentLineRow* editor = lines->editor();
+
+        focus(editor->description());
+        QStringList visited;
+        for (int step = 0; step < 10; ++step) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            visited.append(
+                QStringLiteral("%1:%2").arg(list->editedRow()).arg(QApplication::focusWidget()->objectName()));
+        }
+        QCOMPARE(visited,
+            QStringList({"0:text", "0:text", "0:text", "0:vatRate", "1:description", "1:text", "1:text", "1:text",
+                "1:vatRate", "2:description"}));
+        QCOMPARE(QApplication::focusWidget(), editor->description());
+        QTest::keyClick(editor->description(), Qt::Key_Backtab);
+        QCOMPARE(list->editedRow(), 1);
+        QCOMPARE(QApplication::focusWidget(), editor->vatRate());
+
+        // A click on a painted row's cell edits that line, in that cell.
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->cellRect(2, Cell::discount).center());
+        QCOMPARE(list->editedRow(), 2);
+        QCOMPARE(QApplication::focusWidget(), editor->discount()->lineEdit());
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->cellRect(0, Cell::unitPrice).center());
+        QCOMPARE(list->editedRow(), 0);
+        QCOMPARE(QApplication::focusWidget(), editor->unitPrice()->lineEdit());
+        QCOMPARE(editor->unitPrice()->lineEdit()->text(), QStringLiteral("10,00"));
+    }
+
+    // Numbered, the rows are plain texts and no entry field is left.
+    void numberedRowsArePlainTexts()
+    {
+        EditorHarness h;
+        auto draft = h.f->draft(DocumentKind::invoice, manyLines(3), h.f->client());
+        DocumentDetailView& view = h.open(draft);
+        DocumentLinesSection* lines = view.linesSection();
+        QVERIFY(lines->editor());
+        QCOMPARE(lines->rowTexts(2).at(2), QStringLiteral("10,02"));
+
+        draft->setNumber(QStringLiteral("F2026-0009"));
+        QVERIFY(!lines->editor());
+        QVERIFY(!lines->findChild<DocumentLineRow*>()->isVisible());
+        QCOMPARE(
+            lines->rowTexts(2), QStringList({"Ligne 3", "3", Money::format(1002), "—", "6 %", Money::format(3006)}));
+        QVERIFY(lines->view()->cellRect(2, Cell::remove).isNull());
+        // A click on a read-only row changes nothing.
+        QTest::mouseClick(
+            lines->view()->viewport(), Qt::LeftButton, {}, lines->view()->cellRect(1, Cell::quantity).center());
+        QCOMPARE(draft->lines().size(), 3);
+    }
+};
+
+QTEST_MAIN(TestDocumentLines)
+#include "tst_DocumentLines.moc"
