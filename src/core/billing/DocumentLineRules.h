@@ -59,8 +59,8 @@ struct Cells {
 };
 // As a numbered document shows them.
 Cells readOnlyCells(const DocumentLine& line, VatMode mode);
-// As the entry fields of a draft show them while no one types in them: the unit price with its two decimals, the
-// rate empty when it is not one of the picker's.
+// As the entry fields of a draft show them while no one types in them: the rate empty when it is not one of the
+// picker's.
 Cells fieldCells(const DocumentLine& line);
 
 } // namespace DocumentLineRules

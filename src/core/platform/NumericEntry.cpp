@@ -97,11 +97,6 @@ QString decimalText(double value)
     return LocaleFormat::decimal(value, 0, 2, LocaleFormat::Grouping::none);
 }
 
-QString moneyText(double value)
-{
-    return LocaleFormat::decimal(value, 2, 2, LocaleFormat::Grouping::none);
-}
-
 QString wholeNumberText(qint64 value, bool grouping)
 {
     if (!grouping)

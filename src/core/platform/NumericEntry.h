@@ -28,9 +28,6 @@ std::optional<qint64> readWholeNumber(const QString& text);
 // 0 to 2 decimals, ties to even, decimal comma, no grouping: 12.5 → "12,5", 1234.5 → "1234,5".
 QString decimalText(double value);
 
-// Two decimals, decimal comma, no grouping: an amount as money is read, 371.9 → "371,90", 45 → "45,00".
-QString moneyText(double value);
-
 // The whole number grouped as the locale groups ("12 345") or as plain digits with a minus sign when negative.
 QString wholeNumberText(qint64 value, bool grouping);
 

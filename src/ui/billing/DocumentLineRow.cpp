@@ -74,7 +74,7 @@ DocumentLineRow::DocumentLineRow(std::shared_ptr<BillingDocument> document, QWid
                 if (DocumentLineRules::acceptsUnitCents(cents))
                     write([cents](DocumentLine& line) { line.unitCents = cents; });
             }}),
-        this, EuroField::Decimals::two);
+        this);
     m_unit->setObjectName(QStringLiteral("unitPrice"));
     m_unit->setFixedWidth(unitWidth);
     plain(m_unit->lineEdit());

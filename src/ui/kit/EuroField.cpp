@@ -11,8 +11,8 @@
 
 #include <cmath>
 
-EuroField::EuroField(const QString& title, Binding<std::optional<double>> value, QWidget* parent, Decimals decimals)
-    : NumericField(title, parent), m_value(std::move(value)), m_decimals(decimals)
+EuroField::EuroField(const QString& title, Binding<std::optional<double>> value, QWidget* parent)
+    : NumericField(title, parent), m_value(std::move(value))
 {
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -21,16 +21,14 @@ EuroField::EuroField(const QString& title, Binding<std::optional<double>> value,
     layout->addWidget(KitLabel::make(QStringLiteral("€"), font(), Theme::textMuted(), this));
 }
 
-QString EuroField::format(std::optional<double> value, Decimals decimals)
+QString EuroField::format(std::optional<double> value)
 {
-    if (!value)
-        return QString();
-    return decimals == Decimals::two ? NumericEntry::moneyText(*value) : NumericEntry::decimalText(*value);
+    return value ? NumericEntry::decimalText(*value) : QString();
 }
 
 QString EuroField::formattedValue() const
 {
-    return format(m_value.get(), m_decimals);
+    return format(m_value.get());
 }
 
 QString EuroField::reformatted(const QString& text) const
@@ -38,9 +36,9 @@ QString EuroField::reformatted(const QString& text) const
     const NumericEntry::DecimalReading reading = NumericEntry::readDecimal(text);
     switch (reading.kind) {
     case NumericEntry::DecimalReading::Kind::empty:
-        return format(std::nullopt, m_decimals);
+        return format(std::nullopt);
     case NumericEntry::DecimalReading::Kind::number:
-        return format(reading.number, m_decimals);
+        return format(reading.number);
     case NumericEntry::DecimalReading::Kind::unreadable:
         break;
     }

@@ -8,18 +8,15 @@
 #include <optional>
 
 // An amount in euros that may be left blank, followed by a muted "€". Typing "12,50" or "12.50" gives 12.5; the
-// field shows "12,5" once it loses the focus, or "12,50" when it shows its amount as money.
+// field shows "12,5" once it loses the focus.
 class EuroField : public NumericField {
     Q_OBJECT
 
 public:
-    enum class Decimals { upToTwo, two };
+    EuroField(const QString& title, Binding<std::optional<double>> value, QWidget* parent = nullptr);
 
-    EuroField(const QString& title, Binding<std::optional<double>> value, QWidget* parent = nullptr,
-        Decimals decimals = Decimals::upToTwo);
-
-    // Blank for no amount; otherwise 0 to 2 decimals (always 2 as money) with a decimal comma and no grouping.
-    static QString format(std::optional<double> value, Decimals decimals = Decimals::upToTwo);
+    // Blank for no amount; otherwise 0 to 2 decimals with a decimal comma and no grouping.
+    static QString format(std::optional<double> value);
 
 protected:
     QString formattedValue() const override;
@@ -28,7 +25,6 @@ protected:
 
 private:
     Binding<std::optional<double>> m_value;
-    Decimals m_decimals;
 };
 
 // An amount held in integer cents, edited as euros: a blank amount stores 0 cents, an amount is rounded to the

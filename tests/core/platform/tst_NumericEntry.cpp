@@ -100,28 +100,6 @@ private slots:
         QCOMPARE(NumericEntry::decimalText(value), text);
     }
 
-    void moneyText_data()
-    {
-        QTest::addColumn<double>("value");
-        QTest::addColumn<QString>("text");
-        QTest::newRow("cents of a tenth") << 371.9 << "371,90";
-        QTest::newRow("half") << 45.5 << "45,50";
-        QTest::newRow("whole") << 45.0 << "45,00";
-        QTest::newRow("no grouping") << 1234.56 << "1234,56";
-        QTest::newRow("cents held as a binary fraction") << 0.29 << "0,29";
-        QTest::newRow("zero") << 0.0 << "0,00";
-        QTest::newRow("negative") << -0.01 << "-0,01";
-    }
-
-    void moneyText()
-    {
-        QFETCH(double, value);
-        QFETCH(QString, text);
-        QCOMPARE(NumericEntry::moneyText(value), text);
-        // What is shown reads back as the same amount.
-        QCOMPARE(NumericEntry::readDecimal(text).number, std::abs(value));
-    }
-
     void wholeNumberText_data()
     {
         QTest::addColumn<qint64>("value");

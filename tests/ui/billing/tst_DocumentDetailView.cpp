@@ -147,7 +147,7 @@ private slots:
         QVERIFY(description->hasFocus());
         QCOMPARE(description->toPlainText(), QStringLiteral("Reprogrammation moteur"));
         QCOMPARE(lines->rowTexts(1).at(0), QStringLiteral("Diagnostic"));
-        QCOMPARE(lines->rowTexts(1).at(2), QStringLiteral("45,00"));
+        QCOMPARE(lines->rowTexts(1).at(2), QStringLiteral("45"));
         QTest::keyClicks(description, QStringLiteral(" 2"));
         // The next keystroke writes the field as the user sees it.
         QCOMPARE(draft->lines().at(0).description, QStringLiteral("Reprogrammation moteur 2"));

@@ -144,7 +144,7 @@ private slots:
         draft->setLines(pulled);
 
         QCOMPARE(changedRows(changed), QList<int>({0, 2}));
-        QCOMPARE(lines->rowTexts(0).at(2), QStringLiteral("371,90"));
+        QCOMPARE(lines->rowTexts(0).at(2), QStringLiteral("371,9"));
         QCOMPARE(lines->rowTexts(0).at(5), Money::format(37190));
         QCOMPARE(description->toPlainText(), QStringLiteral("Ligne 3 bis"));
         QVERIFY(description->hasFocus());
@@ -162,8 +162,8 @@ private slots:
         QCOMPARE(lines->editor()->geometry(), lines->view()->visualRect(lines->view()->model()->index(3, 0)));
     }
 
-    // Unit prices show as money, two decimals, in the fields and in the painted rows; typing is left as typed.
-    void pricesShowTwoDecimals()
+    // A painted row shows its unit price as the entry field shows it once no one types in it; typing is left as typed.
+    void paintedPricesShowAsTheirField()
     {
         EditorHarness h;
         auto draft = h.f->draft(
@@ -171,16 +171,16 @@ private slots:
         DocumentDetailView& view = h.open(draft);
         DocumentLinesSection* lines = view.linesSection();
         QLineEdit* price = lines->editor()->unitPrice()->lineEdit();
-        QCOMPARE(price->text(), QStringLiteral("371,90"));
-        QCOMPARE(lines->rowTexts(1).at(2), QStringLiteral("45,50"));
+        QCOMPARE(price->text(), QStringLiteral("371,9"));
+        QCOMPARE(lines->rowTexts(1).at(2), QStringLiteral("45,5"));
         focus(price);
         price->selectAll();
-        QTest::keyClicks(price, QStringLiteral("12,5"));
-        QCOMPARE(price->text(), QStringLiteral("12,5"));
+        QTest::keyClicks(price, QStringLiteral("12,50"));
+        QCOMPARE(price->text(), QStringLiteral("12,50"));
         QCOMPARE(draft->lines().at(0).unitCents, qint64(1250));
         lines->view()->editRow(1);
-        QCOMPARE(price->text(), QStringLiteral("45,50"));
-        QCOMPARE(lines->rowTexts(0).at(2), QStringLiteral("12,50"));
+        QCOMPARE(price->text(), QStringLiteral("45,5"));
+        QCOMPARE(lines->rowTexts(0).at(2), QStringLiteral("12,5"));
     }
 
     // Every field of every line is reached by the keyboard and by the mouse.

@@ -197,27 +197,6 @@ private slots:
         QCOMPARE(IntField::format(-12345, false), QStringLiteral("-12345"));
     }
 
-    // An amount held in cents, shown as money: two decimals whenever no one types in it.
-    void amountShownAsMoney()
-    {
-        Stored<qint64> cents{37190};
-        auto* field = new EuroField(QStringLiteral("0"), euros(cents.binding()), nullptr, EuroField::Decimals::two);
-        Form form(field);
-        QVERIFY(show(form));
-        QCOMPARE(field->lineEdit()->text(), QStringLiteral("371,90"));
-        QVERIFY(focus(field->lineEdit()));
-        retype(field->lineEdit(), QStringLiteral("45,5"));
-        QCOMPARE(field->lineEdit()->text(), QStringLiteral("45,5"));
-        QCOMPARE(cents.value, qint64(4550));
-        QVERIFY(focus(form.other));
-        QCOMPARE(field->lineEdit()->text(), QStringLiteral("45,50"));
-        QCOMPARE(cents.value, qint64(4550));
-        cents.value = 4500;
-        field->boundValueChanged();
-        QCOMPARE(field->lineEdit()->text(), QStringLiteral("45,00"));
-        QCOMPARE(EuroField::format(std::nullopt, EuroField::Decimals::two), QString());
-    }
-
     void lettersTypedStayUntilTheFocusLeaves()
     {
         Stored<std::optional<double>> stored{12.0};
