@@ -51,6 +51,16 @@ void signIn(const QString& server, const QString& account = email)
     QVERIFY(Drive::viewShowing(QStringLiteral("Clients")));
 }
 
+// Makes a client from the client list, then a vehicle from the client's page, which stays shown.
+void addClientWithVehicle(const QString& firstName, const QString& lastName, const QList<QPair<QString, QString>>& car)
+{
+    QVERIFY(Drive::clickRow(QStringLiteral("Clients")));
+    QVERIFY(Drive::click(QStringLiteral("Nouveau client")));
+    Drive::fillSheet({{QStringLiteral("Prénom"), firstName}, {QStringLiteral("Nom"), lastName}});
+    QVERIFY(Drive::click(QStringLiteral("Ajouter un véhicule")));
+    Drive::fillSheet(car);
+}
+
 QString digestOf(const QString& path)
 {
     QFile file(path);
@@ -80,12 +90,11 @@ private slots:
         signIn(server.baseUrl());
         QCOMPARE(first.auth().phase(), AuthStore::Phase::signedIn);
 
-        QVERIFY(Drive::clickRow(QStringLiteral("Clients")));
-        QVERIFY(Drive::click(QStringLiteral("Nouveau client")));
-        Drive::fillSheet({{QStringLiteral("Prénom"), clientFirstName}, {QStringLiteral("Nom"), clientLastName}});
-        QVERIFY(Drive::click(QStringLiteral("Ajouter un véhicule")));
-        Drive::fillSheet({{QStringLiteral("Marque"), QStringLiteral("Audi")},
-            {QStringLiteral("Modèle"), QStringLiteral("A4")}, {QStringLiteral("Plaque"), plate}});
+        addClientWithVehicle(clientFirstName, clientLastName,
+            {{QStringLiteral("Marque"), QStringLiteral("Audi")}, {QStringLiteral("Modèle"), QStringLiteral("A4")},
+                {QStringLiteral("Plaque"), plate}});
+        if (QTest::currentTestFailed())
+            return;
         QVERIFY(Drive::click(QStringLiteral("Nouvelle reprogrammation")));
 
         // An ECU read larger than the bodies the network manager sends itself: it goes up on a connection of its own.
@@ -196,12 +205,11 @@ private slots:
         QElapsedTimer outage;
         outage.start();
         const qsizetype before = server.requests().size();
-        QVERIFY(Drive::clickRow(QStringLiteral("Clients")));
-        QVERIFY(Drive::click(QStringLiteral("Nouveau client")));
-        Drive::fillSheet({{QStringLiteral("Prénom"), outageFirstName}, {QStringLiteral("Nom"), outageLastName}});
-        QVERIFY(Drive::click(QStringLiteral("Ajouter un véhicule")));
-        Drive::fillSheet({{QStringLiteral("Marque"), QStringLiteral("Volvo")},
-            {QStringLiteral("Modèle"), QStringLiteral("V60")}, {QStringLiteral("Plaque"), outagePlate}});
+        addClientWithVehicle(outageFirstName, outageLastName,
+            {{QStringLiteral("Marque"), QStringLiteral("Volvo")}, {QStringLiteral("Modèle"), QStringLiteral("V60")},
+                {QStringLiteral("Plaque"), outagePlate}});
+        if (QTest::currentTestFailed())
+            return;
         QVERIFY(Drive::click(QStringLiteral("Nouveau devis")));
         QVERIFY(Drive::click(QStringLiteral("Fermer"), Drive::dialog()));
         QVERIFY(Drive::find(QStringLiteral("Devis — brouillon")));

@@ -540,9 +540,8 @@ bool SyncEngine::isUnsent(Record& record)
 // Whether the record holds a file's or receipt's content that the account has not received.
 bool SyncEngine::awaitsUpload(Record& record)
 {
-    const auto awaits = [](const QString& digest, const QString& uploaded) {
-        return !digest.isEmpty() && digest != uploaded;
-    };
+    const auto awaits
+        = [](const QString& digest, const QString& uploaded) { return !digest.isEmpty() && digest != uploaded; };
     if (record.isDeleted())
         return false;
     if (record.type() == RecordType::tuneFile) {
@@ -561,8 +560,8 @@ bool SyncEngine::uploadWaits() const
 {
     if (m_toUpload.all)
         return true;
-    return std::any_of(m_toUpload.records.begin(), m_toUpload.records.end(),
-        [](Record* record) { return awaitsUpload(*record); });
+    return std::any_of(
+        m_toUpload.records.begin(), m_toUpload.records.end(), [](Record* record) { return awaitsUpload(*record); });
 }
 
 QStringList SyncEngine::unsentChanges() const

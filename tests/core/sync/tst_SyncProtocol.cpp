@@ -325,8 +325,9 @@ void TestSyncProtocol::unsentFollowsChangesAndRuns()
 
     // A change made while a run waits is known when that run ends: the status never says idle beside a stale answer.
     QList<QPair<Kind, bool>> seen;
-    connect(a->engine.get(), &SyncEngine::statusChanged, this,
-        [&] { seen.append({a->engine->status().kind, a->engine->hasUnsent()}); });
+    connect(a->engine.get(), &SyncEngine::statusChanged, this, [&] {
+        seen.append({a->engine->status().kind, a->engine->hasUnsent()});
+    });
     s.server().inject("GET", push, Fault::hold());
     auto running = a->engine->sync();
     QVERIFY(QTest::qWaitFor([&] { return s.server().heldCount() == 1; }, 10000));
