@@ -6,15 +6,21 @@
 #include "account/AuthStore.h"
 #include "model/Job.h"
 #include "model/ModelContext.h"
+#include "model/PendingDeletion.h"
 #include "shell/AccountScope.h"
+#include "shell/SyncStatusRow.h"
+#include "sync/SyncEngine.h"
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
+
+#include <algorithm>
 
 namespace {
 
@@ -29,13 +35,19 @@ const char* const digestVariable = "MERVALON_E2E_DIGEST";
 const char* const signalVariable = "MERVALON_E2E_SIGNALS";
 const QString laterFirstName = QStringLiteral("Jeanne");
 const QString laterLastName = QStringLiteral("Dubois");
+const QString secondRole = QStringLiteral("second computer");
+const QString outageRole = QStringLiteral("desk after the outage");
+const QString outageEmail = QStringLiteral("garage@example.be");
+const QString outageFirstName = QStringLiteral("Lucas");
+const QString outageLastName = QStringLiteral("Janssens");
+const QString outagePlate = QStringLiteral("1-OFF-042");
 
 // Signs in on the sign-in screen, the account server's address typed under "Serveur" as a workshop would.
-void signIn(const QString& server)
+void signIn(const QString& server, const QString& account = email)
 {
     QVERIFY(Drive::click(QStringLiteral("Serveur")));
     QVERIFY(Drive::type(APIClient::defaultServer(), server));
-    QVERIFY(Drive::type(Drive::field(QStringLiteral("E-mail")), email));
+    QVERIFY(Drive::type(Drive::field(QStringLiteral("E-mail")), account));
     QVERIFY(Drive::type(Drive::field(QStringLiteral("Mot de passe")), password));
     QVERIFY(Drive::click(QStringLiteral("Se connecter")));
     QVERIFY(Drive::viewShowing(QStringLiteral("Clients")));
@@ -130,6 +142,16 @@ void writeTheNotesOnTheSecond(const Computer& second, const QString& handshake)
     QCOMPARE(notes->toPlainText(), job->notes());
 }
 
+// Makes a client from the client list, then a vehicle from the client's page, which stays shown.
+void addClientWithVehicle(const QString& firstName, const QString& lastName, const QList<QPair<QString, QString>>& car)
+{
+    QVERIFY(Drive::clickRow(QStringLiteral("Clients")));
+    QVERIFY(Drive::click(QStringLiteral("Nouveau client")));
+    Drive::fillSheet({{QStringLiteral("Prénom"), firstName}, {QStringLiteral("Nom"), lastName}});
+    QVERIFY(Drive::click(QStringLiteral("Ajouter un véhicule")));
+    Drive::fillSheet(car);
+}
+
 QString digestOf(const QString& path)
 {
     QFile file(path);
@@ -159,12 +181,11 @@ private slots:
         signIn(server.baseUrl());
         QCOMPARE(first.auth().phase(), AuthStore::Phase::signedIn);
 
-        QVERIFY(Drive::clickRow(QStringLiteral("Clients")));
-        QVERIFY(Drive::click(QStringLiteral("Nouveau client")));
-        Drive::fillSheet({{QStringLiteral("Prénom"), clientFirstName}, {QStringLiteral("Nom"), clientLastName}});
-        QVERIFY(Drive::click(QStringLiteral("Ajouter un véhicule")));
-        Drive::fillSheet({{QStringLiteral("Marque"), QStringLiteral("Audi")},
-            {QStringLiteral("Modèle"), QStringLiteral("A4")}, {QStringLiteral("Plaque"), plate}});
+        addClientWithVehicle(clientFirstName, clientLastName,
+            {{QStringLiteral("Marque"), QStringLiteral("Audi")}, {QStringLiteral("Modèle"), QStringLiteral("A4")},
+                {QStringLiteral("Plaque"), plate}});
+        if (QTest::currentTestFailed())
+            return;
         QVERIFY(Drive::click(QStringLiteral("Nouvelle reprogrammation")));
 
         // An ECU read larger than the bodies the network manager sends itself: it goes up on a connection of its own.
@@ -200,7 +221,7 @@ private slots:
         other.insert(QString::fromLatin1(serverVariable), server.baseUrl());
         other.insert(QString::fromLatin1(digestVariable), digest);
         other.insert(QString::fromLatin1(signalVariable), handshake.path());
-        const std::unique_ptr<QProcess> second = Workshop::startAgain(QStringLiteral("second computer"), other);
+        const std::unique_ptr<QProcess> second = Workshop::startAgain(secondRole, other);
         QTRY_VERIFY_WITH_TIMEOUT(
             QFile::exists(handshake.filePath(QStringLiteral("ready"))) || second->state() == QProcess::NotRunning,
             240000);
@@ -224,6 +245,105 @@ private slots:
         first.quit();
     }
 
+    // The account's server stops answering for longer than the wait between two checks of it while the first
+    // computer works, then answers again with nothing new of its own: the work goes up without anyone asking, the
+    // other computer receives it, and the first one's status never said "Synchronisé" while any of it waited here.
+    void workDoneDuringAnOutageGoesUpByItself()
+    {
+        m_server = std::make_unique<FakeServer>();
+        FakeServer& server = *m_server;
+        // Another account than the scene before, whose library stays in this home.
+        server.addAccount(email, password);
+        server.addAccount(outageEmail, password);
+        Computer first;
+        first.start();
+        signIn(server.baseUrl(), outageEmail);
+        auto* scope = first.window()->findChild<AccountScope*>();
+        QVERIFY(scope && scope->syncEngine());
+        SyncEngine* engine = scope->syncEngine();
+        ModelContext* context = scope->context();
+        QTRY_VERIFY_WITH_TIMEOUT(engine->lastSync().has_value(), 60000);
+
+        QTemporaryDir handshake;
+        QProcessEnvironment other;
+        QTemporaryDir otherHome;
+        other.insert(QStringLiteral("MERVALON_E2E_HOME"), otherHome.path());
+        other.insert(QString::fromLatin1(serverVariable), server.baseUrl());
+        other.insert(QString::fromLatin1(signalVariable), handshake.path());
+        const std::unique_ptr<QProcess> second = Workshop::startAgain(outageRole, other);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            QFile::exists(handshake.filePath(QStringLiteral("ready"))) || second->state() == QProcess::NotRunning,
+            240000);
+
+        // Every state the row shows from now on, and each moment it said "Synchronisé" while work waited here. The
+        // row follows the engine and the engine the store before these are told.
+        auto* row = first.window()->findChild<SyncStatusRow*>(QStringLiteral("syncRow"));
+        QVERIFY(row);
+        QStringList shown{row->titleText()};
+        QStringList untrue;
+        const auto look = [&] {
+            if (shown.constLast() != row->titleText())
+                shown.append(row->titleText());
+            const QStringList waiting = engine->unsentChanges();
+            if (row->titleText() == QStringLiteral("Synchronisé")
+                && (!waiting.isEmpty() || context->fetchCount<PendingDeletion>() > 0))
+                untrue.append(waiting.join(u' '));
+        };
+        QObject watch;
+        QObject::connect(engine, &SyncEngine::statusChanged, &watch, look);
+        QObject::connect(engine, &SyncEngine::unsentChanged, &watch, look);
+        QObject::connect(engine, &SyncEngine::lastSyncChanged, &watch, look);
+        QObject::connect(context, &ModelContext::recordInserted, &watch, look);
+        QObject::connect(context, &ModelContext::recordChanged, &watch, look);
+
+        server.injectEverywhere(FakeServer::Fault::drop());
+        QElapsedTimer outage;
+        outage.start();
+        const qsizetype before = server.requests().size();
+        addClientWithVehicle(outageFirstName, outageLastName,
+            {{QStringLiteral("Marque"), QStringLiteral("Volvo")}, {QStringLiteral("Modèle"), QStringLiteral("V60")},
+                {QStringLiteral("Plaque"), outagePlate}});
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY(Drive::click(QStringLiteral("Nouveau devis")));
+        QVERIFY(Drive::click(QStringLiteral("Fermer"), Drive::dialog()));
+        QVERIFY(Drive::find(QStringLiteral("Devis — brouillon")));
+        QTRY_COMPARE_WITH_TIMEOUT(engine->status(), SyncEngine::Status::offline(), 60000);
+        // Longer than the wait between two checks, with at least one check that found no server.
+        const auto headsSince = [&server](qsizetype from) {
+            return std::count_if(server.requests().begin() + from, server.requests().end(),
+                [](const FakeServer::Request& request) { return request.path == u"/api/app/sync/head"; });
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(outage.elapsed() > 7000 && headsSince(before) > 0, 60000);
+        QVERIFY(!engine->unsentChanges().isEmpty());
+
+        const qsizetype back = server.requests().size();
+        server.clearFaults();
+        const auto onServer = [&server] {
+            const FakeServer::Account* account = server.accountByEmail(outageEmail);
+            int kinds = 0;
+            for (const auto& [key, record] : account->records) {
+                if (record.kind == u"client" && record.payload.value(QStringLiteral("lastName")) == outageLastName)
+                    ++kinds;
+                if (record.kind == u"vehicle" && record.payload.value(QStringLiteral("plate")) == outagePlate)
+                    ++kinds;
+                if (record.kind == u"document")
+                    ++kinds;
+            }
+            return kinds;
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(onServer(), 3, 60000);
+        QTRY_COMPARE_WITH_TIMEOUT(row->titleText(), QStringLiteral("Synchronisé"), 60000);
+        QCOMPARE(engine->unsentChanges(), QStringList());
+        QCOMPARE(Workshop::finished(*second), 0);
+        // Sent by the engine once the server answered its check: nobody clicked, nothing was saved after.
+        QVERIFY(headsSince(back) > 0);
+        QVERIFY2(shown.contains(QStringLiteral("Hors ligne")), qPrintable(shown.join(QStringLiteral(" → "))));
+        QVERIFY2(untrue.isEmpty(),
+            qPrintable(QStringLiteral("\"Synchronisé\" while these waited: ") + untrue.join(QStringLiteral("; "))));
+        first.quit();
+    }
+
     void cleanup()
     {
         if (QTest::currentTestFailed() && m_server) {
@@ -239,6 +359,15 @@ class SecondComputer : public QObject {
     Q_OBJECT
 
 private slots:
+    // Each scene of the first computer starts this one for its own part only.
+    void init()
+    {
+        const QHash<QString, QString> parts{{secondRole, QStringLiteral("receivesTheRecordAndTheFile")},
+            {outageRole, QStringLiteral("receivesWhatWasMadeDuringTheOutage")}};
+        if (parts.value(Workshop::role()) != QString::fromLatin1(QTest::currentTestFunction()))
+            QSKIP("another scene's part");
+    }
+
     void receivesTheRecordAndTheFile()
     {
         Computer second;
@@ -266,6 +395,23 @@ private slots:
         writeTheNotesOnTheSecond(second, qEnvironmentVariable(signalVariable));
         if (QTest::currentTestFailed())
             return;
+        second.quit();
+    }
+
+    // Open through the outage; what the first computer made meanwhile comes once the server answers again.
+    void receivesWhatWasMadeDuringTheOutage()
+    {
+        Computer second;
+        second.start();
+        signIn(qEnvironmentVariable(serverVariable), outageEmail);
+        QVERIFY(Drive::clickRow(QStringLiteral("Clients")));
+        QFile ready(QDir(qEnvironmentVariable(signalVariable)).filePath(QStringLiteral("ready")));
+        QVERIFY(ready.open(QIODevice::WriteOnly));
+        ready.close();
+        QVERIFY(Drive::viewShowing(outageFirstName + u' ' + outageLastName, nullptr, 180000));
+        QVERIFY(Drive::clickRow(outageFirstName + u' ' + outageLastName));
+        QVERIFY(Drive::find(outagePlate));
+        QVERIFY(Drive::find(QStringLiteral("Devis — brouillon")));
         second.quit();
     }
 };

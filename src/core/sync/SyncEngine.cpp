@@ -50,6 +50,7 @@ const QString encodingError = QStringLiteral("Un enregistrement ne peut pas êtr
 struct Outgoing {
     QJsonObject envelope;
     std::function<void()> commit;
+    Record* record = nullptr; // none for a tombstone
 };
 
 // The kinds' ranks in the order a pull applies them: parents before their children.
@@ -271,6 +272,9 @@ QString SyncEngine::filesFolder() const
 // uuid is part of its children's hashes, so they are looked at too.
 void SyncEngine::track(Record* record)
 {
+    // Outside a run a change shows at once; a run looks at what changed meanwhile when it ends.
+    if (!m_running && !m_unsent && (isUnsent(*record) || awaitsUpload(*record)))
+        setUnsent(true);
     switch (record->type()) {
     case RecordType::pendingDeletion:
         return;
@@ -320,6 +324,14 @@ void SyncEngine::setStatus(const Status& status)
     emit statusChanged();
 }
 
+void SyncEngine::setUnsent(bool unsent)
+{
+    if (m_unsent == unsent)
+        return;
+    m_unsent = unsent;
+    emit unsentChanged();
+}
+
 void SyncEngine::setPendingRequests(int count)
 {
     if (m_pendingRequests == count)
@@ -367,6 +379,8 @@ QCoro::Task<void> SyncEngine::sync()
     }
     // Set before the token is awaited, so that two calls never both start a run.
     m_running = true;
+    // This run takes every change made so far: a debounced request that waits for it has nothing left to do.
+    m_debounce.stop();
     QPointer<SyncEngine> self(this);
     const std::optional<QString> token = sendable(co_await m_tokenProvider());
     if (!self || m_destroyed)
@@ -408,6 +422,9 @@ QCoro::Task<void> SyncEngine::sync()
             if (!self || m_destroyed)
                 co_return;
         }
+        // Known before the status says the run is over, so that the status is never read beside a stale answer.
+        const bool pushWaits = changedDuringRun();
+        setUnsent(pushWaits || uploadWaits());
         if (failure) {
             fail(*failure);
         } else {
@@ -418,7 +435,7 @@ QCoro::Task<void> SyncEngine::sync()
             setStatus(filesStatus());
         }
         saveIgnoringFailure();
-        if (!failure && changedDuringRun())
+        if (!failure && pushWaits)
             scheduleSoon();
     }
 
@@ -481,6 +498,12 @@ QCoro::Task<void> SyncEngine::checkRemote()
         setPendingRequests(int(std::clamp(requests.toDouble(), 0.0, 1e9)));
     const QJsonValue serverCursor = head.value(QStringLiteral("cursor"));
     if (serverCursor.isDouble() && serverCursor.toDouble() <= double(cursor())) {
+        // The server answers again after a failed run: what waits here goes now, without anyone asking.
+        const bool stalled = m_status.kind == Status::Kind::offline || m_status.kind == Status::Kind::failed;
+        if (stalled && m_unsent) {
+            co_await sync();
+            co_return;
+        }
         if (m_status.kind == Status::Kind::offline)
             setStatus(Status::idle());
         co_return;
@@ -532,6 +555,33 @@ bool SyncEngine::isUnsent(Record& record)
     return false;
 }
 
+// Whether the record holds a file's or receipt's content that the account has not received.
+bool SyncEngine::awaitsUpload(Record& record)
+{
+    const auto awaits
+        = [](const QString& digest, const QString& uploaded) { return !digest.isEmpty() && digest != uploaded; };
+    if (record.isDeleted())
+        return false;
+    if (record.type() == RecordType::tuneFile) {
+        const auto& file = static_cast<TuneFile&>(record);
+        return awaits(file.sha256(), file.uploadedSha());
+    }
+    if (record.type() == RecordType::expense) {
+        const auto& expense = static_cast<Expense&>(record);
+        return awaits(expense.receiptSha256(), expense.uploadedSha());
+    }
+    return false;
+}
+
+// Only the contents changed since the last upload pass, and those it left for the next run, are looked at.
+bool SyncEngine::uploadWaits() const
+{
+    if (m_toUpload.all)
+        return true;
+    return std::any_of(
+        m_toUpload.records.begin(), m_toUpload.records.end(), [](Record* record) { return awaitsUpload(*record); });
+}
+
 QStringList SyncEngine::unsentChanges() const
 {
     QStringList unsent;
@@ -552,8 +602,9 @@ QStringList SyncEngine::unsentChanges() const
 }
 
 // Changes made while a run was going (after its push) are saved by the run itself, so no save of the user's asks
-// for another push: a run that ends well looks at what was tracked meanwhile. What is in step with the account is
-// dropped from the tracked set on the way, which spares the next push from encoding it again.
+// for another push: a run that ends well looks at what was tracked meanwhile (a failed one keeps there what it could
+// not send). What is in step with the account is dropped from the tracked set on the way, which spares the next push
+// from encoding it again.
 bool SyncEngine::changedDuringRun()
 {
     if (m_toPush.all || !m_context->fetch<PendingDeletion>().isEmpty())
@@ -640,10 +691,12 @@ SyncEngine::Step SyncEngine::push(QString token)
             QJsonObject envelope{{QStringLiteral("type"), kind}, {QStringLiteral("uuid"), record->uuid()},
                 {QStringLiteral("parentUuid"), parent ? QJsonValue(*parent) : QJsonValue(QJsonValue::Null)},
                 {QStringLiteral("data"), QJsonDocument::fromJson(*bytes).object()}};
-            outgoing.append({envelope, [record, hash] {
-                                 if (!record->isDeleted())
-                                     record->setSyncedHash(hash);
-                             }});
+            outgoing.append({envelope,
+                [record, hash] {
+                    if (!record->isDeleted())
+                        record->setSyncedHash(hash);
+                },
+                record.get()});
         }
     };
     const auto take = [&]<class T>(std::type_identity<T>) {
@@ -691,8 +744,13 @@ SyncEngine::Step SyncEngine::push(QString token)
         if (!self || m_destroyed)
             co_return Failure{};
         if (!reply) {
-            // What was not accepted is looked at again by the next push.
-            m_toPush.all = true;
+            // What was not accepted is looked at again by the next push; a record deleted meanwhile has its
+            // tombstone.
+            for (qsizetype i = start; i < outgoing.size(); ++i) {
+                Record* record = outgoing.at(i).record;
+                if (record && !record->isDeleted())
+                    m_toPush.records.insert(record);
+            }
             co_return Failure{reply.error(), {}};
         }
         for (qsizetype i = start; i < end; ++i)

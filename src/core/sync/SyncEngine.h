@@ -112,7 +112,8 @@ public:
     // Returns once a run that started after this call has ended (the one it starts, or the one that follows the
     // running one).
     QCoro::Task<void> syncAndWait();
-    // Asks the server whether anything is waiting and runs sync() when there is.
+    // Asks the server whether anything is waiting and runs sync() when there is, or when the server answers again
+    // after a failed run while something made here waits.
     QCoro::Task<void> checkRemote();
     // Runs sync() after the debounce delay, restarted by each call.
     void scheduleSoon();
@@ -120,12 +121,17 @@ public:
     // The records whose current state differs from what was last exchanged and that a push would send; found by
     // hashing every record, whatever the change tracking says.
     QStringList unsentChanges() const;
+    // Whether something made here has not reached the account: a change or a deletion not yet accepted, or the
+    // content of a file or receipt not yet uploaded. Kept up to date from the changes as they come and from what each
+    // run leaves, without looking at the whole library; until a first run has looked, it says yes.
+    bool hasUnsent() const { return m_unsent; }
 
 signals:
     void statusChanged();
     void lastSyncChanged();
     void pendingRequestsChanged(int count);
     void runFinished();
+    void unsentChanged();
     // A stored file or receipt was downloaded into the library: the uuid of its record.
     void fileArrived(const QString& uuid);
 
@@ -160,12 +166,15 @@ private:
     void track(Record* record);
     void forget(Record* record);
     void setStatus(const Status& status);
+    void setUnsent(bool unsent);
     void setPendingRequests(int count);
     void fail(const Failure& failure);
     void saveIgnoringFailure();
 
     static bool isUnsent(Record& record);
+    static bool awaitsUpload(Record& record);
     bool changedDuringRun();
+    bool uploadWaits() const;
     std::optional<Failure> fixDuplicateIDs();
     Step push(QString token);
     // Tune files, then receipts.
@@ -194,6 +203,7 @@ private:
     bool m_rerun = false;
     bool m_checkedIDs = false;
     bool m_destroyed = false;
+    bool m_unsent = true;
     std::shared_ptr<RunWaiters> m_waiters = std::make_shared<RunWaiters>();
     QTimer m_debounce;
 

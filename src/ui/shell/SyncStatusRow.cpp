@@ -17,7 +17,7 @@
 
 namespace {
 
-enum IconPage { idlePage, syncingPage, offlinePage, failedPage };
+enum IconPage { idlePage, syncingPage, offlinePage, failedPage, waitingPage };
 
 } // namespace
 
@@ -36,6 +36,8 @@ SyncStatusRow::SyncStatusRow(SyncEngine* engine, QWidget* parent)
         QStringLiteral("icloud.slash.fill"), [] { return Theme::accent(); }, 13));
     m_icon->addWidget(new SymbolView(
         QStringLiteral("exclamationmark.icloud.fill"), [] { return Theme::withOpacity(QColor(Qt::red), 0.85); }, 13));
+    m_icon->addWidget(new SymbolView(
+        QStringLiteral("icloud.and.arrow.up.fill"), [] { return Theme::accent(); }, 13));
 
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -62,6 +64,7 @@ SyncStatusRow::SyncStatusRow(SyncEngine* engine, QWidget* parent)
     });
     connect(engine, &SyncEngine::statusChanged, this, &SyncStatusRow::refresh);
     connect(engine, &SyncEngine::lastSyncChanged, this, &SyncStatusRow::refresh);
+    connect(engine, &SyncEngine::unsentChanged, this, &SyncStatusRow::refresh);
     connect(engine, &QObject::destroyed, this, [this] {
         setEnabled(false);
         hide();
@@ -74,7 +77,8 @@ QString SyncStatusRow::title(const SyncEngine& engine)
 {
     switch (engine.status().kind) {
     case SyncEngine::Status::Kind::idle:
-        return QStringLiteral("Synchronisé");
+        // Said only when the account has everything made here.
+        return engine.hasUnsent() ? waitingTitle : QStringLiteral("Synchronisé");
     case SyncEngine::Status::Kind::syncing:
         return QStringLiteral("Synchronisation…");
     case SyncEngine::Status::Kind::offline:
@@ -116,7 +120,7 @@ void SyncStatusRow::refresh()
     const SyncEngine::Status::Kind kind = m_engine->status().kind;
     switch (kind) {
     case SyncEngine::Status::Kind::idle:
-        m_icon->setCurrentIndex(idlePage);
+        m_icon->setCurrentIndex(m_engine->hasUnsent() ? waitingPage : idlePage);
         break;
     case SyncEngine::Status::Kind::syncing:
         m_icon->setCurrentIndex(syncingPage);

@@ -4,6 +4,7 @@
 
 #include <QDateTime>
 #include <QPointer>
+#include <QString>
 
 #include <optional>
 
@@ -18,6 +19,9 @@ class SyncStatusRow : public QAbstractButton {
     Q_OBJECT
 
 public:
+    // The title while nothing fails but changes made here have not reached the account yet.
+    static inline const QString waitingTitle = QStringLiteral("Modifications en attente");
+
     SyncStatusRow(SyncEngine* engine, QWidget* parent = nullptr);
 
     // The second line for a state: the failure's message, the offline notice, or the time of the last run.

@@ -15,6 +15,12 @@ namespace {
 const QString push = QStringLiteral("/api/app/sync");
 const QString headPath = QStringLiteral("/api/app/sync/head");
 
+// What a run could not hand to the account.
+enum class Work { nothing, client, deletion, fileContent };
+
+// What made the run fail.
+enum class Outage { unreachable, uploadsUnreachable, pushRefused, pullRefused };
+
 // Runs the event loop until the condition holds; the test fails after 10 seconds.
 bool until(const std::function<bool()>& condition)
 {
@@ -28,6 +34,7 @@ class TestSyncProtocol : public QObject {
 
 private slots:
     void callsDuringARunGiveOneMoreRun();
+    void anEditAfterThePushAndCallsGiveOneMoreRun();
     void syncAndWaitAwaitsALaterRun();
     void changesMadeDuringARunArePushedAfterIt();
     void noTokenChangesNothing();
@@ -37,6 +44,9 @@ private slots:
     void unauthorizedSignsOutOnce();
     void engineEndsWhileAPushWaits();
     void hasMoreWithoutProgressFails();
+    void unsentFollowsChangesAndRuns();
+    void headAfterAFailedRun_data();
+    void headAfterAFailedRun();
 };
 
 void TestSyncProtocol::callsDuringARunGiveOneMoreRun()
@@ -57,6 +67,31 @@ void TestSyncProtocol::callsDuringARunGiveOneMoreRun()
     QTest::qWait(50);
     QCOMPARE(runs.count(), 2);
     QCOMPARE(s.count("GET", push), 2);
+    QCOMPARE(a->status(), SyncEngine::Status::idle());
+}
+
+// The run asked for during a run also takes what was changed after its push: no second run follows for it.
+void TestSyncProtocol::anEditAfterThePushAndCallsGiveOneMoreRun()
+{
+    SyncServer s;
+    auto a = s.side();
+    a->engine->setDebounceDelay(std::chrono::milliseconds(50));
+    a->sync();
+    QSignalSpy runs(a->engine.get(), &SyncEngine::runFinished);
+    s.server().inject("GET", push, Fault::hold());
+    auto first = a->engine->sync();
+    QVERIFY(until([&] { return s.server().heldCount() == 1; }));
+    const auto late = a->client(QStringLiteral("Après l’envoi"));
+    for (int i = 0; i < 3; ++i)
+        Await::done(a->engine->sync());
+    s.server().releaseHeld();
+    QVERIFY(until([&] {
+        return runs.count() == 2 && !a->engine->isRunning()
+            && s.account().record(QStringLiteral("client"), late->uuid());
+    }));
+    QTest::qWait(300);
+    QCOMPARE(runs.count(), 2);
+    QCOMPARE(s.count("POST", push), 1);
     QCOMPARE(a->status(), SyncEngine::Status::idle());
 }
 
@@ -266,6 +301,141 @@ void TestSyncProtocol::hasMoreWithoutProgressFails()
     QCOMPARE(a->engine->cursor(), 4);
     a->sync();
     QCOMPARE(a->status(), SyncEngine::Status::idle());
+}
+
+void TestSyncProtocol::unsentFollowsChangesAndRuns()
+{
+    SyncServer s;
+    auto a = s.side();
+    a->activate();
+    a->engine->setDebounceDelay(std::chrono::milliseconds(50));
+    // Nothing has looked yet.
+    QVERIFY(a->engine->hasUnsent());
+    a->sync();
+    QVERIFY(!a->engine->hasUnsent());
+
+    // A change shows at once, before any save or run.
+    QSignalSpy changes(a->engine.get(), &SyncEngine::unsentChanged);
+    const auto client = a->client(QStringLiteral("Un"));
+    QVERIFY(a->engine->hasUnsent());
+    QCOMPARE(changes.count(), 1);
+    a->sync();
+    QVERIFY(!a->engine->hasUnsent());
+    QCOMPARE(changes.count(), 2);
+
+    // A change made while a run waits is known when that run ends: the status never says idle beside a stale answer.
+    QList<QPair<Kind, bool>> seen;
+    connect(a->engine.get(), &SyncEngine::statusChanged, this, [&] {
+        seen.append({a->engine->status().kind, a->engine->hasUnsent()});
+    });
+    s.server().inject("GET", push, Fault::hold());
+    auto running = a->engine->sync();
+    QVERIFY(QTest::qWaitFor([&] { return s.server().heldCount() == 1; }, 10000));
+    client->setFirstName(QStringLiteral("Pendant"));
+    s.server().releaseHeld();
+    QVERIFY(QTest::qWaitFor([&] { return seen.size() >= 4 && !a->engine->isRunning(); }, 10000));
+    QCOMPARE(seen.at(1), qMakePair(Kind::idle, true));
+    QCOMPARE(seen.constLast(), qMakePair(Kind::idle, false));
+    QCOMPARE(s.account().record(QStringLiteral("client"), client->uuid())->payload.value(QStringLiteral("firstName")),
+        QStringLiteral("Pendant"));
+
+    // A deletion waits as its tombstone.
+    Library::remove(client, *a->context);
+    QVERIFY(a->engine->hasUnsent());
+    a->sync();
+    QVERIFY(!a->engine->hasUnsent());
+    QCOMPARE(a->engine->unsentChanges(), QStringList());
+}
+
+// A run that cannot reach the account, or that the account refuses, leaves work behind; the next head check that
+// gets an answer sends it without anyone asking, even when the server has nothing new of its own.
+void TestSyncProtocol::headAfterAFailedRun_data()
+{
+    QTest::addColumn<Work>("work");
+    QTest::addColumn<Outage>("outage");
+    QTest::addColumn<int>("failedKind");
+    QTest::addColumn<bool>("waits");
+
+    const int offline = int(Kind::offline), failed = int(Kind::failed);
+    QTest::newRow("client made while unreachable") << Work::client << Outage::unreachable << offline << true;
+    QTest::newRow("deletion made while unreachable") << Work::deletion << Outage::unreachable << offline << true;
+    QTest::newRow("file content not uploaded") << Work::fileContent << Outage::uploadsUnreachable << offline << true;
+    QTest::newRow("push refused") << Work::client << Outage::pushRefused << failed << true;
+    QTest::newRow("unreachable, nothing made") << Work::nothing << Outage::unreachable << offline << false;
+    QTest::newRow("pull refused, nothing made") << Work::nothing << Outage::pullRefused << failed << false;
+}
+
+void TestSyncProtocol::headAfterAFailedRun()
+{
+    QFETCH(Work, work);
+    QFETCH(Outage, outage);
+    QFETCH(int, failedKind);
+    QFETCH(bool, waits);
+
+    SyncServer s;
+    auto a = s.side();
+    a->activate();
+    const auto base = a->client(QStringLiteral("Base"));
+    a->sync();
+    QCOMPARE(a->status(), SyncEngine::Status::idle());
+
+    std::shared_ptr<Client> made;
+    std::shared_ptr<TuneFile> file;
+    const QByteArray bytes(2048, 'r');
+    switch (work) {
+    case Work::nothing:
+        break;
+    case Work::client:
+        made = a->client(QStringLiteral("Hors ligne"));
+        break;
+    case Work::deletion:
+        Library::remove(base, *a->context);
+        break;
+    case Work::fileContent:
+        file = a->file(FileOwner(a->vehicle(base, QStringLiteral("Audi"))), QStringLiteral("lecture.bin"), bytes);
+        break;
+    }
+    switch (outage) {
+    case Outage::unreachable:
+        s.server().injectEverywhere(Fault::drop());
+        break;
+    case Outage::uploadsUnreachable:
+        s.server().injectAt("PUT", QStringLiteral("/api/app/files/"), 1, Fault::drop(), -1);
+        break;
+    case Outage::pushRefused:
+        s.server().inject("POST", push, Fault::status(500, R"({"error":"Maintenance."})"));
+        break;
+    case Outage::pullRefused:
+        s.server().inject("GET", push, Fault::status(500, R"({"error":"Maintenance."})"));
+        break;
+    }
+    a->sync();
+    QCOMPARE(int(a->status().kind), failedKind);
+    QCOMPARE(a->engine->hasUnsent(), waits);
+
+    // The server answers again; nothing new waits there.
+    s.server().clearFaults();
+    QTest::qWait(50);
+    s.server().clearLog();
+    QSignalSpy runs(a->engine.get(), &SyncEngine::runFinished);
+    Await::done(a->engine->checkRemote());
+    QCOMPARE(runs.count(), waits ? 1 : 0);
+    if (!waits) {
+        // Nothing to send: an answer only clears the offline state, and a refusal stays shown.
+        QCOMPARE(a->status().kind, failedKind == int(Kind::offline) ? Kind::idle : Kind::failed);
+        QCOMPARE(s.count("GET", push), 0);
+        return;
+    }
+    QCOMPARE(a->status(), SyncEngine::Status::idle());
+    QVERIFY(!a->engine->hasUnsent());
+    QCOMPARE(a->engine->unsentChanges(), QStringList());
+    QCOMPARE(a->context->fetchCount<PendingDeletion>(), 0);
+    if (made)
+        QVERIFY(s.account().record(QStringLiteral("client"), made->uuid()));
+    if (work == Work::deletion)
+        QVERIFY(s.account().record(QStringLiteral("client"), base->uuid())->deleted);
+    if (file)
+        QCOMPARE(s.account().fileBytes(file->uuid()), bytes);
 }
 
 QTEST_GUILESS_MAIN(TestSyncProtocol)

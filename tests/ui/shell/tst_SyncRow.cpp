@@ -49,6 +49,8 @@ private slots:
     void headCheckFeedsTheBadge();
     void savesScheduleOneRun();
     void rowFollowsTheStatus();
+    void rowSaysWhatWaits();
+    void headCheckSendsWhatWaitedOffline();
     void localModeHasNoEngine();
     void rowGoesWithTheEngine();
 };
@@ -145,6 +147,51 @@ void TestSyncRow::rowFollowsTheStatus()
     QTRY_COMPARE(s.row()->titleText(), QStringLiteral("Synchronisation impossible"));
     QCOMPARE(s.row()->subtitleText(), QStringLiteral("Maintenance <b>en cours</b>."));
     QCOMPARE(s.row()->findChild<QLabel*>(QStringLiteral("syncSubtitle"))->textFormat(), Qt::PlainText);
+}
+
+// "Synchronisé" only while the account has everything made here; a change not yet sent is said as such.
+void TestSyncRow::rowSaysWhatWaits()
+{
+    SignedIn s;
+    QTRY_COMPARE(s.engine().status(), SyncEngine::Status::idle());
+    QTRY_COMPARE(s.row()->titleText(), QStringLiteral("Synchronisé"));
+    const QString last
+        = QStringLiteral("Dernière : ") + s.engine().lastSync()->toLocalTime().toString(QStringLiteral("HH:mm"));
+    s.engine().setDebounceDelay(std::chrono::milliseconds(100));
+    auto client = std::make_shared<Client>();
+    client->setLastName(QStringLiteral("Dupont"));
+    s.scope->context()->insert(client);
+    QCOMPARE(s.row()->titleText(), SyncStatusRow::waitingTitle);
+    QCOMPARE(s.row()->subtitleText(), last);
+    QVERIFY(s.row()->isEnabled());
+
+    QVERIFY(s.scope->context()->save());
+    QTRY_VERIFY(s.server.record(QStringLiteral("client"), client->uuid()));
+    QTRY_COMPARE(s.row()->titleText(), QStringLiteral("Synchronisé"));
+}
+
+// The server stops answering while a client is made, then comes back with nothing new of its own: the next head
+// check sends the client, with no click and no save.
+void TestSyncRow::headCheckSendsWhatWaitedOffline()
+{
+    SignedIn s;
+    QTRY_COMPARE(s.engine().status(), SyncEngine::Status::idle());
+    s.engine().setDebounceDelay(std::chrono::milliseconds(50));
+    FakeServer& server = s.shell.h.f.server;
+    server.injectEverywhere(FakeServer::Fault::drop());
+    auto client = std::make_shared<Client>();
+    client->setLastName(QStringLiteral("Dupont"));
+    s.scope->context()->insert(client);
+    QVERIFY(s.scope->context()->save());
+    QTRY_COMPARE(s.engine().status(), SyncEngine::Status::offline());
+    QCOMPARE(s.row()->titleText(), QStringLiteral("Hors ligne"));
+
+    server.clearFaults();
+    QCOMPARE(s.shell.waits.size(), 1);
+    s.shell.fireWait();
+    QTRY_VERIFY(s.server.record(QStringLiteral("client"), client->uuid()));
+    QTRY_COMPARE(s.row()->titleText(), QStringLiteral("Synchronisé"));
+    QVERIFY(!s.engine().hasUnsent());
 }
 
 void TestSyncRow::localModeHasNoEngine()
