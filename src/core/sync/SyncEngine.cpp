@@ -106,6 +106,14 @@ template <class T> void collectTracked(QList<std::shared_ptr<T>>& into, std::uno
     std::sort(into.begin(), into.end(), [](const auto& a, const auto& b) { return a->rowId() < b->rowId(); });
 }
 
+// Only a record still in the context is kept: the context's removal signal has already dropped a deleted one from
+// the sets, and the sets hold no ownership, so a deleted record put back would be read after it is freed.
+void keepForNextRun(std::unordered_set<Record*>& records, Record& record)
+{
+    if (!record.isDeleted())
+        records.insert(&record);
+}
+
 template <class T> std::unordered_map<QString, std::shared_ptr<T>> indexByUuid(const QList<std::shared_ptr<T>>& records)
 {
     std::unordered_map<QString, std::shared_ptr<T>> table;
@@ -747,9 +755,8 @@ SyncEngine::Step SyncEngine::push(QString token)
             // What was not accepted is looked at again by the next push; a record deleted meanwhile has its
             // tombstone.
             for (qsizetype i = start; i < outgoing.size(); ++i) {
-                Record* record = outgoing.at(i).record;
-                if (record && !record->isDeleted())
-                    m_toPush.records.insert(record);
+                if (Record* record = outgoing.at(i).record)
+                    keepForNextRun(m_toPush.records, *record);
             }
             co_return Failure{reply.error(), {}};
         }
@@ -819,7 +826,7 @@ template <class Content> SyncEngine::Step SyncEngine::upload(QString token)
         const auto changed = m_changedContents.constFind(uuid);
         if (changed != m_changedContents.cend() && *changed == changedContent(*path, digest)) {
             m_changedFiles.append(Content::name(*owner));
-            m_toUpload.records.insert(owner.get());
+            keepForNextRun(m_toUpload.records, *owner);
             continue;
         }
         m_changedContents.remove(uuid);
@@ -828,7 +835,7 @@ template <class Content> SyncEngine::Step SyncEngine::upload(QString token)
         const auto refuseChanged = [&] {
             m_changedContents.insert(uuid, changedContent(*path, digest));
             m_changedFiles.append(Content::name(*owner));
-            m_toUpload.records.insert(owner.get());
+            keepForNextRun(m_toUpload.records, *owner);
         };
         if (!source->open(QIODevice::ReadOnly)) {
             if (source->changed())
@@ -849,15 +856,15 @@ template <class Content> SyncEngine::Step SyncEngine::upload(QString token)
         if (!reply) {
             if (outcome(reply.error(), true) == TransferOutcome::stop) {
                 for (qsizetype rest = i; rest < owners.size(); ++rest)
-                    m_toUpload.records.insert(owners.at(rest).get());
+                    keepForNextRun(m_toUpload.records, *owners.at(rest));
                 co_return Failure{reply.error(), {}};
             }
-            m_toUpload.records.insert(owner.get());
+            keepForNextRun(m_toUpload.records, *owner);
             continue;
         }
         // A server that answered before the whole body went out did not receive the content the digest names.
         if (!source->complete()) {
-            m_toUpload.records.insert(owner.get());
+            keepForNextRun(m_toUpload.records, *owner);
             continue;
         }
         if (!owner->isDeleted())
@@ -882,7 +889,7 @@ template <class Content> SyncEngine::Step SyncEngine::download(QString token)
     QDir().mkpath(folder);
     // A file that could not be fetched or kept waits for the next run; the others go on.
     const auto wait = [this](const std::shared_ptr<Owner>& owner) {
-        m_toDownload.records.insert(owner.get());
+        keepForNextRun(m_toDownload.records, *owner);
         ++m_waitingFiles;
     };
     for (qsizetype i = 0; i < owners.size(); ++i) {
@@ -920,7 +927,7 @@ template <class Content> SyncEngine::Step SyncEngine::download(QString token)
             out.cancelWriting();
             if (outcome(reply.error(), false) == TransferOutcome::stop) {
                 for (qsizetype rest = i; rest < owners.size(); ++rest)
-                    m_toDownload.records.insert(owners.at(rest).get());
+                    keepForNextRun(m_toDownload.records, *owners.at(rest));
                 co_return Failure{reply.error(), {}};
             }
             wait(owner);
@@ -936,7 +943,7 @@ template <class Content> SyncEngine::Step SyncEngine::download(QString token)
         // Not on the server yet (another machine has sent the record, not its content): asked for again next time.
         if (reply.value() == APIClient::Received::missing) {
             out.cancelWriting();
-            m_toDownload.records.insert(owner.get());
+            keepForNextRun(m_toDownload.records, *owner);
             continue;
         }
         if (reply.value() == APIClient::Received::refused || !unchanged || written != announced || hash.hex() != digest

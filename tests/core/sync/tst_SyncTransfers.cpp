@@ -2,6 +2,7 @@
 
 #include "MemorySecretStore.h"
 #include "account/Keychain.h"
+#include "library/Library.h"
 #include "platform/SafePath.h"
 #include "platform/Sha256.h"
 #include "sync/SyncCoding.h"
@@ -96,6 +97,7 @@ private slots:
     void aSlowTransferGoesOnWhileBytesMove();
     void aStalledUploadEndsAfterItsSilence_data();
     void aStalledUploadEndsAfterItsSilence();
+    void filesDeletedDuringAStoppedUploadAreLetGo();
 };
 
 void TestSyncTransfers::largeContentsTravelBothWays_data()
@@ -421,6 +423,42 @@ void TestSyncTransfers::aStalledUploadEndsAfterItsSilence()
     a->sync();
     QCOMPARE(a->status(), SyncEngine::Status::idle());
     QCOMPARE(file->uploadedSha(), file->sha256());
+}
+
+// Files deleted while an upload waits are not kept for the next run when the upload stops: the engine holds no
+// ownership of what it keeps, and the deleted records are freed once the run lets go of them.
+void TestSyncTransfers::filesDeletedDuringAStoppedUploadAreLetGo()
+{
+    SyncServer s;
+    auto a = s.side();
+    a->engine->setTransferSilence(40);
+    const FileOwner owner(a->vehicle(a->client(QStringLiteral("Garage")), QStringLiteral("Audi")));
+    const auto first = a->file(owner, QStringLiteral("lecture.bin"), content(4096, 5));
+    QStringList deletedUuids;
+    {
+        const auto second = a->file(owner, QStringLiteral("modifie.bin"), content(4096, 6));
+        const auto third = a->file(owner, QStringLiteral("autre.bin"), content(4096, 7));
+        deletedUuids = {second->uuid(), third->uuid()};
+        QVERIFY(first->rowId() < second->rowId() && second->rowId() < third->rowId());
+    }
+    // The first file's upload is never answered, and stops after its silence as a lost connection.
+    s.server().inject("PUT", QStringLiteral("/api/app/files/") + first->uuid(), Fault::hold());
+    QCoro::Task<void> run = a->engine->sync();
+    QTRY_COMPARE(s.server().heldCount(), 1);
+    for (const auto& file : a->context->fetch<TuneFile>()) {
+        if (deletedUuids.contains(file->uuid()))
+            Library::remove(file, *a->context);
+    }
+    Await::done(std::move(run));
+    QCOMPARE(a->status(), SyncEngine::Status::offline());
+
+    a->sync();
+    QCOMPARE(a->status(), SyncEngine::Status::idle());
+    QCOMPARE(first->uploadedSha(), first->sha256());
+    for (const QString& uuid : deletedUuids) {
+        const FakeServer::StoredRecord* record = s.account().record(QStringLiteral("file"), uuid);
+        QVERIFY(record && record->deleted);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestSyncTransfers)
