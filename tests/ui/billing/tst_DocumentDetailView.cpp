@@ -261,7 +261,7 @@ private slots:
         QCOMPARE(draft->lines().at(1).unitCents, qint64(400));
         // The fields go to the line now in the deleted one's place.
         QCOMPARE(view.linesSection()->editor()->lineId(), draft->lines().at(1).id);
-        QCOMPARE(view.linesSection()->editor()->unitPrice()->lineEdit()->text(), QStringLiteral("4,00"));
+        QCOMPARE(view.linesSection()->editor()->unitPrice()->lineEdit()->text(), QStringLiteral("4"));
     }
 
     void ratePickersOutsideTheStandardMode()

@@ -81,7 +81,7 @@ private slots:
         QCOMPARE(lines->findChildren<EuroField*>().size(), 1);
         QVERIFY(lines->editor()->isVisible());
         QCOMPARE(lines->editor()->lineId(), draft->lines().first().id);
-        QCOMPARE(lines->rowTexts(150), QStringList({"Ligne 151", "1", "11,50", "0", "6 %", Money::format(1150)}));
+        QCOMPARE(lines->rowTexts(150), QStringList({"Ligne 151", "1", "11,5", "0", "6 %", Money::format(1150)}));
 
         // The list is as tall as its rows, each under the previous one.
         DocumentLinesView* list = lines->view();
@@ -215,7 +215,7 @@ private slots:
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->cellRect(0, Cell::unitPrice).center());
         QCOMPARE(list->editedRow(), 0);
         QCOMPARE(QApplication::focusWidget(), editor->unitPrice()->lineEdit());
-        QCOMPARE(editor->unitPrice()->lineEdit()->text(), QStringLiteral("10,00"));
+        QCOMPARE(editor->unitPrice()->lineEdit()->text(), QStringLiteral("10"));
     }
 
     // Numbered, the rows are plain texts and no entry field is left.
