@@ -11,6 +11,7 @@
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScrollArea>
 
 #include <cmath>
 
@@ -403,6 +404,15 @@ void WorkshopDay::billingTheJob()
                 .startsWith(QStringLiteral("Valider cette note de crédit ?")));
     QVERIFY2(Drive::find(creditNumber(), sheet), qPrintable(Drive::describe(sheet)));
     QTRY_VERIFY(Drive::paintedTexts(sheet).contains(QStringLiteral("ÉMISE")));
+    // The refund card stands below the lines and totals: brought into view as a person scrolls down to it.
+    QWidget* refund = Drive::find(QStringLiteral("Remboursement"), sheet);
+    QVERIFY(refund);
+    for (QWidget* above = refund->parentWidget(); above; above = above->parentWidget()) {
+        if (auto* area = qobject_cast<QScrollArea*>(above)) {
+            area->ensureWidgetVisible(refund);
+            break;
+        }
+    }
     QVERIFY(Drive::paintedTexts(sheet).contains(QStringLiteral("REMBOURSEMENT")));
     const QString creditUbl = deskPath(creditNumber() + QStringLiteral(".xml"));
     m_computer.panels.answerSave(creditUbl);
