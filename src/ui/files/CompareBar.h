@@ -13,7 +13,7 @@
 
 #include <optional>
 
-class ElidedText;
+class WrappedText;
 class ModelContext;
 class QLabel;
 class QPushButton;
@@ -60,7 +60,7 @@ private:
     std::optional<FileStore::DiffResult> m_result;
     QLabel* m_symbol;
     QLabel* m_message;
-    ElidedText* m_names;
+    WrappedText* m_names;
     QPushButton* m_button;
     QPointer<HexDiffView> m_diffView;
 };
