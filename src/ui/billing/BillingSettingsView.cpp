@@ -113,11 +113,16 @@ void BillingSettingsView::addSellerSection()
         &PartyInfo::vatNumber);
     m_missingSeller = footerLabel(QString(), Theme::accent());
     m_missingSeller->setObjectName(QStringLiteral("missingSeller"));
-    // Its place stays when it goes, so that the field being filled in below it does not move under the pointer.
+    // Its place stays when it goes (the form's row stays shown around it), so that the field being filled in below
+    // it does not move under the pointer.
     QSizePolicy keeping = m_missingSeller->sizePolicy();
     keeping.setRetainSizeWhenHidden(true);
     m_missingSeller->setSizePolicy(keeping);
-    section->addRow(m_missingSeller);
+    auto* place = new QWidget;
+    auto* placeLayout = new QVBoxLayout(place);
+    placeLayout->setContentsMargins(0, 0, 0, 0);
+    placeLayout->addWidget(m_missingSeller);
+    section->addRow(place);
 }
 
 void BillingSettingsView::addContactSection()

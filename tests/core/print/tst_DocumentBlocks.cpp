@@ -320,6 +320,8 @@ private slots:
         seller.email = email;
         seller.phone = QStringLiteral("+32 470 12 34 56");
         doc->setSeller(seller);
+        doc->setNumber(QStringLiteral("F2026-0012"));
+        doc->setStatus(DocumentStatus::issued);
         const QStringList parts{company, QStringLiteral("Chaussée de Louvain 1234, boîte 56, 4000 Liège, Belgique"),
             QStringLiteral("TVA BE0123456749"), QStringLiteral("IBAN BE68539007547034"), email,
             QStringLiteral("+32 470 12 34 56")};
