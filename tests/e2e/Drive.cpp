@@ -127,10 +127,13 @@ bool waitGone(const QString& text, QWidget* within, int timeout)
 bool reachable(QWidget* widget)
 {
     QWidget* window = widget->window();
+    // What was just added is laid out first, as the screen would show it.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     for (QWidget* at = widget->parentWidget(); at && at != window; at = at->parentWidget()) {
         if (auto* area = qobject_cast<QScrollArea*>(at))
             area->ensureWidgetVisible(widget, 0, 0);
     }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     QRect shown(widget->mapTo(window, QPoint(0, 0)), widget->size());
     for (QWidget* at = widget->parentWidget(); at && at != window; at = at->parentWidget())
         shown &= QRect(at->mapTo(window, QPoint(0, 0)), at->size());
@@ -149,7 +152,9 @@ bool click(QWidget* widget)
     }
     if (!reachable(widget)) {
         qWarning().noquote() << "Drive: out of reach on the screen:" << widget->metaObject()->className()
-                             << shownTexts(widget).join(QLatin1Char('|')) << widget->toolTip();
+                             << shownTexts(widget).join(QLatin1Char('|')) << widget->toolTip() << "at"
+                             << widget->mapTo(widget->window(), QPoint(0, 0)) << widget->size() << "in"
+                             << widget->window()->metaObject()->className() << widget->window()->geometry();
         return false;
     }
     QTest::mouseClick(widget, Qt::LeftButton, Qt::NoModifier, widget->rect().center());

@@ -83,6 +83,8 @@ FileZone::FileZone(
     m_badge = new FileBadge(kind, false, this);
     m_badge->setObjectName(QStringLiteral("zoneBadge"));
     titleRow->addWidget(m_badge);
+    // As tall as the badge beside it, the title's line stays level with the zone's button.
+    titleLabel->setMinimumHeight(m_badge->sizeHint().height());
     titles->addWidget(titleBox);
     auto* subtitleLabel = KitLabel::make(subtitle(kind), Fonts::font(11), Theme::textMuted(), this);
     subtitleLabel->setObjectName(QStringLiteral("zoneSubtitle"));
