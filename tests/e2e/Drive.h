@@ -56,7 +56,8 @@ bool isShown(const QString& text, QWidget* within = nullptr);
 // Waits until no visible widget shows the text.
 bool waitGone(const QString& text, QWidget* within = nullptr, int timeout = patience);
 
-// A mouse click in the middle of the widget, as a person clicks it; false when no such widget appeared.
+// A mouse click in the middle of the widget, scrolled into view first, as a person clicks it; false when no such
+// widget appeared or when its middle cannot be brought inside its window and the screen.
 bool click(QWidget* widget);
 bool click(const QString& text, QWidget* within = nullptr);
 
