@@ -127,13 +127,18 @@ bool waitGone(const QString& text, QWidget* within, int timeout)
 bool reachable(QWidget* widget)
 {
     QWidget* window = widget->window();
-    // What was just added is laid out first, as the screen would show it.
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-    for (QWidget* at = widget->parentWidget(); at && at != window; at = at->parentWidget()) {
-        if (auto* area = qobject_cast<QScrollArea*>(at))
-            area->ensureWidgetVisible(widget, 0, 0);
+    // What was just added is laid out first, as the screen would show it; a page whose rows take their height from
+    // their width grows while it is laid out, so the scrolling is done again until the widget stays where it is.
+    QPoint before(INT_MIN, INT_MIN);
+    for (int pass = 0; pass < 4 && widget->mapTo(window, QPoint(0, 0)) != before; ++pass) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        for (QWidget* at = widget->parentWidget(); at && at != window; at = at->parentWidget()) {
+            if (auto* area = qobject_cast<QScrollArea*>(at))
+                area->ensureWidgetVisible(widget, 0, 0);
+        }
+        before = widget->mapTo(window, QPoint(0, 0));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     }
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     QRect shown(widget->mapTo(window, QPoint(0, 0)), widget->size());
     for (QWidget* at = widget->parentWidget(); at && at != window; at = at->parentWidget())
         shown &= QRect(at->mapTo(window, QPoint(0, 0)), at->size());

@@ -72,10 +72,9 @@ FileZone::FileZone(
         0, Qt::AlignVCenter);
     auto* titles = new QVBoxLayout;
     titles->setSpacing(1);
-    // The badge goes under the title rather than keep the zone wider than its place.
-    auto* titleBox = new QWidget(this);
-    auto* titleRow = new FlowLayout(titleBox, 6, 2);
-    titleRow->setContentsMargins(0, 0, 0, 0);
+    // The badge goes under the title rather than keep the zone wider than its place. The row is a layout, not a
+    // widget of its own, so that the title, its badge and the zone's button stay together in the zone.
+    auto* titleRow = new FlowLayout(nullptr, 6, 2);
     auto* titleLabel = KitLabel::make(title(kind), Fonts::font(14, QFont::Bold), Qt::white, this);
     titleLabel->setObjectName(QStringLiteral("zoneTitle"));
     titleLabel->setWordWrap(true);
@@ -85,7 +84,7 @@ FileZone::FileZone(
     titleRow->addWidget(m_badge);
     // As tall as the badge beside it, the title's line stays level with the zone's button.
     titleLabel->setMinimumHeight(m_badge->sizeHint().height());
-    titles->addWidget(titleBox);
+    titles->addLayout(titleRow);
     auto* subtitleLabel = KitLabel::make(subtitle(kind), Fonts::font(11), Theme::textMuted(), this);
     subtitleLabel->setObjectName(QStringLiteral("zoneSubtitle"));
     subtitleLabel->setWordWrap(true);
