@@ -12,6 +12,7 @@
 #include <QPointer>
 #include <QScreen>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTextEdit>
 #include <QTimer>
 #include <QUrl>
@@ -814,6 +815,32 @@ void press(Qt::Key key, Qt::KeyboardModifiers modifiers)
     }
     QWidget* target = window->focusWidget() ? window->focusWidget() : window;
     QTest::keyClick(target, key, modifiers);
+}
+
+namespace {
+
+void scrollAll(QWidget* within, bool toTop)
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    for (auto* area : within->findChildren<QAbstractScrollArea*>()) {
+        if (!reallyVisible(area))
+            continue;
+        QScrollBar* bar = area->verticalScrollBar();
+        bar->setValue(toTop ? bar->minimum() : bar->maximum());
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+}
+
+} // namespace
+
+void scrollToTop(QWidget* within)
+{
+    scrollAll(within, true);
+}
+
+void scrollToBottom(QWidget* within)
+{
+    scrollAll(within, false);
 }
 
 } // namespace Drive

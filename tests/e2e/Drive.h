@@ -164,4 +164,9 @@ QString textStartingWith(const QString& prefix, QWidget* within = nullptr, int t
 // A key with its modifiers pressed in the frontmost window, as a keyboard shortcut.
 void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
 
+// Scrolls every visible page of the widget back to its top, as a person does to read a sheet's header again, or
+// down to its end, to read its last card.
+void scrollToTop(QWidget* within);
+void scrollToBottom(QWidget* within);
+
 } // namespace Drive
