@@ -10,6 +10,9 @@
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTextEdit>
 #include <QTimer>
 #include <QUrl>
@@ -120,12 +123,45 @@ bool waitGone(const QString& text, QWidget* within, int timeout)
     return QTest::qWaitFor([&] { return !isShown(text, within); }, timeout);
 }
 
+// Scrolls the widget into view as a person would, and tells whether its middle is then shown: not clipped away by
+// its parents and inside what the screen leaves to windows.
+bool reachable(QWidget* widget)
+{
+    QWidget* window = widget->window();
+    // What was just added is laid out first, as the screen would show it; a page whose rows take their height from
+    // their width grows while it is laid out, so the scrolling is done again until the widget stays where it is.
+    QPoint before(INT_MIN, INT_MIN);
+    for (int pass = 0; pass < 4 && widget->mapTo(window, QPoint(0, 0)) != before; ++pass) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        for (QWidget* at = widget->parentWidget(); at && at != window; at = at->parentWidget()) {
+            if (auto* area = qobject_cast<QScrollArea*>(at))
+                area->ensureWidgetVisible(widget, 0, 0);
+        }
+        before = widget->mapTo(window, QPoint(0, 0));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    }
+    QRect shown(widget->mapTo(window, QPoint(0, 0)), widget->size());
+    for (QWidget* at = widget->parentWidget(); at && at != window; at = at->parentWidget())
+        shown &= QRect(at->mapTo(window, QPoint(0, 0)), at->size());
+    shown &= window->rect();
+    const QPoint middle = QRect(widget->mapTo(window, QPoint(0, 0)), widget->size()).center();
+    QScreen* screen = window->screen();
+    return shown.contains(middle) && (!screen || screen->availableGeometry().contains(window->mapToGlobal(middle)));
+}
+
 bool click(QWidget* widget)
 {
     if (!widget)
         return false;
     if (QWidget* window = widget->window(); window && !window->isActiveWindow()) {
         window->activateWindow();
+    }
+    if (!reachable(widget)) {
+        qWarning().noquote() << "Drive: out of reach on the screen:" << widget->metaObject()->className()
+                             << shownTexts(widget).join(QLatin1Char('|')) << widget->toolTip() << "at"
+                             << widget->mapTo(widget->window(), QPoint(0, 0)) << widget->size() << "in"
+                             << widget->window()->metaObject()->className() << widget->window()->geometry();
+        return false;
     }
     QTest::mouseClick(widget, Qt::LeftButton, Qt::NoModifier, widget->rect().center());
     return true;
@@ -779,6 +815,32 @@ void press(Qt::Key key, Qt::KeyboardModifiers modifiers)
     }
     QWidget* target = window->focusWidget() ? window->focusWidget() : window;
     QTest::keyClick(target, key, modifiers);
+}
+
+namespace {
+
+void scrollAll(QWidget* within, bool toTop)
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    for (auto* area : within->findChildren<QAbstractScrollArea*>()) {
+        if (!reallyVisible(area))
+            continue;
+        QScrollBar* bar = area->verticalScrollBar();
+        bar->setValue(toTop ? bar->minimum() : bar->maximum());
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+}
+
+} // namespace
+
+void scrollToTop(QWidget* within)
+{
+    scrollAll(within, true);
+}
+
+void scrollToBottom(QWidget* within)
+{
+    scrollAll(within, false);
 }
 
 } // namespace Drive

@@ -56,7 +56,8 @@ bool isShown(const QString& text, QWidget* within = nullptr);
 // Waits until no visible widget shows the text.
 bool waitGone(const QString& text, QWidget* within = nullptr, int timeout = patience);
 
-// A mouse click in the middle of the widget, as a person clicks it; false when no such widget appeared.
+// A mouse click in the middle of the widget, scrolled into view first, as a person clicks it; false when no such
+// widget appeared or when its middle cannot be brought inside its window and the screen.
 bool click(QWidget* widget);
 bool click(const QString& text, QWidget* within = nullptr);
 
@@ -162,5 +163,10 @@ QString textStartingWith(const QString& prefix, QWidget* within = nullptr, int t
 
 // A key with its modifiers pressed in the frontmost window, as a keyboard shortcut.
 void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+
+// Scrolls every visible page of the widget back to its top, as a person does to read a sheet's header again, or
+// down to its end, to read its last card.
+void scrollToTop(QWidget* within);
+void scrollToBottom(QWidget* within);
 
 } // namespace Drive

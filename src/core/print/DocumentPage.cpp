@@ -15,6 +15,7 @@
 #include <QDateTime>
 
 #include <algorithm>
+#include <limits>
 
 using namespace Layout;
 
@@ -432,6 +433,24 @@ NodePtr DocumentPage::closingBlocks() const
     return vstack(blocks, 0, HAlign::leading);
 }
 
+// The identity line wraps only between its parts, so that an e-mail address, an IBAN or a telephone number is read
+// whole on one line; a part wider than the page still wraps inside.
+QString DocumentPage::identityLines(const QStringList& parts, const TextStyle& style)
+{
+    const QString joint = QStringLiteral(" · ");
+    const auto widthOf = [&style](const QString& line) {
+        return breakLines(line, style, std::numeric_limits<double>::infinity()).widths.value(0);
+    };
+    QStringList lines;
+    for (const QString& part : parts) {
+        if (!lines.isEmpty() && widthOf(lines.last() + joint + part) <= contentWidth)
+            lines.last() += joint + part;
+        else
+            lines.append(part);
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
 NodePtr DocumentPage::pageFooter(bool last) const
 {
     QList<NodePtr> rows;
@@ -453,7 +472,7 @@ NodePtr DocumentPage::pageFooter(bool last) const
     parts.removeAll(QString());
     TextStyle identity = style(7, PrintFont::regular, m_printed->colors.grey);
     identity.alignment = HAlign::center;
-    rows.append(fullWidth(text(parts.join(QStringLiteral(" · ")), identity), HAlign::center));
+    rows.append(fullWidth(text(identityLines(parts, identity), identity), HAlign::center));
     return vstack(rows, 4, HAlign::center);
 }
 

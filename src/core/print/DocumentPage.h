@@ -106,6 +106,7 @@ private:
     Layout::NodePtr payment() const;
     Layout::NodePtr notes(qsizetype from, qsizetype to) const;
     Layout::NodePtr pageFooter(bool last) const;
+    static QString identityLines(const QStringList& parts, const Layout::TextStyle& style);
     Layout::NodePtr closingBlocks() const;
 
     static Layout::TextStyle style(

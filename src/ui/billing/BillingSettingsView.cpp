@@ -130,7 +130,16 @@ void BillingSettingsView::addSellerSection()
         &PartyInfo::vatNumber);
     m_missingSeller = footerLabel(QString(), Theme::accent());
     m_missingSeller->setObjectName(QStringLiteral("missingSeller"));
-    section->addRow(m_missingSeller);
+    // Its place stays when it goes (the form's row stays shown around it), so that the field being filled in below
+    // it does not move under the pointer.
+    QSizePolicy keeping = m_missingSeller->sizePolicy();
+    keeping.setRetainSizeWhenHidden(true);
+    m_missingSeller->setSizePolicy(keeping);
+    auto* place = new QWidget;
+    auto* placeLayout = new QVBoxLayout(place);
+    placeLayout->setContentsMargins(0, 0, 0, 0);
+    placeLayout->addWidget(m_missingSeller);
+    section->addRow(place);
 }
 
 void BillingSettingsView::addContactSection()
@@ -325,9 +334,9 @@ QString BillingSettingsView::nextNumber(DocumentKind kind) const
 void BillingSettingsView::refresh()
 {
     const QStringList missing = m_settings->missingSellerFields();
-    m_missingSeller->setText(missing.isEmpty() ? QString()
-                                               : QStringLiteral("À compléter avant de valider un document : ")
-                + missing.join(QStringLiteral(", ")) + u'.');
+    if (!missing.isEmpty())
+        m_missingSeller->setText(
+            QStringLiteral("À compléter avant de valider un document : ") + missing.join(QStringLiteral(", ")) + u'.');
     m_missingSeller->setVisible(!missing.isEmpty());
     KitLabel::setColor(m_missingSeller, Theme::accent());
 

@@ -35,6 +35,7 @@ QLabel* partyLabel(const DocumentParties::PartyLine& line, QWidget* parent)
         break;
     }
     label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    label->setWordWrap(true);
     return label;
 }
 

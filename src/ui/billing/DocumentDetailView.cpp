@@ -130,6 +130,13 @@ DocumentDetailView::DocumentDetailView(std::shared_ptr<BillingDocument> document
         connect(context, &ModelContext::recordChanged, this, [this](Record* record) {
             if (record == m_document.get())
                 refresh();
+            // The refusal for missing seller details goes as soon as the details are complete.
+            if (m_errorAsksForSeller && record->type() == RecordType::billingSettings
+                && static_cast<BillingSettings*>(record)->missingSellerFields().isEmpty()) {
+                m_errorMessage.reset();
+                m_errorAsksForSeller = false;
+                refresh();
+            }
         });
         connect(context, &ModelContext::recordRemoved, this, [this](Record* record) {
             if (record == m_document.get())
@@ -239,6 +246,7 @@ void DocumentDetailView::showEvent(QShowEvent* event)
 void DocumentDetailView::showError(const QString& message)
 {
     m_errorMessage = message;
+    m_errorAsksForSeller = false;
     refresh();
 }
 
@@ -271,6 +279,7 @@ void DocumentDetailView::trigger(Item item)
         return;
     case Item::validate:
         m_errorMessage.reset();
+        m_errorAsksForSeller = false;
         refresh();
         askValidation();
         return;
@@ -446,10 +455,10 @@ QCoro::Task<void> DocumentDetailView::runValidation()
         refresh();
         co_return;
     }
-    m_errorMessage = result.error().message();
-    refresh();
     const BillingError* billing = result.error().billing();
-    if (billing && billing->code == BillingError::Code::sellerIncomplete)
+    showError(result.error().message());
+    m_errorAsksForSeller = billing && billing->code == BillingError::Code::sellerIncomplete;
+    if (m_errorAsksForSeller)
         openSettings();
 }
 

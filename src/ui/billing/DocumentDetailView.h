@@ -121,6 +121,8 @@ private:
     bool m_preparingMail = false;
     bool m_leaving = false;
     std::optional<QString> m_errorMessage;
+    // The message shown is the refusal of a validation for missing seller details.
+    bool m_errorAsksForSeller = false;
 
     QScrollArea* m_scroll;
     DocumentHeader* m_header;

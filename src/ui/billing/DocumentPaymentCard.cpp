@@ -5,6 +5,7 @@
 #include "billing/EditorCard.h"
 #include "kit/DateFieldWidth.h"
 #include "kit/EuroField.h"
+#include "kit/FlowLayout.h"
 #include "kit/Fonts.h"
 #include "kit/GhostButtonStyle.h"
 #include "kit/KitLabel.h"
@@ -28,15 +29,22 @@ DocumentPaymentCard::DocumentPaymentCard(std::shared_ptr<BillingDocument> docume
     QWidget* content = parts.content;
     QVBoxLayout* column = parts.column;
 
-    auto* row = new QHBoxLayout;
-    row->setSpacing(14);
-    row->addWidget(KitLabel::make(QStringLiteral("Montant reçu"), Fonts::font(12), Theme::textSecondary(), content));
+    // The amount, the date and the buttons stand on one line while the card is wide enough, and go on to a second
+    // line rather than be cut or push the editor wider than its pane.
+    auto* rowBox = new QWidget(content);
+    auto* row = new FlowLayout(rowBox, 14, 8);
+    row->setContentsMargins(0, 0, 0, 0);
+    QLabel* received = KitLabel::make(QStringLiteral("Montant reçu"), Fonts::font(12), Theme::textSecondary(), content);
+    received->setMinimumWidth(received->sizeHint().width());
+    row->addWidget(received);
     m_amount = new EuroField(QStringLiteral("0"),
         euros({[this] { return m_paymentCents; }, [this](const qint64& cents) { m_paymentCents = cents; }}), content);
     m_amount->setObjectName(QStringLiteral("paymentAmount"));
     m_amount->setFixedWidth(130);
     row->addWidget(m_amount);
-    auto* dateRow = new QHBoxLayout;
+    auto* dateBox = new QWidget(rowBox);
+    auto* dateRow = new QHBoxLayout(dateBox);
+    dateRow->setContentsMargins(0, 0, 0, 0);
     dateRow->setSpacing(6);
     dateRow->addWidget(KitLabel::make(QStringLiteral("le"), Fonts::font(12), Qt::white, content));
     m_date = new QDateEdit(content);
@@ -47,7 +55,7 @@ DocumentPaymentCard::DocumentPaymentCard(std::shared_ptr<BillingDocument> docume
     connect(m_date, &QDateEdit::dateChanged, this,
         [this](const QDate& date) { m_paymentDate = QDateTime(date, m_paymentDate.time()); });
     dateRow->addWidget(m_date);
-    row->addLayout(dateRow);
+    row->addWidget(dateBox);
     m_record = new QPushButton(QStringLiteral("Enregistrer"), content);
     m_record->setObjectName(QStringLiteral("recordPayment"));
     GhostButtonStyle::apply(m_record);
@@ -62,8 +70,9 @@ DocumentPaymentCard::DocumentPaymentCard(std::shared_ptr<BillingDocument> docume
         record();
     });
     row->addWidget(m_full);
-    row->addStretch(1);
-    column->addLayout(row);
+    // Level with the field beside it.
+    received->setMinimumHeight(m_amount->sizeHint().height());
+    column->addWidget(rowBox);
 
     m_paid = KitLabel::make(QString(), Fonts::font(11), Theme::success(), content);
     m_paid->setObjectName(QStringLiteral("paidLine"));

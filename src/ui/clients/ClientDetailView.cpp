@@ -4,6 +4,7 @@
 #include "clients/ClientEditor.h"
 #include "kit/Avatar.h"
 #include "kit/CardModifier.h"
+#include "kit/FlowLayout.h"
 #include "kit/Fonts.h"
 #include "kit/GhostButtonStyle.h"
 #include "kit/Icons.h"
@@ -251,12 +252,14 @@ QWidget* ClientDetailView::header()
     auto* name = selectable(
         KitLabel::make(m_client->fullName().toUpper(), Fonts::font(30, QFont::Black, true), Qt::white, box));
     name->setObjectName(QStringLiteral("clientName"));
+    // The name and the line under it are read whole, over more lines when the pane is narrow.
+    name->setWordWrap(true);
     texts->addWidget(name);
     auto* since = KitLabel::make(sinceLine(*m_client), Fonts::font(13), Theme::textSecondary(), box);
     since->setObjectName(QStringLiteral("clientSince"));
+    since->setWordWrap(true);
     texts->addWidget(since);
-    row->addLayout(texts);
-    row->addStretch();
+    row->addLayout(texts, 1);
     auto* edit = new QPushButton(QStringLiteral("Modifier"), box);
     edit->setObjectName(QStringLiteral("editClient"));
     GhostButtonStyle::apply(edit, QStringLiteral("pencil"));
@@ -346,40 +349,44 @@ QWidget* ClientDetailView::infoCards()
     auto* row = new QHBoxLayout(box);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(12);
-    row->setAlignment(Qt::AlignTop);
 
     const auto makeCard = [&](const QString& name, const QString& title, const QString& icon) {
         auto* card = new CardModifier(16, box);
         card->setObjectName(name);
         card->contentLayout()->setSpacing(12);
-        card->contentLayout()->addWidget(new SectionTitle(title, icon, card));
+        auto* heading = new SectionTitle(title, icon, card);
+        card->contentLayout()->addWidget(heading);
+        // The card is never narrower than its title.
+        const QMargins padding = card->contentLayout()->contentsMargins();
+        card->setMinimumWidth(heading->sizeHint().width() + padding.left() + padding.right());
         row->addWidget(card, 1);
         return card;
     };
 
     auto* contact
         = makeCard(QStringLiteral("contactCard"), QStringLiteral("Coordonnées"), QStringLiteral("phone.fill"));
-    auto* pair = new QHBoxLayout;
-    pair->setSpacing(16);
-    // A narrow card elides the e-mail address; the phone number stays whole.
-    const auto block = [&](const QString& label, const QString& value, QWidget* link, bool whole) {
-        auto* stack = new QVBoxLayout;
+    // The card is the widest of the three, for an address that is read whole. The phone number and the e-mail
+    // address stand side by side, or the address under the number when the card is too narrow for both; a long
+    // address wraps.
+    row->setStretchFactor(contact, 2);
+    auto* pairBox = new QWidget(contact);
+    auto* pair = new FlowLayout(pairBox, 16, 10);
+    pair->setContentsMargins(0, 0, 0, 0);
+    const auto block = [&](const QString& label, const QString& value, QWidget* link) {
+        auto* holder = new QWidget(pairBox);
+        auto* stack = new QVBoxLayout(holder);
+        stack->setContentsMargins(0, 0, 0, 0);
         stack->setSpacing(3);
-        auto* info = new InfoRow(label, value, contact);
-        if (whole)
-            info->setMinimumWidth(info->sizeHint().width());
-        stack->addWidget(info);
+        stack->addWidget(new InfoRow(label, value, holder));
         if (link)
             stack->addWidget(link, 0, Qt::AlignLeft);
-        stack->addStretch();
-        pair->addLayout(stack);
+        pair->addWidget(holder);
     };
     block(QStringLiteral("Téléphone"), m_client->phone(),
-        linkButton(QStringLiteral("callLink"), QStringLiteral("Appeler"), phoneLink(m_client->phone())), true);
+        linkButton(QStringLiteral("callLink"), QStringLiteral("Appeler"), phoneLink(m_client->phone())));
     block(QStringLiteral("E-mail"), m_client->email(),
-        linkButton(QStringLiteral("mailLink"), QStringLiteral("Écrire"), mailLink(m_client->email())), false);
-    pair->addStretch();
-    contact->contentLayout()->addLayout(pair);
+        linkButton(QStringLiteral("mailLink"), QStringLiteral("Écrire"), mailLink(m_client->email())));
+    contact->contentLayout()->addWidget(pairBox);
     contact->contentLayout()->addWidget(new InfoRow(QStringLiteral("Adresse"), m_client->fullAddress(), contact));
     contact->contentLayout()->addStretch();
 

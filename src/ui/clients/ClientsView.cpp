@@ -9,6 +9,7 @@
 #include "kit/Icons.h"
 #include "kit/KitLabel.h"
 #include "kit/ListColumn.h"
+#include "kit/PageStack.h"
 #include "kit/PrimaryButtonStyle.h"
 #include "kit/RecordListView.h"
 #include "kit/SearchField.h"
@@ -156,6 +157,13 @@ ClientsView::ClientsView(
     connect(m_search, &SearchField::textChanged, this, [this](const QString& text) {
         m_model->setQuery(text);
         refreshCounts();
+    });
+    // A click on the selected row shows its record's own page again, over whatever page of it was opened.
+    connect(m_list, &QAbstractItemView::clicked, this, [this] {
+        if (!m_selection || m_list->selectedRecord() != m_selection || !m_detail)
+            return;
+        if (auto* pages = m_detail->findChild<PageStack*>(QString(), Qt::FindDirectChildrenOnly))
+            pages->backToFirst();
     });
     connect(m_list, &RecordListView::selectedRecordChanged, this, [this] {
         const auto picked = std::static_pointer_cast<Client>(m_list->selectedRecord());

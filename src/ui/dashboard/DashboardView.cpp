@@ -328,10 +328,13 @@ void DashboardView::showRanking(Ranking& ranking, const QList<DashboardStatistic
         auto* line = new QHBoxLayout;
         auto* label = KitLabel::make(row.label, Fonts::font(12, Fonts::semibold), Qt::white, holder);
         label->setObjectName(QStringLiteral("rowLabel"));
+        // A ranking is a list: a long name may end in "…", the whole of it in its tool tip.
+        label->setToolTip(row.label);
         line->addWidget(label);
         line->addStretch();
         auto* figure = accentLabel(row.text, Fonts::font(12, QFont::Bold), 1, holder);
         figure->setObjectName(QStringLiteral("rowText"));
+        figure->setToolTip(row.text);
         line->addWidget(figure);
         auto* entry = new QVBoxLayout;
         entry->setSpacing(4);

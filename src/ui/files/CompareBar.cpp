@@ -1,12 +1,12 @@
 #include "CompareBar.h"
 
 #include "files/HexDiffView.h"
-#include "kit/ElidedText.h"
 #include "kit/Fonts.h"
 #include "kit/GhostButtonStyle.h"
 #include "kit/Icons.h"
 #include "kit/KitLabel.h"
 #include "kit/Theme.h"
+#include "kit/WrappedText.h"
 #include "kit/ThemeSource.h"
 
 #include "model/ModelContext.h"
@@ -37,7 +37,7 @@ CompareBar::CompareBar(
     m_message->setObjectName(QStringLiteral("compareMessage"));
     m_message->setWordWrap(true);
     lines->addWidget(m_message);
-    m_names = new ElidedText(
+    m_names = new WrappedText(
         QString(), Fonts::font(10), [] { return Theme::textMuted(); }, this);
     m_names->setObjectName(QStringLiteral("compareNames"));
     lines->addWidget(m_names);

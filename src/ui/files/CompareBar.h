@@ -14,7 +14,7 @@
 #include <functional>
 #include <optional>
 
-class ElidedText;
+class WrappedText;
 class ModelContext;
 class QLabel;
 class QPushButton;
@@ -67,7 +67,7 @@ private:
     std::optional<FileStore::DiffResult> m_result;
     QLabel* m_symbol;
     QLabel* m_message;
-    ElidedText* m_names;
+    WrappedText* m_names;
     QPushButton* m_button;
     QPointer<HexDiffView> m_diffView;
 };

@@ -1,12 +1,12 @@
 #include "FileRow.h"
 
 #include "files/FileZone.h"
-#include "kit/ElidedText.h"
 #include "kit/Fonts.h"
 #include "kit/IconButton.h"
 #include "kit/Icons.h"
 #include "kit/KitLabel.h"
 #include "kit/Theme.h"
+#include "kit/WrappedText.h"
 
 #include "library/FileStore.h"
 #include "model/TuneFile.h"
@@ -71,12 +71,13 @@ FileRow::FileRow(const AppEnvironment& environment, std::shared_ptr<TuneFile> fi
 
     auto* lines = new QVBoxLayout;
     lines->setSpacing(2);
-    auto* name = new ElidedText(
+    auto* name = new WrappedText(
         m_file->originalName(), Fonts::font(12, Fonts::semibold), [] { return QColor(Qt::white); }, this);
     name->setObjectName(QStringLiteral("fileName"));
     lines->addWidget(name);
     auto* detail = KitLabel::make(detailLine(*m_file), Fonts::monospaced(10), Theme::textMuted(), this);
     detail->setObjectName(QStringLiteral("fileDetail"));
+    detail->setWordWrap(true);
     detail->setToolTip(digestHelp(*m_file));
     lines->addWidget(detail);
     row->addLayout(lines, 1);

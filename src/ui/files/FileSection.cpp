@@ -17,10 +17,10 @@ void add(QVBoxLayout& column, const EmbeddedViews& views, const FileOwner& owner
 {
     if (views.fileZone) {
         const Qt::Alignment zoneAlignment = options.sameHeight ? Qt::Alignment() : Qt::AlignTop;
+        // The row is not aligned as a whole: an aligned layout is given its hint's height, not the height that the
+        // wrapped lines of its zones need.
         auto* zones = new QHBoxLayout;
         zones->setSpacing(12);
-        if (options.sameHeight)
-            zones->setAlignment(Qt::AlignTop);
         zones->addWidget(views.fileZone(owner, FileKind::original), 1, zoneAlignment);
         auto* arrow = new QVBoxLayout;
         arrow->addSpacing(40);

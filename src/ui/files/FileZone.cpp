@@ -6,6 +6,7 @@
 #include "kit/Confirmation.h"
 #include "kit/DroppedFiles.h"
 #include "kit/FileBadge.h"
+#include "kit/FlowLayout.h"
 #include "kit/Fonts.h"
 #include "kit/GhostButtonStyle.h"
 #include "kit/KitLabel.h"
@@ -63,7 +64,6 @@ FileZone::FileZone(
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     QVBoxLayout* stack = contentLayout();
     stack->setSpacing(12);
-    stack->setAlignment(Qt::AlignTop);
 
     auto* header = new QHBoxLayout;
     header->setSpacing(8);
@@ -72,18 +72,22 @@ FileZone::FileZone(
         0, Qt::AlignVCenter);
     auto* titles = new QVBoxLayout;
     titles->setSpacing(1);
-    auto* titleRow = new QHBoxLayout;
-    titleRow->setSpacing(6);
+    // The badge goes under the title rather than keep the zone wider than its place. The row is a layout, not a
+    // widget of its own, so that the title, its badge and the zone's button stay together in the zone.
+    auto* titleRow = new FlowLayout(nullptr, 6, 2);
     auto* titleLabel = KitLabel::make(title(kind), Fonts::font(14, QFont::Bold), Qt::white, this);
     titleLabel->setObjectName(QStringLiteral("zoneTitle"));
+    titleLabel->setWordWrap(true);
     titleRow->addWidget(titleLabel);
     m_badge = new FileBadge(kind, false, this);
     m_badge->setObjectName(QStringLiteral("zoneBadge"));
-    titleRow->addWidget(m_badge, 0, Qt::AlignVCenter);
-    titleRow->addStretch();
+    titleRow->addWidget(m_badge);
+    // As tall as the badge beside it, the title's line stays level with the zone's button.
+    titleLabel->setMinimumHeight(m_badge->sizeHint().height());
     titles->addLayout(titleRow);
     auto* subtitleLabel = KitLabel::make(subtitle(kind), Fonts::font(11), Theme::textMuted(), this);
     subtitleLabel->setObjectName(QStringLiteral("zoneSubtitle"));
+    subtitleLabel->setWordWrap(true);
     titles->addWidget(subtitleLabel);
     header->addLayout(titles, 1);
     auto* addButton = new QPushButton(QStringLiteral("Ajouter"), this);
@@ -100,6 +104,8 @@ FileZone::FileZone(
     m_rows = new QVBoxLayout;
     m_rows->setSpacing(6);
     stack->addLayout(m_rows);
+    // What is left of a zone as tall as its neighbour stays under its rows.
+    stack->addStretch(1);
 
     Theme::repaintOnChange(this);
     if (m_context) {

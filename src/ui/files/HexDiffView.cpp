@@ -1,14 +1,15 @@
 #include "HexDiffView.h"
 
 #include "files/RegionRow.h"
-#include "kit/ElidedText.h"
 #include "kit/Fonts.h"
 #include "kit/Icons.h"
 #include "kit/KitLabel.h"
 #include "kit/PrimaryButtonStyle.h"
+#include "kit/ScreenFit.h"
 #include "kit/SearchField.h"
 #include "kit/SectionTitle.h"
 #include "kit/Theme.h"
+#include "kit/WrappedText.h"
 
 #include "library/HexDiffText.h"
 
@@ -238,7 +239,7 @@ QWidget* legendItem(const QString& systemImage, const QString& name, const QColo
     auto* symbol = new QLabel(item);
     symbol->setPixmap(Icons::pixmap(systemImage, color, 11, item->devicePixelRatioF()));
     row->addWidget(symbol);
-    auto* text = new ElidedText(
+    auto* text = new WrappedText(
         name, Fonts::font(11, Fonts::semibold), [color] { return color; }, item);
     text->setObjectName(QStringLiteral("legendName"));
     row->addWidget(text, 1);
@@ -253,7 +254,7 @@ HexDiffView::HexDiffView(
 {
     setObjectName(QStringLiteral("hexDiffView"));
     setWindowTitle(QStringLiteral("Comparaison hexadécimale"));
-    setFixedSize(980, 680);
+    ScreenFit::fixSize(this, QSize(980, 680));
     setWindowModality(Qt::WindowModal);
     Theme::repaintOnChange(this);
     const QLocale locale = QLocale::system();

@@ -8,6 +8,7 @@
 #include "kit/Confirmation.h"
 #include "kit/EuroField.h"
 #include "kit/FieldCard.h"
+#include "kit/FlowLayout.h"
 #include "kit/Fonts.h"
 #include "kit/GhostButtonStyle.h"
 #include "kit/Icons.h"
@@ -189,9 +190,11 @@ QWidget* JobDetailView::header()
     left->addLayout(m_titleSlot);
     m_largeName = KitLabel::make(QString(), Fonts::font(30, QFont::Black, true), Qt::white, box);
     m_largeName->setObjectName(QStringLiteral("jobVehicleName"));
+    m_largeName->setWordWrap(true);
     left->addWidget(m_largeName);
     m_vehicleLine = KitLabel::make(QString(), Fonts::font(13), Theme::textSecondary(), box);
     m_vehicleLine->setObjectName(QStringLiteral("jobVehicleLine"));
+    m_vehicleLine->setWordWrap(true);
     left->addWidget(m_vehicleLine);
     m_clientLabel = new QWidget(box);
     m_clientLabel->setObjectName(QStringLiteral("jobClient"));
@@ -455,24 +458,36 @@ void JobDetailView::refreshCurve()
     box->setObjectName(QStringLiteral("curveCard"));
     auto* column = box->contentLayout();
     column->setSpacing(12);
-    auto* top = new QHBoxLayout;
-    top->addWidget(new SectionTitle(QStringLiteral("Courbe de puissance"), QStringLiteral("chart.xyaxis.line"), box));
-    top->addStretch(1);
+    // The title and the buttons share a line while the card is wide enough for them whole; the buttons go under the
+    // title rather than cut it.
+    auto* topBox = new QWidget(box);
+    auto* top = new FlowLayout(topBox, 12, 8);
+    top->setContentsMargins(0, 0, 0, 0);
+    auto* title = new SectionTitle(QStringLiteral("Courbe de puissance"), QStringLiteral("chart.xyaxis.line"), topBox);
+    top->addWidget(title);
+    auto* buttonsBox = new QWidget(topBox);
+    auto* buttons = new QHBoxLayout(buttonsBox);
+    buttons->setContentsMargins(0, 0, 0, 0);
+    top->addWidget(buttonsBox, Qt::AlignRight);
     if (m_services.sendPowerCurve) {
         auto* send = new QPushButton(QStringLiteral("Envoyer au client"), box);
         send->setObjectName(QStringLiteral("sendCurve"));
         GhostButtonStyle::apply(send, QStringLiteral("paperplane.fill"));
         connect(send, &QPushButton::clicked, this, [this] { m_services.sendPowerCurve(this, m_job); });
-        top->addWidget(send);
+        buttons->addWidget(send);
     }
     if (m_environment.panels && m_environment.workspace) {
         auto* download = new QPushButton(QStringLiteral("Télécharger la courbe PDF"), box);
         download->setObjectName(QStringLiteral("downloadCurve"));
         PrimaryButtonStyle::apply(download, QStringLiteral("arrow.down.doc.fill"));
         connect(download, &QPushButton::clicked, this, [this] { exportPowerCurve(); });
-        top->addWidget(download);
+        buttons->addWidget(download);
     }
-    column->addLayout(top);
+    buttonsBox->setVisible(buttons->count() > 0);
+    // Level with the buttons beside it.
+    if (buttons->count() > 0)
+        title->setFixedHeight(buttonsBox->sizeHint().height());
+    column->addWidget(topBox);
     PowerCurveChart chart;
     chart.curve = *curve;
     chart.ink = Theme::textSecondary();

@@ -1,5 +1,6 @@
 #include "PowerStat.h"
 
+#include "kit/FlowLayout.h"
 #include "kit/Fonts.h"
 #include "kit/Icons.h"
 #include "kit/KitLabel.h"
@@ -19,8 +20,16 @@ PowerStat::PowerStat(const QString& title, const QString& unit, std::optional<qi
     auto* column = contentLayout();
     column->setSpacing(8);
     column->addWidget(KitLabel::make(title.toUpper(), Fonts::font(10, Fonts::semibold), Theme::textSecondary(), this));
-    auto* row = new QHBoxLayout;
+    // The figures and the gain share a line while the card is wide enough for both whole; the gain goes under the
+    // figures rather than be cut.
+    auto* line = new QWidget(this);
+    auto* flow = new FlowLayout(line, 10, 4);
+    flow->setContentsMargins(0, 0, 0, 0);
+    auto* figures = new QWidget(line);
+    auto* row = new QHBoxLayout(figures);
+    row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(10);
+    flow->addWidget(figures);
     m_stock = KitLabel::make(QString(), Fonts::font(22, QFont::Bold), Theme::textSecondary(), this);
     m_stock->setObjectName(QStringLiteral("stockFigure"));
     row->addWidget(m_stock, 0, Qt::AlignBaseline);
@@ -31,11 +40,12 @@ PowerStat::PowerStat(const QString& title, const QString& unit, std::optional<qi
     m_tuned->setObjectName(QStringLiteral("tunedFigure"));
     row->addWidget(m_tuned, 0, Qt::AlignBaseline);
     row->addWidget(KitLabel::make(unit, Fonts::font(13), Theme::textSecondary(), this), 0, Qt::AlignBaseline);
-    row->addStretch(1);
-    m_gain = KitLabel::make(QString(), Fonts::font(14, Fonts::heavy, true), Theme::accent(), this);
+    m_gain = KitLabel::make(QString(), Fonts::font(14, Fonts::heavy, true), Theme::accent(), line);
     m_gain->setObjectName(QStringLiteral("gain"));
-    row->addWidget(m_gain, 0, Qt::AlignBaseline);
-    column->addLayout(row);
+    // Level with the figures' foot when beside them.
+    m_gain->setAlignment(Qt::AlignRight | Qt::AlignBottom);
+    flow->addWidget(m_gain, Qt::AlignRight);
+    column->addWidget(line);
     setFigures(stock, tuned);
 }
 
@@ -46,6 +56,7 @@ void PowerStat::setFigures(std::optional<qint64> stock, std::optional<qint64> tu
     const auto gain = JobSheetText::gain(stock, tuned, m_unit);
     m_gain->setText(gain.value_or(QString()));
     m_gain->setVisible(gain.has_value());
+    m_gain->setMinimumHeight(m_tuned->sizeHint().height() - 4);
     KitLabel::setColor(m_gain, Theme::accent());
 }
 

@@ -4,7 +4,8 @@
 
 class QLabel;
 
-// A small capital label over a value the user can select and copy; an empty value shows a muted dash.
+// A small capital label over a value the user can select and copy, wrapped when its place is too narrow; an empty
+// value shows a muted dash.
 class InfoRow : public QWidget {
     Q_OBJECT
 
@@ -12,6 +13,8 @@ public:
     InfoRow(const QString& label, const QString& value, QWidget* parent = nullptr);
 
     void setValue(const QString& value);
+
+    QSize sizeHint() const override;
 
 private:
     QLabel* m_value;

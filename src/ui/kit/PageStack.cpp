@@ -107,6 +107,12 @@ void PageStack::back()
         popTo(int(m_entries.size()) - 1);
 }
 
+void PageStack::backToFirst()
+{
+    if (m_entries.size() > 1)
+        popTo(1);
+}
+
 void PageStack::clear()
 {
     popTo(0);

@@ -43,6 +43,8 @@ public:
     void open(const Page& page);
     // Leaves the shown page for the one below; nothing on the first page.
     void back();
+    // Leaves every page above the first.
+    void backToFirst();
     // Empties the stack.
     void clear();
     // Renames a page of the stack (its record was renamed); the bar follows.

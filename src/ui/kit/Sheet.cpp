@@ -4,6 +4,7 @@
 #include "kit/GhostButtonStyle.h"
 #include "kit/KitLabel.h"
 #include "kit/PrimaryButtonStyle.h"
+#include "kit/ScreenFit.h"
 #include "kit/SectionTitle.h"
 #include "kit/Theme.h"
 
@@ -21,7 +22,7 @@
 
 Sheet::Sheet(QSize size, Header header, QWidget* parent) : QDialog(parent), m_title(std::move(header.title))
 {
-    setFixedSize(size);
+    ScreenFit::fixSize(this, size);
     setWindowModality(Qt::WindowModal);
     Theme::repaintOnChange(this);
 
@@ -38,6 +39,7 @@ Sheet::Sheet(QSize size, Header header, QWidget* parent) : QDialog(parent), m_ti
     titles->addWidget(new SectionTitle(header.section, header.symbol, top));
     m_titleLabel = KitLabel::make(QString(), Fonts::font(20, QFont::Black, true), Qt::white, top);
     m_titleLabel->setObjectName(QStringLiteral("editorTitle"));
+    m_titleLabel->setWordWrap(true);
     m_titleLabel->setTextFormat(Qt::PlainText);
     titles->addWidget(m_titleLabel);
     if (!header.line.isEmpty()) {

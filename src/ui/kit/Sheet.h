@@ -12,7 +12,8 @@ class QLabel;
 class QPushButton;
 class QVBoxLayout;
 
-// The frame of every sheet: a window-modal dialog of a fixed size on the mood's page tone, with a header (a section
+// The frame of every sheet: a window-modal dialog of a fixed size (no larger than its screen's room, the body
+// scrolling what it then cannot show) on the mood's page tone, with a header (a section
 // title, the record's title in capitals, an optional line under it, and the sheet's buttons at the right) above a
 // divider and a scrolling body.
 //

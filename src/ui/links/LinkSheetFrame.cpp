@@ -2,6 +2,7 @@
 
 #include "kit/Fonts.h"
 #include "kit/KitLabel.h"
+#include "kit/ScreenFit.h"
 #include "kit/SymbolView.h"
 #include "kit/Theme.h"
 
@@ -76,7 +77,7 @@ void LinkSheetFrame::fitHeight()
             continue;
         height += part->hasHeightForWidth() ? part->heightForWidth(frameWidth) : part->sizeHint().height();
     }
-    setFixedSize(frameWidth, height);
+    ScreenFit::fixSize(this, QSize(frameWidth, height));
 }
 
 void LinkSheetFrame::showEvent(QShowEvent* event)

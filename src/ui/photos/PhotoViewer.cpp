@@ -5,6 +5,7 @@
 #include "kit/IconButton.h"
 #include "kit/KitLabel.h"
 #include "kit/PrimaryButtonStyle.h"
+#include "kit/ScreenFit.h"
 #include "kit/SectionTitle.h"
 #include "kit/Theme.h"
 #include "photos/PhotoSelection.h"
@@ -73,7 +74,7 @@ PhotoViewer::PhotoViewer(
 {
     setObjectName(QStringLiteral("photoViewer"));
     setWindowModality(Qt::WindowModal);
-    setFixedSize(1100, 760);
+    ScreenFit::fixSize(this, QSize(1100, 760));
     setFocusPolicy(Qt::StrongFocus);
     Theme::repaintOnChange(this);
 

@@ -3,6 +3,7 @@
 #include "kit/AppStyle.h"
 #include "kit/Fonts.h"
 #include "kit/QtTranslations.h"
+#include "kit/ScreenFit.h"
 #include "kit/Theme.h"
 #include "shell/AppIcon.h"
 #include "shell/ContentView.h"
@@ -24,6 +25,7 @@
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QWindow>
 
 namespace {
 
@@ -80,7 +82,6 @@ MervalonApp::MervalonApp(QApplication& application, const AppEnvironment& enviro
         m_environment.clock = m_ownClock.get();
     }
     m_rootView = new RootView(m_environment, m_window);
-    m_rootView->setMinimumSize(minimumContentSize);
     m_window->setCentralWidget(m_rootView);
 
     MenuCommands::Actions actions;
@@ -90,8 +91,7 @@ MervalonApp::MervalonApp(QApplication& application, const AppEnvironment& enviro
         actions.checkForUpdates = [this] { checkForUpdates(); };
     m_menu = new MenuCommands(m_window->menuBar(), m_environment.auth, actions, m_window);
 
-    // The sizes are those of the content; the menu bar sits above it inside the window.
-    m_window->resize(defaultContentSize + QSize(0, m_window->menuBar()->sizeHint().height()));
+    fitToScreen(true);
 }
 
 MervalonApp::~MervalonApp()
@@ -99,9 +99,29 @@ MervalonApp::~MervalonApp()
     delete m_window;
 }
 
+// The sizes are those of the content; the menu bar sits above it inside the window. On a screen too small for them
+// the window takes the room the screen has, and its minimum never passes that room.
+void MervalonApp::fitToScreen(bool first)
+{
+    const int menuBar = m_window->menuBar()->sizeHint().height();
+    const QSize room = ScreenFit::fitted(QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX), m_window) - QSize(0, menuBar);
+    m_rootView->setMinimumSize(minimumContentSize.boundedTo(room));
+    const QSize content = first ? defaultContentSize : m_rootView->size();
+    m_window->resize(content.boundedTo(room) + QSize(0, menuBar));
+}
+
 void MervalonApp::show()
 {
+    const bool first = !m_shown;
+    m_shown = true;
     m_window->show();
+    // Shown, the window knows the frame the desktop gives it.
+    fitToScreen(first);
+    ScreenFit::keepInside(m_window);
+    if (QWindow* handle = m_window->windowHandle(); handle && !m_followsScreen) {
+        m_followsScreen = true;
+        QObject::connect(handle, &QWindow::screenChanged, m_window, [this] { fitToScreen(false); });
+    }
 }
 
 QCoro::Task<void> MervalonApp::backup()

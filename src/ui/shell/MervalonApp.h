@@ -34,6 +34,7 @@ public:
     void show();
 
 private:
+    void fitToScreen(bool first);
     QCoro::Task<void> backup();
     void revealLibrary();
     QCoro::Task<void> checkForUpdates();
@@ -47,4 +48,6 @@ private:
     QPointer<QMainWindow> m_window;
     RootView* m_rootView;
     MenuCommands* m_menu;
+    bool m_followsScreen = false;
+    bool m_shown = false;
 };

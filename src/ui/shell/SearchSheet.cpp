@@ -3,6 +3,7 @@
 #include "kit/Fonts.h"
 #include "kit/Icons.h"
 #include "kit/KitLabel.h"
+#include "kit/ScreenFit.h"
 #include "kit/Theme.h"
 #include "app/Navigator.h"
 
@@ -56,7 +57,7 @@ SearchSheet::SearchSheet(ModelContext* context, Navigator* navigator, QWidget* p
     : QDialog(parent), m_context(context), m_navigator(navigator)
 {
     setObjectName(QStringLiteral("searchSheet"));
-    setFixedSize(sheetSize);
+    ScreenFit::fixSize(this, sheetSize);
     setWindowModality(Qt::WindowModal);
     Theme::repaintOnChange(this);
 

@@ -3,6 +3,7 @@
 #include "files/FileSection.h"
 #include "jobs/JobRow.h"
 #include "kit/CardModifier.h"
+#include "kit/FlowLayout.h"
 #include "kit/Fonts.h"
 #include "kit/GhostButtonStyle.h"
 #include "kit/IconButton.h"
@@ -76,7 +77,6 @@ VehicleCard::VehicleCard(
     stack->setSpacing(14);
 
     auto* top = new QHBoxLayout;
-    top->setAlignment(Qt::AlignTop);
     auto* badge = new IconBadge(frame);
     top->addWidget(badge, 0, Qt::AlignTop);
     auto* lines = new QVBoxLayout;
@@ -85,14 +85,16 @@ VehicleCard::VehicleCard(
     first->setSpacing(8);
     m_name = KitLabel::make(QString(), Fonts::font(18, QFont::Black, true), Qt::white, frame);
     m_name->setObjectName(QStringLiteral("vehicleName"));
-    first->addWidget(m_name);
+    m_name->setWordWrap(true);
+    first->addWidget(m_name, 1);
     m_firstLine = first;
-    first->addStretch();
     lines->addLayout(first);
     m_technical = KitLabel::make(QString(), Fonts::font(13), Theme::textSecondary(), frame);
     m_technical->setObjectName(QStringLiteral("technicalLine"));
+    m_technical->setWordWrap(true);
     lines->addWidget(m_technical);
     top->addLayout(lines, 1);
+    lines->addStretch(1);
     if (m_actions.onEdit) {
         auto* edit
             = new IconButton(QStringLiteral("pencil"), QStringLiteral("Modifier le véhicule"), std::nullopt, frame);
@@ -109,13 +111,16 @@ VehicleCard::VehicleCard(
     }
     stack->addLayout(top);
 
-    auto* facts = new QHBoxLayout;
-    facts->setSpacing(16);
-    facts->setAlignment(Qt::AlignTop);
+    // The facts stand side by side while the card is wide enough for them whole, and go on to a second line
+    // rather than be cut.
+    auto* factsBox = new QWidget(frame);
+    factsBox->setObjectName(QStringLiteral("vehicleFacts"));
+    auto* facts = new FlowLayout(factsBox, 16, 10);
+    facts->setContentsMargins(0, 0, 0, 0);
     const auto fact = [&](const QString& objectName, const QString& label) {
-        auto* row = new InfoRow(label, QString(), frame);
+        auto* row = new InfoRow(label, QString(), factsBox);
         row->setObjectName(objectName);
-        facts->addWidget(row, 0, Qt::AlignTop);
+        facts->addWidget(row);
         return row;
     };
     m_vin = fact(QStringLiteral("vinRow"), QStringLiteral("VIN"));
@@ -123,8 +128,7 @@ VehicleCard::VehicleCard(
     m_tcu = fact(QStringLiteral("tcuRow"), QStringLiteral("Calculateur boîte"));
     m_stockPower = fact(QStringLiteral("stockPowerRow"), QStringLiteral("Origine"));
     m_mileage = fact(QStringLiteral("mileageRow"), QStringLiteral("Kilométrage"));
-    facts->addStretch();
-    stack->addLayout(facts);
+    stack->addWidget(factsBox);
 
     const EmbeddedViews& views = m_environment.views;
     stack->addWidget(divider(frame));

@@ -144,6 +144,7 @@ QWidget* VehicleDetailPane::ownerStrip()
         KitLabel::make(QStringLiteral("PROPRIÉTAIRE"), Fonts::font(10, Fonts::heavy), Theme::textMuted(), strip));
     auto* name = KitLabel::make(owner->fullName(), Fonts::font(14, QFont::Bold), Qt::white, strip);
     name->setObjectName(QStringLiteral("ownerName"));
+    name->setWordWrap(true);
     texts->addWidget(name);
     QStringList reach;
     for (const QString& part : {owner->phone(), owner->email()}) {
@@ -152,9 +153,10 @@ QWidget* VehicleDetailPane::ownerStrip()
     }
     auto* contact = KitLabel::make(reach.join(QStringLiteral(" · ")), Fonts::font(12), Theme::textSecondary(), strip);
     contact->setObjectName(QStringLiteral("ownerContact"));
+    // The owner's name and ways to reach him are read whole, over two lines when the strip is narrow.
+    contact->setWordWrap(true);
     texts->addWidget(contact);
-    row->addLayout(texts);
-    row->addStretch(1);
+    row->addLayout(texts, 1);
     auto* open = new QPushButton(QStringLiteral("Fiche client"), strip);
     open->setObjectName(QStringLiteral("openClient"));
     GhostButtonStyle::apply(open, QStringLiteral("arrow.right"));

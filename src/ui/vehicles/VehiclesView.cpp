@@ -5,6 +5,7 @@
 #include "kit/Icons.h"
 #include "kit/KitLabel.h"
 #include "kit/ListColumn.h"
+#include "kit/PageStack.h"
 #include "kit/RecordListView.h"
 #include "kit/SearchField.h"
 #include "kit/Theme.h"
@@ -112,6 +113,13 @@ VehiclesView::VehiclesView(const AppEnvironment& environment, ModelContext* cont
     });
     connect(m_fuelFilter, &QComboBox::activated, this,
         [this](int index) { setFuel(index <= 0 ? std::nullopt : std::optional(m_fuelFilter->itemText(index))); });
+    // A click on the selected row shows its record's own page again, over whatever page of it was opened.
+    connect(m_list, &QAbstractItemView::clicked, this, [this] {
+        if (!m_selection || m_list->selectedRecord() != m_selection || !m_detail)
+            return;
+        if (auto* pages = m_detail->findChild<PageStack*>(QString(), Qt::FindDirectChildrenOnly))
+            pages->backToFirst();
+    });
     connect(m_list, &RecordListView::selectedRecordChanged, this, [this] {
         const auto picked = std::static_pointer_cast<Vehicle>(m_list->selectedRecord());
         // A search or filter that hides the selected vehicle keeps it selected.

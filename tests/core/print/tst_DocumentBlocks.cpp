@@ -297,6 +297,44 @@ private slots:
         QVERIFY(hasText(draw(DocumentPDF::pages(doc)).first(), QStringLiteral("Garage Dupont SRL")));
     }
 
+    // A seller's identity too long for one line wraps between its parts: the e-mail address, the IBAN, the VAT
+    // number and the telephone number are each read whole on one line, and every part is printed once.
+    void identityLineWrapsBetweenParts_data()
+    {
+        QTest::addColumn<QString>("company");
+        QTest::addColumn<QString>("email");
+        QTest::newRow("hyphenated address") << QStringLiteral("Garage Dupont SRL")
+                                            << QStringLiteral("jean-pierre.dupont@garage-dupont-et-fils-liege.be");
+        QTest::newRow("long company") << QStringLiteral("Atelier de Reprogrammation Moteur Dupont et Fils SRL")
+                                      << QStringLiteral("atelier-reprogrammation@dupont-performance.be");
+    }
+
+    void identityLineWrapsBetweenParts()
+    {
+        QFETCH(QString, company);
+        QFETCH(QString, email);
+        const auto doc = document(DocumentKind::invoice, {line(QStringLiteral("Reprogrammation"), 43190)});
+        PartyInfo seller = PrintFixtures::seller();
+        seller.company = company;
+        seller.street = QStringLiteral("Chaussée de Louvain 1234, boîte 56");
+        seller.email = email;
+        seller.phone = QStringLiteral("+32 470 12 34 56");
+        doc->setSeller(seller);
+        doc->setNumber(QStringLiteral("F2026-0012"));
+        doc->setStatus(DocumentStatus::issued);
+        const QStringList parts{company, QStringLiteral("Chaussée de Louvain 1234, boîte 56, 4000 Liège, Belgique"),
+            QStringLiteral("TVA BE0123456749"), QStringLiteral("IBAN BE68539007547034"), email,
+            QStringLiteral("+32 470 12 34 56")};
+        // The identity line's lines are the last texts of the page.
+        const QString whole = parts.join(QStringLiteral(" · "));
+        const QStringList texts = lastPage(doc).texts();
+        QStringList identity;
+        for (qsizetype at = texts.size() - 1; at >= 0 && whole.contains(texts.at(at)); --at)
+            identity.prepend(texts.at(at));
+        QVERIFY2(identity.size() > 1, qPrintable(texts.join(u'|')));
+        QCOMPARE(identity.join(QStringLiteral(" · ")), whole);
+    }
+
     void tallFooter_data()
     {
         QTest::addColumn<DocumentKind>("kind");

@@ -11,7 +11,6 @@
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QRegularExpression>
-#include <QScrollArea>
 
 #include <cmath>
 
@@ -387,7 +386,10 @@ void WorkshopDay::billingTheJob()
     QVERIFY2(Drive::find(euros(paidCents) + QStringLiteral(" reçus le ") + shownDate(today), sheet),
         qPrintable(Drive::describe(sheet)));
     QCOMPARE(Drive::textBesides(QStringLiteral("Reste à payer"), sheet), euros(invoiceTotalCents() - paidCents));
-    QVERIFY(Drive::paintedTexts(sheet).contains(QStringLiteral("À PAYER")));
+    // Its badge, at the head of the sheet scrolled down to the payment.
+    Drive::scrollToTop(sheet);
+    QVERIFY2(Drive::paintedTexts(sheet).contains(QStringLiteral("À PAYER")),
+        qPrintable(Drive::paintedTexts(sheet).join(u'|')));
 
     // Part of the job is taken back: a credit note of the invoice, its line brought down to the part credited.
     QVERIFY(Drive::click(QStringLiteral("Note de crédit"), sheet));
@@ -404,16 +406,10 @@ void WorkshopDay::billingTheJob()
                 .startsWith(QStringLiteral("Valider cette note de crédit ?")));
     QVERIFY2(Drive::find(creditNumber(), sheet), qPrintable(Drive::describe(sheet)));
     QTRY_VERIFY(Drive::paintedTexts(sheet).contains(QStringLiteral("ÉMISE")));
-    // The refund card stands below the lines and totals: brought into view as a person scrolls down to it.
-    QWidget* refund = Drive::find(QStringLiteral("Remboursement"), sheet);
-    QVERIFY(refund);
-    for (QWidget* above = refund->parentWidget(); above; above = above->parentWidget()) {
-        if (auto* area = qobject_cast<QScrollArea*>(above)) {
-            area->ensureWidgetVisible(refund);
-            break;
-        }
-    }
-    QVERIFY(Drive::paintedTexts(sheet).contains(QStringLiteral("REMBOURSEMENT")));
+    // The card of its refund, at the end of the sheet.
+    Drive::scrollToBottom(sheet);
+    QVERIFY2(Drive::paintedTexts(sheet).contains(QStringLiteral("REMBOURSEMENT")),
+        qPrintable(Drive::paintedTexts(sheet).join(u'|')));
     const QString creditUbl = deskPath(creditNumber() + QStringLiteral(".xml"));
     m_computer.panels.answerSave(creditUbl);
     QVERIFY(Drive::click(QStringLiteral("Peppol (UBL)"), sheet));

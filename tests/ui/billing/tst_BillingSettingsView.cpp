@@ -22,6 +22,7 @@
 #include <QToolButton>
 
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -155,6 +156,26 @@ private slots:
         QCOMPARE(s.settings->seller().city, QStringLiteral("Liège"));
         field(view, QStringLiteral("city"))->setFocus(Qt::TabFocusReason);
         QTRY_COMPARE(company->text(), QStringLiteral("Garage Durand SPRL !"));
+    }
+
+    // The field that completes the seller stays where it is when the footer goes.
+    void theFieldsStayWhenTheFooterGoes()
+    {
+        Setup s;
+        BillingSettingsView view(s.settings, s.environment());
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        for (const auto& [name, text] : {std::pair{"company", "Garage Durand"}, std::pair{"street", "Rue Haute 1"},
+                 std::pair{"city", "Liege"}, std::pair{"vatNumber", "BE0123456749"}})
+            QTest::keyClicks(field(view, QString::fromLatin1(name)), QString::fromLatin1(text));
+        QLineEdit* iban = field(view, QStringLiteral("iban"));
+        QCoreApplication::processEvents();
+        const QPoint before = iban->mapTo(&view, QPoint(0, 0));
+        QVERIFY(!missingFooter(view).isEmpty());
+        QTest::keyClicks(iban, QStringLiteral("BE68539007547034"));
+        QCoreApplication::processEvents();
+        QCOMPARE(missingFooter(view), QString());
+        QCOMPARE(iban->mapTo(&view, QPoint(0, 0)), before);
     }
 
     void steppersStayInTheirBounds_data()

@@ -97,8 +97,8 @@ private slots:
         QCOMPARE(view.errorMessage(), std::nullopt);
     }
 
-    // Refused for an incomplete seller: the message and the settings sheet; completed there, the same editor
-    // validates.
+    // Refused for an incomplete seller: the message and the settings sheet; once the details are complete the
+    // message goes, and the same editor validates.
     void anIncompleteSellerOpensTheSettings()
     {
         EditorHarness h(Mode::account);
@@ -112,6 +112,8 @@ private slots:
         QVERIFY(h.account.server.requests("POST", next).isEmpty());
 
         h.f->completeSeller();
+        QCOMPARE(view.errorMessage(), std::nullopt);
+        QVERIFY(!view.errorNotice()->isVisible());
         view.settingsSheet()->doneButton()->click();
         QTRY_VERIFY(!view.settingsSheet());
         validateThroughTheDialog(view);

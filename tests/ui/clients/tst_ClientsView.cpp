@@ -6,11 +6,14 @@
 #include "clients/ClientsView.h"
 #include "kit/AppStyle.h"
 #include "kit/Fonts.h"
+#include "kit/PageStack.h"
+#include "kit/RaisedLink.h"
 #include "kit/RecordListView.h"
 #include "kit/SearchField.h"
 #include "library/Library.h"
 #include "model/BillingDocument.h"
 #include "model/Client.h"
+#include "model/Job.h"
 #include "model/RecordListModel.h"
 #include "model/Vehicle.h"
 
@@ -86,6 +89,31 @@ private slots:
         QCOMPARE(s.context->fetchCount<Client>(), 3);
         QCOMPARE(clients->list()->selectedRecord(), view.selectedClient());
         QVERIFY(view.selectedClient() != first && view.selectedClient() != second);
+    }
+
+    // A click on the selected client while one of its jobs is open shows the client's page again.
+    void clickOnTheSelectedClientLeavesItsJob()
+    {
+        ShellHarness s;
+        const auto client = addClient(*s.context, QStringLiteral("Ann"), QStringLiteral("Aerts"));
+        const auto vehicle = std::make_shared<Vehicle>();
+        client->appendVehicle(vehicle);
+        vehicle->appendJob(std::make_shared<Job>());
+        ContentView& view = s.show();
+        ClientsView* clients = clientsOf(view);
+        view.setSelectedClient(client);
+        settle();
+        ClientDetailView* record = recordOf(*clients);
+        auto* job = record->findChild<RaisedLink*>(QStringLiteral("jobLink"));
+        QVERIFY(job);
+        QTest::mouseClick(job, Qt::LeftButton, {}, QPoint(5, 5));
+        QCOMPARE(record->stack()->depth(), 2);
+
+        const QRect row = clients->list()->visualRect(clients->model()->indexOf(client.get()));
+        QTest::mouseClick(clients->list()->viewport(), Qt::LeftButton, {}, row.center());
+        QCOMPARE(recordOf(*clients), record);
+        QCOMPARE(record->stack()->depth(), 1);
+        QCOMPARE(view.selectedClient(), client);
     }
 
     // The confirmed deletion first empties the record, then deletes on the next turn; a search hiding the selected

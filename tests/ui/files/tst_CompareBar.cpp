@@ -2,7 +2,7 @@
 
 #include "files/CompareBar.h"
 #include "files/HexDiffView.h"
-#include "kit/ElidedText.h"
+#include "kit/WrappedText.h"
 #include "kit/SearchField.h"
 #include "kit/Theme.h"
 #include "library/Library.h"
@@ -224,7 +224,7 @@ private slots:
         QVERIFY(view->limitText().isEmpty());
         QVERIFY(view->findChild<QLabel*>(QStringLiteral("limitNote"))->isHidden());
         QStringList legend;
-        for (const ElidedText* name : view->findChildren<ElidedText*>(QStringLiteral("legendName")))
+        for (const WrappedText* name : view->findChildren<WrappedText*>(QStringLiteral("legendName")))
             legend << name->text();
         QCOMPARE(legend, (QStringList{QStringLiteral("ori.bin"), QStringLiteral("mod.bin")}));
         QCOMPARE(view->list()->model()->rowCount(), 3);

@@ -3,10 +3,10 @@
 #include "files/FileDropArea.h"
 #include "files/FileRow.h"
 #include "files/FileZone.h"
-#include "kit/ElidedText.h"
 #include "kit/FileBadge.h"
 #include "kit/IconButton.h"
 #include "kit/Theme.h"
+#include "kit/WrappedText.h"
 #include "library/FileError.h"
 #include "model/PendingDeletion.h"
 
@@ -172,7 +172,7 @@ private slots:
         QCOMPARE(zone.rows().first()->file()->kind(), FileKind::modified);
     }
 
-    // The row's name is cut in its middle; the detail line shows 8 characters of the digest, the help all 64.
+    // The row's whole name, over as many lines as it needs; the detail line shows 8 characters of the digest, the help all 64.
     void rowTexts()
     {
         FilesHarness h;
@@ -186,10 +186,11 @@ private slots:
         h.window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&h.window));
         FileRow* row = zone.rows().first();
-        const QString shown = row->findChild<ElidedText*>(QStringLiteral("fileName"))->shownText();
-        QVERIFY2(shown.startsWith(QStringLiteral("EDC17")) && shown.endsWith(QStringLiteral("_end.bin"))
-                && shown.contains(u'…'),
-            qPrintable(shown));
+        auto* name = row->findChild<WrappedText*>(QStringLiteral("fileName"));
+        const QStringList shown = name->shownLines();
+        QVERIFY2(shown.size() > 1, qPrintable(shown.join(u'|')));
+        QCOMPARE(shown.join(QString()), longName);
+        QVERIFY(name->height() >= name->heightForWidth(name->width()));
         auto* detail = row->findChild<QLabel*>(QStringLiteral("fileDetail"));
         QCOMPARE(detail->text(), QStringLiteral("2\u00A0ko · 1 avr. 2026, 10:00 · SHA ") + file->sha256().left(8));
         QCOMPARE(detail->toolTip(), QStringLiteral("SHA-256 : ") + file->sha256());

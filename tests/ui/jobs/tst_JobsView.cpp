@@ -5,12 +5,12 @@
 #include "jobs/JobDetailView.h"
 #include "jobs/JobsView.h"
 #include "kit/AppStyle.h"
-#include "kit/ElidedText.h"
 #include "kit/Fonts.h"
 #include "kit/IntField.h"
 #include "kit/PageStack.h"
 #include "kit/RecordListView.h"
 #include "kit/SearchField.h"
+#include "kit/WrappedText.h"
 #include "model/Client.h"
 #include "model/Job.h"
 #include "model/RecordListModel.h"
@@ -86,7 +86,7 @@ QStringList shownBy(JobsView* jobs)
         sheet->findChild<QCheckBox*>(QStringLiteral("jobPaid"))->text(),
         jobs->findChild<QLabel*>(QStringLiteral("pageTitle"))->text()};
     QStringList files;
-    for (const auto* name : sheet->findChildren<ElidedText*>(QStringLiteral("fileName")))
+    for (const auto* name : sheet->findChildren<WrappedText*>(QStringLiteral("fileName")))
         files << name->text();
     files.sort();
     return shown << files.join(u',');

@@ -2,9 +2,12 @@
 
 #include <QApplication>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QLabel>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTranslator>
 
@@ -46,6 +49,26 @@ private slots:
             labels << withoutMnemonic(label->text());
         QVERIFY2(
             labels.filter(QStringLiteral("Nom de fichier")).size() == 1, qPrintable(labels.join(QLatin1Char('|'))));
+    }
+
+    // A folder's type in the panel's detailed list is French too, although Qt's own file leaves it out.
+    void aFoldersType()
+    {
+        QTemporaryDir home;
+        QVERIFY(QDir(home.path()).mkdir(QStringLiteral("Clients")));
+        QWidget window;
+        window.show();
+        QFileDialog panel(&window, QString(), home.path());
+        panel.setOption(QFileDialog::DontUseNativeDialog);
+        panel.setViewMode(QFileDialog::Detail);
+        panel.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&panel));
+        auto* files = panel.findChild<QFileSystemModel*>();
+        QVERIFY(files);
+        const QString folder = home.path() + QStringLiteral("/Clients");
+        QTRY_VERIFY(files->index(folder).isValid());
+        const QModelIndex type = files->index(folder).siblingAtColumn(2);
+        QTRY_COMPARE(type.data().toString(), QStringLiteral("Dossier"));
     }
 
     // The colour dialog and the standard buttons of every message box come from the same translations.

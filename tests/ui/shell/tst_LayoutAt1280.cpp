@@ -1,41 +1,74 @@
 #include "../clients/SeededLibrary.h"
 #include "ShellHarness.h"
 
+#include "accounting/AccountingExportSheet.h"
 #include "accounting/AccountingView.h"
+#include "accounting/ExpenseEditor.h"
+#include "billing/BillingSettingsView.h"
 #include "billing/BillingView.h"
+#include "branding/BrandingSettingsView.h"
+#include "clients/ClientEditor.h"
 #include "billing/DocumentDatesRow.h"
 #include "billing/DocumentDetailView.h"
 #include "billing/DocumentHeader.h"
 #include "billing/DocumentLinesSection.h"
 #include "billing/DocumentSheet.h"
 #include "billing/NoticeBanner.h"
+#include "files/HexDiffView.h"
 #include "kit/AppStyle.h"
+#include "kit/ElidedText.h"
 #include "kit/EmptyStateView.h"
+#include "kit/FittedText.h"
 #include "kit/Fonts.h"
 #include "kit/IconButton.h"
 #include "kit/KitLabel.h"
 #include "kit/PageStack.h"
 #include "kit/RaisedLink.h"
+#include "kit/ScreenFit.h"
+#include "kit/SectionTitle.h"
 #include "kit/Theme.h"
+#include "kit/WrappedText.h"
+#include "links/AgendaSubscribeSheet.h"
+#include "links/IntakeSheet.h"
+#include "links/QuoteLinkSheet.h"
+#include "mail/SendMailSheet.h"
+#include "photos/PhotoViewer.h"
 #include "model/BillingDocument.h"
+#include "mail/MailDraft.h"
+#include "model/BillingSettings.h"
 #include "model/Client.h"
+#include "model/Expense.h"
 #include "model/Job.h"
 #include "model/TuneFile.h"
 #include "model/Vehicle.h"
 #include "app/Navigator.h"
+#include "shell/MervalonApp.h"
+#include "shell/RootView.h"
+#include "shell/SearchSheet.h"
 #include "shell/Sidebar.h"
+#include "vehicles/VehicleEditor.h"
+#include "vehicles/VehiclePickerSheet.h"
 
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
+#include <QAbstractSpinBox>
 #include <QApplication>
+#include <QComboBox>
 #include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMainWindow>
+#include <QMenuBar>
 #include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QSplitter>
 #include <QTest>
+#include <QTextEdit>
 #include <QVBoxLayout>
 
 // Fails with the list of what was found.
@@ -104,12 +137,103 @@ QStringList cutOff(QWidget* pane)
             && label->width() < label->minimumSizeHint().width())
             faults.append(QStringLiteral("label cut (%1 < %2): ").arg(label->width()).arg(label->minimumSizeHint().width())
                 + describe(widget));
+        if (auto* text = qobject_cast<WrappedText*>(widget); text && text->height() < text->heightForWidth(text->width()))
+            faults.append(QStringLiteral("wrapped text short (%1 < %2): ")
+                              .arg(text->height())
+                              .arg(text->heightForWidth(text->width()))
+                + describe(widget) + QStringLiteral(" \"") + text->text() + u'"');
         if (auto* label = qobject_cast<QLabel*>(widget); label && label->wordWrap() && !label->text().isEmpty()
             && label->height() < label->heightForWidth(label->width()))
             faults.append(QStringLiteral("wrapped label short (%1 < %2): ")
                               .arg(label->height())
                               .arg(label->heightForWidth(label->width()))
                 + describe(widget));
+    }
+    return faults;
+}
+
+// What a person works with: buttons, fields, pickers and text areas (not the parts of another control).
+bool isControl(const QWidget* widget)
+{
+    return qobject_cast<const QAbstractButton*>(widget) || qobject_cast<const QLineEdit*>(widget)
+        || qobject_cast<const QAbstractSpinBox*>(widget) || qobject_cast<const QComboBox*>(widget)
+        || qobject_cast<const QPlainTextEdit*>(widget) || qobject_cast<const QTextEdit*>(widget);
+}
+
+QString rectText(const QRect& rect)
+{
+    return QStringLiteral("%1,%2 %3 × %4").arg(rect.x()).arg(rect.y()).arg(rect.width()).arg(rect.height());
+}
+
+// The window outside the screen's room, and every control of the window that a person cannot reach: scrolled into
+// view by every scroll area around it, still clipped away by its parents or off the screen.
+QStringList unreachable(QWidget* window, bool windowOnScreen)
+{
+    QStringList faults;
+    const QRect room = window->screen()->availableGeometry();
+    if (windowOnScreen && !room.contains(window->frameGeometry()))
+        faults.append(QStringLiteral("the window (%1) passes the screen's room (%2): ")
+                          .arg(rectText(window->frameGeometry()), rectText(room))
+            + describe(window));
+    if (windowOnScreen && window->minimumSizeHint().height() > room.height())
+        faults.append(QStringLiteral("the window's least height %1 passes the screen's %2")
+                          .arg(window->minimumSizeHint().height())
+                          .arg(room.height()));
+    const QList<QWidget*> all = window->findChildren<QWidget*>();
+    for (QWidget* control : all) {
+        if (!isControl(control) || control->window() != window || !control->isVisibleTo(window))
+            continue;
+        bool part = false;
+        for (QWidget* at = control->parentWidget(); at && at != window; at = at->parentWidget())
+            part = part || isControl(at);
+        if (part)
+            continue;
+        for (QWidget* at = control->parentWidget(); at && at != window; at = at->parentWidget()) {
+            if (auto* area = qobject_cast<QScrollArea*>(at))
+                area->ensureWidgetVisible(control, 0, 0);
+        }
+        QCoreApplication::processEvents();
+        QRect shown(control->mapTo(window, QPoint(0, 0)), control->size());
+        for (QWidget* at = control->parentWidget(); at && at != window; at = at->parentWidget())
+            shown &= QRect(at->mapTo(window, QPoint(0, 0)), at->size());
+        shown &= window->rect();
+        if (shown.isEmpty())
+            faults.append(QStringLiteral("out of reach: ") + describe(control));
+        else if (!room.contains(window->mapToGlobal(shown.center())))
+            faults.append(QStringLiteral("off the screen at %1: ").arg(rectText(QRect(window->mapToGlobal(shown.topLeft()), shown.size())))
+                + describe(control));
+    }
+    return faults;
+}
+
+// Every text shown cut short with "…": a one-line label narrower than its text, a painted name or title drawn short.
+// Only a list's row may end its text so, with the whole text as its tool tip.
+QStringList elided(QWidget* root)
+{
+    QStringList faults;
+    const QList<QWidget*> all = root->findChildren<QWidget*>();
+    for (QWidget* widget : all) {
+        if (!widget->isVisible() || widget->window() != root->window())
+            continue;
+        QString whole;
+        bool cut = false;
+        if (auto* label = qobject_cast<QLabel*>(widget); label && !label->wordWrap()
+            && label->textFormat() == Qt::PlainText && !label->text().isEmpty() && !label->text().contains(u'\n')) {
+            const QRect area = label->contentsRect().adjusted(label->margin(), 0, -label->margin(), 0);
+            whole = label->text();
+            cut = label->fontMetrics().horizontalAdvance(whole) > area.width();
+        } else if (auto* text = qobject_cast<ElidedText*>(widget)) {
+            whole = text->text();
+            cut = text->shownText() != whole;
+        } else if (auto* fitted = qobject_cast<FittedText*>(widget)) {
+            whole = fitted->text();
+            cut = fitted->shownText() != whole;
+        } else if (auto* title = qobject_cast<SectionTitle*>(widget)) {
+            whole = title->text();
+            cut = title->width() < title->sizeHint().width();
+        }
+        if (cut && widget->toolTip() != whole)
+            faults.append(QStringLiteral("cut with …: ") + describe(widget));
     }
     return faults;
 }
@@ -251,6 +375,84 @@ struct Workshop {
     }
 
     QWidget* pane() const { return s.view->detail(); }
+
+    // The client's document sheet, as its row opens it.
+    DocumentSheet* openDocumentSheet()
+    {
+        s.view->navigator()->open(client);
+        settle();
+        QAbstractButton* row = nullptr;
+        for (QAbstractButton* button : pane()->findChildren<QAbstractButton*>(QStringLiteral("documentRow")))
+            if (button->isVisible())
+                row = button;
+        if (!row)
+            return nullptr;
+        emit row->clicked();
+        settle();
+        return pane()->findChild<DocumentSheet*>();
+    }
+
+    // A sheet or window of the program over the main window, filled as a busy workshop fills it; not yet shown
+    // unless its screen shows it itself.
+    QDialog* open(const QString& name)
+    {
+        environment = s.environment();
+        QWidget* parent = s.view.get();
+        ModelContext* store = s.context.get();
+        if (name == u"client editor")
+            return new ClientEditor(client, parent);
+        if (name == u"vehicle editor")
+            return new VehicleEditor(vehicle, parent);
+        if (name == u"expense editor") {
+            auto expense = std::make_shared<Expense>();
+            store->insert(expense);
+            return new ExpenseEditor(environment, store, expense, parent);
+        }
+        if (name == u"billing settings")
+            return new BillingSettingsView(BillingSettings::current(*store, std::nullopt), environment, parent);
+        if (name == u"branding")
+            return new BrandingSettingsView(environment, parent);
+        if (name == u"accounting export")
+            return new AccountingExportSheet(environment, store, parent);
+        if (name == u"search")
+            return new SearchSheet(store, s.view->navigator(), parent);
+        if (name == u"mail") {
+            MailDraft mail;
+            mail.to = client->email();
+            mail.subject = QStringLiteral("Votre facture F2026-0042 — Transports et Logistique Vandenberghe");
+            mail.body = QStringLiteral("Bonjour,\n\nVeuillez trouver ci-joint notre facture.\n\nCordialement,\nL’atelier");
+            return new SendMailSheet(std::move(mail), {nullptr, nullptr, store, nullptr}, parent);
+        }
+        if (name == u"vehicle picker")
+            return new VehiclePickerSheet(store, [](const std::shared_ptr<Vehicle>&) {}, parent);
+        if (name == u"intake")
+            return new IntakeSheet(environment, [](const QString&) {}, parent);
+        if (name == u"quote link") {
+            auto quote = std::make_shared<BillingDocument>(DocumentKind::quote);
+            store->insert(quote);
+            quote->setClient(client);
+            return new QuoteLinkSheet(quote, environment, nullptr, parent);
+        }
+        if (name == u"agenda link")
+            return new AgendaSubscribeSheet(environment, parent);
+        if (name == u"comparison") {
+            FileStore::DiffResult diff;
+            diff.sizeA = diff.sizeB = 4194304;
+            for (qint64 at = 0; at < 40; ++at)
+                diff.regions.append({0x1C000 + at * 0x400, 16, 12, QByteArray(16, 'a'), QByteArray(16, 'b')});
+            diff.regionCount = diff.regions.size();
+            diff.changedBytes = 12 * diff.regionCount;
+            return new HexDiffView(diff, job->files().first()->originalName(), job->files().last()->originalName(),
+                parent);
+        }
+        if (name == u"photo viewer")
+            return new PhotoViewer(environment, vehicle, 0, parent);
+        if (name == u"document")
+            return openDocumentSheet();
+        return nullptr;
+    }
+
+    AppEnvironment environment;
 };
 
 } // namespace
@@ -286,6 +488,8 @@ private slots:
         QCOMPARE(view.size(), smallWindow);
         EXPECT_NONE(cutOff(w.pane()));
         EXPECT_NONE(shortEmptyStates(w.pane()));
+        EXPECT_NONE(elided(w.pane()));
+        EXPECT_NONE(unreachable(&view, false));
     }
 
     // The empty state alone, wherever its message wraps: the label gets the height of all its lines.
@@ -352,6 +556,60 @@ private slots:
             QVERIFY(w.pane()->findChild<QWidget*>(QStringLiteral("documentEditor")));
         shot(&view, record);
         EXPECT_NONE(cutOff(w.pane()));
+        EXPECT_NONE(elided(w.pane()));
+        EXPECT_NONE(unreachable(&view, false));
+    }
+
+    // The program's window on a screen of 1280 × 720: its frame inside what the screen leaves to windows, at first
+    // and when made as small as it goes.
+    void theWindowFitsTheScreen()
+    {
+        ShellHarness s;
+        MervalonApp app(*qobject_cast<QApplication*>(qApp), s.environment());
+        app.show();
+        QMainWindow* window = app.window();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        settle();
+        shot(window, QStringLiteral("window"));
+        QCOMPARE(window->screen()->availableGeometry().size(), smallWindow);
+        EXPECT_NONE(unreachable(window, true));
+        // The content takes the width the screen has, up to its own.
+        QCOMPARE(app.rootView()->width(), smallWindow.width() - ScreenFit::frame(window).left()
+                - ScreenFit::frame(window).right());
+        QCOMPARE(app.rootView()->minimumSize().width(), MervalonApp::minimumContentSize.width());
+        window->resize(400, 300);
+        settle();
+        QVERIFY(app.rootView()->width() >= MervalonApp::minimumContentSize.width());
+        EXPECT_NONE(unreachable(window, true));
+    }
+
+    // Every sheet and window over the main window: inside the screen, every control reachable (scrolled into view
+    // where its sheet scrolls), no text cut.
+    void everySheetFits_data()
+    {
+        QTest::addColumn<QString>("sheet");
+        for (const char* name : {"document", "client editor", "vehicle editor", "expense editor", "billing settings",
+                 "branding", "accounting export", "search", "mail", "vehicle picker", "intake", "quote link",
+                 "agenda link", "comparison", "photo viewer"})
+            QTest::newRow(name) << QString::fromLatin1(name);
+    }
+
+    void everySheetFits()
+    {
+        QFETCH(QString, sheet);
+        Workshop w;
+        w.show();
+        const QPointer<QDialog> shown = w.open(sheet);
+        QVERIFY(shown);
+        if (!shown->isVisible())
+            shown->open();
+        QVERIFY(QTest::qWaitForWindowExposed(shown));
+        settle();
+        shot(shown, QStringLiteral("sheet ") + sheet);
+        EXPECT_NONE(unreachable(shown, true));
+        EXPECT_NONE(elided(shown));
+        EXPECT_NONE(cutOff(shown));
+        delete shown;
     }
 
     // Opened from Véhicules, the job sheet and its toolbar fit the narrower pane, no button cut.
@@ -379,6 +637,8 @@ private slots:
             QVERIFY2(button->width() >= button->sizeHint().width(), qPrintable(describe(button)));
         }
         EXPECT_NONE(cutOff(w.pane()));
+        EXPECT_NONE(elided(w.pane()));
+        EXPECT_NONE(unreachable(&view, false));
     }
 
     // The splitter beside the job sheet moves when its handle is dragged.
@@ -421,6 +681,8 @@ private slots:
             accounting->setTab(tab);
             settle();
             EXPECT_NONE(cutOff(w.pane()));
+            EXPECT_NONE(elided(w.pane()));
+            EXPECT_NONE(unreachable(&view, false));
         }
     }
 

@@ -1,0 +1,111 @@
+#include "ScreenFit.h"
+
+#include <QEvent>
+#include <QGuiApplication>
+#include <QPointer>
+#include <QScreen>
+#include <QWidget>
+
+#include <algorithm>
+
+namespace {
+
+// What a desktop's title bar takes above a window that has not been shown yet.
+constexpr int titleBar = 32;
+
+const char* const wantedProperty = "screenFitWanted";
+
+// Fits the window again each time it is shown.
+class Refit final : public QObject {
+public:
+    explicit Refit(QWidget* window) : QObject(window), m_window(window) { }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == m_window && event->type() == QEvent::Show) {
+            m_window->setFixedSize(ScreenFit::fitted(ScreenFit::wantedSize(m_window), m_window));
+            ScreenFit::keepInside(m_window);
+        }
+        return false;
+    }
+
+private:
+    QWidget* m_window;
+};
+
+const QWidget* placedWindow(const QWidget* widget)
+{
+    for (const QWidget* at = widget ? widget->window() : nullptr; at;
+         at = at->parentWidget() ? at->parentWidget()->window() : nullptr) {
+        if (at->isVisible())
+            return at;
+    }
+    return widget ? widget->window() : nullptr;
+}
+
+} // namespace
+
+namespace ScreenFit {
+
+QRect availableArea(const QWidget* widget)
+{
+    const QWidget* window = placedWindow(widget);
+    QScreen* screen = window ? window->screen() : nullptr;
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    return screen ? screen->availableGeometry() : QRect();
+}
+
+QMargins frame(const QWidget* widget)
+{
+    for (const QWidget* at = widget ? widget->window() : nullptr; at;
+         at = at->parentWidget() ? at->parentWidget()->window() : nullptr) {
+        if (!at->isVisible())
+            continue;
+        const QRect outer = at->frameGeometry();
+        const QRect inner = at->geometry();
+        if (outer != inner)
+            return QMargins(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+                outer.bottom() - inner.bottom());
+    }
+    return QMargins(0, titleBar, 0, 0);
+}
+
+QSize fitted(QSize wanted, const QWidget* widget)
+{
+    const QRect area = availableArea(widget);
+    if (area.isEmpty())
+        return wanted;
+    const QMargins around = frame(widget);
+    const QSize room = area.size().shrunkBy(around).expandedTo(QSize(1, 1));
+    return wanted.boundedTo(room);
+}
+
+void fixSize(QWidget* window, QSize wanted)
+{
+    if (!wantedSize(window).isValid())
+        window->installEventFilter(new Refit(window));
+    window->setProperty(wantedProperty, wanted);
+    window->setFixedSize(fitted(wanted, window));
+}
+
+QSize wantedSize(const QWidget* window)
+{
+    return window->property(wantedProperty).toSize();
+}
+
+void keepInside(QWidget* window)
+{
+    const QRect area = availableArea(window);
+    if (area.isEmpty() || !window->isWindow())
+        return;
+    const QRect outer = window->geometry().marginsAdded(frame(window));
+    QPoint at = outer.topLeft();
+    at.setX(std::clamp(at.x(), area.left(), std::max(area.left(), area.right() + 1 - outer.width())));
+    at.setY(std::clamp(at.y(), area.top(), std::max(area.top(), area.bottom() + 1 - outer.height())));
+    // A window's position is that of its frame.
+    if (at != outer.topLeft())
+        window->move(at);
+}
+
+} // namespace ScreenFit

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QMargins>
+#include <QRect>
+#include <QSize>
+
+class QWidget;
+
+// Windows and sheets inside the screen a person has: the part of it the desktop leaves to windows (its panels and
+// docks taken off), less the frame the desktop draws around a window. A size meant for a large screen shrinks to that
+// room on a small one; a window's own layout or scrolling then takes up the difference.
+namespace ScreenFit {
+
+// The room of the screen that the widget's window is on, or else the screen of the window it belongs to, or else the
+// primary screen, in global coordinates.
+QRect availableArea(const QWidget* widget);
+// The frame around a window: measured on a window already shown with one, otherwise a title bar's height.
+QMargins frame(const QWidget* widget);
+// The wanted size of a window's content, no larger than the room the window has on its screen.
+QSize fitted(QSize wanted, const QWidget* widget);
+// Gives the window the wanted size fitted to its screen, now and each time it is shown, so that a window opened on
+// another screen fits that one.
+void fixSize(QWidget* window, QSize wanted);
+// The wanted size fixSize() keeps for the window, or an invalid size.
+QSize wantedSize(const QWidget* window);
+// Moves a shown window so that its frame lies inside the room of its screen, as near as it can to where it is.
+void keepInside(QWidget* window);
+
+} // namespace ScreenFit
