@@ -16,7 +16,6 @@
 #include "billing/NoticeBanner.h"
 #include "files/HexDiffView.h"
 #include "kit/AppStyle.h"
-#include "kit/ElidedText.h"
 #include "kit/EmptyStateView.h"
 #include "kit/FittedText.h"
 #include "kit/Fonts.h"
@@ -222,9 +221,6 @@ QStringList elided(QWidget* root)
             const QRect area = label->contentsRect().adjusted(label->margin(), 0, -label->margin(), 0);
             whole = label->text();
             cut = label->fontMetrics().horizontalAdvance(whole) > area.width();
-        } else if (auto* text = qobject_cast<ElidedText*>(widget)) {
-            whole = text->text();
-            cut = text->shownText() != whole;
         } else if (auto* fitted = qobject_cast<FittedText*>(widget)) {
             whole = fitted->text();
             cut = fitted->shownText() != whole;
