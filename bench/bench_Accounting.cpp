@@ -20,7 +20,7 @@
 #include "kit/FittedText.h"
 #include "kit/Fonts.h"
 #include "kit/StatCard.h"
-#include "app/Navigator.h"
+#include "environment/Navigator.h"
 
 #include "accounting/ExpenseRowContent.h"
 #include "accounting/ExpenseSummary.h"

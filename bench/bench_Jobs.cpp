@@ -13,7 +13,7 @@
 #include "BenchSupport.h"
 #include "support/TenYearLibrary.h"
 
-#include "app/Navigator.h"
+#include "environment/Navigator.h"
 #include "jobs/JobsView.h"
 #include "kit/AppStyle.h"
 #include "kit/Fonts.h"

@@ -25,7 +25,7 @@
 #include "BenchSupport.h"
 #include "support/TenYearLibrary.h"
 
-#include "app/AppSection.h"
+#include "environment/AppSection.h"
 #include "billing/BillingView.h"
 #include "billing/DocumentDetailView.h"
 #include "billing/DocumentLineRow.h"

@@ -13,7 +13,7 @@
 #include "kit/StatCard.h"
 #include "kit/Theme.h"
 #include "kit/ThemeSource.h"
-#include "app/AppEnvironment.h"
+#include "environment/AppEnvironment.h"
 
 #include "accounting/AccountingExport.h"
 #include "model/ModelContext.h"

@@ -18,7 +18,7 @@
 #include "kit/SymbolView.h"
 #include "kit/Theme.h"
 #include "kit/ThemeSource.h"
-#include "app/Navigator.h"
+#include "environment/Navigator.h"
 
 #include "accounting/AccountingExport.h"
 #include "accounting/AccountingOverview.h"

@@ -11,8 +11,8 @@
 #include "kit/PrimaryButtonStyle.h"
 #include "kit/Theme.h"
 #include "kit/ThemeSource.h"
-#include "app/AppEnvironment.h"
-#include "app/ProgressSpinner.h"
+#include "environment/AppEnvironment.h"
+#include "kit/ProgressSpinner.h"
 
 #include "account/AuthStore.h"
 #include "account/Keychain.h"

@@ -9,7 +9,7 @@
 #include "kit/SectionTitle.h"
 #include "kit/Theme.h"
 #include "kit/ThemeSource.h"
-#include "app/Navigator.h"
+#include "environment/Navigator.h"
 
 #include "model/AgendaWeek.h"
 #include "model/Client.h"

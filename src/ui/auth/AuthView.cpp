@@ -7,7 +7,7 @@
 #include "auth/LoginCard.h"
 #include "auth/RegisterCard.h"
 #include "kit/Theme.h"
-#include "app/AppLogo.h"
+#include "kit/AppLogo.h"
 
 #include "platform/Settings.h"
 

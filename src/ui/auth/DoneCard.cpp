@@ -2,7 +2,7 @@
 
 #include "account/ServerLink.h"
 #include "auth/CardHeader.h"
-#include "auth/SubmitButton.h"
+#include "kit/SubmitButton.h"
 #include "kit/Fonts.h"
 #include "kit/GhostButtonStyle.h"
 #include "kit/KitLabel.h"

@@ -7,7 +7,7 @@
 #include "auth/AuthViewState.h"
 #include "auth/ErrorBanner.h"
 #include "auth/LinkButton.h"
-#include "auth/SubmitButton.h"
+#include "kit/SubmitButton.h"
 
 #include "account/AuthStore.h"
 #include "platform/Text.h"

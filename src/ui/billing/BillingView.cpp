@@ -2,7 +2,7 @@
 
 #include "billing/BillingList.h"
 #include "billing/BillingService.h"
-#include "billing/BillingSettingsView.h"
+#include "billing/BillingSettingsDialog.h"
 #include "billing/DocumentRow.h"
 #include "billing/DocumentStatusBadge.h"
 #include "kit/EmptyStateView.h"
@@ -22,7 +22,7 @@
 #include "model/ModelContext.h"
 #include "model/RecordListModel.h"
 #include "platform/Money.h"
-#include "app/Navigator.h"
+#include "environment/Navigator.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -254,7 +254,7 @@ void BillingView::showSettings()
     }
     const auto active = FileStore::library();
     auto settings = BillingSettings::current(*m_context, active ? active->accountNumber() : std::nullopt);
-    m_settings = new BillingSettingsView(settings, m_environment, this);
+    m_settings = new BillingSettingsDialog(settings, m_environment, this);
     m_settings->setAttribute(Qt::WA_DeleteOnClose);
     m_settings->open();
 }

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "billing/BillingFilter.h"
-#include "billing/BillingSettingsView.h"
+#include "billing/BillingSettingsDialog.h"
 #include "model/DocumentKind.h"
 #include "platform/Clock.h"
-#include "app/AppEnvironment.h"
+#include "environment/AppEnvironment.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -54,7 +54,7 @@ public:
     std::shared_ptr<BillingDocument> newDocument(DocumentKind kind);
     // Opens the billing settings sheet of the library.
     void showSettings();
-    BillingSettingsView* settingsSheet() const { return m_settings; }
+    BillingSettingsDialog* settingsSheet() const { return m_settings; }
 
     BillingList& list() const { return *m_list; }
     RecordListView* listView() const { return m_listView; }
@@ -93,5 +93,5 @@ private:
     QLabel* m_empty = nullptr;
     QVBoxLayout* m_detailLayout = nullptr;
     QWidget* m_detail = nullptr;
-    QPointer<BillingSettingsView> m_settings;
+    QPointer<BillingSettingsDialog> m_settings;
 };

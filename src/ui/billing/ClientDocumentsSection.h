@@ -3,7 +3,7 @@
 #include "billing/DocumentSheet.h"
 #include "model/DocumentKind.h"
 #include "platform/Clock.h"
-#include "app/AppEnvironment.h"
+#include "environment/AppEnvironment.h"
 
 #include <QPointer>
 #include <QWidget>

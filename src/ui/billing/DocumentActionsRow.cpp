@@ -4,7 +4,7 @@
 #include "kit/GhostButtonStyle.h"
 #include "kit/PrimaryButtonStyle.h"
 #include "kit/Theme.h"
-#include "app/ProgressSpinner.h"
+#include "kit/ProgressSpinner.h"
 
 #include <QHBoxLayout>
 #include <QMenu>

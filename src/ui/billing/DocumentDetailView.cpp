@@ -4,7 +4,7 @@
 #include "account/Keychain.h"
 #include "account/SecretStore.h"
 #include "billing/BillingService.h"
-#include "billing/BillingSettingsView.h"
+#include "billing/BillingSettingsDialog.h"
 #include "billing/DocumentActionsRow.h"
 #include "billing/DocumentClientCard.h"
 #include "billing/DocumentConditionsCard.h"
@@ -154,7 +154,7 @@ DocumentDetailView::DocumentDetailView(std::shared_ptr<BillingDocument> document
 
 DocumentDetailView::~DocumentDetailView() = default;
 
-BillingSettingsView* DocumentDetailView::settingsSheet() const
+BillingSettingsDialog* DocumentDetailView::settingsSheet() const
 {
     return m_settingsSheet;
 }
@@ -393,7 +393,7 @@ void DocumentDetailView::openSettings()
     if (m_settingsSheet || !m_context)
         return;
     const auto active = FileStore::library();
-    auto* sheet = new BillingSettingsView(
+    auto* sheet = new BillingSettingsDialog(
         BillingSettings::current(*m_context, active ? active->accountNumber() : std::nullopt), m_environment, this);
     m_settingsSheet = sheet;
     sheet->setAttribute(Qt::WA_DeleteOnClose);

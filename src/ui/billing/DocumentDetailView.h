@@ -2,7 +2,7 @@
 
 #include "billing/DocumentActions.h"
 #include "billing/DocumentEditorServices.h"
-#include "app/AppEnvironment.h"
+#include "environment/AppEnvironment.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -14,7 +14,7 @@
 #include <optional>
 
 class BillingDocument;
-class BillingSettingsView;
+class BillingSettingsDialog;
 class Clock;
 class DocumentClientCard;
 class DocumentConditionsCard;
@@ -84,7 +84,7 @@ public:
     DocumentPaymentCard* paymentCard() const { return m_payment; }
     QMessageBox* validationDialog() const { return m_validationDialog; }
     QMessageBox* deletionDialog() const { return m_deletionDialog; }
-    BillingSettingsView* settingsSheet() const;
+    BillingSettingsDialog* settingsSheet() const;
     QDialog* mailSheet() const { return m_mailSheet; }
     QDialog* quoteLinkSheet() const { return m_quoteLinkSheet; }
 
@@ -140,7 +140,7 @@ private:
 
     QPointer<QMessageBox> m_validationDialog;
     QPointer<QMessageBox> m_deletionDialog;
-    QPointer<BillingSettingsView> m_settingsSheet;
+    QPointer<BillingSettingsDialog> m_settingsSheet;
     QPointer<QDialog> m_mailSheet;
     QPointer<QDialog> m_quoteLinkSheet;
 };

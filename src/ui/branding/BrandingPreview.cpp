@@ -9,7 +9,7 @@
 #include "kit/StatusBadge.h"
 #include "kit/SymbolView.h"
 #include "kit/Theme.h"
-#include "app/AppLogo.h"
+#include "kit/AppLogo.h"
 
 #include "account/Branding.h"
 #include "platform/HexColor.h"

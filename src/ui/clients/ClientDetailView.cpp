@@ -1,6 +1,6 @@
 #include "ClientDetailView.h"
 
-#include "app/JobPages.h"
+#include "environment/JobPages.h"
 #include "clients/ClientEditor.h"
 #include "kit/Avatar.h"
 #include "kit/CardModifier.h"

@@ -1,8 +1,8 @@
 #include "DashboardView.h"
 
-#include "app/JobPages.h"
+#include "environment/JobPages.h"
 #include "dashboard/RevenueChart.h"
-#include "jobs/JobRow.h"
+#include "kit/JobRow.h"
 #include "kit/CardModifier.h"
 #include "kit/Fonts.h"
 #include "kit/KitLabel.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/EmbeddedViews.h"
+#include "environment/EmbeddedViews.h"
 
 #include "model/FileOwner.h"
 

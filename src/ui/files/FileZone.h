@@ -3,7 +3,7 @@
 #include "kit/CardModifier.h"
 #include "model/FileKind.h"
 #include "model/FileOwner.h"
-#include "app/AppEnvironment.h"
+#include "environment/AppEnvironment.h"
 
 #include <QHash>
 #include <QPointer>

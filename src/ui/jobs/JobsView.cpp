@@ -1,7 +1,7 @@
 #include "JobsView.h"
 
 #include "jobs/JobDetailView.h"
-#include "jobs/JobRow.h"
+#include "kit/JobRow.h"
 #include "kit/EmptyStateView.h"
 #include "kit/Fonts.h"
 #include "kit/KitLabel.h"
@@ -11,7 +11,7 @@
 #include "kit/RecordListView.h"
 #include "kit/SearchField.h"
 #include "kit/Theme.h"
-#include "app/Navigator.h"
+#include "environment/Navigator.h"
 
 #include "library/Library.h"
 #include "model/Job.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "jobs/JobSheetServices.h"
-#include "app/AppEnvironment.h"
+#include "environment/AppEnvironment.h"
 
 #include "model/JobStatus.h"
 

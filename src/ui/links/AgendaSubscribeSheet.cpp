@@ -1,7 +1,7 @@
 #include "AgendaSubscribeSheet.h"
 
 #include "links/LinkRow.h"
-#include "app/ProgressSpinner.h"
+#include "kit/ProgressSpinner.h"
 
 #include "kit/CardModifier.h"
 #include "kit/Fonts.h"

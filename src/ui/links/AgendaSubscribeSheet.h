@@ -5,7 +5,7 @@
 
 #include "account/APIClient.h"
 #include "account/LinkInfo.h"
-#include "app/AppEnvironment.h"
+#include "environment/AppEnvironment.h"
 
 #include <QImage>
 #include <QPointer>

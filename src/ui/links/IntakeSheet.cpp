@@ -1,6 +1,6 @@
 #include "IntakeSheet.h"
 
-#include "app/ProgressSpinner.h"
+#include "kit/ProgressSpinner.h"
 #include "kit/CardModifier.h"
 #include "kit/Confirmation.h"
 #include "kit/Fonts.h"

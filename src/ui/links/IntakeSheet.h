@@ -1,7 +1,7 @@
 #pragma once
 
 #include "kit/Sheet.h"
-#include "app/AppEnvironment.h"
+#include "environment/AppEnvironment.h"
 
 #include "account/APIClient.h"
 

@@ -1,7 +1,7 @@
 #include "QuoteLinkSheet.h"
 
 #include "links/LinkRow.h"
-#include "app/ProgressSpinner.h"
+#include "kit/ProgressSpinner.h"
 
 #include "kit/Fonts.h"
 #include "kit/KitLabel.h"

@@ -4,7 +4,7 @@
 #include "links/LinkSheetFrame.h"
 
 #include "account/LinkInfo.h"
-#include "app/AppEnvironment.h"
+#include "environment/AppEnvironment.h"
 
 #include <QPointer>
 

@@ -17,8 +17,8 @@
 #include "platform/ByteCount.h"
 #include "platform/DesktopWorkspace.h"
 #include "platform/PlatformWords.h"
-#include "app/AppEnvironment.h"
-#include "app/ProgressSpinner.h"
+#include "environment/AppEnvironment.h"
+#include "kit/ProgressSpinner.h"
 
 #include <QCheckBox>
 #include <QFile>

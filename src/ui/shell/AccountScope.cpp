@@ -4,7 +4,7 @@
 #include "kit/Theme.h"
 #include "shell/ContentView.h"
 #include "shell/LocalImportOffer.h"
-#include "app/ProgressSpinner.h"
+#include "kit/ProgressSpinner.h"
 #include "shell/Sidebar.h"
 #include "shell/SidebarFooter.h"
 

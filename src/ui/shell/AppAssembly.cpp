@@ -1,6 +1,6 @@
 #include "AppAssembly.h"
 
-#include "app/AppEnvironment.h"
+#include "environment/AppEnvironment.h"
 #include "kit/QtTranslations.h"
 #include "shell/MervalonApp.h"
 

@@ -1,7 +1,7 @@
 #include "AppIcon.h"
 
 #include "kit/Theme.h"
-#include "app/AppLogo.h"
+#include "kit/AppLogo.h"
 
 #include <QPainter>
 #include <QPainterPath>

@@ -25,7 +25,7 @@
 #include "mail/SendMailSheet.h"
 #include "photos/PhotoAlbumSection.h"
 #include "shell/LibraryBackup.h"
-#include "app/Navigator.h"
+#include "environment/Navigator.h"
 #include "shell/Sidebar.h"
 #include "shell/SidebarFooter.h"
 #include "shell/UpdateSchedule.h"
@@ -383,7 +383,7 @@ void ContentView::showBranding()
 {
     if (m_brandingSheet)
         return;
-    m_brandingSheet = new BrandingSettingsView(m_environment, this);
+    m_brandingSheet = new BrandingSettingsDialog(m_environment, this);
     m_brandingSheet->setAttribute(Qt::WA_DeleteOnClose);
     m_brandingSheet->open();
 }

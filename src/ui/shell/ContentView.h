@@ -1,10 +1,10 @@
 #pragma once
 
-#include "branding/BrandingSettingsView.h"
+#include "branding/BrandingSettingsDialog.h"
 #include "clients/ClientEditor.h"
 #include "jobs/JobSheetServices.h"
-#include "app/AppEnvironment.h"
-#include "app/AppSection.h"
+#include "environment/AppEnvironment.h"
+#include "environment/AppSection.h"
 #include "shell/SearchSheet.h"
 
 #include <QMessageBox>
@@ -84,7 +84,7 @@ public:
     void showSearch();
     // Opens the branding settings, unless they are open already.
     void showBranding();
-    BrandingSettingsView* brandingSheet() const { return m_brandingSheet; }
+    BrandingSettingsDialog* brandingSheet() const { return m_brandingSheet; }
     // The full backup; a failure shows in the alert.
     QCoro::Task<void> backup();
     void showAlert(const QString& message);
@@ -125,7 +125,7 @@ private:
     QPointer<ClientEditor> m_clientEditor;
     QPointer<SearchSheet> m_searchSheet;
     QPointer<SyncEngine> m_sync;
-    QPointer<BrandingSettingsView> m_brandingSheet;
+    QPointer<BrandingSettingsDialog> m_brandingSheet;
 
     QPointer<QMessageBox> m_alert;
 };

@@ -7,7 +7,7 @@
 #include "kit/Theme.h"
 #include "shell/AppIcon.h"
 #include "shell/ContentView.h"
-#include "app/DialogPanels.h"
+#include "environment/DialogPanels.h"
 #include "shell/LibraryBackup.h"
 #include "shell/MenuCommands.h"
 #include "shell/RootView.h"

@@ -3,8 +3,8 @@
 #include "auth/AuthView.h"
 #include "kit/Theme.h"
 #include "shell/AccountScope.h"
-#include "app/AppLogo.h"
-#include "app/ProgressSpinner.h"
+#include "kit/AppLogo.h"
+#include "kit/ProgressSpinner.h"
 
 #include "account/AuthStore.h"
 

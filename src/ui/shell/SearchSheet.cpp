@@ -5,7 +5,7 @@
 #include "kit/KitLabel.h"
 #include "kit/ScreenFit.h"
 #include "kit/Theme.h"
-#include "app/Navigator.h"
+#include "environment/Navigator.h"
 
 #include "model/BillingDocument.h"
 #include "model/Client.h"

@@ -4,7 +4,7 @@
 #include "kit/Icons.h"
 #include "kit/KitLabel.h"
 #include "kit/Theme.h"
-#include "app/AppLogo.h"
+#include "kit/AppLogo.h"
 
 #include "account/Branding.h"
 

@@ -4,7 +4,7 @@
 #include "kit/KitLabel.h"
 #include "kit/SymbolView.h"
 #include "kit/Theme.h"
-#include "app/ProgressSpinner.h"
+#include "kit/ProgressSpinner.h"
 
 #include "sync/SyncEngine.h"
 

@@ -1,6 +1,6 @@
 #include "UpdateOffer.h"
 
-#include "app/DialogResult.h"
+#include "environment/DialogResult.h"
 
 #include "account/AppUpdater.h"
 

@@ -1,7 +1,7 @@
 #include "VehicleCard.h"
 
 #include "files/FileSection.h"
-#include "jobs/JobRow.h"
+#include "kit/JobRow.h"
 #include "kit/CardModifier.h"
 #include "kit/FlowLayout.h"
 #include "kit/Fonts.h"

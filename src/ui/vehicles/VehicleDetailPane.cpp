@@ -1,6 +1,6 @@
 #include "VehicleDetailPane.h"
 
-#include "app/Navigator.h"
+#include "environment/Navigator.h"
 #include "kit/Avatar.h"
 #include "kit/CardModifier.h"
 #include "kit/Fonts.h"

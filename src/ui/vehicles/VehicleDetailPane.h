@@ -1,7 +1,7 @@
 #pragma once
 
 #include "kit/PageStack.h"
-#include "app/AppEnvironment.h"
+#include "environment/AppEnvironment.h"
 #include "vehicles/VehicleEditor.h"
 
 #include <QMessageBox>

@@ -9,7 +9,7 @@
 #include "kit/RecordListView.h"
 #include "kit/SearchField.h"
 #include "kit/Theme.h"
-#include "app/Navigator.h"
+#include "environment/Navigator.h"
 
 #include "model/ModelContext.h"
 #include "model/RecordListModel.h"

@@ -11,7 +11,7 @@
 #include "kit/StatCard.h"
 #include "model/Expense.h"
 #include "platform/Money.h"
-#include "app/AppEnvironment.h"
+#include "environment/AppEnvironment.h"
 
 #include <QDir>
 #include <QLabel>

@@ -10,7 +10,7 @@
 #include "kit/AppStyle.h"
 #include "kit/Fonts.h"
 #include "kit/StatCard.h"
-#include "app/Navigator.h"
+#include "environment/Navigator.h"
 
 #include "accounting/ExpenseRowContent.h"
 #include "kit/FittedText.h"

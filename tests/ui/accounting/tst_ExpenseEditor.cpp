@@ -12,7 +12,7 @@
 #include "model/Expense.h"
 #include "model/PendingDeletion.h"
 #include "platform/Money.h"
-#include "app/AppEnvironment.h"
+#include "environment/AppEnvironment.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -10,11 +10,11 @@
 #include "account/UpdateCheck.h"
 #include "auth/AuthView.h"
 #include "auth/AuthViewState.h"
-#include "auth/SubmitButton.h"
+#include "kit/SubmitButton.h"
 #include "kit/Theme.h"
 #include "kit/ThemeSource.h"
 #include "library/FileStore.h"
-#include "app/AppEnvironment.h"
+#include "environment/AppEnvironment.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QHostAddress>

@@ -9,7 +9,7 @@
 #include "auth/LocalModeOffer.h"
 #include "auth/LoginCard.h"
 #include "auth/RegisterCard.h"
-#include "auth/SubmitButton.h"
+#include "kit/SubmitButton.h"
 #include "kit/AppStyle.h"
 #include "kit/Fonts.h"
 

@@ -6,7 +6,7 @@
 #include "auth/ErrorBanner.h"
 #include "auth/ForgotCard.h"
 #include "auth/LinkButton.h"
-#include "auth/SubmitButton.h"
+#include "kit/SubmitButton.h"
 #include "kit/AppStyle.h"
 #include "kit/Fonts.h"
 

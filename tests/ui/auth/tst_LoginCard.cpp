@@ -5,7 +5,7 @@
 #include "auth/ErrorBanner.h"
 #include "auth/LinkButton.h"
 #include "auth/LoginCard.h"
-#include "auth/SubmitButton.h"
+#include "kit/SubmitButton.h"
 #include "kit/AppStyle.h"
 #include "kit/Fonts.h"
 

@@ -6,7 +6,7 @@
 #include "auth/LinkButton.h"
 #include "auth/LoginCard.h"
 #include "auth/RegisterCard.h"
-#include "auth/SubmitButton.h"
+#include "kit/SubmitButton.h"
 #include "kit/AppStyle.h"
 #include "kit/Fonts.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/ScreenActions.h"
+#include "environment/ScreenActions.h"
 
 #include <QPointer>
 #include <QWidget>

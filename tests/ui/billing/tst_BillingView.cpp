@@ -3,7 +3,7 @@
 #include "TestPaths.h"
 
 #include "billing/BillingList.h"
-#include "billing/BillingSettingsView.h"
+#include "billing/BillingSettingsDialog.h"
 #include "billing/BillingView.h"
 #include "kit/AppStyle.h"
 #include "kit/EmptyStateView.h"
@@ -14,7 +14,7 @@
 #include "model/BillingSettings.h"
 #include "model/Client.h"
 #include "model/RecordListModel.h"
-#include "app/Navigator.h"
+#include "environment/Navigator.h"
 
 #include <QAction>
 #include <QComboBox>

@@ -2,7 +2,7 @@
 
 #include "billing/BillingError.h"
 #include "billing/BillingService.h"
-#include "billing/BillingSettingsView.h"
+#include "billing/BillingSettingsDialog.h"
 #include "billing/DocumentHeader.h"
 #include "billing/DocumentNotesSection.h"
 #include "billing/DocumentPaymentCard.h"

@@ -11,7 +11,7 @@
 #include "model/Job.h"
 #include "model/TuneFile.h"
 #include "model/Vehicle.h"
-#include "app/AppEnvironment.h"
+#include "environment/AppEnvironment.h"
 
 #include <QApplication>
 #include <QDragEnterEvent>

@@ -1,6 +1,6 @@
 #include "../shell/ShellHarness.h"
 
-#include "app/Navigator.h"
+#include "environment/Navigator.h"
 #include "files/FileZone.h"
 #include "jobs/JobDetailView.h"
 #include "jobs/JobsView.h"

@@ -5,7 +5,7 @@
 #include "model/Client.h"
 #include "model/Job.h"
 #include "model/Vehicle.h"
-#include "app/Navigator.h"
+#include "environment/Navigator.h"
 
 #include <QLabel>
 #include <QPointer>

@@ -11,7 +11,7 @@
 #include "links/IntakeRequestCard.h"
 #include "links/IntakeSheet.h"
 #include "links/LinkField.h"
-#include "app/ProgressSpinner.h"
+#include "kit/ProgressSpinner.h"
 
 #include "account/Keychain.h"
 #include "model/Client.h"

@@ -11,7 +11,7 @@
 #include "links/AgendaSubscribeSheet.h"
 #include "links/LinkRow.h"
 #include "links/QuoteLinkSheet.h"
-#include "app/ProgressSpinner.h"
+#include "kit/ProgressSpinner.h"
 
 #include "account/AuthStore.h"
 #include "account/Keychain.h"

@@ -25,7 +25,7 @@
 #include "model/Vehicle.h"
 #include "photos/PhotoAlbumSection.h"
 #include "platform/AppNotifications.h"
-#include "app/Navigator.h"
+#include "environment/Navigator.h"
 #include "shell/Sidebar.h"
 #include "shell/SidebarFooter.h"
 #include "sync/SyncEngine.h"
@@ -436,14 +436,14 @@ private slots:
         QVERIFY(!view.brandingSheet());
 
         AppNotifications::shared().post(AppNotifications::mervCustomize);
-        QPointer<BrandingSettingsView> sheet = view.brandingSheet();
+        QPointer<BrandingSettingsDialog> sheet = view.brandingSheet();
         QVERIFY(sheet);
         QTRY_VERIFY(sheet->isVisible());
         QCOMPARE(sheet->parentWidget(), &view);
         QCOMPARE(sheet->headerTitle(), QStringLiteral("PERSONNALISER L'APP"));
         AppNotifications::shared().post(AppNotifications::mervCustomize);
         QCOMPARE(view.brandingSheet(), sheet.data());
-        QCOMPARE(view.findChildren<BrandingSettingsView*>().size(), 1);
+        QCOMPARE(view.findChildren<BrandingSettingsDialog*>().size(), 1);
         sheet->cancelButton()->click();
         QTRY_VERIFY(!sheet);
         QVERIFY(!view.brandingSheet());

@@ -1,4 +1,4 @@
-#include "app/DialogPanels.h"
+#include "environment/DialogPanels.h"
 
 #include <QCoroTask>
 #include <QDir>

@@ -4,9 +4,9 @@
 #include "accounting/AccountingExportSheet.h"
 #include "accounting/AccountingView.h"
 #include "accounting/ExpenseEditor.h"
-#include "billing/BillingSettingsView.h"
+#include "billing/BillingSettingsDialog.h"
 #include "billing/BillingView.h"
-#include "branding/BrandingSettingsView.h"
+#include "branding/BrandingSettingsDialog.h"
 #include "clients/ClientEditor.h"
 #include "billing/DocumentDatesRow.h"
 #include "billing/DocumentDetailView.h"
@@ -40,7 +40,7 @@
 #include "model/Job.h"
 #include "model/TuneFile.h"
 #include "model/Vehicle.h"
-#include "app/Navigator.h"
+#include "environment/Navigator.h"
 #include "shell/MervalonApp.h"
 #include "shell/RootView.h"
 #include "shell/SearchSheet.h"
@@ -405,9 +405,9 @@ struct Workshop {
             return new ExpenseEditor(environment, store, expense, parent);
         }
         if (name == u"billing settings")
-            return new BillingSettingsView(BillingSettings::current(*store, std::nullopt), environment, parent);
+            return new BillingSettingsDialog(BillingSettings::current(*store, std::nullopt), environment, parent);
         if (name == u"branding")
-            return new BrandingSettingsView(environment, parent);
+            return new BrandingSettingsDialog(environment, parent);
         if (name == u"accounting export")
             return new AccountingExportSheet(environment, store, parent);
         if (name == u"search")

@@ -7,7 +7,7 @@
 #include "model/Job.h"
 #include "model/Vehicle.h"
 #include "platform/AppNotifications.h"
-#include "app/Navigator.h"
+#include "environment/Navigator.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>

@@ -5,7 +5,7 @@
 #include "kit/AppStyle.h"
 #include "kit/Fonts.h"
 #include "shell/AccountScope.h"
-#include "app/AppLogo.h"
+#include "kit/AppLogo.h"
 #include "shell/RootView.h"
 
 #include <QDir>

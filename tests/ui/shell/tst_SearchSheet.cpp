@@ -5,7 +5,7 @@
 #include "model/Client.h"
 #include "model/Vehicle.h"
 #include "platform/AppNotifications.h"
-#include "app/Navigator.h"
+#include "environment/Navigator.h"
 #include "shell/SearchSheet.h"
 #include "vehicles/VehiclesView.h"
 

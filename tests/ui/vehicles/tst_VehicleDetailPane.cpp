@@ -6,7 +6,7 @@
 #include "kit/AppStyle.h"
 #include "kit/Fonts.h"
 #include "kit/PageStack.h"
-#include "app/Navigator.h"
+#include "environment/Navigator.h"
 #include "vehicles/VehicleCard.h"
 #include "vehicles/VehicleDetailPane.h"
 #include "vehicles/VehicleEditor.h"

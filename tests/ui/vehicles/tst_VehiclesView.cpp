@@ -5,7 +5,7 @@
 #include "kit/Fonts.h"
 #include "kit/RecordListView.h"
 #include "kit/SearchField.h"
-#include "app/Navigator.h"
+#include "environment/Navigator.h"
 #include "vehicles/VehicleDetailPane.h"
 #include "vehicles/VehiclesView.h"
 

@@ -1,7 +1,7 @@
 #include "SubmitButton.h"
 
 #include "kit/PrimaryButtonStyle.h"
-#include "app/ProgressSpinner.h"
+#include "kit/ProgressSpinner.h"
 
 #include <QKeyEvent>
 #include <QPainter>

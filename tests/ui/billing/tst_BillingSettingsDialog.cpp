@@ -4,7 +4,7 @@
 #include "TestStore.h"
 
 #include "account/AuthStore.h"
-#include "billing/BillingSettingsView.h"
+#include "billing/BillingSettingsDialog.h"
 #include "billing/DayStepper.h"
 #include "kit/AppStyle.h"
 #include "kit/Fonts.h"
@@ -74,7 +74,7 @@ QWidget* row(QWidget& view, DocumentKind kind)
     return view.findChild<QWidget*>(QStringLiteral("numbering-") + rawText(kind));
 }
 
-QString missingFooter(BillingSettingsView& view)
+QString missingFooter(BillingSettingsDialog& view)
 {
     auto* label = view.findChild<QLabel*>(QStringLiteral("missingSeller"));
     return label->isVisibleTo(&view) ? label->text() : QString();
@@ -82,7 +82,7 @@ QString missingFooter(BillingSettingsView& view)
 
 } // namespace
 
-class TestBillingSettingsView : public QObject {
+class TestBillingSettingsDialog : public QObject {
     Q_OBJECT
 
 private slots:
@@ -95,7 +95,7 @@ private slots:
     void theMissingSellerFooterFollowsTheTyping()
     {
         Setup s;
-        BillingSettingsView view(s.settings, s.environment());
+        BillingSettingsDialog view(s.settings, s.environment());
         const QString prefix = QStringLiteral("À compléter avant de valider un document : ");
         QCOMPARE(missingFooter(view),
             prefix + QStringLiteral("raison sociale, adresse, numéro de TVA / d’entreprise, IBAN."));
@@ -125,7 +125,7 @@ private slots:
         const auto context = TestStore::open(folder.path());
         QVERIFY(context);
         context->insert(s.settings);
-        BillingSettingsView view(s.settings, s.environment());
+        BillingSettingsDialog view(s.settings, s.environment());
         view.show();
         QApplication::setActiveWindow(&view);
         QLineEdit* company = field(view, QStringLiteral("company"));
@@ -162,7 +162,7 @@ private slots:
     void theFieldsStayWhenTheFooterGoes()
     {
         Setup s;
-        BillingSettingsView view(s.settings, s.environment());
+        BillingSettingsDialog view(s.settings, s.environment());
         view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&view));
         for (const auto& [name, text] : {std::pair{"company", "Garage Durand"}, std::pair{"street", "Rue Haute 1"},
@@ -214,7 +214,7 @@ private slots:
             s.settings->setPaymentTermsDays(stored);
         else
             s.settings->setQuoteValidityDays(stored);
-        BillingSettingsView view(s.settings, s.environment());
+        BillingSettingsDialog view(s.settings, s.environment());
         auto* control = view.findChild<DayStepper*>(stepper);
         QVERIFY(control);
         QTest::mouseClick(up ? control->upButton() : control->downButton(), Qt::LeftButton);
@@ -225,7 +225,7 @@ private slots:
     void pickersStoreTheRawValues()
     {
         Setup s;
-        BillingSettingsView view(s.settings, s.environment());
+        BillingSettingsDialog view(s.settings, s.environment());
         auto* mode = view.findChild<QComboBox*>(QStringLiteral("vatMode"));
         auto* rate = view.findChild<QComboBox*>(QStringLiteral("vatRate"));
         QCOMPARE(mode->currentText(), QStringLiteral("TVA belge"));
@@ -246,7 +246,7 @@ private slots:
         s.settings->setDefaultVatRate(5.5);
         s.settings->setPaymentTermsDays(120);
         s.settings->setQuoteStart(0);
-        BillingSettingsView view(s.settings, s.environment());
+        BillingSettingsDialog view(s.settings, s.environment());
         view.show();
         QTRY_VERIFY(view.countersLoaded());
         QCOMPARE(view.findChild<QComboBox*>(QStringLiteral("vatMode"))->currentIndex(), -1);
@@ -262,7 +262,7 @@ private slots:
     void doneClosesWhateverWasTyped()
     {
         Setup s;
-        BillingSettingsView view(s.settings, s.environment());
+        BillingSettingsDialog view(s.settings, s.environment());
         view.show();
         QLineEdit* pattern = row(view, DocumentKind::invoice)->findChild<QLineEdit*>(QStringLiteral("pattern"));
         pattern->selectAll();
@@ -301,7 +301,7 @@ private slots:
         Setup s;
         s.settings->setQuoteStart(7);
         s.settings->setQuotePattern(QStringLiteral("DEV-{N}"));
-        BillingSettingsView view(s.settings, s.environment());
+        BillingSettingsDialog view(s.settings, s.environment());
         QWidget* quote = row(view, DocumentKind::quote);
         QLineEdit* start = quote->findChild<IntField*>(QStringLiteral("start"))->lineEdit();
         view.show();
@@ -326,7 +326,7 @@ private slots:
         s.auth.startLocal();
         s.f.server.setStrict(true);
         s.settings->setLocalCounters({{QStringLiteral("invoice|2026"), 41}});
-        BillingSettingsView view(s.settings, s.environment());
+        BillingSettingsDialog view(s.settings, s.environment());
         QCOMPARE(view.nextNumber(DocumentKind::invoice), QStringLiteral("F2026-0001"));
         view.show();
         QTRY_VERIFY(view.countersLoaded());
@@ -343,7 +343,7 @@ private slots:
         s.signIn();
         s.f.server.account(s.accountId)->counters = {{QStringLiteral("quote|2026"), 9}};
         {
-            BillingSettingsView view(s.settings, s.environment());
+            BillingSettingsDialog view(s.settings, s.environment());
             view.show();
             QTRY_VERIFY(view.countersLoaded());
             QCOMPARE(view.nextNumber(DocumentKind::quote), QStringLiteral("D2026-0010"));
@@ -353,7 +353,7 @@ private slots:
                                "reste continue, sans trou ni doublon, même avec plusieurs ordinateurs."));
         }
         s.f.server.inject("GET", QStringLiteral("/api/app/numbering"), FakeServer::Fault::status(500));
-        BillingSettingsView view(s.settings, s.environment());
+        BillingSettingsDialog view(s.settings, s.environment());
         view.show();
         QTRY_VERIFY(view.countersLoaded());
         QCOMPARE(view.countersError(), std::optional<QString>(offline));
@@ -367,10 +367,10 @@ private slots:
     {
         Setup s;
         s.signIn();
-        auto* early = new BillingSettingsView(s.settings, s.environment());
+        auto* early = new BillingSettingsDialog(s.settings, s.environment());
         early->show();
         delete early;
-        BillingSettingsView view(s.settings, s.environment());
+        BillingSettingsDialog view(s.settings, s.environment());
         view.show();
         QTRY_VERIFY(view.countersLoaded());
         QTRY_COMPARE(s.f.server.requests("GET", QStringLiteral("/api/app/numbering")).size(), 2);
@@ -382,7 +382,7 @@ private slots:
         Setup s;
         s.auth.startLocal();
         s.settings->setLocalCounters({{QStringLiteral("invoice|2026"), 41}});
-        BillingSettingsView view(s.settings, s.environment());
+        BillingSettingsDialog view(s.settings, s.environment());
         view.show();
         QTRY_VERIFY(view.countersLoaded());
         const QImage image = view.grab().toImage();
@@ -391,5 +391,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestBillingSettingsView)
-#include "tst_BillingSettingsView.moc"
+QTEST_MAIN(TestBillingSettingsDialog)
+#include "tst_BillingSettingsDialog.moc"

@@ -5,10 +5,10 @@
 
 #include "account/Branding.h"
 #include "account/LogoFile.h"
-#include "auth/SubmitButton.h"
+#include "kit/SubmitButton.h"
 #include "branding/AccentSwatch.h"
 #include "branding/BrandingPreview.h"
-#include "branding/BrandingSettingsView.h"
+#include "branding/BrandingSettingsDialog.h"
 #include "branding/ColorWell.h"
 #include "branding/LogoBox.h"
 #include "branding/MoodSwatch.h"
@@ -57,7 +57,7 @@ struct Fixture {
     QTemporaryDir pictures;
     qint64 accountId = 0;
     QWidget window;
-    QPointer<BrandingSettingsView> sheet;
+    QPointer<BrandingSettingsDialog> sheet;
 
     explicit Fixture(bool local)
     {
@@ -80,12 +80,12 @@ struct Fixture {
 
     FakeServer::Account& account() { return *h.f.server.account(accountId); }
 
-    BrandingSettingsView& show()
+    BrandingSettingsDialog& show()
     {
         AppEnvironment environment = h.environment();
         environment.secrets = &h.f.secrets;
         environment.panels = &panels;
-        sheet = new BrandingSettingsView(environment, &window);
+        sheet = new BrandingSettingsDialog(environment, &window);
         sheet->setAttribute(Qt::WA_DeleteOnClose);
         sheet->open();
         return *sheet;
@@ -126,7 +126,7 @@ QString sha256sum(const QString& path)
     return QString::fromLatin1(process.readAllStandardOutput().left(64));
 }
 
-AccentSwatch* swatch(BrandingSettingsView& sheet, const QString& label)
+AccentSwatch* swatch(BrandingSettingsDialog& sheet, const QString& label)
 {
     for (AccentSwatch* each : sheet.accentSwatches()) {
         if (each->toolTip() == label)
@@ -135,7 +135,7 @@ AccentSwatch* swatch(BrandingSettingsView& sheet, const QString& label)
     return nullptr;
 }
 
-QStringList selectedPresets(BrandingSettingsView& sheet)
+QStringList selectedPresets(BrandingSettingsDialog& sheet)
 {
     QStringList selected;
     for (AccentSwatch* each : sheet.accentSwatches()) {
@@ -146,7 +146,7 @@ QStringList selectedPresets(BrandingSettingsView& sheet)
 }
 
 // Picks a colour in the dialog of "Autre" as the user does, and confirms it.
-void pickInWell(BrandingSettingsView& sheet, const QColor& colour)
+void pickInWell(BrandingSettingsDialog& sheet, const QColor& colour)
 {
     QTest::mouseClick(sheet.accentWell(), Qt::LeftButton);
     QColorDialog* dialog = sheet.accentWell()->dialog();
@@ -184,7 +184,7 @@ QColor pixel(QWidget* widget, const QPoint& at)
 
 } // namespace
 
-class TestBrandingSettingsView : public QObject {
+class TestBrandingSettingsDialog : public QObject {
     Q_OBJECT
 
 private slots:
@@ -210,7 +210,7 @@ private slots:
         QFETCH(bool, local);
         QFETCH(QString, subtitle);
         Fixture f(local);
-        BrandingSettingsView& sheet = f.show();
+        BrandingSettingsDialog& sheet = f.show();
         QCOMPARE(sheet.size(), QSize(860, 640));
         QCOMPARE(sheet.headerTitle(), QStringLiteral("PERSONNALISER L'APP"));
         QCOMPARE(sheet.findChild<QLabel*>(QStringLiteral("sheetLine"))->text(), subtitle);
@@ -297,7 +297,7 @@ private slots:
         if (customLogo)
             f.cacheLogo();
         Branding::shared().setAccentHex(startAccent);
-        BrandingSettingsView& sheet = f.show();
+        BrandingSettingsDialog& sheet = f.show();
         const QString wide = f.picture(QStringLiteral("wide.png"), {4000, 1000});
 
         for (const QString& step : std::as_const(steps)) {
@@ -347,7 +347,7 @@ private slots:
         Branding::shared().setAccentHex(QStringLiteral("#2f80ed"));
         Branding::shared().setBackground(BackgroundMood::anthracite);
         const QByteArray cache = f.read(Branding::cacheFileName);
-        BrandingSettingsView& sheet = f.show();
+        BrandingSettingsDialog& sheet = f.show();
         const Branding::Snapshot before = Branding::shared().snapshot();
         QCOMPARE(sheet.original(), std::optional(before));
 
@@ -368,7 +368,7 @@ private slots:
         QVERIFY(f.h.f.server.requests().isEmpty());
 
         AppEnvironment environment = f.h.environment();
-        BrandingSettingsView unshown(environment);
+        BrandingSettingsDialog unshown(environment);
         Branding::shared().setAccentHex(QStringLiteral("#8E5CF7"));
         unshown.reject();
         QCOMPARE(Branding::shared().accentHex(), Text(QStringLiteral("#8E5CF7")));
@@ -380,7 +380,7 @@ private slots:
     {
         Fixture f(true);
         f.cacheLogo();
-        BrandingSettingsView& sheet = f.show();
+        BrandingSettingsDialog& sheet = f.show();
         sheet.removeLogoButton()->click();
         const QImage shown = Branding::shared().logo();
 
@@ -412,7 +412,7 @@ private slots:
     void droppingLogos()
     {
         Fixture f(true);
-        BrandingSettingsView& sheet = f.show();
+        BrandingSettingsDialog& sheet = f.show();
         const QString first = f.picture(QStringLiteral("first.png"), {200, 100}, Qt::green);
         const QString second = f.picture(QStringLiteral("second.png"), {100, 200}, Qt::blue);
         const QString third = f.picture(QStringLiteral("third.png"), {100, 100}, Qt::red);
@@ -433,7 +433,7 @@ private slots:
     void pickingALogo()
     {
         Fixture f(true);
-        BrandingSettingsView& sheet = f.show();
+        BrandingSettingsDialog& sheet = f.show();
         sheet.chooseButton()->click();
         QCOMPARE(f.panels.openRequests().size(), 1);
         const Panels::OpenRequest& asked = f.panels.openRequests().constFirst();
@@ -477,7 +477,7 @@ private slots:
         Fixture f(true);
         if (customLogo)
             f.cacheLogo();
-        BrandingSettingsView& sheet = f.show();
+        BrandingSettingsDialog& sheet = f.show();
         swatch(sheet, QStringLiteral("Turquoise"))->click();
         sheet.moodSwatches()[int(BackgroundMood::nuit)]->click();
         if (step == u"load")
@@ -524,7 +524,7 @@ private slots:
         f.cacheLogo();
         f.account().logo = cachedLogo;
         const QByteArray cache = f.read(Branding::cacheFileName);
-        BrandingSettingsView& sheet = f.show();
+        BrandingSettingsDialog& sheet = f.show();
         swatch(sheet, QStringLiteral("Vert"))->click();
         sheet.moodSwatches()[int(BackgroundMood::foret)]->click();
         if (step == u"load")
@@ -580,7 +580,7 @@ private slots:
         f.cacheLogo();
         f.account().logo = cachedLogo;
         const QByteArray cache = f.read(Branding::cacheFileName);
-        BrandingSettingsView& sheet = f.show();
+        BrandingSettingsDialog& sheet = f.show();
         swatch(sheet, QStringLiteral("Rose"))->click();
         sheet.loadLogo(f.picture(QStringLiteral("logo.png"), {300, 120}));
         const Branding::Snapshot edited = Branding::shared().snapshot();
@@ -614,7 +614,7 @@ private slots:
     void withoutAToken()
     {
         Fixture f(false);
-        BrandingSettingsView& sheet = f.show();
+        BrandingSettingsDialog& sheet = f.show();
         Await::done(f.h.f.secrets.remove(Keychain::tokenAccount));
         swatch(sheet, QStringLiteral("Jaune"))->click();
 
@@ -633,7 +633,7 @@ private slots:
     void aSaveOutlivesItsSheet()
     {
         Fixture f(false);
-        BrandingSettingsView& sheet = f.show();
+        BrandingSettingsDialog& sheet = f.show();
         swatch(sheet, QStringLiteral("Bleu"))->click();
         sheet.loadLogo(f.picture(QStringLiteral("logo.png"), {300, 120}));
         const QByteArray chosen = *sheet.newLogoPNG();
@@ -654,7 +654,7 @@ private slots:
     void thePreview()
     {
         Fixture f(true);
-        BrandingSettingsView& sheet = f.show();
+        BrandingSettingsDialog& sheet = f.show();
         QVERIFY(QTest::qWaitForWindowExposed(&sheet));
         BrandingPreview* preview = sheet.preview();
         QVERIFY(preview->testAttribute(Qt::WA_TransparentForMouseEvents));
@@ -697,5 +697,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestBrandingSettingsView)
-#include "tst_BrandingSettingsView.moc"
+QTEST_MAIN(TestBrandingSettingsDialog)
+#include "tst_BrandingSettingsDialog.moc"

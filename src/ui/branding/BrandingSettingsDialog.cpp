@@ -1,6 +1,6 @@
-#include "BrandingSettingsView.h"
+#include "BrandingSettingsDialog.h"
 
-#include "auth/SubmitButton.h"
+#include "kit/SubmitButton.h"
 #include "branding/AccentSwatch.h"
 #include "branding/BrandingPreview.h"
 #include "branding/ColorWell.h"
@@ -12,7 +12,7 @@
 #include "kit/KitLabel.h"
 #include "kit/SectionTitle.h"
 #include "kit/Theme.h"
-#include "app/DialogPanels.h"
+#include "environment/DialogPanels.h"
 
 #include "account/AuthStore.h"
 #include "account/Keychain.h"
@@ -83,7 +83,7 @@ QLabel* hint(const QString& text, QWidget* parent)
 
 } // namespace
 
-const QList<BrandingSettingsView::Preset>& BrandingSettingsView::presets()
+const QList<BrandingSettingsDialog::Preset>& BrandingSettingsDialog::presets()
 {
     static const QList<Preset> list{
         {QStringLiteral("Orange MERVALON"), HexColor::productAccentText},
@@ -98,12 +98,12 @@ const QList<BrandingSettingsView::Preset>& BrandingSettingsView::presets()
     return list;
 }
 
-bool BrandingSettingsView::isSelected(const Preset& preset, const std::optional<QString>& accentHex)
+bool BrandingSettingsDialog::isSelected(const Preset& preset, const std::optional<QString>& accentHex)
 {
     return accentHex.value_or(HexColor::productAccentText).toUpper() == preset.value;
 }
 
-BrandingSettingsView::BrandingSettingsView(const AppEnvironment& environment, QWidget* parent)
+BrandingSettingsDialog::BrandingSettingsDialog(const AppEnvironment& environment, QWidget* parent)
     : Sheet(sheetSize,
         {QStringLiteral("Votre atelier"), QString(), [] { return QStringLiteral("Personnaliser l'app"); },
             subtitle(environment.auth && environment.auth->phase() == AuthStore::Phase::local)},
@@ -150,39 +150,39 @@ BrandingSettingsView::BrandingSettingsView(const AppEnvironment& environment, QW
     replaceBody(content);
 
     const Branding& branding = Branding::shared();
-    connect(&branding, &Branding::accentHexChanged, this, &BrandingSettingsView::refresh);
-    connect(&branding, &Branding::backgroundChanged, this, &BrandingSettingsView::refresh);
-    connect(&branding, &Branding::logoChanged, this, &BrandingSettingsView::refresh);
+    connect(&branding, &Branding::accentHexChanged, this, &BrandingSettingsDialog::refresh);
+    connect(&branding, &Branding::backgroundChanged, this, &BrandingSettingsDialog::refresh);
+    connect(&branding, &Branding::logoChanged, this, &BrandingSettingsDialog::refresh);
     refresh();
 }
 
-BrandingSettingsView::~BrandingSettingsView() = default;
+BrandingSettingsDialog::~BrandingSettingsDialog() = default;
 
-bool BrandingSettingsView::isLocal() const
+bool BrandingSettingsDialog::isLocal() const
 {
     return m_environment.auth && m_environment.auth->phase() == AuthStore::Phase::local;
 }
 
-QLabel* BrandingSettingsView::errorLabel() const
+QLabel* BrandingSettingsDialog::errorLabel() const
 {
     return m_error->label();
 }
 
-bool BrandingSettingsView::dropTargeted() const
+bool BrandingSettingsDialog::dropTargeted() const
 {
     return m_logoBox->isDropTargeted();
 }
 
 // ---- Layout
 
-QWidget* BrandingSettingsView::logoSection()
+QWidget* BrandingSettingsDialog::logoSection()
 {
     const auto [section, column] = titledSection(QStringLiteral("Logo"), QStringLiteral("photo"));
 
     auto* row = new QHBoxLayout;
     row->setSpacing(16);
     m_logoBox = new LogoBox(section);
-    connect(m_logoBox, &LogoBox::dropped, this, &BrandingSettingsView::loadLogo);
+    connect(m_logoBox, &LogoBox::dropped, this, &BrandingSettingsDialog::loadLogo);
     row->addWidget(m_logoBox, 0, Qt::AlignVCenter);
 
     auto* controls = new QVBoxLayout;
@@ -194,7 +194,7 @@ QWidget* BrandingSettingsView::logoSection()
     m_removeLogoButton
         = ghostButton(QStringLiteral("Remettre le logo MERVALON"), QStringLiteral("arrow.uturn.backward"), section);
     m_removeLogoButton->setObjectName(QStringLiteral("removeLogo"));
-    connect(m_removeLogoButton, &QPushButton::clicked, this, &BrandingSettingsView::removeCustomLogo);
+    connect(m_removeLogoButton, &QPushButton::clicked, this, &BrandingSettingsDialog::removeCustomLogo);
     controls->addWidget(m_removeLogoButton, 0, Qt::AlignLeft);
     QLabel* note = hint(LogoFile::hint(), section);
     note->setObjectName(QStringLiteral("logoHint"));
@@ -206,7 +206,7 @@ QWidget* BrandingSettingsView::logoSection()
     return section;
 }
 
-QWidget* BrandingSettingsView::accentSection()
+QWidget* BrandingSettingsDialog::accentSection()
 {
     const auto [section, column]
         = titledSection(QStringLiteral("Couleur principale"), QStringLiteral("paintpalette.fill"));
@@ -222,7 +222,7 @@ QWidget* BrandingSettingsView::accentSection()
     row->addWidget(rule(Qt::Vertical, section), 0, Qt::AlignVCenter);
     m_well = new ColorWell(
         QStringLiteral("Autre"), [this] { return accent(); }, section);
-    connect(m_well, &ColorWell::picked, this, &BrandingSettingsView::setAccent);
+    connect(m_well, &ColorWell::picked, this, &BrandingSettingsDialog::setAccent);
     row->addWidget(m_well, 0, Qt::AlignVCenter);
     row->addStretch(1);
     column->addLayout(row);
@@ -231,7 +231,7 @@ QWidget* BrandingSettingsView::accentSection()
     return section;
 }
 
-QWidget* BrandingSettingsView::backgroundSection()
+QWidget* BrandingSettingsDialog::backgroundSection()
 {
     const auto [section, column]
         = titledSection(QStringLiteral("Ambiance de fond"), QStringLiteral("circle.lefthalf.filled"));
@@ -249,7 +249,7 @@ QWidget* BrandingSettingsView::backgroundSection()
     return section;
 }
 
-QWidget* BrandingSettingsView::footer()
+QWidget* BrandingSettingsDialog::footer()
 {
     auto* bar = new QWidget(this);
     bar->setObjectName(QStringLiteral("brandingFooter"));
@@ -259,7 +259,7 @@ QWidget* BrandingSettingsView::footer()
 
     m_reset = ghostButton(QStringLiteral("Réinitialiser (MERVALON)"), QString(), bar);
     m_reset->setObjectName(QStringLiteral("reset"));
-    connect(m_reset, &QPushButton::clicked, this, &BrandingSettingsView::resetToProduct);
+    connect(m_reset, &QPushButton::clicked, this, &BrandingSettingsDialog::resetToProduct);
     row->addWidget(m_reset);
 
     m_error = new ErrorLine(bar);
@@ -268,7 +268,7 @@ QWidget* BrandingSettingsView::footer()
 
     m_cancel = ghostButton(QStringLiteral("Annuler"), QString(), bar);
     m_cancel->setObjectName(QStringLiteral("cancel"));
-    connect(m_cancel, &QPushButton::clicked, this, &BrandingSettingsView::reject);
+    connect(m_cancel, &QPushButton::clicked, this, &BrandingSettingsDialog::reject);
     row->addWidget(m_cancel);
 
     m_save = new SubmitButton(QStringLiteral("Enregistrer"), QStringLiteral("Enregistrement…"), bar);
@@ -282,7 +282,7 @@ QWidget* BrandingSettingsView::footer()
     return bar;
 }
 
-void BrandingSettingsView::refresh()
+void BrandingSettingsDialog::refresh()
 {
     const Branding& branding = Branding::shared();
     for (qsizetype index = 0; index < m_swatches.size(); ++index)
@@ -293,13 +293,13 @@ void BrandingSettingsView::refresh()
     m_well->update();
 }
 
-void BrandingSettingsView::setError(const std::optional<QString>& message)
+void BrandingSettingsDialog::setError(const std::optional<QString>& message)
 {
     m_errorMessage = message;
     m_error->setMessage(message);
 }
 
-void BrandingSettingsView::setSaving(bool saving)
+void BrandingSettingsDialog::setSaving(bool saving)
 {
     m_saving = saving;
     m_save->setLoading(saving);
@@ -307,7 +307,7 @@ void BrandingSettingsView::setSaving(bool saving)
     m_reset->setEnabled(!saving);
 }
 
-void BrandingSettingsView::showEvent(QShowEvent* event)
+void BrandingSettingsDialog::showEvent(QShowEvent* event)
 {
     if (!m_original)
         m_original = Branding::shared().snapshot();
@@ -316,7 +316,7 @@ void BrandingSettingsView::showEvent(QShowEvent* event)
 
 // ---- Choices
 
-void BrandingSettingsView::loadLogo(const QString& path)
+void BrandingSettingsDialog::loadLogo(const QString& path)
 {
     const Result<QByteArray, QString> png = LogoFile::read(path);
     if (!png) {
@@ -329,7 +329,7 @@ void BrandingSettingsView::loadLogo(const QString& path)
     m_removeLogo = false;
 }
 
-QCoro::Task<void> BrandingSettingsView::pickLogo()
+QCoro::Task<void> BrandingSettingsDialog::pickLogo()
 {
     std::unique_ptr<DialogPanels> ownPanels;
     Panels* panels = m_environment.panels;
@@ -337,7 +337,7 @@ QCoro::Task<void> BrandingSettingsView::pickLogo()
         ownPanels = std::make_unique<DialogPanels>(this);
         panels = ownPanels.get();
     }
-    QPointer<BrandingSettingsView> self(this);
+    QPointer<BrandingSettingsDialog> self(this);
     Panels::OpenRequest request;
     request.confirmLabel = QStringLiteral("Choisir");
     request.fileTypes = {Panels::FileType::images};
@@ -346,35 +346,35 @@ QCoro::Task<void> BrandingSettingsView::pickLogo()
         loadLogo(chosen.constFirst());
 }
 
-QColor BrandingSettingsView::accent() const
+QColor BrandingSettingsDialog::accent() const
 {
     return HexColor::color(Branding::shared().accentHex().value_or(HexColor::productAccentText));
 }
 
-void BrandingSettingsView::setAccent(const QColor& colour)
+void BrandingSettingsDialog::setAccent(const QColor& colour)
 {
     Branding::shared().setAccentHex(HexColor::hexString(colour));
 }
 
-void BrandingSettingsView::choosePreset(const Preset& preset)
+void BrandingSettingsDialog::choosePreset(const Preset& preset)
 {
     Branding::shared().setAccentHex(
         preset.value == HexColor::productAccentText ? std::nullopt : std::optional(preset.value));
 }
 
-void BrandingSettingsView::chooseMood(BackgroundMood mood)
+void BrandingSettingsDialog::chooseMood(BackgroundMood mood)
 {
     Branding::shared().setBackground(mood);
 }
 
-void BrandingSettingsView::removeCustomLogo()
+void BrandingSettingsDialog::removeCustomLogo()
 {
     Branding::shared().setLogo(QImage());
     m_newLogoPNG.reset();
     m_removeLogo = true;
 }
 
-void BrandingSettingsView::resetToProduct()
+void BrandingSettingsDialog::resetToProduct()
 {
     if (m_saving)
         return;
@@ -387,7 +387,7 @@ void BrandingSettingsView::resetToProduct()
     m_newLogoPNG.reset();
 }
 
-void BrandingSettingsView::reject()
+void BrandingSettingsDialog::reject()
 {
     if (m_saving)
         return;
@@ -403,7 +403,7 @@ void BrandingSettingsView::reject()
 
 // ---- Saving
 
-QCoro::Task<void> BrandingSettingsView::save()
+QCoro::Task<void> BrandingSettingsDialog::save()
 {
     if (m_saving)
         co_return;
@@ -418,7 +418,7 @@ QCoro::Task<void> BrandingSettingsView::save()
         co_return;
     }
 
-    QPointer<BrandingSettingsView> self(this);
+    QPointer<BrandingSettingsDialog> self(this);
     setSaving(true);
     std::optional<QString> token;
     if (m_environment.secrets)

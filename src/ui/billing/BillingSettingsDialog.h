@@ -4,7 +4,7 @@
 #include "kit/Sheet.h"
 #include "model/DocumentKind.h"
 #include "model/PartyInfo.h"
-#include "app/AppEnvironment.h"
+#include "environment/AppEnvironment.h"
 
 #include <QMap>
 
@@ -26,11 +26,11 @@ class QLineEdit;
 // numbering of the three series with the next number of each, and the footers. Every control writes into the
 // record as it changes, exactly as typed; there is no cancel, and "Terminé" only closes the sheet. Each showing
 // loads the last numbers used once (the local counters, or the account server's).
-class BillingSettingsView : public Sheet {
+class BillingSettingsDialog : public Sheet {
     Q_OBJECT
 
 public:
-    BillingSettingsView(
+    BillingSettingsDialog(
         std::shared_ptr<BillingSettings> settings, const AppEnvironment& environment, QWidget* parent = nullptr);
 
     static constexpr QSize sheetSize{640, 760};

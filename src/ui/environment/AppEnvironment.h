@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/EmbeddedViews.h"
-#include "app/ScreenActions.h"
+#include "environment/EmbeddedViews.h"
+#include "environment/ScreenActions.h"
 
 #include <QObject>
 #include <QTimer>

@@ -1,4 +1,4 @@
-#include "BillingSettingsView.h"
+#include "BillingSettingsDialog.h"
 
 #include "billing/BillingOptions.h"
 #include "billing/DayStepper.h"
@@ -68,7 +68,7 @@ QLabel* footerLabel(const QString& text, const QColor& colour)
 
 } // namespace
 
-BillingSettingsView::BillingSettingsView(
+BillingSettingsDialog::BillingSettingsDialog(
     std::shared_ptr<BillingSettings> settings, const AppEnvironment& environment, QWidget* parent)
     : Sheet(sheetSize,
         {QStringLiteral("Facturation"), QString(), [] { return QStringLiteral("Réglages de facturation"); }}, parent),
@@ -94,13 +94,13 @@ BillingSettingsView::BillingSettingsView(
     refresh();
 }
 
-void BillingSettingsView::follow(BoundField* field)
+void BillingSettingsDialog::follow(BoundField* field)
 {
-    connect(field, &BoundField::edited, this, &BillingSettingsView::refresh);
+    connect(field, &BoundField::edited, this, &BillingSettingsDialog::refresh);
     m_fields.append(field);
 }
 
-void BillingSettingsView::addSellerField(
+void BillingSettingsDialog::addSellerField(
     QFormLayout* section, const QString& title, const QString& name, QString PartyInfo::*field)
 {
     auto* edit = new QLineEdit;
@@ -117,7 +117,7 @@ void BillingSettingsView::addSellerField(
     section->addRow(title, edit);
 }
 
-void BillingSettingsView::addSellerSection()
+void BillingSettingsDialog::addSellerSection()
 {
     QFormLayout* section = addSection(QStringLiteral("Votre entreprise (imprimé sur les documents)"));
     addSellerField(section, QStringLiteral("Raison sociale"), QStringLiteral("company"), &PartyInfo::company);
@@ -142,7 +142,7 @@ void BillingSettingsView::addSellerSection()
     section->addRow(place);
 }
 
-void BillingSettingsView::addContactSection()
+void BillingSettingsDialog::addContactSection()
 {
     QFormLayout* section = addSection(QStringLiteral("Contact et paiement"));
     addSellerField(section, QStringLiteral("E-mail"), QStringLiteral("email"), &PartyInfo::email);
@@ -152,7 +152,7 @@ void BillingSettingsView::addContactSection()
     addSellerField(section, QStringLiteral("BIC"), QStringLiteral("bic"), &PartyInfo::bic);
 }
 
-void BillingSettingsView::addVatSection()
+void BillingSettingsDialog::addVatSection()
 {
     QFormLayout* section = addSection(QStringLiteral("TVA et délais"));
 
@@ -197,7 +197,7 @@ void BillingSettingsView::addVatSection()
         Theme::textSecondary()));
 }
 
-void BillingSettingsView::addNumberingSection()
+void BillingSettingsDialog::addNumberingSection()
 {
     QFormLayout* section = addSection(QStringLiteral("Numérotation"));
     for (DocumentKind kind : NumberingPreview::series())
@@ -228,7 +228,7 @@ void BillingSettingsView::addNumberingSection()
     section->addRow(footer);
 }
 
-QWidget* BillingSettingsView::numberingRow(DocumentKind kind)
+QWidget* BillingSettingsDialog::numberingRow(DocumentKind kind)
 {
     const QString raw = rawText(kind);
     auto* row = new QWidget;
@@ -305,7 +305,7 @@ QWidget* BillingSettingsView::numberingRow(DocumentKind kind)
     return row;
 }
 
-void BillingSettingsView::addFooterSections()
+void BillingSettingsDialog::addFooterSections()
 {
     BillingSettings* settings = m_settings.get();
     auto addEditor
@@ -326,12 +326,12 @@ void BillingSettingsView::addFooterSections()
         &BillingSettings::setQuoteFooter);
 }
 
-QString BillingSettingsView::nextNumber(DocumentKind kind) const
+QString BillingSettingsDialog::nextNumber(DocumentKind kind) const
 {
     return NumberingPreview::nextNumber(*m_settings, kind, m_counters, m_environment.clock->now());
 }
 
-void BillingSettingsView::refresh()
+void BillingSettingsDialog::refresh()
 {
     const QStringList missing = m_settings->missingSellerFields();
     if (!missing.isEmpty())
@@ -363,7 +363,7 @@ void BillingSettingsView::refresh()
     m_errorLine->setVisible(m_countersError.has_value());
 }
 
-void BillingSettingsView::showEvent(QShowEvent* event)
+void BillingSettingsDialog::showEvent(QShowEvent* event)
 {
     Sheet::showEvent(event);
     if (!m_loadStarted) {
@@ -372,9 +372,9 @@ void BillingSettingsView::showEvent(QShowEvent* event)
     }
 }
 
-QCoro::Task<void> BillingSettingsView::loadCounters()
+QCoro::Task<void> BillingSettingsDialog::loadCounters()
 {
-    QPointer<BillingSettingsView> self(this);
+    QPointer<BillingSettingsDialog> self(this);
     if (!m_environment.auth) {
         m_loadEnded = true;
         co_return;

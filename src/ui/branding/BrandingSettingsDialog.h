@@ -1,7 +1,7 @@
 #pragma once
 
 #include "kit/Sheet.h"
-#include "app/AppEnvironment.h"
+#include "environment/AppEnvironment.h"
 
 #include "account/Branding.h"
 
@@ -31,7 +31,7 @@ class SubmitButton;
 //
 // A save to the server goes on when the sheet is closed meanwhile; while it runs, the sheet can be neither cancelled
 // nor reset.
-class BrandingSettingsView : public Sheet {
+class BrandingSettingsDialog : public Sheet {
     Q_OBJECT
 
 public:
@@ -48,8 +48,8 @@ public:
     // Whether a preset is the accent in use (none means the product accent; the case of the digits does not count).
     static bool isSelected(const Preset& preset, const std::optional<QString>& accentHex);
 
-    explicit BrandingSettingsView(const AppEnvironment& environment, QWidget* parent = nullptr);
-    ~BrandingSettingsView() override;
+    explicit BrandingSettingsDialog(const AppEnvironment& environment, QWidget* parent = nullptr);
+    ~BrandingSettingsDialog() override;
 
     // The branding as it was when the sheet was shown; none before.
     const std::optional<Branding::Snapshot>& original() const { return m_original; }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/AppSection.h"
+#include "environment/AppSection.h"
 
 #include <QObject>
 

@@ -1,4 +1,4 @@
-#include "jobs/JobRow.h"
+#include "kit/JobRow.h"
 #include "kit/AppStyle.h"
 #include "kit/Fonts.h"
 #include "model/Job.h"

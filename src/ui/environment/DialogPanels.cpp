@@ -1,6 +1,6 @@
 #include "DialogPanels.h"
 
-#include "app/DialogResult.h"
+#include "environment/DialogResult.h"
 
 #include <QDir>
 #include <QFileDialog>
