@@ -1,7 +1,7 @@
 #pragma once
 
-#include "model/DashboardStatistics.h"
 #include "app/AppEnvironment.h"
+#include "queries/DashboardStatistics.h"
 
 #include <QPointer>
 #include <QWidget>

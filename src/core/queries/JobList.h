@@ -1,7 +1,7 @@
 #pragma once
 
-#include "JobStatus.h"
 #include "RecordListModel.h"
+#include "model/JobStatus.h"
 
 #include <QLocale>
 #include <QString>

@@ -2,10 +2,10 @@
 #include "model/Client.h"
 #include "model/Job.h"
 #include "model/ModelContext.h"
-#include "model/RecordListModel.h"
 #include "model/Vehicle.h"
-#include "model/VehicleList.h"
-#include "model/VehiclePicker.h"
+#include "queries/RecordListModel.h"
+#include "queries/VehicleList.h"
+#include "queries/VehiclePicker.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>

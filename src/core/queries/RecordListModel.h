@@ -1,8 +1,8 @@
 #pragma once
 
-#include "ModelContext.h"
-#include "Record.h"
 #include "RecordKeyCache.h"
+#include "model/ModelContext.h"
+#include "model/Record.h"
 
 #include <QAbstractListModel>
 #include <QByteArray>

@@ -1,10 +1,10 @@
 #include "model/BillingDocument.h"
 #include "model/Client.h"
 #include "model/Expense.h"
-#include "model/GlobalSearch.h"
 #include "model/Job.h"
 #include "model/Vehicle.h"
 #include "platform/Text.h"
+#include "queries/GlobalSearch.h"
 
 #include <QTest>
 

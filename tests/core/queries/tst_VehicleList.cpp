@@ -2,9 +2,9 @@
 #include "model/Client.h"
 #include "model/Job.h"
 #include "model/ModelContext.h"
-#include "model/RecordListModel.h"
 #include "model/Vehicle.h"
-#include "model/VehicleList.h"
+#include "queries/RecordListModel.h"
+#include "queries/VehicleList.h"
 
 #include <QCoreApplication>
 #include <QLocale>

@@ -1,9 +1,9 @@
 #include "TestStore.h"
 #include "model/BillingDocument.h"
 #include "model/Client.h"
-#include "model/ClientList.h"
 #include "model/ModelContext.h"
 #include "model/Vehicle.h"
+#include "queries/ClientList.h"
 
 #include <QTemporaryDir>
 #include <QTest>

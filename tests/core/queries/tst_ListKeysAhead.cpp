@@ -1,12 +1,12 @@
 #include "TestStore.h"
 #include "model/Client.h"
-#include "model/ClientList.h"
 #include "model/ModelContext.h"
-#include "model/RecordListModel.h"
 #include "model/Vehicle.h"
-#include "model/VehicleList.h"
 #include "platform/CollationKeys.h"
 #include "platform/Text.h"
+#include "queries/ClientList.h"
+#include "queries/RecordListModel.h"
+#include "queries/VehicleList.h"
 
 #include <QTemporaryDir>
 #include <QTest>

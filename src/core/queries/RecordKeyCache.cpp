@@ -1,6 +1,6 @@
 #include "RecordKeyCache.h"
 
-#include "ModelContext.h"
+#include "model/ModelContext.h"
 
 #include "platform/Text.h"
 

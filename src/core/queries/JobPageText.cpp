@@ -1,14 +1,14 @@
-#include "JobSheetText.h"
+#include "JobPageText.h"
 
-#include "Job.h"
-#include "Vehicle.h"
+#include "model/Job.h"
+#include "model/Vehicle.h"
 
 #include "platform/Format.h"
 #include "platform/Rounding.h"
 
 #include <QStringList>
 
-namespace JobSheetText {
+namespace JobPageText {
 
 QString navigationTitle(const Job& job)
 {
@@ -64,4 +64,4 @@ QString figure(std::optional<qint64> value)
     return value ? QString::number(*value) : QStringLiteral("—");
 }
 
-} // namespace JobSheetText
+} // namespace JobPageText

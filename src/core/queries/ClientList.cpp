@@ -1,9 +1,9 @@
 #include "ClientList.h"
 
-#include "Client.h"
-#include "FetchDescriptor.h"
 #include "RecordReaders.h"
-#include "Vehicle.h"
+#include "model/Client.h"
+#include "model/FetchDescriptor.h"
+#include "model/Vehicle.h"
 
 #include "platform/CollationKeys.h"
 

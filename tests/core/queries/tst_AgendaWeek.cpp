@@ -1,6 +1,6 @@
-#include "model/AgendaWeek.h"
 #include "model/Job.h"
 #include "platform/Format.h"
+#include "queries/AgendaWeek.h"
 
 #include <QTest>
 

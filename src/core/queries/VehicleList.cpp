@@ -1,8 +1,8 @@
 #include "VehicleList.h"
 
-#include "Client.h"
 #include "RecordReaders.h"
-#include "Vehicle.h"
+#include "model/Client.h"
+#include "model/Vehicle.h"
 #include "platform/CollationKeys.h"
 #include "platform/Text.h"
 

@@ -1,9 +1,9 @@
 #include "JobList.h"
 
-#include "Client.h"
-#include "Job.h"
 #include "RecordReaders.h"
-#include "Vehicle.h"
+#include "model/Client.h"
+#include "model/Job.h"
+#include "model/Vehicle.h"
 
 #include "platform/Format.h"
 #include "platform/LocaleFormat.h"

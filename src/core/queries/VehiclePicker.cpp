@@ -1,9 +1,9 @@
 #include "VehiclePicker.h"
 
-#include "Client.h"
-#include "Job.h"
 #include "RecordReaders.h"
-#include "Vehicle.h"
+#include "model/Client.h"
+#include "model/Job.h"
+#include "model/Vehicle.h"
 
 #include <QtEndian>
 

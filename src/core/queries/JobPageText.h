@@ -8,9 +8,9 @@
 
 class Job;
 
-// The texts of a job's sheet that follow from the record: its titles, the vehicle line and the gain of a power
-// figure.
-namespace JobSheetText {
+// The texts of a job's page on screen that follow from the record: its titles, the vehicle line and the gain of a
+// power figure.
+namespace JobPageText {
 
 // The vehicle's display name, "Intervention" without vehicle.
 QString navigationTitle(const Job& job);
@@ -31,4 +31,4 @@ QDateTime pickedDate(const QDate& date, const QTime& time);
 // A figure as a plain whole number, "—" when missing.
 QString figure(std::optional<qint64> value);
 
-} // namespace JobSheetText
+} // namespace JobPageText

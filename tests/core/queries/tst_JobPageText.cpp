@@ -1,13 +1,13 @@
 #include "model/Client.h"
 #include "model/Job.h"
-#include "model/JobSheetText.h"
-#include "model/MessageLinks.h"
 #include "model/Vehicle.h"
+#include "queries/JobPageText.h"
+#include "queries/MessageLinks.h"
 
 #include <QTest>
 #include <QUrlQuery>
 
-class tst_JobSheetText : public QObject {
+class tst_JobPageText : public QObject {
     Q_OBJECT
 
 private slots:
@@ -34,40 +34,40 @@ private slots:
         QFETCH(std::optional<qint64>, stock);
         QFETCH(std::optional<qint64>, tuned);
         QFETCH(std::optional<QString>, text);
-        QCOMPARE(JobSheetText::gain(stock, tuned, QStringLiteral("ch")), text);
+        QCOMPARE(JobPageText::gain(stock, tuned, QStringLiteral("ch")), text);
     }
 
     void headerTexts()
     {
         auto job = std::make_shared<Job>();
         job->setDate(QDateTime(QDate(2026, 12, 13), QTime(15, 0)));
-        QCOMPARE(JobSheetText::navigationTitle(*job), QStringLiteral("Intervention"));
-        QCOMPARE(JobSheetText::largeName(*job), QStringLiteral("VÉHICULE"));
-        QCOMPARE(JobSheetText::vehicleLine(*job), QString());
+        QCOMPARE(JobPageText::navigationTitle(*job), QStringLiteral("Intervention"));
+        QCOMPARE(JobPageText::largeName(*job), QStringLiteral("VÉHICULE"));
+        QCOMPARE(JobPageText::vehicleLine(*job), QString());
 
         auto vehicle = std::make_shared<Vehicle>();
         vehicle->appendJob(job);
-        QCOMPARE(JobSheetText::vehicleLine(*job), QStringLiteral("13 déc. 2026"));
+        QCOMPARE(JobPageText::vehicleLine(*job), QStringLiteral("13 déc. 2026"));
         vehicle->setPlate(QStringLiteral("1-abc-234"));
         vehicle->setEcu(QStringLiteral("EDC17"));
-        QCOMPARE(JobSheetText::vehicleLine(*job), QStringLiteral("1-ABC-234 · EDC17 · 13 déc. 2026"));
+        QCOMPARE(JobPageText::vehicleLine(*job), QStringLiteral("1-ABC-234 · EDC17 · 13 déc. 2026"));
         vehicle->setBrand(QStringLiteral("Audi"));
-        QCOMPARE(JobSheetText::navigationTitle(*job), QStringLiteral("Audi"));
-        QCOMPARE(JobSheetText::largeName(*job), QStringLiteral("AUDI"));
-        QCOMPARE(JobSheetText::figure(std::nullopt), QStringLiteral("—"));
-        QCOMPARE(JobSheetText::figure(1234), QStringLiteral("1234"));
+        QCOMPARE(JobPageText::navigationTitle(*job), QStringLiteral("Audi"));
+        QCOMPARE(JobPageText::largeName(*job), QStringLiteral("AUDI"));
+        QCOMPARE(JobPageText::figure(std::nullopt), QStringLiteral("—"));
+        QCOMPARE(JobPageText::figure(1234), QStringLiteral("1234"));
     }
 
     // Brussels springs from 02:00 to 03:00 on 29 March 2026: a time picked in between is stored valid, after it.
     void pickedDateInTheSpringGap()
     {
         const QDate spring(2026, 3, 29);
-        const QDateTime picked = JobSheetText::pickedDate(spring, QTime(2, 30));
+        const QDateTime picked = JobPageText::pickedDate(spring, QTime(2, 30));
         QVERIFY(picked.isValid());
         if (QDateTime(spring, QTime(2, 30)).isValid())
             QSKIP("This time zone has no gap that night");
         QCOMPARE(picked, QDateTime(spring, QTime(3, 0)));
-        QCOMPARE(JobSheetText::pickedDate(spring, QTime(1, 59)), QDateTime(spring, QTime(1, 59)));
+        QCOMPARE(JobPageText::pickedDate(spring, QTime(1, 59)), QDateTime(spring, QTime(1, 59)));
     }
 
     void phone_data()
@@ -119,5 +119,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(tst_JobSheetText)
-#include "tst_JobSheetText.moc"
+QTEST_GUILESS_MAIN(tst_JobPageText)
+#include "tst_JobPageText.moc"

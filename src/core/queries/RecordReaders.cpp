@@ -1,8 +1,8 @@
 #include "RecordReaders.h"
 
-#include "Client.h"
-#include "Job.h"
-#include "Vehicle.h"
+#include "model/Client.h"
+#include "model/Job.h"
+#include "model/Vehicle.h"
 
 namespace RecordReaders {
 

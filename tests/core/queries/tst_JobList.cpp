@@ -1,9 +1,9 @@
 #include "TestStore.h"
 #include "model/Client.h"
 #include "model/Job.h"
-#include "model/JobList.h"
 #include "model/ModelContext.h"
 #include "model/Vehicle.h"
+#include "queries/JobList.h"
 
 #include <QTemporaryDir>
 #include <QTest>

@@ -1,9 +1,9 @@
 #include "FixedClock.h"
-#include "model/DashboardStatistics.h"
 #include "model/Job.h"
 #include "model/TuneFile.h"
 #include "model/Vehicle.h"
 #include "platform/Format.h"
+#include "queries/DashboardStatistics.h"
 
 #include <QTest>
 
