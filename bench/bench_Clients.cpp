@@ -19,7 +19,6 @@
 
 #include "model/Catalog.h"
 #include "model/Client.h"
-#include "model/FetchDescriptor.h"
 #include "model/Job.h"
 #include "model/ModelContext.h"
 #include "model/TuneFile.h"
@@ -31,6 +30,7 @@
 #include "queries/ClientList.h"
 #include "queries/DashboardStatistics.h"
 #include "queries/RecordListModel.h"
+#include "store/FetchDescriptor.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -2,8 +2,8 @@
 
 #include "RecordReaders.h"
 #include "model/Client.h"
-#include "model/FetchDescriptor.h"
 #include "model/Vehicle.h"
+#include "store/FetchDescriptor.h"
 
 #include "platform/CollationKeys.h"
 

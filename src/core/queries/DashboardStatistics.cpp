@@ -1,6 +1,5 @@
 #include "DashboardStatistics.h"
 
-#include "model/FetchDescriptor.h"
 #include "model/Job.h"
 #include "model/ModelContext.h"
 #include "model/TuneFile.h"
@@ -8,6 +7,7 @@
 #include "platform/Format.h"
 #include "platform/Rounding.h"
 #include "platform/Text.h"
+#include "store/FetchDescriptor.h"
 
 #include <QHash>
 

@@ -14,9 +14,9 @@
 #include "account/SecretStore.h"
 #include "billing/PendingNumbering.h"
 #include "model/ModelContext.h"
-#include "model/StoreNotifier.h"
 #include "queries/ClientList.h"
 #include "queries/VehicleList.h"
+#include "store/StoreNotifier.h"
 #include "sync/LocalImport.h"
 #include "sync/SyncEngine.h"
 

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "Record.h"
 #include "StoreError.h"
 #include "StoreSchema.h"
 
@@ -8,7 +7,6 @@
 #include <QString>
 #include <QStringList>
 
-#include <array>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -23,19 +21,20 @@ class StoreFile {
 public:
     using Tables = StoreSchema::Tables;
 
-    // Opens or creates the file and reads every record into tables.
-    static StoreResult<std::unique_ptr<StoreFile>> open(const QString& path, Tables& tables);
+    // Opens or creates the file of the schema's tables and reads every row into tables. The schema outlives the
+    // file.
+    static StoreResult<std::unique_ptr<StoreFile>> open(const QString& path, const StoreSchema& schema, Tables& tables);
     ~StoreFile();
 
     // Deletes and writes the given rows in one transaction; on failure nothing of it stays in the file.
-    StoreResult<void> write(
-        const std::vector<std::pair<RecordType, qint64>>& deletions, const std::vector<Record*>& rows);
+    // A deletion names the table and the row id.
+    StoreResult<void> write(const std::vector<std::pair<int, qint64>>& deletions, const std::vector<TableRow*>& rows);
 
     // Copies the journal's pages into the file and empties the journal.
     StoreResult<void> checkpoint();
 
 private:
-    StoreFile(QString connectionName, const QString& path);
+    StoreFile(QString connectionName, const QString& path, const StoreSchema& schema);
 
     QSqlDatabase database() const;
     std::optional<StoreError> create();
@@ -44,4 +43,5 @@ private:
     std::optional<StoreError> useJournal(QSqlQuery& query);
 
     QString m_connectionName;
+    const StoreSchema& m_schema;
 };

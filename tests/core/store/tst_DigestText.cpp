@@ -1,4 +1,4 @@
-#include "model/DigestText.h"
+#include "store/DigestText.h"
 
 #include <QTest>
 

@@ -15,13 +15,13 @@
 
 // The rows of one table whose ids lie between first and last.
 struct StoreLoader::Slice {
-    RecordType type;
+    int table;
     qint64 first;
     qint64 last;
 };
 
 struct StoreLoader::SliceContent {
-    std::vector<std::shared_ptr<Record>> records;
+    std::vector<std::shared_ptr<TableRow>> records;
     std::vector<qint64> linkIds; // the link columns of each record in turn
     std::optional<StoreError> error;
 };
@@ -47,10 +47,10 @@ StoreError damaged(sqlite3* connection)
     return StoreError(StoreError::Code::damaged, QString::fromUtf8(sqlite3_errmsg(connection)));
 }
 
-QString selectRows(RecordType type)
+QString selectRows(const StoreSchema& schema, int table)
 {
     return QStringLiteral("SELECT \"id\", %1 FROM %2 WHERE \"id\" BETWEEN ?1 AND ?2 ORDER BY \"id\"")
-        .arg(StoreSchema::columnList(type), StoreSchema::tableName(type));
+        .arg(schema.columnList(table), schema.tableName(table));
 }
 
 // A reading thread fills its own malloc arena with hundreds of thousands of small texts. glibc grows such an arena
@@ -155,27 +155,17 @@ public:
         const qint64 cell = integer();
         value = isNull() ? std::nullopt : std::optional(QDateTime::fromMSecsSinceEpoch(cell, Qt::UTC));
     }
-    void field(const char* name, QList<DocumentLine>& value) override
-    {
-        decode(name, value, StoreBlob::toLines(blob(), m_pool));
-    }
-    void field(const char* name, PartyInfo& value) override { decode(name, value, StoreBlob::toParty(blob(), m_pool)); }
-    void field(const char* name, std::optional<PartyInfo>& value) override
-    {
-        const QByteArrayView cell = blob();
-        if (isNull()) {
-            value.reset();
-            return;
-        }
-        value = StoreBlob::toParty(cell, m_pool);
-        if (!value)
-            problem = QString::fromLatin1(name);
-    }
     void field(const char* name, QMap<QString, qint64>& value) override
     {
         decode(name, value, StoreBlob::toCounters(blob(), m_pool));
     }
-    void link(const char*, RecordType, qint64, const std::function<void(Record&)>&) override
+    void field(const char* name, const BlobField& value) override
+    {
+        const QByteArrayView cell = blob();
+        if (!value.read(cell, isNull(), m_pool))
+            problem = QString::fromLatin1(name);
+    }
+    void link(const char*, int, qint64, const std::function<void(TableRow&)>&) override
     {
         m_linkIds.push_back(integer());
     }
@@ -242,25 +232,23 @@ public:
     void field(const char*, bool&) override { }
     void field(const char*, QDateTime&) override { }
     void field(const char*, std::optional<QDateTime>&) override { }
-    void field(const char*, QList<DocumentLine>&) override { }
-    void field(const char*, PartyInfo&) override { }
-    void field(const char*, std::optional<PartyInfo>&) override { }
     void field(const char*, QMap<QString, qint64>&) override { }
-    void link(const char*, RecordType targetType, qint64, const std::function<void(Record&)>& attach) override
+    void field(const char*, const BlobField&) override { }
+    void link(const char*, int targetTable, qint64, const std::function<void(TableRow&)>& attach) override
     {
-        // A row id that names no record is read as no link; the next write of the record clears it.
-        if (Record* target = find(m_tables[static_cast<int>(targetType)], m_linkIds.at(m_next++)))
+        // A row id that names no row is read as no link; the next write of the row clears it.
+        if (TableRow* target = find(m_tables[size_t(targetTable)], m_linkIds.at(m_next++)))
             attach(*target);
     }
 
 private:
-    static Record* find(const std::vector<std::shared_ptr<Record>>& table, qint64 rowId)
+    static TableRow* find(const std::vector<std::shared_ptr<TableRow>>& table, qint64 rowId)
     {
         // Row ids are mostly dense, so the row is usually found at once.
         if (rowId > 0 && rowId <= qint64(table.size()) && table[size_t(rowId - 1)]->rowId() == rowId)
             return table[size_t(rowId - 1)].get();
         const auto found = std::lower_bound(table.begin(), table.end(), rowId,
-            [](const std::shared_ptr<Record>& record, qint64 id) { return record->rowId() < id; });
+            [](const std::shared_ptr<TableRow>& record, qint64 id) { return record->rowId() < id; });
         return found != table.end() && (*found)->rowId() == rowId ? found->get() : nullptr;
     }
 
@@ -273,17 +261,16 @@ private:
 
 // Cuts each table into slices of about rowsPerSlice row ids, in table and row id order. The bounds come from the
 // table's index alone: counting the rows would read the whole file once more before the slices start.
-std::optional<StoreError> StoreLoader::plan(sqlite3* connection, std::vector<Slice>& slices)
+std::optional<StoreError> StoreLoader::plan(sqlite3* connection, const StoreSchema& schema, std::vector<Slice>& slices)
 {
-    for (int i = 0; i < recordTypeCount; ++i) {
-        const auto type = RecordType(i);
+    for (int table = 0; table < schema.tableCount(); ++table) {
         // Every column must be there, even in an empty table, or the first save of its records would fail.
-        if (!prepare(connection, selectRows(type)))
+        if (!prepare(connection, selectRows(schema, table)))
             return damaged(connection);
         // Each bound in a query of its own: SQLite reads min() and max() asked together by scanning the table.
         const Statement bounds = prepare(connection,
             QStringLiteral("SELECT (SELECT min(\"id\") FROM %1), (SELECT max(\"id\") FROM %1)")
-                .arg(StoreSchema::tableName(type)));
+                .arg(schema.tableName(table)));
         if (!bounds || sqlite3_step(bounds.get()) != SQLITE_ROW)
             return damaged(connection);
         if (sqlite3_column_type(bounds.get(), 0) == SQLITE_NULL)
@@ -293,14 +280,14 @@ std::optional<StoreError> StoreLoader::plan(sqlite3* connection, std::vector<Sli
         // A table whose first id lies past its last is read from a broken index.
         if (first < 1 || last > largestRowId || first > last) {
             return StoreError(StoreError::Code::damaged,
-                QStringLiteral("%1 %2").arg(StoreSchema::tableName(type)).arg(first < 1 ? first : last));
+                QStringLiteral("%1 %2").arg(schema.tableName(table)).arg(first < 1 ? first : last));
         }
         // Ids left sparse by deletions make thinner slices, and a table never has more than slicesPerTable.
         const qint64 parts = std::min((last - first) / rowsPerSlice + 1, slicesPerTable);
         const qint64 width = (last - first) / parts + 1;
         for (qint64 start = first;; start += width) {
             const qint64 end = last - start < width ? last : start + width - 1;
-            slices.push_back({type, start, end});
+            slices.push_back({table, start, end});
             if (end == last)
                 break;
         }
@@ -310,22 +297,24 @@ std::optional<StoreError> StoreLoader::plan(sqlite3* connection, std::vector<Sli
 
 // Runs on a worker: nothing may leave it but a result. Whatever a broken file makes the reading throw (an
 // allocation it cannot make, a count it cannot hold) is a damaged store.
-StoreLoader::SliceContent StoreLoader::readSlice(const QByteArray& path, Slice slice, RecordArenas& arenas)
+StoreLoader::SliceContent StoreLoader::readSlice(
+    const QByteArray& path, const StoreSchema& schema, Slice slice, RecordArenas& arenas)
 {
     try {
-        return readRows(path, slice, arenas);
+        return readRows(path, schema, slice, arenas);
     } catch (const std::exception& error) {
         SliceContent content;
         content.error = StoreError(StoreError::Code::damaged,
             QStringLiteral("%1 %2, %3")
-                .arg(StoreSchema::tableName(slice.type))
+                .arg(schema.tableName(slice.table))
                 .arg(slice.first)
                 .arg(QString::fromUtf8(error.what())));
         return content;
     }
 }
 
-StoreLoader::SliceContent StoreLoader::readRows(const QByteArray& path, Slice slice, RecordArenas& arenas)
+StoreLoader::SliceContent StoreLoader::readRows(
+    const QByteArray& path, const StoreSchema& schema, Slice slice, RecordArenas& arenas)
 {
     widenArena();
     SliceContent content;
@@ -339,7 +328,7 @@ StoreLoader::SliceContent StoreLoader::readRows(const QByteArray& path, Slice sl
     sqlite3_db_config(connection.get(), SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
     // Each page is read once, in order: a page cache would only be memory to fill.
     sqlite3_exec(connection.get(), "PRAGMA cache_size = 16", nullptr, nullptr, nullptr);
-    const Statement rows = prepare(connection.get(), selectRows(slice.type));
+    const Statement rows = prepare(connection.get(), selectRows(schema, slice.table));
     if (!rows) {
         content.error = damaged(connection.get());
         return content;
@@ -350,11 +339,11 @@ StoreLoader::SliceContent StoreLoader::readRows(const QByteArray& path, Slice sl
     // Ids may be sparse: room for the ids the slice spans, never more than a slice of dense ids holds.
     content.records.reserve(size_t(std::clamp<qint64>(slice.last - slice.first + 1, 0, rowsPerSlice)));
     TextPool pool;
-    RowReader reader(rows.get(), static_cast<int>(slice.type), pool, content.linkIds);
+    RowReader reader(rows.get(), slice.table, pool, content.linkIds);
     const ArenaLoan arena{arenas};
     int step = SQLITE_ROW;
     while ((step = sqlite3_step(rows.get())) == SQLITE_ROW) {
-        auto record = StoreSchema::makeRow(slice.type, arena.arena);
+        auto record = schema.makeRow(slice.table, arena.arena);
         record->m_rowId = sqlite3_column_int64(rows.get(), 0);
         record->m_stored = true;
         reader.startRow();
@@ -362,7 +351,7 @@ StoreLoader::SliceContent StoreLoader::readRows(const QByteArray& path, Slice sl
         if (!reader.problem.isEmpty()) {
             content.error = StoreError(StoreError::Code::damaged,
                 QStringLiteral("%1 %2, %3")
-                    .arg(StoreSchema::tableName(slice.type))
+                    .arg(schema.tableName(slice.table))
                     .arg(record->m_rowId)
                     .arg(reader.problem));
             return content;
@@ -374,12 +363,12 @@ StoreLoader::SliceContent StoreLoader::readRows(const QByteArray& path, Slice sl
     return content;
 }
 
-std::optional<StoreError> StoreLoader::load(sqlite3* handle, StoreSchema::Tables& tables)
+std::optional<StoreError> StoreLoader::load(sqlite3* handle, const StoreSchema& schema, StoreSchema::Tables& tables)
 {
     // A name in double quotes that names no column must be an error, not a text that reads as every cell.
     sqlite3_db_config(handle, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
     std::vector<Slice> slices;
-    if (auto problem = plan(handle, slices))
+    if (auto problem = plan(handle, schema, slices))
         return problem;
 
     // The arenas outlive the workers, which may still hold one while the load returns.
@@ -389,28 +378,29 @@ std::optional<StoreError> StoreLoader::load(sqlite3* handle, StoreSchema::Tables
     const QByteArray path(sqlite3_db_filename(handle, "main"));
     QList<QFuture<SliceContent>> reading;
     for (const Slice& slice : slices)
-        reading.append(QtConcurrent::run(&workers, readSlice, path, slice, std::ref(arenas)));
+        reading.append(QtConcurrent::run(&workers, readSlice, path, std::cref(schema), slice, std::ref(arenas)));
     std::vector<SliceContent> contents;
-    std::array<size_t, recordTypeCount> counts{};
+    std::vector<size_t> counts(size_t(schema.tableCount()));
     for (size_t i = 0; i < slices.size(); ++i) {
         contents.push_back(reading[qsizetype(i)].takeResult());
-        counts[static_cast<int>(slices[i].type)] += contents.back().records.size();
+        counts[size_t(slices[i].table)] += contents.back().records.size();
     }
-    for (int i = 0; i < recordTypeCount; ++i)
+    for (size_t i = 0; i < counts.size(); ++i)
         tables[i].reserve(counts[i]);
 
     std::vector<size_t> starts; // where each slice begins in its table
     for (size_t i = 0; i < slices.size(); ++i) {
         if (contents[i].error)
             return contents[i].error;
-        auto& table = tables[static_cast<int>(slices[i].type)];
+        auto& table = tables[size_t(slices[i].table)];
         starts.push_back(table.size());
         table.insert(table.end(), std::make_move_iterator(contents[i].records.begin()),
             std::make_move_iterator(contents[i].records.end()));
     }
     for (size_t i = 0; i < slices.size(); ++i) {
-        const auto& table = tables[static_cast<int>(slices[i].type)];
-        const size_t end = i + 1 < slices.size() && slices[i + 1].type == slices[i].type ? starts[i + 1] : table.size();
+        const auto& table = tables[size_t(slices[i].table)];
+        const size_t end
+            = i + 1 < slices.size() && slices[i + 1].table == slices[i].table ? starts[i + 1] : table.size();
         LinkAttacher attacher(tables, contents[i].linkIds);
         for (size_t k = starts[i]; k < end; ++k)
             table[k]->visitFields(attacher);

@@ -1,7 +1,7 @@
 #include "model/Client.h"
-#include "model/RecordArena.h"
-#include "model/StoreSchema.h"
+#include "model/Record.h"
 #include "model/TuneFile.h"
+#include "store/RecordArena.h"
 
 #include <QTest>
 #include <QtConcurrent>
@@ -70,9 +70,9 @@ private slots:
         {
             RecordArenas arenas;
             RecordArena* arena = arenas.borrow();
-            first = StoreSchema::makeRow(RecordType::client, arena);
+            first = Record::makeRow(RecordType::client, arena);
             for (int i = 0; i < 20000; ++i)
-                last = StoreSchema::makeRow(RecordType::tuneFile, arena);
+                last = Record::makeRow(RecordType::tuneFile, arena);
             arenas.giveBack(arena);
         }
         static_cast<Client&>(*first).setLastName(QStringLiteral("Durand"));

@@ -21,14 +21,14 @@ struct sqlite3;
 class StoreLoader {
 public:
     // handle is the open connection of the store.
-    static std::optional<StoreError> load(sqlite3* handle, StoreSchema::Tables& tables);
+    static std::optional<StoreError> load(sqlite3* handle, const StoreSchema& schema, StoreSchema::Tables& tables);
 
 private:
     struct Slice;
     struct SliceContent;
 
     // Cuts each table into slices of a bounded number of rows, in table and row id order.
-    static std::optional<StoreError> plan(sqlite3* connection, std::vector<Slice>& slices);
-    static SliceContent readSlice(const QByteArray& path, Slice slice, RecordArenas& arenas);
-    static SliceContent readRows(const QByteArray& path, Slice slice, RecordArenas& arenas);
+    static std::optional<StoreError> plan(sqlite3* connection, const StoreSchema& schema, std::vector<Slice>& slices);
+    static SliceContent readSlice(const QByteArray& path, const StoreSchema& schema, Slice slice, RecordArenas& arenas);
+    static SliceContent readRows(const QByteArray& path, const StoreSchema& schema, Slice slice, RecordArenas& arenas);
 };

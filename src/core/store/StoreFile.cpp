@@ -42,14 +42,13 @@ public:
     void field(const char*, bool& value) override { bind(qint64(value ? 1 : 0)); }
     void field(const char*, QDateTime& value) override { bind(date(value)); }
     void field(const char*, std::optional<QDateTime>& value) override { bind(value ? date(*value) : QVariant()); }
-    void field(const char*, QList<DocumentLine>& value) override { bind(StoreBlob::fromLines(value)); }
-    void field(const char*, PartyInfo& value) override { bind(StoreBlob::fromParty(value)); }
-    void field(const char*, std::optional<PartyInfo>& value) override
-    {
-        bind(value ? QVariant(StoreBlob::fromParty(*value)) : QVariant());
-    }
     void field(const char*, QMap<QString, qint64>& value) override { bind(StoreBlob::fromCounters(value)); }
-    void link(const char*, RecordType, qint64 targetRowId, const std::function<void(Record&)>&) override
+    void field(const char*, const BlobField& value) override
+    {
+        const std::optional<QByteArray> bytes = value.bytes();
+        bind(bytes ? QVariant(*bytes) : QVariant());
+    }
+    void link(const char*, int, qint64 targetRowId, const std::function<void(TableRow&)>&) override
     {
         bind(targetRowId > 0 ? QVariant(targetRowId) : QVariant());
     }
@@ -126,7 +125,8 @@ bool canWrite(const QFileInfo& store)
 
 } // namespace
 
-StoreFile::StoreFile(QString connectionName, const QString& path) : m_connectionName(std::move(connectionName))
+StoreFile::StoreFile(QString connectionName, const QString& path, const StoreSchema& schema)
+    : m_connectionName(std::move(connectionName)), m_schema(schema)
 {
     QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connectionName).setDatabaseName(path);
 }
@@ -142,8 +142,9 @@ QSqlDatabase StoreFile::database() const
     return QSqlDatabase::database(m_connectionName, false);
 }
 
-StoreResult<std::unique_ptr<StoreFile>> StoreFile::open(const QString& path, Tables& tables)
+StoreResult<std::unique_ptr<StoreFile>> StoreFile::open(const QString& path, const StoreSchema& schema, Tables& tables)
 {
+    tables.assign(size_t(schema.tableCount()), {});
     const QFileInfo info(path);
     const QString target = info.isSymLink() ? info.symLinkTarget() : path;
     const bool existed = info.exists();
@@ -159,7 +160,7 @@ StoreResult<std::unique_ptr<StoreFile>> StoreFile::open(const QString& path, Tab
         return StoreError(StoreError::Code::readOnly);
 
     keepNoMemoryStatistics();
-    auto file = std::unique_ptr<StoreFile>(new StoreFile(nextConnectionName(), path));
+    auto file = std::unique_ptr<StoreFile>(new StoreFile(nextConnectionName(), path, schema));
     if (!file->database().open()) {
         const QString detail = errorText(file->database().lastError());
         file.reset();
@@ -185,12 +186,12 @@ std::optional<StoreError> StoreFile::create()
         QStringLiteral("PRAGMA application_id = %1").arg(applicationId),
         QStringLiteral("PRAGMA user_version = %1").arg(schemaUserVersion),
     };
-    for (int i = 0; i < recordTypeCount; ++i) {
+    for (int i = 0; i < m_schema.tableCount(); ++i) {
         QStringList definitions{QStringLiteral("\"id\" INTEGER PRIMARY KEY")};
-        for (const StoreSchema::Column& column : StoreSchema::columns(RecordType(i)))
+        for (const StoreSchema::Column& column : m_schema.columns(i))
             definitions.append(column.name + u' ' + column.sqlType);
-        statements.append(QStringLiteral("CREATE TABLE %1 (%2)")
-                              .arg(StoreSchema::tableName(RecordType(i)), definitions.join(QStringLiteral(", "))));
+        statements.append(
+            QStringLiteral("CREATE TABLE %1 (%2)").arg(m_schema.tableName(i), definitions.join(QStringLiteral(", "))));
     }
     if (!db.transaction())
         return StoreError(StoreError::Code::cannotOpen, errorText(db.lastError()));
@@ -220,7 +221,7 @@ std::optional<StoreError> StoreFile::load(Tables& tables)
     // Refused before the first read, which would leave a journal beside a file that SQLite may only read.
     if (sqlite3_db_readonly(handle, "main") == 1)
         return StoreError(StoreError::Code::readOnly);
-    if (auto problem = StoreLoader::load(handle, tables))
+    if (auto problem = StoreLoader::load(handle, m_schema, tables))
         return problem;
     if (auto problem = checkWritable(handle))
         return problem;
@@ -265,7 +266,7 @@ std::optional<StoreError> StoreFile::useJournal(QSqlQuery& query)
 }
 
 StoreResult<void> StoreFile::write(
-    const std::vector<std::pair<RecordType, qint64>>& deletions, const std::vector<Record*>& rows)
+    const std::vector<std::pair<int, qint64>>& deletions, const std::vector<TableRow*>& rows)
 {
     QSqlDatabase db = database();
     if (!db.transaction())
@@ -276,12 +277,12 @@ StoreResult<void> StoreFile::write(
         return StoreError(StoreError::Code::saveFailed, detail);
     };
 
-    std::array<std::optional<QSqlQuery>, recordTypeCount> deletes;
-    for (const auto& [type, rowId] : deletions) {
-        auto& query = deletes[static_cast<int>(type)];
+    std::vector<std::optional<QSqlQuery>> deletes(size_t(m_schema.tableCount()));
+    for (const auto& [table, rowId] : deletions) {
+        auto& query = deletes[size_t(table)];
         if (!query) {
             query.emplace(db);
-            query->prepare(QStringLiteral("DELETE FROM %1 WHERE \"id\" = ?").arg(StoreSchema::tableName(type)));
+            query->prepare(QStringLiteral("DELETE FROM %1 WHERE \"id\" = ?").arg(m_schema.tableName(table)));
         }
         query->bindValue(0, rowId);
         if (!query->exec())
@@ -289,15 +290,15 @@ StoreResult<void> StoreFile::write(
     }
 
     // Insert-or-replace makes a retry harmless when a failed commit did reach the disk after all.
-    std::array<std::optional<QSqlQuery>, recordTypeCount> upserts;
-    for (Record* record : rows) {
-        const RecordType type = record->type();
-        auto& query = upserts[static_cast<int>(type)];
+    std::vector<std::optional<QSqlQuery>> upserts(size_t(m_schema.tableCount()));
+    for (TableRow* record : rows) {
+        const int table = record->table();
+        auto& query = upserts[size_t(table)];
         if (!query) {
-            const QStringList placeholders(StoreSchema::columns(type).size() + 1, QStringLiteral("?"));
+            const QStringList placeholders(m_schema.columns(table).size() + 1, QStringLiteral("?"));
             query.emplace(db);
             query->prepare(QStringLiteral("INSERT OR REPLACE INTO %1 (\"id\", %2) VALUES (%3)")
-                               .arg(StoreSchema::tableName(type), StoreSchema::columnList(type),
+                               .arg(m_schema.tableName(table), m_schema.columnList(table),
                                    placeholders.join(QStringLiteral(", "))));
         }
         query->bindValue(0, record->m_rowId);
