@@ -19,18 +19,18 @@
 
 #include "model/Catalog.h"
 #include "model/Client.h"
-#include "model/ClientList.h"
-#include "model/DashboardStatistics.h"
-#include "model/FetchDescriptor.h"
 #include "model/Job.h"
 #include "model/ModelContext.h"
-#include "model/RecordListModel.h"
 #include "model/TuneFile.h"
 #include "model/Vehicle.h"
 #include "platform/ByteCount.h"
 #include "platform/Format.h"
 #include "platform/Rounding.h"
 #include "platform/Text.h"
+#include "queries/ClientList.h"
+#include "queries/DashboardStatistics.h"
+#include "queries/RecordListModel.h"
+#include "store/FetchDescriptor.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -21,9 +21,9 @@
 #include "kit/SearchField.h"
 
 #include "model/Job.h"
-#include "model/JobList.h"
 #include "model/ModelContext.h"
-#include "model/RecordListModel.h"
+#include "queries/JobList.h"
+#include "queries/RecordListModel.h"
 
 #include <QApplication>
 #include <QDir>

@@ -13,11 +13,11 @@
 
 #include "model/Client.h"
 #include "model/Job.h"
-#include "model/JobList.h"
 #include "model/ModelContext.h"
-#include "model/RecordListModel.h"
-#include "model/RecordReaders.h"
 #include "model/Vehicle.h"
+#include "queries/JobList.h"
+#include "queries/RecordListModel.h"
+#include "queries/RecordReaders.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -52,10 +52,10 @@
 #include "model/Client.h"
 #include "model/Job.h"
 #include "model/ModelContext.h"
-#include "model/RecordListModel.h"
 #include "model/Vehicle.h"
 #include "platform/Settings.h"
 #include "platform/SystemTimeZone.h"
+#include "queries/RecordListModel.h"
 
 #include <QAbstractEventDispatcher>
 #include <QAction>

@@ -16,11 +16,11 @@
 #include "model/Client.h"
 #include "model/Job.h"
 #include "model/ModelContext.h"
-#include "model/RecordListModel.h"
 #include "model/Vehicle.h"
-#include "model/VehicleList.h"
-#include "model/VehiclePicker.h"
 #include "platform/Text.h"
+#include "queries/RecordListModel.h"
+#include "queries/VehicleList.h"
+#include "queries/VehiclePicker.h"
 
 #include <QCollator>
 #include <QCoreApplication>

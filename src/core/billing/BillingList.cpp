@@ -3,9 +3,9 @@
 #include "model/BillingDocument.h"
 #include "model/Client.h"
 #include "model/ModelContext.h"
-#include "model/RecordListModel.h"
 #include "platform/Clock.h"
 #include "platform/Rounding.h"
+#include "queries/RecordListModel.h"
 
 #include <QtEndian>
 

@@ -3,7 +3,7 @@
 #include "account/APIError.h"
 #include "account/Result.h"
 #include "billing/BillingError.h"
-#include "model/StoreError.h"
+#include "store/StoreError.h"
 
 #include <QString>
 

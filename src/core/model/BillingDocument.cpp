@@ -2,10 +2,10 @@
 
 #include "Client.h"
 #include "DocumentTotals.h"
-#include "FieldVisitor.h"
 #include "LinkPairs.h"
 #include "platform/Rounding.h"
 #include "platform/UuidText.h"
+#include "store/FieldVisitor.h"
 
 #include <limits>
 
@@ -92,7 +92,7 @@ void BillingDocument::visitFields(FieldVisitor& visitor)
     visitor.field("dueDate", m_dueDate);
     visitor.field("validUntil", m_validUntil);
     visitor.field("serviceDate", m_serviceDate);
-    visitor.field("lines", m_lines);
+    visitor.blob("lines", m_lines, DocumentLine::toBlobArray, DocumentLine::fromBlobArray);
     visitor.field("vatModeRaw", m_vatModeRaw);
     visitor.field("paymentTermsDays", m_paymentTermsDays);
     visitor.field("notes", m_notes);
@@ -103,8 +103,8 @@ void BillingDocument::visitFields(FieldVisitor& visitor)
     visitor.field("creditedCents", m_creditedCents);
     visitor.field("reminderCount", m_reminderCount);
     visitor.field("lastReminderAt", m_lastReminderAt);
-    visitor.field("buyer", m_buyer);
-    visitor.field("seller", m_seller);
+    visitor.blob("buyer", m_buyer, &PartyInfo::toBlob, PartyInfo::fromBlob);
+    visitor.blob("seller", m_seller, &PartyInfo::toBlob, PartyInfo::fromBlob);
     visitor.field("vehicleLabel", m_vehicleLabel);
     visitor.field("structuredReference", m_structuredReference);
     visitor.field("relatedUUID", m_relatedUUID);

@@ -1,8 +1,8 @@
 #include "BillingSettings.h"
 
-#include "FieldVisitor.h"
 #include "ModelContext.h"
 #include "platform/UuidText.h"
+#include "store/FieldVisitor.h"
 
 BillingSettings::BillingSettings()
     : m_vatModeRaw(rawText(VatMode::standard)), m_quotePattern(QStringLiteral("D{AAAA}-{N:4}")),
@@ -23,7 +23,7 @@ void BillingSettings::visitFields(FieldVisitor& visitor)
 {
     visitor.field("uuid", m_uuid);
     visitor.field("syncedHash", m_syncedHash);
-    visitor.field("seller", m_seller);
+    visitor.blob("seller", m_seller, &PartyInfo::toBlob, PartyInfo::fromBlob);
     visitor.field("vatModeRaw", m_vatModeRaw);
     visitor.field("defaultVatRate", m_defaultVatRate);
     visitor.field("paymentTermsDays", m_paymentTermsDays);

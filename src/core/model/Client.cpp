@@ -1,11 +1,11 @@
 #include "Client.h"
 
-#include "FieldVisitor.h"
 #include "Job.h"
 #include "LinkPairs.h"
 #include "Vehicle.h"
 #include "platform/Text.h"
 #include "platform/UuidText.h"
+#include "store/FieldVisitor.h"
 
 #include <QTextBoundaryFinder>
 

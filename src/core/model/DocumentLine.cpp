@@ -3,8 +3,16 @@
 #include "platform/JsonRead.h"
 #include "platform/Rounding.h"
 #include "platform/UuidText.h"
+#include "store/StoreBlob.h"
 
 #include <QJsonArray>
+
+namespace {
+
+// The text pool column of the lines' descriptions.
+constexpr int lineColumn = 1100;
+
+} // namespace
 
 qint64 DocumentLine::netCents() const
 {
@@ -70,4 +78,37 @@ std::optional<QList<DocumentLine>> DocumentLine::fromJsonArray(const QJsonValue&
         lines.append(*line);
     }
     return lines;
+}
+
+QByteArray DocumentLine::toBlobArray(const QList<DocumentLine>& lines)
+{
+    StoreBlob::Writer out;
+    out.u32(quint32(lines.size()));
+    for (const DocumentLine& line : lines) {
+        out.bytes.append(line.id.toRfc4122());
+        out.text(line.description);
+        out.real(line.quantity);
+        out.i64(line.unitCents);
+        out.real(line.vatRate);
+        out.real(line.discountPercent);
+    }
+    return out.bytes;
+}
+
+std::optional<QList<DocumentLine>> DocumentLine::fromBlobArray(QByteArrayView bytes, TextPool& pool)
+{
+    StoreBlob::Reader in(bytes, pool);
+    const quint32 count = in.u32();
+    QList<DocumentLine> lines;
+    for (quint32 i = 0; i < count && in.ok(); ++i) {
+        DocumentLine line;
+        line.id = QUuid::fromRfc4122(in.raw(16));
+        line.description = in.text(lineColumn);
+        line.quantity = in.real();
+        line.unitCents = in.i64();
+        line.vatRate = in.real();
+        line.discountPercent = in.real();
+        lines.append(line);
+    }
+    return StoreBlob::whenComplete(in, lines);
 }

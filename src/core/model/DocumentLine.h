@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QByteArray>
+#include <QByteArrayView>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QList>
@@ -7,6 +9,8 @@
 #include <QUuid>
 
 #include <optional>
+
+class TextPool;
 
 // One line of a billing document.
 struct DocumentLine {
@@ -26,6 +30,10 @@ struct DocumentLine {
 
     static QJsonArray toJsonArray(const QList<DocumentLine>& lines);
     static std::optional<QList<DocumentLine>> fromJsonArray(const QJsonValue& value);
+
+    // The lines as the store keeps them whole (StoreBlob), and back; nothing when the bytes do not decode.
+    static QByteArray toBlobArray(const QList<DocumentLine>& lines);
+    static std::optional<QList<DocumentLine>> fromBlobArray(QByteArrayView bytes, TextPool& pool);
 
     friend bool operator==(const DocumentLine&, const DocumentLine&) = default;
 };

@@ -1,8 +1,8 @@
 #include "Expense.h"
 
-#include "FieldVisitor.h"
 #include "platform/Rounding.h"
 #include "platform/UuidText.h"
+#include "store/FieldVisitor.h"
 
 Expense::Expense()
     : m_date(QDate::currentDate().startOfDay()), m_categoryRaw(rawText(ExpenseCategory::services)),

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "DigestText.h"
+#include "store/DigestText.h"
 
 #include <QList>
 

@@ -1,10 +1,10 @@
 #include "Job.h"
 
-#include "FieldVisitor.h"
 #include "LinkPairs.h"
 #include "TuneFile.h"
 #include "Vehicle.h"
 #include "platform/UuidText.h"
+#include "store/FieldVisitor.h"
 
 #include <algorithm>
 

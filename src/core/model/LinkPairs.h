@@ -2,11 +2,11 @@
 
 #include "BillingDocument.h"
 #include "Client.h"
-#include "FieldVisitor.h"
 #include "Job.h"
 #include "Links.h"
 #include "TuneFile.h"
 #include "Vehicle.h"
+#include "store/FieldVisitor.h"
 
 // The five link pairs of the schema, for Links. Each list side owns the delete rule: every list cascades except
 // Client.documents, which only detaches its documents.
@@ -49,8 +49,8 @@ struct JobFiles {
 // The link column of a pair's child, as the store reads and writes it.
 template <class Pair> void visitLink(FieldVisitor& visitor, const char* name, typename Pair::Child& child)
 {
-    visitor.link(name, Pair::Parent::staticType, Links::parentRowId<Pair>(child),
-        [&child](Record& target) { Links::attachLoaded<Pair>(child, static_cast<typename Pair::Parent&>(target)); });
+    visitor.link(name, static_cast<int>(Pair::Parent::staticType), Links::parentRowId<Pair>(child),
+        [&child](TableRow& target) { Links::attachLoaded<Pair>(child, static_cast<typename Pair::Parent&>(target)); });
 }
 
 // Adds the records of a list to a cascade.

@@ -1,9 +1,9 @@
 #include "ModelContext.h"
 
-#include "LibraryLock.h"
-#include "StoreFile.h"
-#include "StoreNotifier.h"
 #include "TuneFile.h"
+#include "store/LibraryLock.h"
+#include "store/StoreFile.h"
+#include "store/StoreNotifier.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -18,15 +18,19 @@ StoreResult<std::unique_ptr<ModelContext>> ModelContext::open(const QString& fol
     if (!lock)
         return lock.error();
     StoreFile::Tables tables;
-    auto file = StoreFile::open(QDir(folder).filePath(storeFileName), tables);
+    auto file = StoreFile::open(QDir(folder).filePath(storeFileName), Record::storeSchema(), tables);
     if (!file)
         return file.error();
     std::unique_ptr<ModelContext> context(new ModelContext(folder, std::move(lock.value()), std::move(file.value())));
     for (int i = 0; i < recordTypeCount; ++i) {
-        for (const auto& record : tables[i])
-            record->m_context = context.get();
-        context->m_nextRowId[i] = tables[i].empty() ? 1 : tables[i].back()->m_rowId + 1;
-        context->m_records[i] = std::move(tables[i]);
+        auto& records = context->m_records[i];
+        records.reserve(tables[i].size());
+        for (auto& row : tables[i]) {
+            records.push_back(std::static_pointer_cast<Record>(std::move(row)));
+            records.back()->m_context = context.get();
+        }
+        tables[i] = {};
+        context->m_nextRowId[i] = records.empty() ? 1 : records.back()->m_rowId + 1;
     }
     for (const auto& record : context->m_records[index(RecordType::tuneFile)])
         context->m_fileDigests.add(static_cast<TuneFile&>(*record));
@@ -46,7 +50,7 @@ ModelContext::~ModelContext()
     m_autosaveTimer.stop();
     // Nobody is left to hear about this last save, so it announces nothing.
     if (hasChanges())
-        m_file->write(m_deletedRows, {m_pending.begin(), m_pending.end()});
+        m_file->write(m_deletedRows, std::vector<TableRow*>(m_pending.begin(), m_pending.end()));
     for (auto& table : m_records) {
         for (const auto& record : table) {
             record->m_context = nullptr;
@@ -101,7 +105,7 @@ void ModelContext::remove(const std::shared_ptr<Record>& record)
     record->detachLinks();
 
     if (record->m_stored)
-        m_deletedRows.emplace_back(record->type(), record->m_rowId);
+        m_deletedRows.emplace_back(index(record->type()), record->m_rowId);
     m_pending.erase(record.get());
     record->m_pending = false;
     record->m_deleted = true;
@@ -132,7 +136,7 @@ StoreResult<void> ModelContext::save()
     std::sort(rows.begin(), rows.end(), [](const Record* a, const Record* b) {
         return std::pair(a->type(), a->m_rowId) < std::pair(b->type(), b->m_rowId);
     });
-    auto written = m_file->write(m_deletedRows, rows);
+    auto written = m_file->write(m_deletedRows, std::vector<TableRow*>(rows.begin(), rows.end()));
     if (!written)
         return written;
     for (Record* record : rows) {

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "FetchDescriptor.h"
 #include "FileDigestIndex.h"
 #include "Record.h"
-#include "StoreError.h"
+#include "store/FetchDescriptor.h"
+#include "store/StoreError.h"
 
 #include <QList>
 #include <QObject>
@@ -133,7 +133,7 @@ private:
     std::array<size_t, recordTypeCount> m_deletedInPlace{};
     std::array<qint64, recordTypeCount> m_nextRowId{};
     std::unordered_set<Record*> m_pending; // inserted or changed, to write
-    std::vector<std::pair<RecordType, qint64>> m_deletedRows; // stored rows to delete
+    std::vector<std::pair<int, qint64>> m_deletedRows; // stored rows to delete, by table
     QTimer m_autosaveTimer;
     FileDigestIndex m_fileDigests;
     std::array<bool, recordTypeCount> m_changedTypes{};

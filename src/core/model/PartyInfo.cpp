@@ -3,6 +3,7 @@
 #include "Client.h"
 #include "platform/JsonRead.h"
 #include "platform/Text.h"
+#include "store/StoreBlob.h"
 
 #include <array>
 
@@ -27,6 +28,9 @@ const std::array<Field, 12> fields{{
     {u"bic", &PartyInfo::bic},
     {u"website", &PartyInfo::website},
 }};
+
+// The text pool columns of the fields, one each from this one on.
+constexpr int firstBlobColumn = 1000;
 
 } // namespace
 
@@ -77,4 +81,21 @@ std::optional<PartyInfo> PartyInfo::fromJson(const QJsonValue& value)
         party.*field.member = *text;
     }
     return party;
+}
+
+QByteArray PartyInfo::toBlob() const
+{
+    StoreBlob::Writer out;
+    for (const Field& field : fields)
+        out.text(this->*field.member);
+    return out.bytes;
+}
+
+std::optional<PartyInfo> PartyInfo::fromBlob(QByteArrayView bytes, TextPool& pool)
+{
+    StoreBlob::Reader in(bytes, pool);
+    PartyInfo party;
+    for (size_t i = 0; i < fields.size(); ++i)
+        party.*fields[i].member = in.text(firstBlobColumn + int(i));
+    return StoreBlob::whenComplete(in, party);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QByteArray>
+#include <QByteArrayView>
 #include <QJsonObject>
 #include <QString>
 #include <QStringList>
@@ -7,6 +9,7 @@
 #include <optional>
 
 class Client;
+class TextPool;
 
 // A snapshot of the seller or the buyer of a billing document.
 struct PartyInfo {
@@ -32,6 +35,10 @@ struct PartyInfo {
     QJsonObject toJson() const;
     // Needs all twelve keys as texts; a missing one fails the whole party.
     static std::optional<PartyInfo> fromJson(const QJsonValue& value);
+
+    // The party as the store keeps it whole (StoreBlob), and back; nothing when the bytes do not decode.
+    QByteArray toBlob() const;
+    static std::optional<PartyInfo> fromBlob(QByteArrayView bytes, TextPool& pool);
 
     friend bool operator==(const PartyInfo&, const PartyInfo&) = default;
 };

@@ -1,6 +1,6 @@
 #include "PendingDeletion.h"
 
-#include "FieldVisitor.h"
+#include "store/FieldVisitor.h"
 
 PendingDeletion::PendingDeletion(const QString& kind, const QString& uuid)
     : m_kind(kind), m_createdAt(QDateTime::currentDateTime())

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "DigestText.h"
+#include "store/DigestText.h"
+#include "store/TableRow.h"
 
 #include <QDateTime>
 #include <QString>
@@ -11,19 +12,20 @@
 #include <optional>
 #include <vector>
 
-class FieldVisitor;
 class ModelContext;
+class RecordArena;
+class StoreSchema;
 
 // The eight kinds of stored records, in schema order.
 enum class RecordType { client, vehicle, job, tuneFile, pendingDeletion, billingDocument, billingSettings, expense };
 
 inline constexpr int recordTypeCount = 8;
 
-// Only the store makes this tag: a record built with it skips the defaults (no fresh uuid, no clock read) because
-// its fields are about to be read from the file.
+// Only Record::makeRow makes this tag: a record built with it skips the defaults (no fresh uuid, no clock read)
+// because its fields are about to be read from the file.
 class StoredRow {
     StoredRow() = default;
-    friend class StoreSchema;
+    friend class Record;
 };
 
 // What the eight record classes share: their place in a context, their uuid and their change tracking.
@@ -35,19 +37,18 @@ class StoredRow {
 //
 // A record's lists of linked records come as const copies: they cost nothing, a loop over one never copies it, and
 // the loop sees the whole list even when links change meanwhile (deleting the records it visits, for instance).
-class Record : public std::enable_shared_from_this<Record> {
+class Record : public TableRow, public std::enable_shared_from_this<Record> {
 public:
-    virtual ~Record() = default;
-    Record(const Record&) = delete;
-    Record& operator=(const Record&) = delete;
-
     virtual RecordType type() const = 0;
+
+    // An empty record of the type, ready to take the values of a stored row; made in the arena when one is given.
+    static std::shared_ptr<Record> makeRow(RecordType type, RecordArena* arena = nullptr);
+    // The tables of a store: one per record type, in schema order, named after it.
+    static const StoreSchema& storeSchema();
 
     // The context the record lives in; none before insertion, after deletion and once the context is closed.
     ModelContext* modelContext() const { return m_context; }
     bool isDeleted() const { return m_deleted; }
-    // The record's identity in its store, fixed from its insertion on; 0 before insertion.
-    qint64 rowId() const { return m_rowId; }
 
     // The identity towards the server and across stores. Plain data: two records may share it.
     const QString& uuid() const { return m_uuid; }
@@ -90,8 +91,6 @@ protected:
 
     template <class T> std::shared_ptr<T> self() { return std::static_pointer_cast<T>(shared_from_this()); }
 
-    // The stored columns in schema order, links to a parent included.
-    virtual void visitFields(FieldVisitor& visitor) = 0;
     // Every record linked to this one, in either direction.
     virtual void forEachLinked(const std::function<void(Record&)>& action) = 0;
     // Records deleted with this one (the cascade), then the links it leaves (its owners' lists, the nullify).
@@ -102,16 +101,11 @@ protected:
 
 private:
     friend class ModelContext;
-    friend class StoreFile;
-    friend class StoreLoader;
-    friend class StoreSchema;
     friend struct Links;
 
+    int table() const final { return static_cast<int>(type()); }
+
     ModelContext* m_context = nullptr;
-    qint64 m_rowId = 0;
-    bool m_deleted = false;
-    bool m_stored = false; // its row exists in the file
-    bool m_pending = false; // its row must be written at the next save
 };
 
 // A record that is exchanged with the server: every type but the tombstones.

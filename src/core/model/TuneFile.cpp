@@ -1,11 +1,11 @@
 #include "TuneFile.h"
 
-#include "FieldVisitor.h"
 #include "Job.h"
 #include "LinkPairs.h"
 #include "ModelContext.h"
 #include "Vehicle.h"
 #include "platform/UuidText.h"
+#include "store/FieldVisitor.h"
 
 #include <algorithm>
 

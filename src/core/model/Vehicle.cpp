@@ -1,12 +1,12 @@
 #include "Vehicle.h"
 
 #include "Client.h"
-#include "FieldVisitor.h"
 #include "Job.h"
 #include "LinkPairs.h"
 #include "TuneFile.h"
 #include "platform/Text.h"
 #include "platform/UuidText.h"
+#include "store/FieldVisitor.h"
 
 #include <algorithm>
 

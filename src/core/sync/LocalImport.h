@@ -3,7 +3,7 @@
 #include "account/APIClient.h"
 #include "account/Result.h"
 #include "library/FileError.h"
-#include "model/StoreError.h"
+#include "store/StoreError.h"
 
 #include <QMap>
 #include <QPointer>

@@ -30,9 +30,9 @@
 #include "billing/AccountingExport.h"
 #include "model/Expense.h"
 #include "model/ModelContext.h"
-#include "model/RecordListModel.h"
 #include "platform/Clock.h"
 #include "platform/Money.h"
+#include "queries/RecordListModel.h"
 
 #include <QDialog>
 #include <QFrame>

@@ -11,12 +11,12 @@
 #include "kit/ThemeSource.h"
 #include "environment/Navigator.h"
 
-#include "model/AgendaWeek.h"
 #include "model/Client.h"
 #include "model/Job.h"
 #include "model/ModelContext.h"
 #include "model/Vehicle.h"
 #include "platform/Clock.h"
+#include "queries/AgendaWeek.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>

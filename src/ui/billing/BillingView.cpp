@@ -1,5 +1,6 @@
 #include "BillingView.h"
 
+#include "environment/Navigator.h"
 #include "billing/BillingList.h"
 #include "billing/BillingService.h"
 #include "billing/BillingSettingsDialog.h"
@@ -20,9 +21,8 @@
 #include "model/BillingDocument.h"
 #include "model/BillingSettings.h"
 #include "model/ModelContext.h"
-#include "model/RecordListModel.h"
 #include "platform/Money.h"
-#include "environment/Navigator.h"
+#include "queries/RecordListModel.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>

@@ -17,8 +17,8 @@
 
 #include "library/Library.h"
 #include "model/Client.h"
-#include "model/ClientList.h"
 #include "model/ModelContext.h"
+#include "queries/ClientList.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

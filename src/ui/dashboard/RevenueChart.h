@@ -1,6 +1,6 @@
 #pragma once
 
-#include "model/DashboardStatistics.h"
+#include "queries/DashboardStatistics.h"
 
 #include <QList>
 #include <QWidget>

@@ -27,8 +27,6 @@
 #include "model/Catalog.h"
 #include "model/Client.h"
 #include "model/Job.h"
-#include "model/JobSheetText.h"
-#include "model/MessageLinks.h"
 #include "model/ModelContext.h"
 #include "model/Vehicle.h"
 #include "platform/Panels.h"
@@ -38,6 +36,8 @@
 #include "print/PDFRenderer.h"
 #include "print/PowerCurveChart.h"
 #include "print/PowerCurvePDF.h"
+#include "queries/JobPageText.h"
+#include "queries/MessageLinks.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -148,7 +148,7 @@ JobDetailView::~JobDetailView()
 
 QString JobDetailView::navigationTitle() const
 {
-    return JobSheetText::navigationTitle(*m_job);
+    return JobPageText::navigationTitle(*m_job);
 }
 
 QList<QWidget*> JobDetailView::toolbarItems() const
@@ -303,7 +303,7 @@ QWidget* JobDetailView::details()
     m_date->setDisplayFormat(QStringLiteral("dd/MM/yyyy HH:mm"));
     m_date->setTimeSpec(Qt::LocalTime);
     connect(m_date, &QDateTimeEdit::dateTimeChanged, this, [this](const QDateTime& picked) {
-        const QDateTime valid = JobSheetText::pickedDate(picked.date(), picked.time());
+        const QDateTime valid = JobPageText::pickedDate(picked.date(), picked.time());
         if (valid.isValid() && valid != m_job->date())
             m_job->setDate(valid);
     });
@@ -402,8 +402,8 @@ void JobDetailView::refresh()
 
     const auto vehicle = m_job->vehicle();
     const auto client = clientOf(*m_job);
-    m_largeName->setText(JobSheetText::largeName(*m_job));
-    m_vehicleLine->setText(JobSheetText::vehicleLine(*m_job));
+    m_largeName->setText(JobPageText::largeName(*m_job));
+    m_vehicleLine->setText(JobPageText::vehicleLine(*m_job));
     m_vehicleLine->setVisible(!m_vehicleLine->text().isEmpty());
     m_clientLabel->setVisible(client != nullptr);
     m_clientName->setText(client ? client->fullName() : QString());

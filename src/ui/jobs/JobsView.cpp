@@ -15,10 +15,10 @@
 
 #include "library/Library.h"
 #include "model/Job.h"
-#include "model/JobList.h"
-#include "model/JobSheetText.h"
 #include "model/ModelContext.h"
 #include "model/Vehicle.h"
+#include "queries/JobList.h"
+#include "queries/JobPageText.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>

@@ -6,7 +6,7 @@
 #include "kit/KitLabel.h"
 #include "kit/Theme.h"
 
-#include "model/JobSheetText.h"
+#include "queries/JobPageText.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -51,9 +51,9 @@ PowerStat::PowerStat(const QString& title, const QString& unit, std::optional<qi
 
 void PowerStat::setFigures(std::optional<qint64> stock, std::optional<qint64> tuned)
 {
-    m_stock->setText(JobSheetText::figure(stock));
-    m_tuned->setText(JobSheetText::figure(tuned));
-    const auto gain = JobSheetText::gain(stock, tuned, m_unit);
+    m_stock->setText(JobPageText::figure(stock));
+    m_tuned->setText(JobPageText::figure(tuned));
+    const auto gain = JobPageText::gain(stock, tuned, m_unit);
     m_gain->setText(gain.value_or(QString()));
     m_gain->setVisible(gain.has_value());
     m_gain->setMinimumHeight(m_tuned->sizeHint().height() - 4);

@@ -6,8 +6,8 @@
 #include "kit/Theme.h"
 
 #include "model/Job.h"
-#include "model/JobList.h"
 #include "model/ModelContext.h"
+#include "queries/JobList.h"
 
 #include <QEvent>
 #include <QFontMetricsF>

@@ -1,6 +1,6 @@
 #include "RecordListView.h"
 
-#include "model/RecordListModel.h"
+#include "queries/RecordListModel.h"
 
 #include <QItemSelectionModel>
 #include <QPainter>

@@ -13,10 +13,10 @@
 #include "account/Keychain.h"
 #include "account/SecretStore.h"
 #include "billing/PendingNumbering.h"
-#include "model/ClientList.h"
 #include "model/ModelContext.h"
-#include "model/StoreNotifier.h"
-#include "model/VehicleList.h"
+#include "queries/ClientList.h"
+#include "queries/VehicleList.h"
+#include "store/StoreNotifier.h"
 #include "sync/LocalImport.h"
 #include "sync/SyncEngine.h"
 

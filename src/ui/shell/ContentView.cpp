@@ -42,9 +42,9 @@
 #include "model/BillingSettings.h"
 #include "model/Client.h"
 #include "model/Job.h"
-#include "model/JobSheetText.h"
 #include "model/ModelContext.h"
 #include "platform/AppNotifications.h"
+#include "queries/JobPageText.h"
 #include "sync/PublicLinks.h"
 #include "sync/SyncEngine.h"
 
@@ -255,7 +255,7 @@ void ContentView::assembleViews()
     views.jobSheet = [this](const std::shared_ptr<Job>& job, std::function<void()> onDelete) {
         auto* sheet = new JobDetailView(m_environment, m_context, job, std::move(onDelete), jobSheetServices());
         return PageStack::Page{sheet, sheet->navigationTitle(), job, sheet->toolbarItems(),
-            [job] { return JobSheetText::navigationTitle(*job); }};
+            [job] { return JobPageText::navigationTitle(*job); }};
     };
 
     m_environment.actions.intakeSheet = [this](QWidget* screen, IntakeSheet::OnAccepted onAccepted) {

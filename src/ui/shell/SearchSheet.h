@@ -1,6 +1,6 @@
 #pragma once
 
-#include "model/GlobalSearch.h"
+#include "queries/GlobalSearch.h"
 
 #include <QDialog>
 

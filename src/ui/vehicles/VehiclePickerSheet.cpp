@@ -7,10 +7,10 @@
 #include "kit/Theme.h"
 
 #include "model/ModelContext.h"
-#include "model/RecordListModel.h"
 #include "model/Vehicle.h"
-#include "model/VehicleList.h"
-#include "model/VehiclePicker.h"
+#include "queries/RecordListModel.h"
+#include "queries/VehicleList.h"
+#include "queries/VehiclePicker.h"
 
 #include <QAbstractListModel>
 #include <QHBoxLayout>

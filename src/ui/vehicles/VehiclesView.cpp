@@ -12,9 +12,9 @@
 #include "environment/Navigator.h"
 
 #include "model/ModelContext.h"
-#include "model/RecordListModel.h"
 #include "model/Vehicle.h"
-#include "model/VehicleList.h"
+#include "queries/RecordListModel.h"
+#include "queries/VehicleList.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>

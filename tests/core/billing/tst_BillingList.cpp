@@ -3,7 +3,7 @@
 
 #include "billing/BillingList.h"
 #include "billing/BillingService.h"
-#include "model/RecordListModel.h"
+#include "queries/RecordListModel.h"
 
 #include <QCoreApplication>
 #include <QTest>

@@ -5,9 +5,9 @@
 #include "model/Job.h"
 #include "model/ModelContext.h"
 #include "model/PendingDeletion.h"
-#include "model/StoreNotifier.h"
 #include "model/TuneFile.h"
 #include "model/Vehicle.h"
+#include "store/StoreNotifier.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>

@@ -1,6 +1,6 @@
 #include "billing/AccountingPeriod.h"
-#include "model/AgendaWeek.h"
 #include "platform/SystemTimeZone.h"
+#include "queries/AgendaWeek.h"
 
 #include <QDateTime>
 #include <QDir>

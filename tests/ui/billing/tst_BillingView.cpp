@@ -2,6 +2,7 @@
 #include "FakeDocumentEditor.h"
 #include "TestPaths.h"
 
+#include "environment/Navigator.h"
 #include "billing/BillingList.h"
 #include "billing/BillingSettingsDialog.h"
 #include "billing/BillingView.h"
@@ -13,8 +14,7 @@
 #include "model/BillingDocument.h"
 #include "model/BillingSettings.h"
 #include "model/Client.h"
-#include "model/RecordListModel.h"
-#include "environment/Navigator.h"
+#include "queries/RecordListModel.h"
 
 #include <QAction>
 #include <QComboBox>

@@ -14,8 +14,8 @@
 #include "model/BillingDocument.h"
 #include "model/Client.h"
 #include "model/Job.h"
-#include "model/RecordListModel.h"
 #include "model/Vehicle.h"
+#include "queries/RecordListModel.h"
 
 #include <QDir>
 #include <QLabel>

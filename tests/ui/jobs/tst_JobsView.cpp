@@ -13,9 +13,9 @@
 #include "kit/WrappedText.h"
 #include "model/Client.h"
 #include "model/Job.h"
-#include "model/RecordListModel.h"
 #include "model/TuneFile.h"
 #include "model/Vehicle.h"
+#include "queries/RecordListModel.h"
 #include "vehicles/VehiclePickerSheet.h"
 
 #include <QCheckBox>

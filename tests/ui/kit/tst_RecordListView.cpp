@@ -3,7 +3,7 @@
 #include "kit/Fonts.h"
 #include "kit/RecordListView.h"
 #include "model/Client.h"
-#include "model/RecordListModel.h"
+#include "queries/RecordListModel.h"
 
 #include <QPainter>
 #include <QTemporaryDir>

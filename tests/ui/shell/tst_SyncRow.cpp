@@ -1,7 +1,7 @@
 #include "ShellHarness.h"
 
 #include "model/Client.h"
-#include "model/ClientList.h"
+#include "queries/ClientList.h"
 #include "shell/AccountScope.h"
 #include "shell/Sidebar.h"
 #include "shell/SidebarFooter.h"

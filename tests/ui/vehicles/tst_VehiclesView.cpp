@@ -12,8 +12,8 @@
 #include "library/Library.h"
 #include "model/Client.h"
 #include "model/Job.h"
-#include "model/RecordListModel.h"
 #include "model/Vehicle.h"
+#include "queries/RecordListModel.h"
 
 #include <QAbstractButton>
 #include <QComboBox>

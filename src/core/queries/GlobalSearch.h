@@ -1,0 +1,69 @@
+#pragma once
+
+#include "model/Record.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+class BillingDocument;
+class Client;
+class Expense;
+class Job;
+class ModelContext;
+class Vehicle;
+
+// The search over every client, vehicle, job, billing document and expense of a library at once. Case and accents
+// never matter; the words of the query may come in any order and from any searched field; a word typed without
+// its separators (a plate, a VIN, a number) is also looked for in the compact form of the fields, which keeps only
+// letters and digits. Records whose identifying field starts with the first word come first.
+namespace GlobalSearch {
+
+inline constexpr qsizetype maxHits = 40;
+
+// One line of the result.
+struct Hit {
+    QString id; // a letter of the kind ("c", "v", "j", "d", "e") and the record's uuid
+    QString icon;
+    QString title;
+    QString subtitle;
+    QString kind; // the kind's label
+    int rank = 0; // lower first, 0 to 4
+    std::shared_ptr<Record> record;
+
+    friend bool operator==(const Hit&, const Hit&) = default;
+};
+
+// The records searched, each list in the store's order.
+struct Records {
+    QList<std::shared_ptr<Client>> clients;
+    QList<std::shared_ptr<Vehicle>> vehicles;
+    QList<std::shared_ptr<Job>> jobs;
+    QList<std::shared_ptr<BillingDocument>> documents;
+    QList<std::shared_ptr<Expense>> expenses;
+
+    static Records of(const ModelContext& context);
+};
+
+// The folded query cut at each plain space (U+0020); empty pieces are dropped, other white space stays inside.
+QStringList tokens(const QString& query);
+
+// Whether every token is found in the joined non-empty fields, as they are or, for a token that has a compact
+// form, in the compact form of the joined fields.
+bool matches(const QStringList& fields, const QStringList& tokens);
+
+// The hits of the query, sorted by rank, then title (localised, case-insensitive), then kind and store order, and
+// cut to maxHits. A query without tokens gives none.
+QList<Hit> find(const QString& query, const Records& records);
+
+// The line above the results: how to use the search while the query is blank, "Aucun résultat." when nothing
+// matched, otherwise none.
+QString hint(const QString& query, qsizetype hitCount);
+
+// The highlighted row after moving by step (+1 down, -1 up) through count rows, wrapping at both ends; unchanged
+// when there is no row.
+int moveSelection(int selected, int step, qsizetype count);
+
+} // namespace GlobalSearch

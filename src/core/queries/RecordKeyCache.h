@@ -1,0 +1,92 @@
+#pragma once
+
+#include "model/Record.h"
+
+#include <QByteArray>
+#include <QFuture>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+class ModelContext;
+
+// The keys of one kind of list (its folded search texts and its order), kept per record for as long as the context
+// lives, so that every list of that kind made again (a section shown anew, a picker opened again) reads them instead
+// of folding tens of thousands of texts. A record's keys are forgotten when it changes, when a record its keys read
+// changes (as the list's readers say) or when it is deleted, and are made again when next asked for.
+//
+// The keys of every record can also be made ahead, on worker threads, from texts copied from the records here: the
+// results are kept for the records that did not change meanwhile, and the first list waits for the rest.
+class RecordKeyCache final : public QObject {
+public:
+    using Readers = std::function<void(Record& changed, const std::function<void(Record&)>& reader)>;
+
+    struct Keys {
+        QByteArray search;
+        QByteArray compact;
+        QByteArray sort;
+        bool hasSearch = false;
+        bool hasSort = false;
+    };
+
+    // The sort key from texts alone, for one thread: each thread that makes keys gets its own function (a collator
+    // serves one thread at a time).
+    using SortKeyMaker = std::function<std::function<QByteArray(const QStringList& texts)>()>;
+
+    // What the keys ahead are made from, all read on the context's thread.
+    struct Texts {
+        std::vector<std::shared_ptr<Record>> records;
+        // The texts each record's sort key is made from, in the order of records; empty for no sort key.
+        std::vector<QStringList> sort;
+        // Each record's search text before folding, in the order of records; empty for no search.
+        std::vector<QString> search;
+    };
+
+    // The context's cache of that name, made on first use with these readers; it goes with the context.
+    static RecordKeyCache& of(ModelContext& context, const QString& name, RecordType type, const Readers& readers);
+
+    // The search keys of a text: folded (case and accents set aside) and, when asked, reduced to letters and digits.
+    static void makeSearchKeys(const QString& text, bool compact, Keys& into);
+
+    // The keys kept for the record; empty ones (hasSearch, hasSort false) for a record not yet asked about.
+    Keys& keys(const Record& record) { return m_keys[&record]; }
+
+    // Starts making the keys of the records on worker threads, the sort keys first; nothing when keys are already
+    // being made ahead.
+    void makeAhead(Texts texts, const SortKeyMaker& sortKey, bool compact);
+    // Takes in the sort keys made ahead, waiting for the workers that are still at it.
+    void awaitSortKeys();
+    // The same for the search keys.
+    void awaitSearchKeys();
+
+private:
+    struct Chunk {
+        size_t first;
+        QFuture<std::vector<Keys>> keys;
+        bool taken = false;
+    };
+
+    RecordKeyCache(ModelContext& context, const QString& name, RecordType type, Readers readers);
+    void forget(Record& record);
+    void take(Chunk& chunk);
+    void awaitAll(std::vector<Chunk>& chunks);
+    void watch(std::vector<Chunk>& chunks);
+
+    RecordType m_type;
+    Readers m_readers;
+    std::unordered_map<const Record*, Keys> m_keys;
+
+    // The keys being made ahead, the records they are for, and those of them that changed since their texts were read.
+    std::vector<std::shared_ptr<Record>> m_aheadFor;
+    std::vector<Chunk> m_sortChunks;
+    std::vector<Chunk> m_searchChunks;
+    std::unordered_set<const Record*> m_changedMeanwhile;
+    size_t m_chunksLeft = 0;
+    int m_run = 0; // which making ahead the chunks belong to
+};

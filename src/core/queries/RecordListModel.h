@@ -1,0 +1,180 @@
+#pragma once
+
+#include "RecordKeyCache.h"
+#include "model/ModelContext.h"
+#include "model/Record.h"
+
+#include <QAbstractListModel>
+#include <QByteArray>
+
+#include <functional>
+#include <memory>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+// The live rows of one record type of a context, for a list screen: the records that pass the screen's filter and
+// search, in the screen's order.
+//
+// Rows stand for records, not positions: an insertion, a deletion, an edit or a new search moves, inserts or
+// removes only the rows concerned, so a view's selection and scroll position stay on their records. The model
+// follows the context: the changes of one turn of the event loop are applied together when the context posts its
+// coalesced contentChanged, and an edit of a few records touches only their rows.
+//
+// Each record keeps its search text folded (case and accents set aside), read again when the record or a record
+// its text reads (its vehicle, its owner) changes, so that a keystroke tests the query against ready keys. The texts
+// are folded when a search first needs them, and a list that names its shared keys keeps them in the context for
+// every later list of the same kind.
+class RecordListModel final : public QAbstractListModel {
+    Q_OBJECT
+
+public:
+    // For a changed record of another type, calls back each record of the list whose search text reads it.
+    using Readers = std::function<void(Record& changed, const std::function<void(Record&)>& reader)>;
+
+    struct Setup {
+        RecordType type = RecordType::client;
+        std::function<QList<std::shared_ptr<Record>>(const ModelContext&)> all;
+        // The text a search looks into, before folding; none turns the search off.
+        std::function<QString(const Record&)> searchText;
+        Readers readers;
+        // A query that its direct test misses is tried again with both sides reduced to letters and digits, so
+        // that "ab123" finds the plate "AB-123-CD".
+        bool compactFallback = false;
+        // The order of the rows as bytes, kept with the search text and read again with it, for an order that is
+        // dear to work out at each comparison (a locale's collation, the latest of several dates); records with
+        // equal keys follow the order of setLessThan(). None orders by setLessThan() alone.
+        std::function<QByteArray(const Record&)> sortKey = {};
+        // Instead of sortKey, the sort key made from texts alone, which lets worker threads make it ahead (see
+        // makeKeysAhead): the texts read from the record, and a maker of the key function for one thread.
+        std::function<QStringList(const Record&)> sortTexts = {};
+        RecordKeyCache::SortKeyMaker sortKeyMaker = {};
+        // Instead of a sort key, the order of the rows as a number that the record keeps and reads cheaply (a date's
+        // instant), smaller first, read again when the record changes; records with equal numbers follow the order
+        // of setLessThan(), then the store's.
+        std::function<qint64(const Record&)> sortNumber = {};
+        // The name under which the folded texts and sort keys are kept in the context for every list of this kind
+        // (the same functions and readers); none keeps them in this list only.
+        QString sharedKeys = {};
+    };
+
+    template <class T>
+    static Setup setup(std::function<QString(const T&)> searchText, Readers readers = {}, bool compactFallback = false)
+    {
+        Setup made;
+        made.type = T::staticType;
+        made.all = [](const ModelContext& context) {
+            QList<std::shared_ptr<Record>> records;
+            for (const auto& record : context.fetch<T>())
+                records.append(record);
+            return records;
+        };
+        if (searchText)
+            made.searchText
+                = [text = std::move(searchText)](const Record& r) { return text(static_cast<const T&>(r)); };
+        made.readers = std::move(readers);
+        made.compactFallback = compactFallback;
+        return made;
+    }
+
+    // The context must outlive the model.
+    RecordListModel(ModelContext& context, Setup setup, QObject* parent = nullptr);
+
+    // Starts making the sort keys and folded search texts of every record of a list of that kind (one with shared
+    // keys) on worker threads, from texts copied here, so that the first such list and its first search find them
+    // ready; a list made before they are done waits for them. Records that change meanwhile get theirs when asked.
+    static void makeKeysAhead(ModelContext& context, const Setup& setup);
+    ~RecordListModel() override;
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    // The display role gives the record's search text as typed; a delegate paints the row from recordAt().
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+
+    std::shared_ptr<Record> recordAt(int row) const;
+    template <class T> std::shared_ptr<T> at(int row) const { return std::static_pointer_cast<T>(recordAt(row)); }
+    // The record's row, -1 when it is not listed.
+    int rowOf(const Record* record) const;
+    QModelIndex indexOf(const Record* record) const;
+
+    // The search, trimmed of spaces and tabs; an empty one lets every record through.
+    QString query() const { return m_query; }
+    void setQuery(const QString& query);
+
+    // Which records are listed, before the search; none lets every record through.
+    template <class T> void setFilter(std::function<bool(const T&)> accepts)
+    {
+        setRecordFilter(accepts ? [a = std::move(accepts)](const Record& r) { return a(static_cast<const T&>(r)); }
+                                : std::function<bool(const Record&)>());
+    }
+    void setRecordFilter(std::function<bool(const Record&)> accepts);
+
+    // The order of the rows; records that compare equal keep the store's order, as do all without one.
+    template <class T> void setLessThan(std::function<bool(const T&, const T&)> lessThan)
+    {
+        setRecordLessThan(lessThan
+                ? [l = std::move(lessThan)](const Record& a,
+                      const Record& b) { return l(static_cast<const T&>(a), static_cast<const T&>(b)); }
+                : std::function<bool(const Record&, const Record&)>());
+    }
+    void setRecordLessThan(std::function<bool(const Record&, const Record&)> lessThan);
+
+    // Whether at least one record of the type exists, listed or not (for "Aucun résultat" against an empty list).
+    bool hasRecords() const;
+
+private:
+    struct Entry {
+        std::shared_ptr<Record> record;
+        QByteArray key;
+        QByteArray compactKey;
+        QByteArray sortKey = {};
+        // The sort number, or the sort key's first eight bytes: compared first, without reaching the key's bytes.
+        quint64 rank = 0;
+        bool listed = false; // among the rows
+        bool wanted = false; // scratch of a full refresh: among the new rows
+        bool removed = false;
+        bool stale = true; // the sort key must be read again
+        bool searchStale = true; // the search keys must be read again, when a search needs them
+    };
+
+    Entry* entryOf(const Record* record) const;
+    Entry* at(qsizetype row) const;
+    RecordKeyCache::Keys& keysOf(const Entry& entry);
+    void forgetKeys(Entry& entry);
+    void refreshSortKey(Entry& entry);
+    void refreshSearchKey(Entry& entry);
+    bool accepts(Entry& entry);
+    bool before(const Entry* a, const Entry* b) const;
+    void markChanged(Record& record);
+    void apply();
+    void applyEach();
+    void applyAll();
+    void sortAll();
+    void removeRows(const std::vector<Entry*>& wanted);
+    void reorderRows(const std::vector<Entry*>& wanted);
+    void insertRows(const std::vector<Entry*>& wanted);
+
+    ModelContext& m_context;
+    Setup m_setup;
+    RecordKeyCache* m_sharedKeys = nullptr;
+    // The keys of a list that shares none.
+    std::unordered_map<const Record*, RecordKeyCache::Keys> m_ownKeys;
+    std::function<bool(const Record&)> m_filter;
+    std::function<bool(const Record&, const Record&)> m_lessThan;
+    QString m_query;
+    QByteArray m_foldedQuery;
+    QByteArray m_compactQuery;
+
+    std::unordered_map<const Record*, Entry> m_entries;
+    // Every live record in the order of the rows, listed or not.
+    std::vector<Entry*> m_sorted;
+    // The rows are m_rows followed by m_tail from m_tailStart on; the tail is only used while rows are being
+    // inserted or removed, so that the model answers for the state each signal announces.
+    std::vector<Entry*> m_rows;
+    std::vector<Entry*> m_tail;
+    qsizetype m_tailStart = 0;
+
+    std::unordered_set<Entry*> m_changed;
+    bool m_inserted = false;
+    bool m_removed = false;
+    bool m_resort = false;
+};

@@ -1,0 +1,149 @@
+#include "TestStore.h"
+#include "model/Client.h"
+#include "model/ModelContext.h"
+#include "model/Vehicle.h"
+#include "platform/CollationKeys.h"
+#include "platform/Text.h"
+#include "queries/ClientList.h"
+#include "queries/RecordListModel.h"
+#include "queries/VehicleList.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <algorithm>
+
+namespace {
+
+// Enough clients, each with a car, for the keys to be made in several pieces at once.
+struct Workshop {
+    QTemporaryDir folder;
+    std::unique_ptr<ModelContext> context = TestStore::open(folder.path());
+    QList<std::shared_ptr<Client>> clients;
+
+    Workshop()
+    {
+        static const QStringList names{QStringLiteral("Émile"), QStringLiteral("dubois"), QStringLiteral("Zoë"),
+            QStringLiteral("Dupont"), QStringLiteral("élise"), QStringLiteral("Van Damme")};
+        for (int i = 0; i < 1500; ++i) {
+            auto client = std::make_shared<Client>();
+            client->setLastName(names.at(i % names.size()) + QString::number(1500 - i));
+            client->setFirstName(names.at((i / 7) % names.size()));
+            context->insert(client);
+            auto vehicle = std::make_shared<Vehicle>();
+            vehicle->setBrand(names.at((i / 3) % names.size()));
+            vehicle->setModel(QString::number(i % 97));
+            vehicle->setPlate(QStringLiteral("%1-ABC-%2").arg(i % 9).arg(i, 3, 10, QLatin1Char('0')));
+            client->appendVehicle(vehicle);
+            clients << client;
+        }
+    }
+
+    // A few changes of every kind: renamed records, a vehicle a client's text reads, a deletion, a new record.
+    void change()
+    {
+        clients[3]->setLastName(QStringLiteral("Aaron"));
+        clients[1200]->setFirstName(QStringLiteral("Zébulon"));
+        clients[40]->vehicles().first()->setPlate(QStringLiteral("NEW-PLATE-1"));
+        clients[41]->vehicles().first()->setBrand(QStringLiteral("Alpine"));
+        context->remove(clients[7]);
+        auto added = std::make_shared<Client>();
+        added->setLastName(QStringLiteral("Abeloos"));
+        context->insert(added);
+    }
+};
+
+// The list's rows as uuids, and what they should be: the live records of the type ordered and searched by the
+// list's own rules, straight from the records.
+template <class T> QStringList rows(const RecordListModel& list)
+{
+    QStringList uuids;
+    for (int row = 0; row < list.rowCount(); ++row)
+        uuids << list.at<T>(row)->uuid();
+    return uuids;
+}
+
+QStringList expectedClients(const ModelContext& context, const QString& query)
+{
+    auto all = context.fetch<Client>();
+    std::stable_sort(all.begin(), all.end(), [](const auto& a, const auto& b) { return ClientList::lessThan(*a, *b); });
+    QStringList uuids;
+    for (const auto& client : all) {
+        if (client->matches(query))
+            uuids << client->uuid();
+    }
+    return uuids;
+}
+
+QStringList expectedVehicles(const ModelContext& context, const QString& query)
+{
+    auto all = context.fetch<Vehicle>();
+    const CollationKeys keys;
+    std::stable_sort(all.begin(), all.end(),
+        [&keys](const auto& a, const auto& b) { return keys.of(a->displayName()) < keys.of(b->displayName()); });
+    const QString folded = Text::folded(query);
+    QStringList uuids;
+    for (const auto& vehicle : all) {
+        const QString text = Text::folded(VehicleList::searchText(*vehicle));
+        if (query.isEmpty() || text.contains(folded) || Text::compact(text).contains(Text::compact(folded)))
+            uuids << vehicle->uuid();
+    }
+    return uuids;
+}
+
+} // namespace
+
+class TestListKeysAhead : public QObject {
+    Q_OBJECT
+
+private slots:
+    void orderAndSearch_data()
+    {
+        QTest::addColumn<bool>("finishedFirst");
+        QTest::newRow("changes while the keys are made") << false;
+        QTest::newRow("changes after the keys were made") << true;
+    }
+
+    // The lists made over keys made ahead keep the order and the search of keys made on demand, whether records
+    // changed while the workers were at it or after they were done, and for records added since.
+    void orderAndSearch()
+    {
+        QFETCH(bool, finishedFirst);
+        Workshop w;
+        QVERIFY(w.context);
+        ClientList::makeKeysAhead(*w.context);
+        VehicleList::makeKeysAhead(*w.context);
+        if (finishedFirst) {
+            // The workers' keys are taken in by the event loop once they are ready.
+            QTest::qWait(500);
+        }
+        w.change();
+        QCoreApplication::processEvents();
+
+        const auto clients = ClientList::makeModel(*w.context);
+        QCOMPARE(rows<Client>(*clients), expectedClients(*w.context, QString()));
+        for (const QString& query : {QStringLiteral("new-plate"), QStringLiteral("abc-0"), QStringLiteral("ZEBULON"),
+                 QStringLiteral("alpine"), QStringLiteral("emile1")}) {
+            clients->setQuery(query);
+            QVERIFY2(clients->rowCount() > 0, qPrintable(query));
+            QCOMPARE(rows<Client>(*clients), expectedClients(*w.context, query));
+        }
+
+        const auto vehicles = VehicleList::makeModel(*w.context);
+        QCOMPARE(rows<Vehicle>(*vehicles), expectedVehicles(*w.context, QString()));
+        for (const QString& query : {QStringLiteral("newplate1"), QStringLiteral("alpine"), QStringLiteral("zoe 4")}) {
+            vehicles->setQuery(query);
+            QVERIFY2(vehicles->rowCount() > 0, qPrintable(query));
+            QCOMPARE(rows<Vehicle>(*vehicles), expectedVehicles(*w.context, query));
+        }
+
+        // A change after the lists were made still reaches them.
+        w.clients[0]->setLastName(QStringLiteral("Aardvark"));
+        QCoreApplication::processEvents();
+        clients->setQuery(QString());
+        QCOMPARE(rows<Client>(*clients).first(), w.clients[0]->uuid());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestListKeysAhead)
+#include "tst_ListKeysAhead.moc"

@@ -1,0 +1,363 @@
+#include "TestStore.h"
+#include "model/Client.h"
+#include "model/Job.h"
+#include "model/ModelContext.h"
+#include "model/Vehicle.h"
+#include "queries/JobList.h"
+#include "queries/RecordListModel.h"
+#include "queries/RecordReaders.h"
+
+#include <QAbstractItemModelTester>
+#include <QItemSelectionModel>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+// Two clients, two vehicles, three jobs; each job is named by its notes, which its search text does not read.
+struct Workshop {
+    QTemporaryDir folder;
+    std::unique_ptr<ModelContext> context = TestStore::open(folder.path());
+    std::shared_ptr<Client> dupont = std::make_shared<Client>();
+    std::shared_ptr<Client> maes = std::make_shared<Client>();
+    std::shared_ptr<Vehicle> peugeot = std::make_shared<Vehicle>();
+    std::shared_ptr<Vehicle> audi = std::make_shared<Vehicle>();
+    QMap<QString, std::shared_ptr<Job>> jobs;
+
+    Workshop()
+    {
+        dupont->setFirstName(QStringLiteral("Jean"));
+        dupont->setLastName(QStringLiteral("Dupont"));
+        maes->setLastName(QStringLiteral("Maës"));
+        context->insert(dupont);
+        context->insert(maes);
+        peugeot->setBrand(QStringLiteral("Peugeot"));
+        peugeot->setModel(QStringLiteral("208"));
+        peugeot->setPlate(QStringLiteral("1-AAA-001"));
+        audi->setBrand(QStringLiteral("Audi"));
+        audi->setModel(QStringLiteral("A3"));
+        dupont->appendVehicle(peugeot);
+        maes->appendVehicle(audi);
+        addJob(QStringLiteral("J1"), peugeot, QStringLiteral("Reprogrammation"), 1);
+        addJob(QStringLiteral("J2"), peugeot, QStringLiteral("Vidange"), 2);
+        addJob(QStringLiteral("J3"), audi, QStringLiteral("Reprogrammation"), 3);
+        settle();
+    }
+
+    std::shared_ptr<Job> addJob(
+        const QString& name, const std::shared_ptr<Vehicle>& vehicle, const QString& service, int day)
+    {
+        auto job = std::make_shared<Job>();
+        job->setNotes(name);
+        job->setService(service);
+        job->setStage(QStringLiteral("—"));
+        job->setDate(QDateTime(QDate(2026, 3, day), QTime(9, 0)));
+        vehicle->appendJob(job);
+        jobs.insert(name, job);
+        return job;
+    }
+
+    // Lets the context post its coalesced change, as the event loop would.
+    static void settle() { QCoreApplication::processEvents(); }
+};
+
+// The jobs screen's text: the job, its vehicle and the vehicle's owner.
+QString jobText(const Job& job)
+{
+    const auto vehicle = job.vehicle();
+    const auto owner = vehicle ? vehicle->client() : nullptr;
+    return QStringList{job.service(), job.stage(), vehicle ? vehicle->displayName() : QString(),
+        vehicle ? vehicle->plate() : QString(), owner ? owner->fullName() : QString()}
+        .join(u' ');
+}
+
+std::unique_ptr<RecordListModel> jobList(ModelContext& context)
+{
+    auto model
+        = std::make_unique<RecordListModel>(context, RecordListModel::setup<Job>(jobText, RecordReaders::jobsReading));
+    model->setLessThan<Job>([](const Job& a, const Job& b) { return a.date() > b.date(); });
+    return model;
+}
+
+QStringList names(const RecordListModel& model)
+{
+    QStringList shown;
+    for (int row = 0; row < model.rowCount(); ++row)
+        shown << model.at<Job>(row)->notes();
+    return shown;
+}
+
+QStringList selected(const QItemSelectionModel& selection)
+{
+    QStringList shown;
+    for (const QModelIndex& index : selection.selectedIndexes())
+        shown << static_cast<const RecordListModel*>(index.model())->at<Job>(index.row())->notes();
+    return shown;
+}
+
+} // namespace
+
+class TestRecordListModel : public QObject {
+    Q_OBJECT
+
+private slots:
+    // The jobs list keeps its folded texts and its order in the library for the next list of its kind (the section
+    // shown again): a list made after an edit, the first one still open, shows the edited record where the edit puts
+    // it, and no longer finds it by its old text.
+    void aListMadeAgainFollowsTheEdits_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<QStringList>("found");
+
+        QTest::newRow("service, new text") << "service J3"
+                                           << "vidange" << QStringList{"J3", "J2"};
+        QTest::newRow("service, old text") << "service J3"
+                                           << "reprog" << QStringList{"J1"};
+        QTest::newRow("vehicle renamed") << "brand"
+                                         << "opel" << QStringList{"J2", "J1"};
+        QTest::newRow("vehicle, old name") << "brand"
+                                           << "peugeot" << QStringList{};
+        QTest::newRow("owner renamed") << "owner"
+                                       << "dupuis" << QStringList{"J3"};
+        QTest::newRow("owner, old name") << "owner"
+                                         << "maes" << QStringList{};
+        QTest::newRow("date moved") << "date J1"
+                                    << "" << QStringList{"J1", "J3", "J2"};
+        QTest::newRow("deleted") << "delete J2"
+                                 << "peugeot" << QStringList{"J1"};
+    }
+    void aListMadeAgainFollowsTheEdits()
+    {
+        QFETCH(QString, change);
+        QFETCH(QString, query);
+        QFETCH(QStringList, found);
+
+        Workshop w;
+        auto first = JobList::makeModel(*w.context);
+        for (const char* seen : {"reprog", "peugeot", "maes", "vidange"})
+            first->setQuery(QString::fromUtf8(seen));
+        first->setQuery(QString());
+        QCOMPARE(names(*first), (QStringList{"J3", "J2", "J1"}));
+
+        if (change == "service J3")
+            w.jobs.value("J3")->setService(QStringLiteral("Vidange"));
+        else if (change == "brand")
+            w.peugeot->setBrand(QStringLiteral("Opel"));
+        else if (change == "owner")
+            w.maes->setLastName(QStringLiteral("Dupuis"));
+        else if (change == "date J1")
+            w.jobs.value("J1")->setDate(QDateTime(QDate(2026, 3, 9), QTime(9, 0)));
+        else if (change == "delete J2")
+            w.context->remove(w.jobs.value("J2"));
+        Workshop::settle();
+
+        auto again = JobList::makeModel(*w.context);
+        again->setQuery(query);
+        QCOMPARE(names(*again), found);
+        first->setQuery(query);
+        QCOMPARE(names(*first), found);
+    }
+
+    // Each change reaches the rows once the context has posted it, and the selected record stays selected for as
+    // long as it is listed, whatever moves around it.
+    void followsTheStore_data()
+    {
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QStringList>("before");
+        QTest::addColumn<QStringList>("after");
+        QTest::addColumn<QStringList>("selectedAfter");
+
+        const QStringList all{"J3", "J2", "J1"};
+        QTest::newRow("insert newest") << ""
+                                       << "insert" << all << QStringList{"J4", "J3", "J2", "J1"} << QStringList{"J1"};
+        QTest::newRow("delete another") << ""
+                                        << "delete J3" << all << QStringList{"J2", "J1"} << QStringList{"J1"};
+        QTest::newRow("delete the selected") << ""
+                                             << "delete J1" << all << QStringList{"J3", "J2"} << QStringList{};
+        QTest::newRow("delete its vehicle") << ""
+                                            << "delete vehicle" << all << QStringList{"J3"} << QStringList{};
+        QTest::newRow("edit leaves the search")
+            << "reprog"
+            << "service J3" << QStringList{"J3", "J1"} << QStringList{"J1"} << QStringList{"J1"};
+        QTest::newRow("edit enters the search")
+            << "vidange"
+            << "service J1" << QStringList{"J2"} << QStringList{"J2", "J1"} << QStringList{};
+        QTest::newRow("edit moves the row") << ""
+                                            << "date J1" << all << QStringList{"J1", "J3", "J2"} << QStringList{"J1"};
+        QTest::newRow("vehicle edited") << "opel"
+                                        << "brand" << QStringList{} << QStringList{"J2", "J1"} << QStringList{};
+        QTest::newRow("owner edited") << "dupuis"
+                                      << "owner" << QStringList{} << QStringList{"J3"} << QStringList{};
+        QTest::newRow("accents and case ignored") << "MAES"
+                                                  << "none" << QStringList{"J3"} << QStringList{"J3"} << QStringList{};
+        QTest::newRow("search narrowed then cleared")
+            << "peugeot"
+            << "clear query" << QStringList{"J2", "J1"} << all << QStringList{"J1"};
+        QTest::newRow("insert and edit in one turn")
+            << ""
+            << "insert and edit" << all << QStringList{"J2", "J4", "J3", "J1"} << QStringList{"J1"};
+    }
+    void followsTheStore()
+    {
+        QFETCH(QString, query);
+        QFETCH(QString, change);
+        QFETCH(QStringList, before);
+        QFETCH(QStringList, after);
+        QFETCH(QStringList, selectedAfter);
+
+        Workshop w;
+        auto model = jobList(*w.context);
+        QAbstractItemModelTester tester(model.get(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QItemSelectionModel selection(model.get());
+        selection.select(model->indexOf(w.jobs.value("J1").get()), QItemSelectionModel::ClearAndSelect);
+        model->setQuery(query);
+        QCOMPARE(names(*model), before);
+
+        if (change == "insert") {
+            w.addJob(QStringLiteral("J4"), w.audi, QStringLiteral("Vidange"), 4);
+        } else if (change.startsWith("delete J")) {
+            w.context->remove(w.jobs.value(change.mid(7)));
+        } else if (change == "delete vehicle") {
+            w.context->remove(w.peugeot);
+        } else if (change == "service J3") {
+            w.jobs.value("J3")->setService(QStringLiteral("Vidange"));
+        } else if (change == "service J1") {
+            w.jobs.value("J1")->setService(QStringLiteral("Vidange"));
+        } else if (change == "date J1") {
+            w.jobs.value("J1")->setDate(QDateTime(QDate(2026, 3, 9), QTime(9, 0)));
+        } else if (change == "brand") {
+            w.peugeot->setBrand(QStringLiteral("Opel"));
+        } else if (change == "owner") {
+            w.maes->setLastName(QStringLiteral("Dupuis"));
+        } else if (change == "clear query") {
+            model->setQuery(QString());
+        } else if (change == "insert and edit") {
+            w.addJob(QStringLiteral("J4"), w.audi, QStringLiteral("Vidange"), 4);
+            w.jobs.value("J2")->setDate(QDateTime(QDate(2026, 4, 1), QTime(8, 0)));
+        }
+        Workshop::settle();
+        QCOMPARE(names(*model), after);
+        QCOMPARE(selected(selection), selectedAfter);
+    }
+
+    // An edit signals its own row and no other, the same for the records its text reads.
+    void onlyTheChangedRowIsSignalled_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QList<int>>("rows");
+        QTest::newRow("a job") << "job" << QList<int>{1};
+        QTest::newRow("its vehicle") << "vehicle" << QList<int>{1, 2};
+        QTest::newRow("its owner") << "owner" << QList<int>{0};
+        QTest::newRow("a field its text does not read") << "notes" << QList<int>{1};
+    }
+    void onlyTheChangedRowIsSignalled()
+    {
+        QFETCH(QString, change);
+        QFETCH(QList<int>, rows);
+        Workshop w;
+        auto model = jobList(*w.context);
+        QSignalSpy changed(model.get(), &QAbstractItemModel::dataChanged);
+        QSignalSpy inserted(model.get(), &QAbstractItemModel::rowsInserted);
+        QSignalSpy removed(model.get(), &QAbstractItemModel::rowsRemoved);
+        QSignalSpy moved(model.get(), &QAbstractItemModel::rowsMoved);
+        QSignalSpy layout(model.get(), &QAbstractItemModel::layoutChanged);
+        QSignalSpy reset(model.get(), &QAbstractItemModel::modelReset);
+
+        if (change == "job")
+            w.jobs.value("J2")->setService(QStringLiteral("Diagnostic"));
+        else if (change == "vehicle")
+            w.peugeot->setPlate(QStringLiteral("2-ZZZ-999"));
+        else if (change == "owner")
+            w.maes->setFirstName(QStringLiteral("Anne"));
+        else
+            w.jobs.value("J2")->setNotes(QStringLiteral("J2 bis"));
+        Workshop::settle();
+
+        QList<int> signalled;
+        for (const QList<QVariant>& arguments : changed) {
+            const auto first = arguments.at(0).value<QModelIndex>().row();
+            const auto last = arguments.at(1).value<QModelIndex>().row();
+            for (int row = first; row <= last; ++row)
+                signalled << row;
+        }
+        std::sort(signalled.begin(), signalled.end());
+        QCOMPARE(signalled, rows);
+        QCOMPARE(inserted.count() + removed.count() + moved.count() + layout.count() + reset.count(), 0);
+    }
+
+    // The screen's filter comes before the search; records that sort equal keep the store's order.
+    void filterAndStableSort_data()
+    {
+        QTest::addColumn<bool>("onlyPaid");
+        QTest::addColumn<bool>("byService");
+        QTest::addColumn<QStringList>("expected");
+        QTest::addColumn<QStringList>("onceJ1IsPaid");
+        const QStringList storeOrder{"J1", "J2", "J3", "J4"};
+        const QStringList byService{"J1", "J3", "J2", "J4"};
+        QTest::newRow("store order") << false << false << storeOrder << storeOrder;
+        QTest::newRow("by service, ties in store order") << false << true << byService << byService;
+        QTest::newRow("paid only") << true << false << QStringList{"J2", "J3"} << QStringList{"J1", "J2", "J3"};
+        QTest::newRow("paid only, by service")
+            << true << true << QStringList{"J3", "J2"} << QStringList{"J1", "J3", "J2"};
+    }
+    void filterAndStableSort()
+    {
+        QFETCH(bool, onlyPaid);
+        QFETCH(bool, byService);
+        QFETCH(QStringList, expected);
+        QFETCH(QStringList, onceJ1IsPaid);
+        Workshop w;
+        w.addJob(QStringLiteral("J4"), w.audi, QStringLiteral("Vidange"), 4);
+        w.jobs.value("J2")->setPaid(true);
+        w.jobs.value("J3")->setPaid(true);
+        Workshop::settle();
+        RecordListModel model(*w.context, RecordListModel::setup<Job>(jobText, RecordReaders::jobsReading));
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        if (onlyPaid)
+            model.setFilter<Job>([](const Job& job) { return job.paid(); });
+        if (byService)
+            model.setLessThan<Job>([](const Job& a, const Job& b) { return a.service() < b.service(); });
+        QCOMPARE(names(model), expected);
+
+        // The filter follows the records too.
+        w.jobs.value("J1")->setPaid(true);
+        Workshop::settle();
+        QCOMPARE(names(model), onceJ1IsPaid);
+    }
+
+    // A plate typed without its dashes still finds its vehicle where the screen asks for it.
+    void compactFallback_data()
+    {
+        QTest::addColumn<bool>("compact");
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<int>("count");
+        QTest::newRow("direct") << false << "1-aaa" << 1;
+        QTest::newRow("without dashes, asked") << true << "1aaa001" << 1;
+        QTest::newRow("without dashes, not asked") << false << "1aaa001" << 0;
+        QTest::newRow("only punctuation") << true << "--" << 0;
+        QTest::newRow("owner's name") << true << "jean" << 1;
+    }
+    void compactFallback()
+    {
+        QFETCH(bool, compact);
+        QFETCH(QString, query);
+        QFETCH(int, count);
+        Workshop w;
+        RecordListModel model(*w.context,
+            RecordListModel::setup<Vehicle>(
+                [](const Vehicle& v) {
+                    const auto owner = v.client();
+                    return v.displayName() + u' ' + v.plate() + u' ' + (owner ? owner->fullName() : QString());
+                },
+                RecordReaders::vehiclesReading, compact));
+        model.setQuery(QStringLiteral(" \t") + query + QStringLiteral(" "));
+        QCOMPARE(model.rowCount(), count);
+        QVERIFY(model.hasRecords());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestRecordListModel)
+#include "tst_RecordListModel.moc"
