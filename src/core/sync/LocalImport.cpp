@@ -3,6 +3,7 @@
 #include "SyncCoding.h"
 #include "SyncEngine.h"
 #include "SyncPayloads.h"
+#include "SyncRecordKinds.h"
 
 #include "billing/PendingNumbering.h"
 #include "library/FileStore.h"
@@ -200,43 +201,6 @@ private:
     QByteArray m_block;
 };
 
-// The state a record is exchanged in: its parent's uuid and its payload, as the record hash sees them.
-template <class T> QString stateOf(const T& record, const std::optional<QString>& parent)
-{
-    const std::optional<QByteArray> bytes = SyncCoding::encode(SyncPayloads::payload(record));
-    return bytes ? SyncCoding::hash(parent, *bytes) : QString();
-}
-
-template <class T> std::optional<QString> uuidOf(const std::shared_ptr<T>& record)
-{
-    return record ? std::optional<QString>(record->uuid()) : std::nullopt;
-}
-
-std::optional<QString> parentOf(const Client&)
-{
-    return std::nullopt;
-}
-std::optional<QString> parentOf(const Vehicle& vehicle)
-{
-    return uuidOf(vehicle.client());
-}
-std::optional<QString> parentOf(const Job& job)
-{
-    return uuidOf(job.vehicle());
-}
-std::optional<QString> parentOf(const TuneFile& file)
-{
-    return SyncPayloads::parentUuid(file);
-}
-std::optional<QString> parentOf(const BillingDocument& document)
-{
-    return uuidOf(document.client());
-}
-std::optional<QString> parentOf(const Expense&)
-{
-    return std::nullopt;
-}
-
 // The records of one kind that the account holds, by uuid and exchanged state, among the uuids asked about.
 template <class T> class Holdings {
 public:
@@ -252,7 +216,10 @@ public:
     std::shared_ptr<T> sameAs(const T& local) const { return m_records.value(key(local)); }
 
 private:
-    static QString key(const T& record) { return record.uuid() + u'|' + stateOf(record, parentOf(record)); }
+    static QString key(const T& record)
+    {
+        return record.uuid() + u'|' + SyncRecordKinds::stateOf(record).value_or(QString());
+    }
 
     QHash<QString, std::shared_ptr<T>> m_records;
 };
@@ -331,46 +298,39 @@ private:
         m_inserted.push_back(record);
     }
 
+    // The account's new record of the local one's uuid and payload, hung on its owner in the account.
+    template <class T, class Owner = SyncRecordKinds::NoOwner>
+    std::shared_ptr<T> copy(const T& local, const Owner& owner = {})
+    {
+        auto record = SyncRecordKinds::make<T>(local.uuid(), SyncPayloads::payload(local));
+        insert(record);
+        SyncRecordKinds::Kind<T>::attach(*record, owner);
+        return record;
+    }
+
     FileResult<void> importClients()
     {
         for (const auto& localClient : m_local.fetch<Client>()) {
             if (!take(localClient->uuid()))
                 continue;
-            auto client = std::make_shared<Client>();
-            SyncPayloads::apply(*client, SyncPayloads::payload(*localClient));
-            client->setUuid(localClient->uuid());
-            insert(client);
+            const auto client = copy(*localClient);
             ++m_result.clients;
 
             for (const auto& localVehicle : localClient->vehicles()) {
                 if (!take(localVehicle->uuid()))
                     continue;
-                auto vehicle = std::make_shared<Vehicle>();
-                SyncPayloads::apply(*vehicle, SyncPayloads::payload(*localVehicle));
-                vehicle->setUuid(localVehicle->uuid());
-                insert(vehicle);
-                vehicle->setClient(client);
+                const auto vehicle = copy(*localVehicle, client);
                 for (const auto& localFile : localVehicle->files()) {
-                    FileResult<std::shared_ptr<TuneFile>> file = copyFile(*localFile);
-                    if (!file)
-                        return file.error();
-                    if (*file)
-                        (*file)->setVehicle(vehicle);
+                    if (FileResult<void> copied = copyFile(*localFile, {vehicle, nullptr}); !copied)
+                        return copied.error();
                 }
                 for (const auto& localJob : localVehicle->jobs()) {
                     if (!take(localJob->uuid()))
                         continue;
-                    auto job = std::make_shared<Job>();
-                    SyncPayloads::apply(*job, SyncPayloads::payload(*localJob));
-                    job->setUuid(localJob->uuid());
-                    insert(job);
-                    job->setVehicle(vehicle);
+                    const auto job = copy(*localJob, vehicle);
                     for (const auto& localFile : localJob->files()) {
-                        FileResult<std::shared_ptr<TuneFile>> file = copyFile(*localFile);
-                        if (!file)
-                            return file.error();
-                        if (*file)
-                            (*file)->setJob(job);
+                        if (FileResult<void> copied = copyFile(*localFile, {nullptr, job}); !copied)
+                            return copied.error();
                     }
                 }
             }
@@ -378,34 +338,35 @@ private:
         return {};
     }
 
-    // The account's copy of a local tune file, with its stored file copied and verified; none when the uuid is
-    // taken or when the local stored file is missing or does not hold the record's bytes (the file stays local).
-    FileResult<std::shared_ptr<TuneFile>> copyFile(const TuneFile& local)
+    // The account's copy of a local tune file under its owner, with its stored file copied and verified; none when
+    // the uuid is taken or when the local stored file is missing or does not hold the record's bytes (the file stays
+    // local).
+    FileResult<void> copyFile(const TuneFile& local, const SyncRecordKinds::FileParent& owner)
     {
         if (m_taken.contains(local.uuid()))
-            return std::shared_ptr<TuneFile>();
+            return {};
         const std::optional<QString> source = FileStore::url(local, FileStore::LibraryID::local());
         const QString name = local.storedPath().section(u'/', 1);
         const QString storedPath = local.uuid() + u'/' + name;
         const std::optional<QString> target = SafePath::storedFile(m_accountFiles, storedPath);
         if (!source || !target)
-            return std::shared_ptr<TuneFile>();
+            return {};
         const FileResult<bool> copied = m_writes.copy(*source, *target, local.sha256());
         if (!copied)
             return copied.error();
         if (!*copied)
-            return std::shared_ptr<TuneFile>();
+            return {};
         take(local.uuid());
         m_verifiedFiles.insert(local.uuid());
 
-        auto file
-            = std::make_shared<TuneFile>(local.kind(), local.originalName(), storedPath, local.size(), local.sha256());
-        file->setKindRaw(local.kindRaw());
-        file->setUuid(local.uuid());
-        file->setAddedAt(local.addedAt());
-        file->setNote(local.note());
+        const auto file = SyncRecordKinds::make<TuneFile>(
+            local.uuid(), SyncPayloads::payload(local), [&storedPath](TuneFile& made, const auto& payload) {
+                SyncPayloads::apply(made, payload);
+                made.setStoredPath(storedPath);
+            });
         insert(file);
-        return file;
+        SyncRecordKinds::Kind<TuneFile>::attach(*file, owner);
+        return {};
     }
 
     // The local settings come only into an account whose seller is still blank; their counters stay behind.
@@ -450,12 +411,8 @@ private:
             take(localDocument->uuid());
             if (localDocument->number())
                 numbers.insert(*localDocument->number());
-            auto document = std::make_shared<BillingDocument>(localDocument->kind());
-            SyncPayloads::apply(*document, SyncPayloads::payload(*localDocument));
-            document->setUuid(localDocument->uuid());
-            insert(document);
-            if (const auto localClient = localDocument->client())
-                document->setClient(clients.value(localClient->uuid()));
+            const auto localClient = localDocument->client();
+            copy(*localDocument, localClient ? clients.value(localClient->uuid()) : nullptr);
             ++m_result.documents;
 
             if (localDocument->counter() && localDocument->period()) {
@@ -470,9 +427,6 @@ private:
         for (const auto& localExpense : m_local.fetch<Expense>()) {
             if (!take(localExpense->uuid()))
                 continue;
-            auto expense = std::make_shared<Expense>();
-            SyncPayloads::apply(*expense, SyncPayloads::payload(*localExpense));
-            expense->setUuid(localExpense->uuid());
             if (localExpense->hasReceipt()) {
                 // A receipt that is missing or not the one recorded stays local; the expense comes without it.
                 const auto source
@@ -487,7 +441,7 @@ private:
                         m_verifiedReceipts.insert(localExpense->uuid());
                 }
             }
-            insert(expense);
+            copy(*localExpense);
         }
         return {};
     }

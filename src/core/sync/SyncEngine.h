@@ -1,5 +1,9 @@
 #pragma once
 
+#include "SyncPull.h"
+#include "SyncPush.h"
+#include "SyncState.h"
+
 #include "account/APIClient.h"
 
 #include <QDateTime>
@@ -52,11 +56,9 @@ public:
     using TokenProvider = std::function<QCoro::Task<std::optional<QString>>()>;
 
     static inline const QString sessionExpired = QStringLiteral("Session expirée");
-    static constexpr qsizetype batchSize = 200;
+    static constexpr qsizetype batchSize = SyncPush::batchSize;
     // A pull past its bounds (PullLimits).
-    static inline const QString pullLimitMessage = QStringLiteral(
-        "Le serveur envoie plus de changements qu’une synchronisation ne peut en recevoir. Ceux reçus sont gardés ; la "
-        "suite viendra à la prochaine synchronisation.");
+    static inline const QString pullLimitMessage = SyncPull::limitMessage;
 
     // The settings keys of an account's pull cursor and of the end of its last complete run.
     static QString cursorKey(qint64 account);
@@ -68,13 +70,7 @@ public:
 
     // Where a file whose bytes differ from its record's lies, its digest in the record, and its size and time of
     // change on disk then (size -1: missing).
-    struct ChangedContent {
-        QString path;
-        QString digest;
-        qint64 size = -1;
-        QDateTime modified;
-        friend bool operator==(const ChangedContent&, const ChangedContent&) = default;
-    };
+    using ChangedContent = SyncChangedContent;
     // Reads the session token from the secret store; a token that cannot be sent counts as none.
     static TokenProvider secretToken(SecretStore* secrets);
 
@@ -87,7 +83,7 @@ public:
     std::optional<QDateTime> lastSync() const { return m_lastSync; }
     // Client intake requests waiting on the server, as the last head check said.
     int pendingRequests() const { return m_pendingRequests; }
-    qint64 accountID() const { return m_accountID; }
+    qint64 accountID() const { return m_state.accountID; }
     bool isRunning() const { return m_running; }
     // The stored pull cursor; 0 when none is stored.
     qint64 cursor() const;
@@ -96,14 +92,11 @@ public:
     std::function<void()> onUnauthorized;
     void setTokenProvider(TokenProvider provider) { m_tokenProvider = std::move(provider); }
     // The bounds of one run's pull: past either, the run fails and keeps what it applied.
-    struct PullLimits {
-        int pages = 2000;
-        qint64 bytes = qint64(512) << 20;
-    };
-    void setPullLimits(PullLimits limits) { m_pullLimits = limits; }
+    using PullLimits = SyncPullLimits;
+    void setPullLimits(PullLimits limits) { m_state.pullLimits = limits; }
     // The longest silence of a file's transfer, in seconds (scaled like every time-out of the client): a transfer
     // fails only when no byte moved for that long, however long it lasts.
-    void setTransferSilence(double seconds) { m_transferSilence = seconds; }
+    void setTransferSilence(double seconds) { m_state.transferSilence = seconds; }
     // The wait of scheduleSoon(); a second unless set.
     void setDebounceDelay(std::chrono::milliseconds delay) { m_debounce.setInterval(delay); }
 
@@ -136,18 +129,6 @@ signals:
     void fileArrived(const QString& uuid);
 
 private:
-    struct Failure {
-        std::optional<APIError> api;
-        QString message;
-    };
-    using Step = QCoro::Task<std::optional<Failure>>;
-
-    // The records to look at again: all of them until a first pass, then those changed since.
-    struct Tracked {
-        bool all = true;
-        std::unordered_set<Record*> records;
-    };
-
     // Those who await the end of a run; shared with them, so that they never touch an engine that has gone.
     struct RunWaiters {
         std::vector<std::coroutine_handle<>> handles;
@@ -168,32 +149,14 @@ private:
     void setStatus(const Status& status);
     void setUnsent(bool unsent);
     void setPendingRequests(int count);
-    void fail(const Failure& failure);
-    void saveIgnoringFailure();
+    void fail(const SyncFailure& failure);
 
-    static bool isUnsent(Record& record);
-    static bool awaitsUpload(Record& record);
     bool changedDuringRun();
     bool uploadWaits() const;
-    std::optional<Failure> fixDuplicateIDs();
-    Step push(QString token);
-    // Tune files, then receipts.
-    template <class Content> Step upload(QString token);
-    Step pull(QString token);
-    // Records whose parent is not in the store yet go to deferred when it is given, else are passed over (and a
-    // document is applied without its client).
-    std::optional<Failure> apply(const QList<QJsonObject>& records, QList<QJsonObject>* deferred);
-    template <class Content> Step download(QString token);
-
-    QString filesFolder() const;
     // Idle, or failed naming the files this run did not send or could not keep.
     Status filesStatus() const;
 
-    ModelContext* m_context;
-    qint64 m_accountID;
-    APIClient m_api;
-    Settings* m_settings;
-    QString m_folder;
+    SyncState m_state;
     TokenProvider m_tokenProvider;
 
     Status m_status;
@@ -202,20 +165,7 @@ private:
     bool m_running = false;
     bool m_rerun = false;
     bool m_checkedIDs = false;
-    bool m_destroyed = false;
     bool m_unsent = true;
     std::shared_ptr<RunWaiters> m_waiters = std::make_shared<RunWaiters>();
     QTimer m_debounce;
-
-    PullLimits m_pullLimits;
-    int m_waitingFiles = 0; // files of this run that wait for the next one
-    double m_transferSilence = 180;
-    // By the uuid of their record: contents whose bytes on disk were found to differ from the record's, and the
-    // names of those this run passed over.
-    QHash<QString, ChangedContent> m_changedContents;
-    QStringList m_changedFiles;
-
-    Tracked m_toPush;
-    Tracked m_toUpload;
-    Tracked m_toDownload;
 };

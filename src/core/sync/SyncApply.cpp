@@ -1,0 +1,168 @@
+#include "SyncApply.h"
+
+#include "SyncRecordKinds.h"
+#include "SyncState.h"
+
+#include "model/ModelContext.h"
+#include "model/PendingDeletion.h"
+#include "platform/SafePath.h"
+
+#include <QHash>
+#include <QSet>
+
+namespace SyncApply {
+
+namespace {
+
+using namespace SyncRecordKinds;
+
+// A pulled record's envelope.
+struct Envelope {
+    const QJsonObject& record;
+    QString uuid;
+    bool deleted = false;
+    std::optional<QString> parent;
+    QJsonValue data;
+};
+
+// One pass over pulled records, knowing the library's records by uuid as it changes them.
+class Pass {
+public:
+    Pass(ModelContext& context, QString files, QList<QJsonObject>* deferred)
+        : m_context(context), m_files(std::move(files)), m_deferred(deferred)
+    {
+        forEach([this]<class T>(std::type_identity<T>) { std::get<Index<T>>(m_known).fill(m_context.fetch<T>()); });
+        for (const auto& tombstone : m_context.fetch<PendingDeletion>())
+            m_pending.insert(tombstone->uuid());
+    }
+
+    // False when the record's new state cannot be encoded.
+    bool apply(const QJsonObject& record)
+    {
+        const QJsonValue typeValue = record.value(QStringLiteral("type"));
+        const QJsonValue uuidValue = record.value(QStringLiteral("uuid"));
+        if (!typeValue.isString() || !uuidValue.isString())
+            return true;
+        Envelope in{record, uuidValue.toString(), false, std::nullopt, QJsonValue()};
+        if (m_pending.contains(in.uuid))
+            return true;
+        in.deleted = record.value(QStringLiteral("deleted")) == QJsonValue(true);
+        const QJsonValue parentValue = record.value(QStringLiteral("parentUuid"));
+        if (parentValue.isString())
+            in.parent = parentValue.toString();
+        in.data = record.value(QStringLiteral("data"));
+        const Applier applier = appliers().value(typeValue.toString());
+        return !applier || (this->*applier)(in);
+    }
+
+private:
+    using Applier = bool (Pass::*)(const Envelope&);
+
+    static const QHash<QString, Applier>& appliers()
+    {
+        static const QHash<QString, Applier> table = [] {
+            QHash<QString, Applier> byType;
+            forEach([&byType]<class T>(std::type_identity<T>) { byType.insert(Kind<T>::type, &Pass::applyAs<T>); });
+            return byType;
+        }();
+        return table;
+    }
+
+    template <class T> bool applyAs(const Envelope& in)
+    {
+        using K = Kind<T>;
+        if (K::namesFolder && !SafePath::isCanonicalUuid(in.uuid))
+            return true;
+        Index<T>& index = std::get<Index<T>>(m_known);
+        std::shared_ptr<T> target = index.find(in.uuid);
+        if (in.deleted) {
+            if (target && K::deletable(*target)) {
+                K::removeContents(*target, m_files);
+                index.drop(in.uuid);
+                m_context.remove(target);
+            }
+            return true;
+        }
+        if (!goesOn(K::beforeData(m_known, in.parent), in))
+            return true;
+        const auto payload = SyncCoding::decode<typename K::Payload>(in.data);
+        if (!payload || !K::accepts(*payload))
+            return true;
+        const Placement<typename K::Owner> placed = K::owner(m_known, in.parent, *payload);
+        if (!goesOn(placed.missing, in))
+            return true;
+        const auto update
+            = [this, &in](T& record, const typename K::Payload& data) { K::update(record, data, in.uuid, m_files); };
+        if (target) {
+            if (holdsUnsentChange(*target))
+                return true;
+            update(*target, *payload);
+        } else {
+            target = make<T>(in.uuid, *payload, update);
+            m_context.insert(target);
+            index.add(in.uuid, target);
+        }
+        K::attach(*target, placed.owner);
+        return stamp(*target, K::hasParent ? in.parent : std::nullopt);
+    }
+
+    // Whether the pass goes on with a record whose owner may be missing; a record kept for later does not.
+    bool goesOn(Missing missing, const Envelope& in)
+    {
+        switch (missing) {
+        case Missing::none:
+            return true;
+        case Missing::skip:
+            return false;
+        case Missing::deferOrSkip:
+            if (m_deferred)
+                m_deferred->append(in.record);
+            return false;
+        case Missing::deferOrApply:
+            if (!m_deferred)
+                return true;
+            m_deferred->append(in.record);
+            return false;
+        }
+        return false;
+    }
+
+    // A record changed here since it was last exchanged keeps its change: the push sends it.
+    template <class T> static bool holdsUnsentChange(const T& record)
+    {
+        if (record.syncedHash().isEmpty())
+            return false;
+        return stateOf(record) != std::optional<QString>(record.syncedHash());
+    }
+
+    // Stamps an applied record with the hash of its new state, so that the next push does not send it back.
+    template <class T> static bool stamp(T& record, const std::optional<QString>& parent)
+    {
+        const auto bytes = SyncCoding::encode(payload(record));
+        if (!bytes)
+            return false;
+        record.setSyncedHash(SyncCoding::hash(parent, *bytes));
+        return true;
+    }
+
+    ModelContext& m_context;
+    QString m_files;
+    QList<QJsonObject>* m_deferred;
+    Known m_known;
+    QSet<QString> m_pending;
+};
+
+} // namespace
+
+std::optional<QString> apply(
+    ModelContext& context, const QString& files, const QList<QJsonObject>& records, QList<QJsonObject>* deferred)
+{
+    Pass pass(context, files, deferred);
+    for (const QJsonObject& record : records) {
+        if (!pass.apply(record))
+            return SyncState::encodingError;
+    }
+    return std::nullopt;
+}
+
+} // namespace SyncApply
