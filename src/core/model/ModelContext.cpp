@@ -10,7 +10,7 @@
 
 #include <algorithm>
 
-StoreResult<std::unique_ptr<ModelContext>> ModelContext::open(const QString& folder)
+Result<std::unique_ptr<ModelContext>, StoreError> ModelContext::open(const QString& folder)
 {
     if (!QFileInfo(folder).isDir())
         return StoreError(StoreError::Code::folderMissing);
@@ -21,7 +21,7 @@ StoreResult<std::unique_ptr<ModelContext>> ModelContext::open(const QString& fol
     auto file = StoreFile::open(QDir(folder).filePath(storeFileName), tables);
     if (!file)
         return file.error();
-    std::unique_ptr<ModelContext> context(new ModelContext(folder, std::move(lock.value()), std::move(file.value())));
+    std::unique_ptr<ModelContext> context(new ModelContext(folder, std::move(lock).value(), std::move(file).value()));
     for (int i = 0; i < recordTypeCount; ++i) {
         for (const auto& record : tables[i])
             record->m_context = context.get();
@@ -46,7 +46,7 @@ ModelContext::~ModelContext()
     m_autosaveTimer.stop();
     // Nobody is left to hear about this last save, so it announces nothing.
     if (hasChanges())
-        m_file->write(m_deletedRows, {m_pending.begin(), m_pending.end()});
+        (void)m_file->write(m_deletedRows, {m_pending.begin(), m_pending.end()});
     for (auto& table : m_records) {
         for (const auto& record : table) {
             record->m_context = nullptr;
@@ -124,7 +124,7 @@ bool ModelContext::hasChanges() const
     return !m_pending.empty() || !m_deletedRows.empty();
 }
 
-StoreResult<void> ModelContext::save()
+Result<void, StoreError> ModelContext::save()
 {
     if (!hasChanges())
         return {};
@@ -147,7 +147,7 @@ StoreResult<void> ModelContext::save()
     return {};
 }
 
-StoreResult<void> ModelContext::saveAndCheckpoint()
+Result<void, StoreError> ModelContext::saveAndCheckpoint()
 {
     if (auto saved = save(); !saved)
         return saved;

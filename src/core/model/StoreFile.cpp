@@ -142,7 +142,7 @@ QSqlDatabase StoreFile::database() const
     return QSqlDatabase::database(m_connectionName, false);
 }
 
-StoreResult<std::unique_ptr<StoreFile>> StoreFile::open(const QString& path, Tables& tables)
+Result<std::unique_ptr<StoreFile>, StoreError> StoreFile::open(const QString& path, Tables& tables)
 {
     const QFileInfo info(path);
     const QString target = info.isSymLink() ? info.symLinkTarget() : path;
@@ -264,7 +264,7 @@ std::optional<StoreError> StoreFile::useJournal(QSqlQuery& query)
     return std::nullopt;
 }
 
-StoreResult<void> StoreFile::write(
+Result<void, StoreError> StoreFile::write(
     const std::vector<std::pair<RecordType, qint64>>& deletions, const std::vector<Record*>& rows)
 {
     QSqlDatabase db = database();
@@ -320,7 +320,7 @@ StoreResult<void> StoreFile::write(
     return {};
 }
 
-StoreResult<void> StoreFile::checkpoint()
+Result<void, StoreError> StoreFile::checkpoint()
 {
     QSqlQuery query(database());
     if (!query.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)")) || !query.next())

@@ -24,15 +24,15 @@ public:
     using Tables = StoreSchema::Tables;
 
     // Opens or creates the file and reads every record into tables.
-    static StoreResult<std::unique_ptr<StoreFile>> open(const QString& path, Tables& tables);
+    static Result<std::unique_ptr<StoreFile>, StoreError> open(const QString& path, Tables& tables);
     ~StoreFile();
 
     // Deletes and writes the given rows in one transaction; on failure nothing of it stays in the file.
-    StoreResult<void> write(
+    Result<void, StoreError> write(
         const std::vector<std::pair<RecordType, qint64>>& deletions, const std::vector<Record*>& rows);
 
     // Copies the journal's pages into the file and empties the journal.
-    StoreResult<void> checkpoint();
+    Result<void, StoreError> checkpoint();
 
 private:
     StoreFile(QString connectionName, const QString& path);

@@ -1023,7 +1023,7 @@ SyncEngine::Step SyncEngine::pull(QString token)
         }
         // The cursor moves only once what it covers is saved: a failed save brings the same changes again next time.
         if (m_context->hasChanges()) {
-            const StoreResult<void> saved = m_context->save();
+            const Result<void, StoreError> saved = m_context->save();
             if (!saved)
                 co_return Failure{std::nullopt, saved.error().message()};
         }
