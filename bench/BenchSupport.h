@@ -29,7 +29,7 @@ inline std::unique_ptr<ModelContext> openOrDie(const QString& folder)
         print(QStringLiteral("Ouverture impossible : ") + opened.error().message());
         std::exit(1);
     }
-    auto context = std::move(opened.value());
+    auto context = std::move(opened).value();
     context->setAutosaveDelay(std::chrono::milliseconds(0));
     return context;
 }

@@ -8,8 +8,8 @@
 
 #include "BenchSupport.h"
 
-#include "billing/AccountingExport.h"
 #include "billing/PeppolUBL.h"
+#include "billing/PeriodFigures.h"
 #include "model/BillingDocument.h"
 #include "model/DocumentTotals.h"
 #include "model/Expense.h"
@@ -216,13 +216,13 @@ struct Figures {
 Figures ours(const AccountingPeriod& period, const ModelContext& context)
 {
     Figures figures;
-    const auto documents = AccountingExport::documents(period, context);
-    const auto expenses = AccountingExport::expenses(period, context);
+    const auto documents = PeriodFigures::documents(period, context);
+    const auto expenses = PeriodFigures::expenses(period, context);
     figures.documents = documents.size();
     figures.expenses = expenses.size();
-    figures.grids = AccountingExport::grids(documents, expenses);
-    figures.annual = AccountingExport::annualCustomerListing(year, context);
-    figures.intraCommunity = AccountingExport::intraCommunityListing(period, context);
+    figures.grids = PeriodFigures::grids(documents, expenses);
+    figures.annual = PeriodFigures::annualCustomerListing(year, context);
+    figures.intraCommunity = PeriodFigures::intraCommunityListing(period, context);
     return figures;
 }
 

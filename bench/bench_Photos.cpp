@@ -181,7 +181,7 @@ int main(int argc, char** argv)
             return 1;
         }
     }
-    context->save();
+    (void)context->save();
     const QList<std::shared_ptr<TuneFile>> album = FileOwner(owner).files(FileKind::photo);
 
     QList<qint64> decodes;

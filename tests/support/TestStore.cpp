@@ -12,7 +12,7 @@ std::unique_ptr<ModelContext> open(const QString& folder)
         qWarning() << opened.error().message();
         return nullptr;
     }
-    auto context = std::move(opened.value());
+    auto context = std::move(opened).value();
     context->setAutosaveDelay(std::chrono::milliseconds(0));
     return context;
 }

@@ -1,6 +1,6 @@
 #include "AccountingCSV.h"
 
-#include "billing/AccountingExport.h"
+#include "billing/PeriodFigures.h"
 #include "model/BillingDocument.h"
 #include "model/DocumentTotals.h"
 #include "model/Expense.h"
@@ -344,7 +344,7 @@ QByteArray receivablesCSV(const QList<Receivable>& receivables)
     qint64 total = 0;
     for (const Receivable& receivable : receivables) {
         const BillingDocument& document = *receivable.document;
-        const QString bucket = ageBucket(receivable.daysLate);
+        const QString bucket = PeriodFigures::ageBucket(receivable.daysLate);
         rows.append(Row{clientCell(document), text(document.buyerInfo().vatNumber), optionalText(document.number()),
             dialect::date(document.issueDate(), pattern), dialect::date(document.dueDate(), pattern),
             QString::number(std::max<qint64>(receivable.daysLate, 0)), bucket, amount(receivable.dueCents),
@@ -384,7 +384,7 @@ QByteArray vatCSV(const VatGrids& grids, const AccountingPeriod& period)
             amount(Rounding::saturatingNegate(balance))});
     rows.append(Row{});
     rows.append(Row{QString(),
-        QStringLiteral("Date limite habituelle de dépôt : ") + dialect::date(vatDeadline(period))
+        QStringLiteral("Date limite habituelle de dépôt : ") + dialect::date(PeriodFigures::vatDeadline(period))
             + QStringLiteral(" (à confirmer avec votre comptable).")});
     if (grids.franchiseTurnoverCents > 0)
         rows.append(Row{QString(),

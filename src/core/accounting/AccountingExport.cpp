@@ -233,25 +233,25 @@ Package prepare(const AccountingPeriod& period, const ModelContext& context, con
     package.ubl = ubl;
     package.pdfName = pdf.name;
     const QString label = period.fileLabel();
-    const auto documents = AccountingExport::documents(period, context);
-    const auto expenses = AccountingExport::expenses(period, context);
+    const auto documents = PeriodFigures::documents(period, context);
+    const auto expenses = PeriodFigures::expenses(period, context);
 
     package.files = {
         {QStringLiteral("Journal des ventes ") + label, journalCSV(documents)},
         {QStringLiteral("Journal des achats ") + label, purchasesCSV(expenses)},
-        {QStringLiteral("Encaissements ") + label, paymentsCSV(payments(period, context))},
+        {QStringLiteral("Encaissements ") + label, paymentsCSV(PeriodFigures::payments(period, context))},
         {QStringLiteral("Balance âgée clients au ") + now.toLocalTime().date().toString(QStringLiteral("yyyy-MM-dd")),
-            receivablesCSV(receivables(context, now))},
-        {QStringLiteral("Récapitulatif TVA ") + label, vatCSV(grids(documents, expenses), period)},
+            receivablesCSV(PeriodFigures::receivables(context, now))},
+        {QStringLiteral("Récapitulatif TVA ") + label, vatCSV(PeriodFigures::grids(documents, expenses), period)},
     };
-    const QList<CustomerTotal> intra = intraCommunityListing(period, context);
+    const QList<CustomerTotal> intra = PeriodFigures::intraCommunityListing(period, context);
     if (!intra.isEmpty())
         package.files.append({QStringLiteral("Relevé intracommunautaire ") + label,
             customersCSV(intra, QStringLiteral("Relevé intracommunautaire (services, code S)"), false)});
     if (period.kind == AccountingPeriod::Kind::year) {
         const int year = period.start.date().year();
         package.files.append({QStringLiteral("Listing annuel clients assujettis ") + QString::number(year),
-            customersCSV(annualCustomerListing(year, context),
+            customersCSV(PeriodFigures::annualCustomerListing(year, context),
                 QStringLiteral("Listing annuel des clients assujettis ") + QString::number(year)
                     + QStringLiteral(" (≥ 250 € HTVA)"),
                 true)});

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "ExportProgress.h"
-#include "billing/AccountingExport.h"
+#include "billing/PeriodFigures.h"
 #include "library/FileError.h"
 
 #include <QCoroTask>

@@ -1,6 +1,6 @@
 #include "AccountingOverview.h"
 
-#include "billing/AccountingExport.h"
+#include "billing/PeriodFigures.h"
 #include "model/BillingDocument.h"
 #include "model/Expense.h"
 #include "model/ModelContext.h"
@@ -24,9 +24,9 @@ qint64 sum(std::initializer_list<qint64> amounts)
 AccountingOverview AccountingOverview::of(const AccountingPeriod& period, const ModelContext& context)
 {
     AccountingOverview overview;
-    const auto documents = AccountingExport::documentsInStoreOrder(period, context);
-    const auto expenses = AccountingExport::expensesInStoreOrder(period, context);
-    overview.grids = AccountingExport::grids(documents, expenses);
+    const auto documents = PeriodFigures::documentsInStoreOrder(period, context);
+    const auto expenses = PeriodFigures::expensesInStoreOrder(period, context);
+    overview.grids = PeriodFigures::grids(documents, expenses);
     const VatGrids& g = overview.grids;
 
     // Every document's net total lands in exactly one of these grids (a standard sale's rate groups add up to its
@@ -47,7 +47,7 @@ AccountingOverview AccountingOverview::of(const AccountingPeriod& period, const 
         if (!document->number() && document->kind() != DocumentKind::quote)
             ++overview.drafts;
     }
-    overview.deadline = AccountingExport::vatDeadline(period);
+    overview.deadline = PeriodFigures::vatDeadline(period);
     return overview;
 }
 

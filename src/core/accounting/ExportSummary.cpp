@@ -1,6 +1,6 @@
 #include "ExportSummary.h"
 
-#include "billing/AccountingExport.h"
+#include "billing/PeriodFigures.h"
 #include "model/BillingDocument.h"
 #include "model/DocumentTotals.h"
 #include "platform/Rounding.h"
@@ -8,7 +8,7 @@
 ExportSummary ExportSummary::of(const AccountingPeriod& period, const ModelContext& context)
 {
     // Counts and sums: the store's order spares the sorts.
-    const auto documents = AccountingExport::documentsInStoreOrder(period, context);
+    const auto documents = PeriodFigures::documentsInStoreOrder(period, context);
     ExportSummary summary;
     for (const auto& document : documents) {
         const qint64 net = DocumentTotals(document->lines(), document->vatMode()).netCents;
@@ -20,7 +20,7 @@ ExportSummary ExportSummary::of(const AccountingPeriod& period, const ModelConte
             summary.turnoverCents = Rounding::saturatingAdd(summary.turnoverCents, net);
         }
     }
-    summary.grids = AccountingExport::grids(documents, AccountingExport::expensesInStoreOrder(period, context));
+    summary.grids = PeriodFigures::grids(documents, PeriodFigures::expensesInStoreOrder(period, context));
     summary.vatBalanceCents = summary.grids.balanceCents();
     return summary;
 }

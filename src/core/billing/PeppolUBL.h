@@ -1,8 +1,8 @@
 #pragma once
 
-#include "account/Result.h"
 #include "billing/PeppolError.h"
 #include "library/FileError.h"
+#include "platform/Result.h"
 
 #include <QDateTime>
 #include <QList>

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "account/APIError.h"
-#include "account/Result.h"
 #include "billing/BillingError.h"
 #include "store/StoreError.h"
+#include "platform/Result.h"
 
 #include <QString>
 

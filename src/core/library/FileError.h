@@ -1,9 +1,8 @@
 #pragma once
 
-#include <QString>
+#include "platform/Result.h"
 
-#include <optional>
-#include <utility>
+#include <QString>
 
 // A failed file operation of the library, with the French message the screens show. Qt's own error texts are
 // English and are not shown.
@@ -29,34 +28,4 @@ struct FileError {
     friend bool operator==(const FileError&, const FileError&) = default;
 };
 
-// The value of a file operation, or its error.
-template <typename T> class FileResult {
-public:
-    FileResult(T value) : m_value(std::move(value)) { }
-    FileResult(FileError error) : m_error(std::move(error)) { }
-
-    bool ok() const { return m_value.has_value(); }
-    explicit operator bool() const { return ok(); }
-    const T& value() const& { return *m_value; }
-    T&& value() && { return std::move(*m_value); }
-    const T& operator*() const& { return *m_value; }
-    const T* operator->() const { return &*m_value; }
-    const FileError& error() const { return *m_error; }
-
-private:
-    std::optional<T> m_value;
-    std::optional<FileError> m_error;
-};
-
-template <> class FileResult<void> {
-public:
-    FileResult() = default;
-    FileResult(FileError error) : m_error(std::move(error)) { }
-
-    bool ok() const { return !m_error.has_value(); }
-    explicit operator bool() const { return ok(); }
-    const FileError& error() const { return *m_error; }
-
-private:
-    std::optional<FileError> m_error;
-};
+template <typename T> using FileResult = Result<T, FileError>;

@@ -395,7 +395,7 @@ PrepareBackup prepareBackup(ModelContext& context)
     return [guarded = QPointer<ModelContext>(&context)]() -> std::optional<QString> {
         if (!guarded)
             return std::nullopt;
-        if (const StoreResult<void> saved = guarded->saveAndCheckpoint(); !saved)
+        if (const Result<void, StoreError> saved = guarded->saveAndCheckpoint(); !saved)
             return saved.error().detail().isEmpty() ? saved.error().message() : saved.error().detail();
         return std::nullopt;
     };

@@ -4,8 +4,8 @@
 
 #include "account/APIClient.h"
 #include "account/ProUser.h"
-#include "account/Result.h"
 #include "model/PartyInfo.h"
+#include "platform/Result.h"
 
 #include <QString>
 #include <QStringList>

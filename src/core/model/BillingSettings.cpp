@@ -60,7 +60,7 @@ std::shared_ptr<BillingSettings> BillingSettings::current(ModelContext& context,
     auto made = std::make_shared<BillingSettings>();
     made->setUuid(profileUUID(accountNumber));
     context.insert(made);
-    context.save();
+    (void)context.save();
     return made;
 }
 

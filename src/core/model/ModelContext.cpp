@@ -10,7 +10,7 @@
 
 #include <algorithm>
 
-StoreResult<std::unique_ptr<ModelContext>> ModelContext::open(const QString& folder)
+Result<std::unique_ptr<ModelContext>, StoreError> ModelContext::open(const QString& folder)
 {
     if (!QFileInfo(folder).isDir())
         return StoreError(StoreError::Code::folderMissing);
@@ -21,7 +21,7 @@ StoreResult<std::unique_ptr<ModelContext>> ModelContext::open(const QString& fol
     auto file = StoreFile::open(QDir(folder).filePath(storeFileName), Record::storeSchema(), tables);
     if (!file)
         return file.error();
-    std::unique_ptr<ModelContext> context(new ModelContext(folder, std::move(lock.value()), std::move(file.value())));
+    std::unique_ptr<ModelContext> context(new ModelContext(folder, std::move(lock).value(), std::move(file).value()));
     for (int i = 0; i < recordTypeCount; ++i) {
         auto& records = context->m_records[i];
         records.reserve(tables[i].size());
@@ -50,7 +50,7 @@ ModelContext::~ModelContext()
     m_autosaveTimer.stop();
     // Nobody is left to hear about this last save, so it announces nothing.
     if (hasChanges())
-        m_file->write(m_deletedRows, std::vector<TableRow*>(m_pending.begin(), m_pending.end()));
+        (void)m_file->write(m_deletedRows, std::vector<TableRow*>(m_pending.begin(), m_pending.end()));
     for (auto& table : m_records) {
         for (const auto& record : table) {
             record->m_context = nullptr;
@@ -128,7 +128,7 @@ bool ModelContext::hasChanges() const
     return !m_pending.empty() || !m_deletedRows.empty();
 }
 
-StoreResult<void> ModelContext::save()
+Result<void, StoreError> ModelContext::save()
 {
     if (!hasChanges())
         return {};
@@ -151,7 +151,7 @@ StoreResult<void> ModelContext::save()
     return {};
 }
 
-StoreResult<void> ModelContext::saveAndCheckpoint()
+Result<void, StoreError> ModelContext::saveAndCheckpoint()
 {
     if (auto saved = save(); !saved)
         return saved;

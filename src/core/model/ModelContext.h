@@ -41,7 +41,7 @@ public:
     // (another program's file, a damaged one, another schema version, one that cannot be written or that another
     // program holds) gives an error and is left as it was. While the store is open no other process can open a
     // store of that folder.
-    static StoreResult<std::unique_ptr<ModelContext>> open(const QString& folder);
+    static Result<std::unique_ptr<ModelContext>, StoreError> open(const QString& folder);
 
     // A context closed with unsaved changes writes them first.
     ~ModelContext() override;
@@ -88,10 +88,10 @@ public:
     const FileDigestIndex& fileDigests() const { return m_fileDigests; }
 
     bool hasChanges() const;
-    StoreResult<void> save();
+    Result<void, StoreError> save();
     // Saves, then moves everything the journal ("-wal") holds into "Mervalon.store" itself, so that a copy of the
     // library taken right after holds all the user sees (the full backup does this first).
-    StoreResult<void> saveAndCheckpoint();
+    Result<void, StoreError> saveAndCheckpoint();
 
     // How long after a change the automatic save runs (a second unless set); zero or less turns it off.
     void setAutosaveDelay(std::chrono::milliseconds delay);

@@ -23,7 +23,7 @@ std::map<LibraryLock::Key, std::weak_ptr<LibraryLock>>& LibraryLock::held()
     return locks;
 }
 
-StoreResult<std::shared_ptr<LibraryLock>> LibraryLock::acquire(const QString& folder)
+Result<std::shared_ptr<LibraryLock>, StoreError> LibraryLock::acquire(const QString& folder)
 {
     // Close-on-exec: a program started from here (a file opened in its application) must not inherit the lock
     // and keep the library closed to the next start of Mervalon.

@@ -15,7 +15,7 @@ class LibraryLock {
 public:
     // The folder's lock, taken or shared; openElsewhere when another process holds it. A folder that cannot be
     // locked (a file system without locks) gives a lock that holds nothing rather than a library that cannot open.
-    static StoreResult<std::shared_ptr<LibraryLock>> acquire(const QString& folder);
+    static Result<std::shared_ptr<LibraryLock>, StoreError> acquire(const QString& folder);
 
     ~LibraryLock();
     LibraryLock(const LibraryLock&) = delete;

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "platform/Result.h"
+
 #include <QString>
 
-#include <optional>
 #include <utility>
-#include <variant>
 
 // Why a store could not be opened or saved. message() is the French text shown to the user; detail() holds the
 // database's own words, kept for the message.
@@ -33,33 +33,4 @@ public:
 private:
     Code m_code;
     QString m_detail;
-};
-
-// A value or the StoreError that prevented it.
-template <class T> class StoreResult {
-public:
-    StoreResult(T value) : m_content(std::move(value)) { }
-    StoreResult(StoreError error) : m_content(std::move(error)) { }
-
-    bool ok() const { return m_content.index() == 0; }
-    explicit operator bool() const { return ok(); }
-    T& value() { return std::get<0>(m_content); }
-    const T& value() const { return std::get<0>(m_content); }
-    const StoreError& error() const { return std::get<1>(m_content); }
-
-private:
-    std::variant<T, StoreError> m_content;
-};
-
-template <> class StoreResult<void> {
-public:
-    StoreResult() = default;
-    StoreResult(StoreError error) : m_error(std::move(error)) { }
-
-    bool ok() const { return !m_error; }
-    explicit operator bool() const { return ok(); }
-    const StoreError& error() const { return *m_error; }
-
-private:
-    std::optional<StoreError> m_error;
 };

@@ -142,7 +142,7 @@ QSqlDatabase StoreFile::database() const
     return QSqlDatabase::database(m_connectionName, false);
 }
 
-StoreResult<std::unique_ptr<StoreFile>> StoreFile::open(const QString& path, const StoreSchema& schema, Tables& tables)
+Result<std::unique_ptr<StoreFile>, StoreError> StoreFile::open(const QString& path, const StoreSchema& schema, Tables& tables)
 {
     tables.assign(size_t(schema.tableCount()), {});
     const QFileInfo info(path);
@@ -265,7 +265,7 @@ std::optional<StoreError> StoreFile::useJournal(QSqlQuery& query)
     return std::nullopt;
 }
 
-StoreResult<void> StoreFile::write(
+Result<void, StoreError> StoreFile::write(
     const std::vector<std::pair<int, qint64>>& deletions, const std::vector<TableRow*>& rows)
 {
     QSqlDatabase db = database();
@@ -321,7 +321,7 @@ StoreResult<void> StoreFile::write(
     return {};
 }
 
-StoreResult<void> StoreFile::checkpoint()
+Result<void, StoreError> StoreFile::checkpoint()
 {
     QSqlQuery query(database());
     if (!query.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)")) || !query.next())

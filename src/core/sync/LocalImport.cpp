@@ -260,7 +260,7 @@ public:
         importDocuments();
         if (auto failed = importExpenses(); !failed)
             return abandon(failed.error());
-        if (const StoreResult<void> saved = m_account.save(); !saved)
+        if (const ::Result<void, StoreError> saved = m_account.save(); !saved)
             return abandon(saved.error());
         m_writes.commit();
         cleanLocal();
@@ -543,7 +543,7 @@ private:
         removeLeaving(jobs);
         removeLeaving(vehicles);
         removeLeaving(clients);
-        if (const StoreResult<void> saved = m_local.save(); !saved) {
+        if (const ::Result<void, StoreError> saved = m_local.save(); !saved) {
             m_result.cleanupError = saved.error().message();
             return;
         }
@@ -608,7 +608,7 @@ int pendingClients()
     auto opened = ModelContext::open(localFolder());
     if (!opened)
         return Error{opened.error()};
-    std::unique_ptr<ModelContext> local = std::move(opened.value());
+    std::unique_ptr<ModelContext> local = std::move(opened).value();
     local->setAutosaveDelay(std::chrono::milliseconds(0));
     return Run(account, *local, accountNumber).run();
 }

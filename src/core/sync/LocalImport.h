@@ -1,9 +1,9 @@
 #pragma once
 
 #include "account/APIClient.h"
-#include "account/Result.h"
 #include "library/FileError.h"
 #include "store/StoreError.h"
+#include "platform/Result.h"
 
 #include <QMap>
 #include <QPointer>

@@ -3,7 +3,7 @@
 #include "account/APIClient.h"
 #include "account/APIError.h"
 #include "account/LinkInfo.h"
-#include "account/Result.h"
+#include "platform/Result.h"
 
 #include <QString>
 

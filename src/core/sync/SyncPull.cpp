@@ -99,7 +99,7 @@ SyncStep pull(SyncState& state, QString token)
         }
         // The cursor moves only once what it covers is saved: a failed save brings the same changes again next time.
         if (state.context->hasChanges()) {
-            const StoreResult<void> saved = state.context->save();
+            const Result<void, StoreError> saved = state.context->save();
             if (!saved)
                 co_return SyncFailure{std::nullopt, saved.error().message()};
         }

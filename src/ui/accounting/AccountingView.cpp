@@ -27,7 +27,7 @@
 #include "accounting/ExpenseRowContent.h"
 #include "accounting/ExpenseSummary.h"
 #include "accounting/ReceivablesSummary.h"
-#include "billing/AccountingExport.h"
+#include "billing/PeriodFigures.h"
 #include "model/Expense.h"
 #include "model/ModelContext.h"
 #include "platform/Clock.h"
@@ -547,7 +547,7 @@ void AccountingView::refreshExpenses()
 
 QWidget* AccountingView::receivablesTab()
 {
-    const ReceivablesSummary summary = ReceivablesSummary::of(AccountingExport::receivables(*m_context, now()));
+    const ReceivablesSummary summary = ReceivablesSummary::of(PeriodFigures::receivables(*m_context, now()));
     auto* tab = new QWidget;
     QVBoxLayout* stack = column(tab, 14);
 
@@ -608,14 +608,14 @@ QWidget* AccountingView::listingsTab(int year)
         QStringLiteral("Clients belges assujettis à qui vous avez facturé au moins 250 € HTVA dans l\u2019année. À "
                        "transmettre au plus tard le 31 mars de l\u2019année suivante (votre comptable s\u2019en charge "
                        "souvent)."),
-        AccountingExport::annualCustomerListing(year, *m_context), true,
+        PeriodFigures::annualCustomerListing(year, *m_context), true,
         QStringLiteral("Aucun client assujetti belge au-dessus de 250 € sur cette année."));
     annual->setObjectName(QStringLiteral("annualListing"));
     stack->addWidget(annual);
     auto* intra = listing(AccountingTexts::intraCommunityTitle(m_period), QStringLiteral("globe.europe.africa.fill"),
         QStringLiteral("Services facturés en autoliquidation à des clients assujettis d\u2019autres pays de l\u2019UE "
                        "(code S). À déclarer pour chaque période où il y en a."),
-        AccountingExport::intraCommunityListing(m_period, *m_context), false,
+        PeriodFigures::intraCommunityListing(m_period, *m_context), false,
         QStringLiteral("Aucune prestation intracommunautaire sur cette période."));
     intra->setObjectName(QStringLiteral("intraCommunityListing"));
     stack->addWidget(intra);

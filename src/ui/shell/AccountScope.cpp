@@ -122,7 +122,7 @@ void AccountScope::open()
         setContent(unavailable);
         return;
     }
-    m_context = std::move(opened.value());
+    m_context = std::move(opened).value();
     // Their first visit and first search would otherwise make one collation key and one folded text per record.
     ClientList::makeKeysAhead(*m_context);
     VehicleList::makeKeysAhead(*m_context);

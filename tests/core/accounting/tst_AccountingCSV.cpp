@@ -1,7 +1,7 @@
 #include "AccountingFixture.h"
 
 #include "accounting/AccountingCSV.h"
-#include "billing/AccountingExport.h"
+#include "billing/PeriodFigures.h"
 
 #include <QLocale>
 #include <QTest>
@@ -114,7 +114,7 @@ private slots:
                 "Indicatif, établi à partir de vos factures, notes de crédit et dépenses encodées. À valider "
                 "par votre comptable."),
             QString(), QStringLiteral("Grille;Libellé;Montant (EUR)")};
-        const VatGrids fixtureGrids = grids(documents, expenses);
+        const VatGrids fixtureGrids = PeriodFigures::grids(documents, expenses);
         const QStringList amounts{QStringLiteral("30,00"), QStringLiteral("50,00"), QStringLiteral("0,00"),
             QStringLiteral("100,00"), QStringLiteral("500,00"), QStringLiteral("30,00"), QStringLiteral("100,00"),
             QStringLiteral("100,00"), QStringLiteral("0,00"), QStringLiteral("0,00"), QStringLiteral("20,00"),

@@ -6,7 +6,7 @@
 #include "accounting/ExpenseRowContent.h"
 #include "accounting/ExpenseSummary.h"
 #include "accounting/ReceivablesSummary.h"
-#include "billing/AccountingExport.h"
+#include "billing/PeriodFigures.h"
 #include "model/DocumentTotals.h"
 #include "platform/Money.h"
 
@@ -136,7 +136,7 @@ private slots:
         f.sale(DocumentKind::invoice, F::at(2026, 1, 8), 15000, QString(), QString(), VatMode::franchise);
         f.document(DocumentKind::credit, QStringLiteral("NC1"), F::at(2026, 1, 9), {F::line(3333), F::line(111, 6)});
         qint64 expected = 0;
-        for (const auto& document : AccountingExport::documents(firstQuarter, *f.context)) {
+        for (const auto& document : PeriodFigures::documents(firstQuarter, *f.context)) {
             const qint64 net = DocumentTotals(document->lines(), document->vatMode()).netCents;
             expected += document->kind() == DocumentKind::credit ? -net : net;
         }
@@ -285,7 +285,7 @@ private slots:
         invoice(QStringLiteral("Paid"), QString(), F::at(2026, 1, 1))->setPaidCents(12100);
         invoice(QStringLiteral("Credited"), QString(), F::at(2026, 1, 1))->setStatus(DocumentStatus::credited);
 
-        const ReceivablesSummary summary = ReceivablesSummary::of(AccountingExport::receivables(*f.context, now));
+        const ReceivablesSummary summary = ReceivablesSummary::of(PeriodFigures::receivables(*f.context, now));
         QStringList clients;
         QStringList lateness;
         for (const auto& row : summary.rows) {

@@ -1,6 +1,6 @@
 #include "FiguresFixture.h"
 
-#include "billing/AccountingExport.h"
+#include "billing/PeriodFigures.h"
 
 #include <QTest>
 
@@ -54,8 +54,8 @@ private slots:
 
         const QStringList expected{"F2026-0002", "F2026-0009", "F2026-0010", "F2026-0011", "P-1", "F\uFF01",
             "F\U0001F600", "f-1", "E\u0301-1", "C2026-0001"};
-        QCOMPARE(numbers(AccountingExport::documents(march2026(), *f.context)), expected);
-        QCOMPARE(numbers(AccountingExport::documents(march2026().shifted(1), *f.context)), QStringList{"F2026-0020"});
+        QCOMPARE(numbers(PeriodFigures::documents(march2026(), *f.context)), expected);
+        QCOMPARE(numbers(PeriodFigures::documents(march2026().shifted(1), *f.context)), QStringList{"F2026-0020"});
     }
 
     void expensesOfPeriod()
@@ -69,7 +69,7 @@ private slots:
         f.expense(FiguresFixture::at(2026, 3, 1), "Zeta");
         f.expense(FiguresFixture::at(2026, 4, 1), "Avril");
         f.expense(FiguresFixture::at(2026, 2, 28, 23, 59), "Février");
-        const auto selected = AccountingExport::expenses(march2026(), *f.context);
+        const auto selected = PeriodFigures::expenses(march2026(), *f.context);
         QStringList suppliers;
         for (const auto& expense : selected)
             suppliers.append(expense->supplier());
@@ -99,8 +99,8 @@ private slots:
         QVERIFY(!draft->number());
         auto undated = paid("F-undated", DocumentKind::invoice, 5000, {});
         undated->setPaidDate(std::nullopt);
-        QCOMPARE(numbers(AccountingExport::payments(march2026(), *f.context)),
-            QStringList({"F-early", "F-late", "D-quote"}));
+        QCOMPARE(
+            numbers(PeriodFigures::payments(march2026(), *f.context)), QStringList({"F-early", "F-late", "D-quote"}));
     }
 
     void receivables()
@@ -142,7 +142,7 @@ private slots:
         const QList<qint64> expectedDays{91, 90, 61, 60, 31, 30, 10, 3, 1, 0, 0, -5};
         // The time of day of the reference never changes the count, on either side of the change.
         for (const QTime& time : {QTime(0, 1), QTime(1, 59), QTime(3, 0), QTime(23, 59)}) {
-            const auto found = AccountingExport::receivables(*f.context, QDateTime(today, time));
+            const auto found = PeriodFigures::receivables(*f.context, QDateTime(today, time));
             QStringList order;
             QList<qint64> days;
             for (const Receivable& receivable : found) {
@@ -185,7 +185,7 @@ private slots:
         FiguresFixture f;
         f.document(DocumentKind::invoice, "F-1", FiguresFixture::at(2026, 1, 2), {FiguresFixture::line(100)})
             ->setDueDate(due);
-        const auto found = AccountingExport::receivables(*f.context, at);
+        const auto found = PeriodFigures::receivables(*f.context, at);
         QCOMPARE(found.size(), 1);
         QCOMPARE(found[0].daysLate, daysLate);
     }
@@ -211,16 +211,16 @@ private slots:
     {
         QFETCH(qint64, daysLate);
         QFETCH(QString, label);
-        QCOMPARE(AccountingExport::ageBucket(daysLate), label);
+        QCOMPARE(PeriodFigures::ageBucket(daysLate), label);
     }
 
     void emptyStore()
     {
         FiguresFixture f;
-        QVERIFY(AccountingExport::documents(march2026(), *f.context).isEmpty());
-        QVERIFY(AccountingExport::expenses(march2026(), *f.context).isEmpty());
-        QVERIFY(AccountingExport::payments(march2026(), *f.context).isEmpty());
-        QVERIFY(AccountingExport::receivables(*f.context, FiguresFixture::at(2026, 3, 1)).isEmpty());
+        QVERIFY(PeriodFigures::documents(march2026(), *f.context).isEmpty());
+        QVERIFY(PeriodFigures::expenses(march2026(), *f.context).isEmpty());
+        QVERIFY(PeriodFigures::payments(march2026(), *f.context).isEmpty());
+        QVERIFY(PeriodFigures::receivables(*f.context, FiguresFixture::at(2026, 3, 1)).isEmpty());
     }
 };
 

@@ -1,6 +1,6 @@
 #include "FiguresFixture.h"
 
-#include "billing/AccountingExport.h"
+#include "billing/PeriodFigures.h"
 
 #include <QTest>
 
@@ -62,7 +62,7 @@ private slots:
             {"BE0123456789", "garage Beta", 25000, 5250},
             {"BE0333333333", "Garage Gamma", 25000, 5250},
         };
-        const auto listing = AccountingExport::annualCustomerListing(2026, *f.context);
+        const auto listing = PeriodFigures::annualCustomerListing(2026, *f.context);
         // Rows are ordered by name without regard to case; the locale decides where spaces go.
         QCOMPARE(listing.size(), expected.size());
         for (const CustomerTotal& row : expected)
@@ -77,7 +77,7 @@ private slots:
         QVERIFY(position("BE0123456789") < position("BE0333333333"));
         QVERIFY(position("BE0555555555") < position("BE0123456789"));
 
-        QVERIFY(AccountingExport::annualCustomerListing(2024, *f.context).isEmpty());
+        QVERIFY(PeriodFigures::annualCustomerListing(2024, *f.context).isEmpty());
     }
 
     void intraCommunityListing()
@@ -109,11 +109,11 @@ private slots:
             {"GB123456789", "London Tuning", 70000, 0},
             {"NL123456789B01", "Garage Amsterdam", 110000, 0},
         };
-        QCOMPARE(AccountingExport::intraCommunityListing(quarter, *f.context), expected);
-        QCOMPARE(AccountingExport::intraCommunityListing(quarter.shifted(1), *f.context),
+        QCOMPARE(PeriodFigures::intraCommunityListing(quarter, *f.context), expected);
+        QCOMPARE(PeriodFigures::intraCommunityListing(quarter.shifted(1), *f.context),
             (QList<CustomerTotal>{{"ES12345678Z", "Madrid", 40000, 0}}));
         // The annual listing keeps the Belgian one only.
-        QCOMPARE(AccountingExport::annualCustomerListing(2026, *f.context),
+        QCOMPARE(PeriodFigures::annualCustomerListing(2026, *f.context),
             (QList<CustomerTotal>{{"BE0123456789", "Liège", 40000, 0}}));
     }
 
@@ -127,7 +127,7 @@ private slots:
         f.document(invoice, "N2", day, {line}, VatMode::reverseCharge, "ZA123", "Afrique du Sud");
         f.document(invoice, "N3", day, {line}, VatMode::reverseCharge, "AT123", "Autriche");
         QStringList order;
-        for (const CustomerTotal& row : AccountingExport::intraCommunityListing(
+        for (const CustomerTotal& row : PeriodFigures::intraCommunityListing(
                  {AccountingPeriod::Kind::month, QDate(2026, 1, 1).startOfDay()}, *f.context))
             order.append(row.vatNumber);
         QCOMPARE(order, QStringList({"AT123", "ZA123", "\u03A9X123"}));
@@ -136,8 +136,8 @@ private slots:
     void emptyStore()
     {
         FiguresFixture f;
-        QVERIFY(AccountingExport::annualCustomerListing(2026, *f.context).isEmpty());
-        QVERIFY(AccountingExport::intraCommunityListing(
+        QVERIFY(PeriodFigures::annualCustomerListing(2026, *f.context).isEmpty());
+        QVERIFY(PeriodFigures::intraCommunityListing(
             {AccountingPeriod::Kind::year, QDate(2026, 1, 1).startOfDay()}, *f.context)
                     .isEmpty());
     }

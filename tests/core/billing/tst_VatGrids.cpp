@@ -1,6 +1,6 @@
 #include "FiguresFixture.h"
 
-#include "billing/AccountingExport.h"
+#include "billing/PeriodFigures.h"
 
 #include <QTest>
 
@@ -126,7 +126,7 @@ private slots:
         QFETCH(Documents, documents);
         QFETCH(Expenses, expenses);
         QFETCH(VatGrids, expected);
-        QCOMPARE(AccountingExport::grids(documents, expenses), expected);
+        QCOMPARE(PeriodFigures::grids(documents, expenses), expected);
     }
 
     void rows()
@@ -180,7 +180,7 @@ private slots:
     {
         QFETCH(AccountingPeriod, period);
         QFETCH(QDate, deadline);
-        QCOMPARE(AccountingExport::vatDeadline(period), deadline.startOfDay());
+        QCOMPARE(PeriodFigures::vatDeadline(period), deadline.startOfDay());
     }
 };
 

@@ -765,10 +765,10 @@ private slots:
                 client->setNotes(QString(200, u'n'));
                 context->insert(client);
             }
-            context->save();
+            (void)context->save();
             context->fetch<Client>().at(clients / 2)->setCity(QStringLiteral("Namur"));
             FaultyDisk::failFromWrite(std::numeric_limits<int>::max());
-            context->save();
+            (void)context->save();
             const int writes = FaultyDisk::writeCount();
             FaultyDisk::disarm();
             return writes;

@@ -79,7 +79,7 @@ struct Offer {
         FileOwner(job).append(file);
         if (fill)
             fill(*local, made);
-        local->save();
+        (void)local->save();
         return uuid;
     }
 

@@ -1,4 +1,4 @@
-#include "AccountingExport.h"
+#include "PeriodFigures.h"
 
 #include "billing/PeppolUBL.h"
 #include "model/BillingDocument.h"
@@ -16,7 +16,7 @@
 #include <limits>
 #include <vector>
 
-namespace AccountingExport {
+namespace PeriodFigures {
 
 namespace {
 
@@ -318,4 +318,4 @@ QList<CustomerTotal> intraCommunityListing(const AccountingPeriod& period, const
     return rows;
 }
 
-} // namespace AccountingExport
+} // namespace PeriodFigures

@@ -18,7 +18,7 @@ class ModelContext;
 // The accounting figures, computed from the records as the context holds them at the call (unsaved changes
 // included); nothing is cached or stored. Texts are ordered by code points after canonical composition and every
 // sort is stable, so records with equal keys keep the store's order.
-namespace AccountingExport {
+namespace PeriodFigures {
 
 // The numbered invoices and credit notes issued in the period, whatever their status; by issue date, then number.
 QList<std::shared_ptr<BillingDocument>> documents(const AccountingPeriod& period, const ModelContext& context);
@@ -49,4 +49,4 @@ QList<CustomerTotal> annualCustomerListing(int year, const ModelContext& context
 // without those whose credit notes cancel their invoices; by VAT number.
 QList<CustomerTotal> intraCommunityListing(const AccountingPeriod& period, const ModelContext& context);
 
-} // namespace AccountingExport
+} // namespace PeriodFigures
