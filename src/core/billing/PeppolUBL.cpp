@@ -374,6 +374,168 @@ QString namespacePrefix()
     return prefix;
 }
 
+namespace {
+
+// The note: the VAT regime's mention and the document's own notes, in that order.
+QString noteOf(const BillingDocument& document)
+{
+    QStringList noteParts;
+    const QString modeMention = BillingOptions::vatMention(document.vatMode());
+    if (!modeMention.isEmpty())
+        noteParts.append(modeMention);
+    if (filled(document.notes()))
+        noteParts.append(document.notes());
+    return noteParts.join(QStringLiteral(" — "));
+}
+
+// The declaration, the root element with its namespaces, and the document's identity up to the buyer's reference.
+void header(XML& xml, const BillingDocument& document, const QString& root, bool credit)
+{
+    const QString ublNamespace = namespacePrefix();
+    xml.text.append(QLatin1String("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"));
+    xml.open(root,
+        {
+            {QStringLiteral("xmlns"), ublNamespace + root + QStringLiteral("-2")},
+            {QStringLiteral("xmlns:cac"), ublNamespace + QStringLiteral("CommonAggregateComponents-2")},
+            {QStringLiteral("xmlns:cbc"), ublNamespace + QStringLiteral("CommonBasicComponents-2")},
+        });
+    xml.leaf(QStringLiteral("cbc:CustomizationID"),
+        QStringLiteral("urn:cen.eu:en16931:2017#compliant#urn:fdc:peppol.eu:2017:poacc:billing:3.0"));
+    xml.leaf(QStringLiteral("cbc:ProfileID"), QStringLiteral("urn:fdc:peppol.eu:2017:poacc:billing:01:1.0"));
+    xml.leaf(QStringLiteral("cbc:ID"), *document.number());
+    xml.leaf(QStringLiteral("cbc:IssueDate"), day(*document.issueDate()));
+    if (!credit && document.dueDate())
+        xml.leaf(QStringLiteral("cbc:DueDate"), day(*document.dueDate()));
+    if (credit)
+        xml.leaf(QStringLiteral("cbc:CreditNoteTypeCode"), QStringLiteral("381"));
+    else
+        xml.leaf(QStringLiteral("cbc:InvoiceTypeCode"), QStringLiteral("380"));
+    const QString note = noteOf(document);
+    if (!note.isEmpty())
+        xml.leaf(QStringLiteral("cbc:Note"), note);
+    xml.leaf(QStringLiteral("cbc:DocumentCurrencyCode"), QStringLiteral("EUR"));
+    xml.leaf(QStringLiteral("cbc:BuyerReference"),
+        filled(document.vehicleLabel()) ? Text::leftGraphemes(XML::allowed(document.vehicleLabel()), 100)
+                                        : *document.number());
+}
+
+// The invoice a credit note corrects, when it names one.
+void billingReference(XML& xml, const BillingDocument& document)
+{
+    if (!document.relatedNumber() || !filled(*document.relatedNumber()))
+        return;
+    xml.open(QStringLiteral("cac:BillingReference"));
+    xml.open(QStringLiteral("cac:InvoiceDocumentReference"));
+    xml.leaf(QStringLiteral("cbc:ID"), *document.relatedNumber());
+    if (document.relatedDate())
+        xml.leaf(QStringLiteral("cbc:IssueDate"), day(*document.relatedDate()));
+    xml.close(QStringLiteral("cac:InvoiceDocumentReference"));
+    xml.close(QStringLiteral("cac:BillingReference"));
+}
+
+// A transfer to the seller's account, with the structured reference when there is one.
+void paymentMeans(XML& xml, const BillingDocument& document, const PartyInfo& seller)
+{
+    xml.open(QStringLiteral("cac:PaymentMeans"));
+    xml.leaf(QStringLiteral("cbc:PaymentMeansCode"), QStringLiteral("30"));
+    if (document.structuredReference() && filled(*document.structuredReference()))
+        xml.leaf(QStringLiteral("cbc:PaymentID"), *document.structuredReference());
+    xml.open(QStringLiteral("cac:PayeeFinancialAccount"));
+    xml.leaf(QStringLiteral("cbc:ID"), QString(seller.iban).remove(u' '));
+    if (filled(seller.bic)) {
+        xml.open(QStringLiteral("cac:FinancialInstitutionBranch"));
+        xml.leaf(QStringLiteral("cbc:ID"), seller.bic);
+        xml.close(QStringLiteral("cac:FinancialInstitutionBranch"));
+    }
+    xml.close(QStringLiteral("cac:PayeeFinancialAccount"));
+    xml.close(QStringLiteral("cac:PaymentMeans"));
+}
+
+void paymentTerms(XML& xml, const BillingDocument& document)
+{
+    xml.open(QStringLiteral("cac:PaymentTerms"));
+    xml.leaf(QStringLiteral("cbc:Note"),
+        QStringLiteral("Paiement à ") + QString::number(document.paymentTermsDays()) + QStringLiteral(" jours"));
+    xml.close(QStringLiteral("cac:PaymentTerms"));
+}
+
+// The VAT total and one subtotal per rate.
+void taxTotal(XML& xml, const DocumentTotals& totals, VatMode mode)
+{
+    xml.open(QStringLiteral("cac:TaxTotal"));
+    xml.money(QStringLiteral("cbc:TaxAmount"), totals.vatCents());
+    for (const VatBreakdown& group : totals.breakdown) {
+        const VatCategory groupCategory = category(mode, group.rate);
+        xml.open(QStringLiteral("cac:TaxSubtotal"));
+        xml.money(QStringLiteral("cbc:TaxableAmount"), group.baseCents);
+        xml.money(QStringLiteral("cbc:TaxAmount"), group.vatCents);
+        xml.open(QStringLiteral("cac:TaxCategory"));
+        xml.leaf(QStringLiteral("cbc:ID"), groupCategory.id);
+        xml.leaf(QStringLiteral("cbc:Percent"), decimal(groupCategory.percent));
+        if (!groupCategory.exemptionReason.isEmpty())
+            xml.leaf(QStringLiteral("cbc:TaxExemptionReason"), groupCategory.exemptionReason);
+        taxScheme(xml);
+        xml.close(QStringLiteral("cac:TaxCategory"));
+        xml.close(QStringLiteral("cac:TaxSubtotal"));
+    }
+    xml.close(QStringLiteral("cac:TaxTotal"));
+}
+
+// The amounts before and with VAT, what was paid in advance and what is left to pay.
+void monetaryTotal(XML& xml, const BillingDocument& document, const DocumentTotals& totals, bool credit)
+{
+    const qint64 net = totals.netCents;
+    const qint64 gross = net + totals.vatCents();
+    // Never below 0: an invoice whose total is negative has nothing paid in advance.
+    const qint64 prepaid = credit ? 0 : std::max<qint64>(0, std::min(document.paidCents(), gross));
+    xml.open(QStringLiteral("cac:LegalMonetaryTotal"));
+    xml.money(QStringLiteral("cbc:LineExtensionAmount"), net);
+    xml.money(QStringLiteral("cbc:TaxExclusiveAmount"), net);
+    xml.money(QStringLiteral("cbc:TaxInclusiveAmount"), gross);
+    if (prepaid > 0)
+        xml.money(QStringLiteral("cbc:PrepaidAmount"), prepaid);
+    xml.money(QStringLiteral("cbc:PayableAmount"), gross - prepaid);
+    xml.close(QStringLiteral("cac:LegalMonetaryTotal"));
+}
+
+// One document line, numbered from 1: quantity, amount, item with its VAT category, unit price.
+void documentLine(XML& xml, const DocumentLine& line, int position, VatMode mode, bool credit)
+{
+    const QString lineTag = credit ? QStringLiteral("cac:CreditNoteLine") : QStringLiteral("cac:InvoiceLine");
+    const QString quantityTag
+        = credit ? QStringLiteral("cbc:CreditedQuantity") : QStringLiteral("cbc:InvoicedQuantity");
+    const qint64 lineCents = line.netCents();
+    // A negative amount is carried by the quantity: the network refuses a negative price.
+    double quantity = line.quantity;
+    if (lineCents != 0)
+        quantity = lineCents < 0 ? -std::abs(quantity) : std::abs(quantity);
+    const DescriptionPieces pieces = split(XML::allowed(line.description));
+    const VatCategory lineCategory = category(mode, line.vatRate);
+
+    xml.open(lineTag);
+    xml.leaf(QStringLiteral("cbc:ID"), QString::number(position));
+    xml.leaf(quantityTag, quantityText(quantity), {{QStringLiteral("unitCode"), QStringLiteral("C62")}});
+    xml.money(QStringLiteral("cbc:LineExtensionAmount"), lineCents);
+    xml.open(QStringLiteral("cac:Item"));
+    if (filled(pieces.second))
+        xml.leaf(QStringLiteral("cbc:Description"), pieces.second);
+    xml.leaf(QStringLiteral("cbc:Name"),
+        filled(pieces.first) ? Text::leftGraphemes(pieces.first, 200) : QStringLiteral("Prestation"));
+    xml.open(QStringLiteral("cac:ClassifiedTaxCategory"));
+    xml.leaf(QStringLiteral("cbc:ID"), lineCategory.id);
+    xml.leaf(QStringLiteral("cbc:Percent"), decimal(lineCategory.percent));
+    taxScheme(xml);
+    xml.close(QStringLiteral("cac:ClassifiedTaxCategory"));
+    xml.close(QStringLiteral("cac:Item"));
+    xml.open(QStringLiteral("cac:Price"));
+    xml.leaf(QStringLiteral("cbc:PriceAmount"), priceText(std::abs(lineCents), std::abs(quantity)),
+        {{QStringLiteral("currencyID"), QStringLiteral("EUR")}});
+    xml.close(QStringLiteral("cac:Price"));
+    xml.close(lineTag);
+}
+
+} // namespace
+
 Result<QString, PeppolError> make(const BillingDocument& document)
 {
     const DocumentKind kind = document.kind();
@@ -396,145 +558,23 @@ Result<QString, PeppolError> make(const BillingDocument& document)
     const QString root = credit ? QStringLiteral("CreditNote") : QStringLiteral("Invoice");
     const VatMode mode = document.vatMode();
     const DocumentTotals totals(document.lines(), mode);
-    const qint64 net = totals.netCents;
-    const qint64 vat = totals.vatCents();
-    const qint64 gross = net + vat;
-    // Never below 0: an invoice whose total is negative has nothing paid in advance.
-    const qint64 prepaid = credit ? 0 : std::max<qint64>(0, std::min(document.paidCents(), gross));
 
-    QStringList noteParts;
-    const QString modeMention = BillingOptions::vatMention(mode);
-    if (!modeMention.isEmpty())
-        noteParts.append(modeMention);
-    if (filled(document.notes()))
-        noteParts.append(document.notes());
-    const QString note = noteParts.join(QStringLiteral(" — "));
-
-    const QString ublNamespace = namespacePrefix();
     XML xml;
     xml.text.reserve(8192);
-    xml.text.append(QLatin1String("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"));
-    xml.open(root,
-        {
-            {QStringLiteral("xmlns"), ublNamespace + root + QStringLiteral("-2")},
-            {QStringLiteral("xmlns:cac"), ublNamespace + QStringLiteral("CommonAggregateComponents-2")},
-            {QStringLiteral("xmlns:cbc"), ublNamespace + QStringLiteral("CommonBasicComponents-2")},
-        });
-    xml.leaf(QStringLiteral("cbc:CustomizationID"),
-        QStringLiteral("urn:cen.eu:en16931:2017#compliant#urn:fdc:peppol.eu:2017:poacc:billing:3.0"));
-    xml.leaf(QStringLiteral("cbc:ProfileID"), QStringLiteral("urn:fdc:peppol.eu:2017:poacc:billing:01:1.0"));
-    xml.leaf(QStringLiteral("cbc:ID"), *document.number());
-    xml.leaf(QStringLiteral("cbc:IssueDate"), day(*document.issueDate()));
-    if (!credit && document.dueDate())
-        xml.leaf(QStringLiteral("cbc:DueDate"), day(*document.dueDate()));
+    header(xml, document, root, credit);
     if (credit)
-        xml.leaf(QStringLiteral("cbc:CreditNoteTypeCode"), QStringLiteral("381"));
-    else
-        xml.leaf(QStringLiteral("cbc:InvoiceTypeCode"), QStringLiteral("380"));
-    if (!note.isEmpty())
-        xml.leaf(QStringLiteral("cbc:Note"), note);
-    xml.leaf(QStringLiteral("cbc:DocumentCurrencyCode"), QStringLiteral("EUR"));
-    xml.leaf(QStringLiteral("cbc:BuyerReference"),
-        filled(document.vehicleLabel()) ? Text::leftGraphemes(XML::allowed(document.vehicleLabel()), 100)
-                                        : *document.number());
-
-    if (credit && document.relatedNumber() && filled(*document.relatedNumber())) {
-        xml.open(QStringLiteral("cac:BillingReference"));
-        xml.open(QStringLiteral("cac:InvoiceDocumentReference"));
-        xml.leaf(QStringLiteral("cbc:ID"), *document.relatedNumber());
-        if (document.relatedDate())
-            xml.leaf(QStringLiteral("cbc:IssueDate"), day(*document.relatedDate()));
-        xml.close(QStringLiteral("cac:InvoiceDocumentReference"));
-        xml.close(QStringLiteral("cac:BillingReference"));
-    }
-
+        billingReference(xml, document);
     party(xml, QStringLiteral("cac:AccountingSupplierParty"), seller, *sellerEndpoint);
     party(xml, QStringLiteral("cac:AccountingCustomerParty"), buyer, *buyerEndpoint);
-
-    if (!credit && filled(seller.iban)) {
-        xml.open(QStringLiteral("cac:PaymentMeans"));
-        xml.leaf(QStringLiteral("cbc:PaymentMeansCode"), QStringLiteral("30"));
-        if (document.structuredReference() && filled(*document.structuredReference()))
-            xml.leaf(QStringLiteral("cbc:PaymentID"), *document.structuredReference());
-        xml.open(QStringLiteral("cac:PayeeFinancialAccount"));
-        xml.leaf(QStringLiteral("cbc:ID"), QString(seller.iban).remove(u' '));
-        if (filled(seller.bic)) {
-            xml.open(QStringLiteral("cac:FinancialInstitutionBranch"));
-            xml.leaf(QStringLiteral("cbc:ID"), seller.bic);
-            xml.close(QStringLiteral("cac:FinancialInstitutionBranch"));
-        }
-        xml.close(QStringLiteral("cac:PayeeFinancialAccount"));
-        xml.close(QStringLiteral("cac:PaymentMeans"));
-    }
-    if (!credit && document.dueDate()) {
-        xml.open(QStringLiteral("cac:PaymentTerms"));
-        xml.leaf(QStringLiteral("cbc:Note"),
-            QStringLiteral("Paiement à ") + QString::number(document.paymentTermsDays()) + QStringLiteral(" jours"));
-        xml.close(QStringLiteral("cac:PaymentTerms"));
-    }
-
-    xml.open(QStringLiteral("cac:TaxTotal"));
-    xml.money(QStringLiteral("cbc:TaxAmount"), vat);
-    for (const VatBreakdown& group : totals.breakdown) {
-        const VatCategory groupCategory = category(mode, group.rate);
-        xml.open(QStringLiteral("cac:TaxSubtotal"));
-        xml.money(QStringLiteral("cbc:TaxableAmount"), group.baseCents);
-        xml.money(QStringLiteral("cbc:TaxAmount"), group.vatCents);
-        xml.open(QStringLiteral("cac:TaxCategory"));
-        xml.leaf(QStringLiteral("cbc:ID"), groupCategory.id);
-        xml.leaf(QStringLiteral("cbc:Percent"), decimal(groupCategory.percent));
-        if (!groupCategory.exemptionReason.isEmpty())
-            xml.leaf(QStringLiteral("cbc:TaxExemptionReason"), groupCategory.exemptionReason);
-        taxScheme(xml);
-        xml.close(QStringLiteral("cac:TaxCategory"));
-        xml.close(QStringLiteral("cac:TaxSubtotal"));
-    }
-    xml.close(QStringLiteral("cac:TaxTotal"));
-
-    xml.open(QStringLiteral("cac:LegalMonetaryTotal"));
-    xml.money(QStringLiteral("cbc:LineExtensionAmount"), net);
-    xml.money(QStringLiteral("cbc:TaxExclusiveAmount"), net);
-    xml.money(QStringLiteral("cbc:TaxInclusiveAmount"), gross);
-    if (prepaid > 0)
-        xml.money(QStringLiteral("cbc:PrepaidAmount"), prepaid);
-    xml.money(QStringLiteral("cbc:PayableAmount"), gross - prepaid);
-    xml.close(QStringLiteral("cac:LegalMonetaryTotal"));
-
-    const QString lineTag = credit ? QStringLiteral("cac:CreditNoteLine") : QStringLiteral("cac:InvoiceLine");
-    const QString quantityTag
-        = credit ? QStringLiteral("cbc:CreditedQuantity") : QStringLiteral("cbc:InvoicedQuantity");
+    if (!credit && filled(seller.iban))
+        paymentMeans(xml, document, seller);
+    if (!credit && document.dueDate())
+        paymentTerms(xml, document);
+    taxTotal(xml, totals, mode);
+    monetaryTotal(xml, document, totals, credit);
     int position = 0;
-    for (const DocumentLine& line : document.lines()) {
-        const qint64 lineCents = line.netCents();
-        // A negative amount is carried by the quantity: the network refuses a negative price.
-        double quantity = line.quantity;
-        if (lineCents != 0)
-            quantity = lineCents < 0 ? -std::abs(quantity) : std::abs(quantity);
-        const DescriptionPieces pieces = split(XML::allowed(line.description));
-        const VatCategory lineCategory = category(mode, line.vatRate);
-
-        xml.open(lineTag);
-        xml.leaf(QStringLiteral("cbc:ID"), QString::number(++position));
-        xml.leaf(quantityTag, quantityText(quantity), {{QStringLiteral("unitCode"), QStringLiteral("C62")}});
-        xml.money(QStringLiteral("cbc:LineExtensionAmount"), lineCents);
-        xml.open(QStringLiteral("cac:Item"));
-        if (filled(pieces.second))
-            xml.leaf(QStringLiteral("cbc:Description"), pieces.second);
-        xml.leaf(QStringLiteral("cbc:Name"),
-            filled(pieces.first) ? Text::leftGraphemes(pieces.first, 200) : QStringLiteral("Prestation"));
-        xml.open(QStringLiteral("cac:ClassifiedTaxCategory"));
-        xml.leaf(QStringLiteral("cbc:ID"), lineCategory.id);
-        xml.leaf(QStringLiteral("cbc:Percent"), decimal(lineCategory.percent));
-        taxScheme(xml);
-        xml.close(QStringLiteral("cac:ClassifiedTaxCategory"));
-        xml.close(QStringLiteral("cac:Item"));
-        xml.open(QStringLiteral("cac:Price"));
-        xml.leaf(QStringLiteral("cbc:PriceAmount"), priceText(std::abs(lineCents), std::abs(quantity)),
-            {{QStringLiteral("currencyID"), QStringLiteral("EUR")}});
-        xml.close(QStringLiteral("cac:Price"));
-        xml.close(lineTag);
-    }
-
+    for (const DocumentLine& line : document.lines())
+        documentLine(xml, line, ++position, mode, credit);
     xml.close(root);
     return std::move(xml.text);
 }

@@ -26,136 +26,186 @@ DocumentPage::Colors colors()
 using Content = DocumentPage::Content;
 
 // Spreads the rows and closing blocks over pages, measuring them with a page that shows a page counter when
-// counted is true.
-QList<Content> paginate(const DocumentPage& measure, qsizetype lineCount, bool counted)
-{
-    const int counter = counted ? 2 : 1;
-    const double height = DocumentPage::contentHeight;
-    const double continuation = measure.continuationHeight();
-    const double bottomMiddle = measure.bottomHeight(false);
-    // A footer text taller than a page cannot sit under the last content: it continues over pages of its own, so
-    // the closing blocks and notes are placed as on a page that continues.
-    const bool footerFlows = measure.topHeight(false, counter) + measure.bottomHeight(true) > height;
-    const double bottomLast = footerFlows ? bottomMiddle + continuation : measure.bottomHeight(true);
+// counted is true. Pages fill in order: the rows, then the closing blocks with the notes, then, when the footer text
+// is taller than a page, its lines.
+class Paginator {
+public:
+    Paginator(const DocumentPage& measure, bool counted)
+        : m_measure(measure), m_counter(counted ? 2 : 1), m_continuation(measure.continuationHeight()),
+          m_bottomMiddle(measure.bottomHeight(false)),
+          // A footer text taller than a page cannot sit under the last content: it continues over pages of its own,
+          // so the closing blocks and notes are placed as on a page that continues.
+          m_footerFlows(measure.topHeight(false, m_counter) + measure.bottomHeight(true) > height),
+          m_bottomLast(m_footerFlows ? m_bottomMiddle + m_continuation : measure.bottomHeight(true)),
+          m_used(measure.topHeight(true, m_counter))
+    {
+        m_page.first = true;
+    }
 
-    QList<Content> pages;
-    Content page;
-    page.first = true;
-    double used = measure.topHeight(true, counter);
-    qsizetype linesOnPage = 0;
-    bool pageHasContent = false;
-    const auto nextPage = [&] {
-        pages.append(page);
-        page = Content();
-        used = measure.topHeight(false, counter);
-        linesOnPage = 0;
-        pageHasContent = false;
-    };
-    const auto roomMiddle = [&] { return height - bottomMiddle - continuation - used; };
+    QList<Content> run(qsizetype lineCount)
+    {
+        for (qsizetype line = 0; line < lineCount; ++line)
+            placeRow(line);
+        placeClosing();
+        return m_pages;
+    }
 
-    for (qsizetype line = 0; line < lineCount; ++line) {
-        const qsizetype textLines = measure.descriptionLines(line).size();
+private:
+    static constexpr double height = DocumentPage::contentHeight;
+
+    void nextPage()
+    {
+        m_pages.append(m_page);
+        m_page = Content();
+        m_used = m_measure.topHeight(false, m_counter);
+        m_linesOnPage = 0;
+        m_pageHasContent = false;
+    }
+
+    void finishLastPage()
+    {
+        m_page.last = true;
+        m_pages.append(m_page);
+    }
+
+    // The room on a page that continues, above the continuation text.
+    double roomMiddle() const { return height - m_bottomMiddle - m_continuation - m_used; }
+
+    // How many of the lines left fit in roomMiddle, heightOf giving the height of so many lines; at least one on a
+    // page that holds nothing yet.
+    qsizetype linesThatFit(qsizetype left, double (DocumentPage::*heightOf)(qsizetype) const) const
+    {
+        qsizetype fit = 0;
+        while (fit < left && (m_measure.*heightOf)(fit + 1) <= roomMiddle())
+            ++fit;
+        if (fit == 0 && !m_pageHasContent)
+            fit = 1;
+        return fit;
+    }
+
+    void placeRow(qsizetype line)
+    {
+        const qsizetype textLines = m_measure.descriptionLines(line).size();
         DocumentPage::RowPiece piece{line, 0, textLines, true};
         while (true) {
-            const qsizetype limit = page.first ? firstPageLines : laterPageLines;
-            if (linesOnPage >= limit) {
+            const qsizetype limit = m_page.first ? firstPageLines : laterPageLines;
+            if (m_linesOnPage >= limit) {
                 nextPage();
                 continue;
             }
-            const double rowHeight = measure.rowHeight(piece);
+            const double rowHeight = m_measure.rowHeight(piece);
             if (rowHeight <= roomMiddle()) {
-                page.rows.append(piece);
-                used += rowHeight;
-                ++linesOnPage;
-                pageHasContent = true;
-                break;
+                m_page.rows.append(piece);
+                m_used += rowHeight;
+                ++m_linesOnPage;
+                m_pageHasContent = true;
+                return;
             }
-            if (pageHasContent) {
+            if (m_pageHasContent) {
                 nextPage();
                 continue;
             }
-            // A row taller than a whole page: as many of its text lines as fit, the rest on the next page. Each
-            // line adds the same height, so the count comes from the room left, not from laying out each try.
-            DocumentPage::RowPiece part = piece;
-            part.lastLine = part.firstLine + 1;
-            const double spare = roomMiddle() - measure.rowHeight(part);
-            if (spare > 0) {
-                const auto more = qsizetype(std::floor(spare / measure.descriptionLineHeight()));
-                part.lastLine = std::min(piece.lastLine, part.lastLine + more);
-            }
-            page.rows.append(part);
-            ++linesOnPage;
-            piece.firstLine = part.lastLine;
-            piece.withCells = false;
+            piece = placeRowPart(piece);
             nextPage();
         }
     }
 
-    const double closing = measure.closingHeight();
-    const qsizetype notes = measure.notesLines().size();
-    bool closingPending = true;
-    qsizetype notesFrom = 0;
-    while (true) {
-        const double need = (closingPending ? closing : 0) + measure.notesHeight(notes - notesFrom);
-        if (need <= height - bottomLast - used || (!pageHasContent && closingPending && notes == 0)) {
-            page.closing = page.closing || closingPending;
-            if (notes > notesFrom) {
-                page.notesFrom = notesFrom;
-                page.notesTo = notes;
-            }
-            if (!footerFlows) {
-                page.last = true;
-                pages.append(page);
-                return pages;
-            }
-            // The footer's lines: what fits under the content, the rest on the next pages.
-            used += need;
-            pageHasContent = true;
-            const qsizetype footerLines = measure.footerLines().size();
-            qsizetype footerFrom = 0;
-            while (true) {
-                page.footerFrom = footerFrom;
-                if (measure.footerHeight(footerLines - footerFrom) <= height - bottomMiddle - used) {
-                    page.footerTo = footerLines;
-                    page.last = true;
-                    pages.append(page);
-                    return pages;
-                }
-                qsizetype fit = 0;
-                while (footerFrom + fit < footerLines && measure.footerHeight(fit + 1) <= roomMiddle())
-                    ++fit;
-                if (fit == 0 && !pageHasContent)
-                    fit = 1;
-                page.footerTo = footerFrom + fit;
-                footerFrom += fit;
-                nextPage();
-            }
+    // A row taller than a whole page: as many of its text lines as fit, on an empty page. Gives what is left for the
+    // next page. Each line adds the same height, so the count comes from the room left, not from laying out each
+    // try.
+    DocumentPage::RowPiece placeRowPart(DocumentPage::RowPiece piece)
+    {
+        DocumentPage::RowPiece part = piece;
+        part.lastLine = part.firstLine + 1;
+        const double spare = roomMiddle() - m_measure.rowHeight(part);
+        if (spare > 0) {
+            const auto more = qsizetype(std::floor(spare / m_measure.descriptionLineHeight()));
+            part.lastLine = std::min(piece.lastLine, part.lastLine + more);
         }
-        if (closingPending) {
-            const double firstNote = notes > notesFrom ? measure.notesHeight(1) : 0;
-            if (pageHasContent && closing + firstNote > roomMiddle()) {
-                nextPage();
-                continue;
-            }
-            page.closing = true;
-            used += closing;
-            closingPending = false;
-            pageHasContent = true;
-        }
-        // The notes continue on the next page at a line break.
-        qsizetype fit = 0;
-        while (notesFrom + fit < notes && measure.notesHeight(fit + 1) <= roomMiddle())
-            ++fit;
-        if (fit == 0 && !pageHasContent)
-            fit = 1;
-        if (fit > 0) {
-            page.notesFrom = notesFrom;
-            page.notesTo = notesFrom + fit;
-            notesFrom += fit;
-        }
-        nextPage();
+        m_page.rows.append(part);
+        ++m_linesOnPage;
+        piece.firstLine = part.lastLine;
+        piece.withCells = false;
+        return piece;
     }
-}
+
+    // The closing blocks and the notes after the last row, then the last page.
+    void placeClosing()
+    {
+        const double closing = m_measure.closingHeight();
+        const qsizetype notes = m_measure.notesLines().size();
+        bool closingPending = true;
+        qsizetype notesFrom = 0;
+        while (true) {
+            const double need = (closingPending ? closing : 0) + m_measure.notesHeight(notes - notesFrom);
+            if (need <= height - m_bottomLast - m_used || (!m_pageHasContent && closingPending && notes == 0)) {
+                m_page.closing = m_page.closing || closingPending;
+                if (notes > notesFrom) {
+                    m_page.notesFrom = notesFrom;
+                    m_page.notesTo = notes;
+                }
+                if (!m_footerFlows) {
+                    finishLastPage();
+                    return;
+                }
+                m_used += need;
+                m_pageHasContent = true;
+                placeFooter();
+                return;
+            }
+            if (closingPending) {
+                const double firstNote = notes > notesFrom ? m_measure.notesHeight(1) : 0;
+                if (m_pageHasContent && closing + firstNote > roomMiddle()) {
+                    nextPage();
+                    continue;
+                }
+                m_page.closing = true;
+                m_used += closing;
+                closingPending = false;
+                m_pageHasContent = true;
+            }
+            // The notes continue on the next page at a line break.
+            const qsizetype fit = linesThatFit(notes - notesFrom, &DocumentPage::notesHeight);
+            if (fit > 0) {
+                m_page.notesFrom = notesFrom;
+                m_page.notesTo = notesFrom + fit;
+                notesFrom += fit;
+            }
+            nextPage();
+        }
+    }
+
+    // The footer's lines: what fits under the content, the rest on the next pages.
+    void placeFooter()
+    {
+        const qsizetype footerLines = m_measure.footerLines().size();
+        qsizetype footerFrom = 0;
+        while (true) {
+            m_page.footerFrom = footerFrom;
+            if (m_measure.footerHeight(footerLines - footerFrom) <= height - m_bottomMiddle - m_used) {
+                m_page.footerTo = footerLines;
+                finishLastPage();
+                return;
+            }
+            const qsizetype fit = linesThatFit(footerLines - footerFrom, &DocumentPage::footerHeight);
+            m_page.footerTo = footerFrom + fit;
+            footerFrom += fit;
+            nextPage();
+        }
+    }
+
+    const DocumentPage& m_measure;
+    const int m_counter;
+    const double m_continuation;
+    const double m_bottomMiddle;
+    const bool m_footerFlows;
+    const double m_bottomLast;
+    QList<Content> m_pages;
+    Content m_page;
+    double m_used;
+    qsizetype m_linesOnPage = 0;
+    bool m_pageHasContent = false;
+};
 
 } // namespace
 
@@ -183,9 +233,9 @@ QList<PageView> pages(const BillingDocument& source, std::shared_ptr<const Billi
     const auto shared = DocumentPage::prepare(std::move(copy), seller, footer, colors());
     const DocumentPage measure(shared, {}, 1, 1);
     const qsizetype lineCount = shared->document->lines().size();
-    QList<Content> contents = paginate(measure, lineCount, false);
+    QList<Content> contents = Paginator(measure, false).run(lineCount);
     if (contents.size() > 1)
-        contents = paginate(measure, lineCount, true);
+        contents = Paginator(measure, true).run(lineCount);
 
     QList<PageView> result;
     const int count = int(contents.size());

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace {
 
@@ -61,6 +62,164 @@ void addText(DisplayList& list, const QString& text, const QFont& font, const QC
     if (rotation != 0)
         list.transformFrom(
             first, QTransform().translate(anchor.x(), anchor.y()).rotate(rotation).translate(-anchor.x(), -anchor.y()));
+}
+
+constexpr double tickLength = 4;
+constexpr double gapToLabel = 3;
+
+struct ChartFonts {
+    QFont label = PrintFont::font(7, PrintFont::medium);
+    QFont title = PrintFont::font(8, PrintFont::semibold);
+    QFontMetricsF labels{label, PrintFont::measureDevice()};
+    QFontMetricsF titles{title, PrintFont::measureDevice()};
+};
+
+// The plotting area inside the axis labels and titles, and where engine speeds and heights of the power scale fall
+// in it.
+struct Plot {
+    QRectF area;
+    int rpmLow = 0;
+    double rpmSpan = 1;
+    PowerCurveChart::Scale power;
+
+    double x(double rpm) const { return area.left() + (rpm - rpmLow) / rpmSpan * area.width(); }
+    double y(double value) const { return area.bottom() - (value - power.low) / (8 * power.step) * area.height(); }
+};
+
+// The room left in rect once the widest tick labels and the axis titles are set around it; none when nothing is
+// left.
+std::optional<Plot> plotIn(const PowerCurveChart& chart, const QRectF& rect, const ChartFonts& fonts)
+{
+    double leftLabels = 0;
+    double rightLabels = 0;
+    for (const double tick : chart.yTicks()) {
+        leftLabels = std::max(leftLabels, fonts.labels.horizontalAdvance(integerText(tick)));
+        rightLabels = std::max(rightLabels, fonts.labels.horizontalAdvance(QString::number(chart.torqueLabel(tick))));
+    }
+    const double left = fonts.titles.height() + 4 + leftLabels + gapToLabel;
+    const double right = fonts.titles.height() + 4 + rightLabels + gapToLabel;
+    const double bottom = tickLength + fonts.labels.height() + 4 + fonts.titles.height();
+    const double top = fonts.labels.height() / 2;
+    const QRectF area = rect.adjusted(left, top, -right, -bottom);
+    if (area.width() <= 0 || area.height() <= 0)
+        return std::nullopt;
+    const auto [rpmLow, rpmHigh] = chart.rpmDomain();
+    return Plot{area, rpmLow, double(std::max(1, rpmHigh - rpmLow)), chart.powerAxis()};
+}
+
+// The watermark image, or else the wordmark, faint in the middle of the plot.
+void drawWatermark(const PowerCurveChart& chart, DisplayList& list, const QRectF& plot)
+{
+    const QImage& watermark = chart.watermark;
+    const QRectF room = plot.adjusted(40, 40, -40, -40);
+    if (!watermark.isNull() && watermark.width() > 0 && watermark.height() > 0) {
+        if (room.width() > 0 && room.height() > 0) {
+            const double scale = std::min(room.width() / watermark.width(), room.height() / watermark.height());
+            QRectF box(0, 0, watermark.width() * scale, watermark.height() * scale);
+            box.moveCenter(room.center());
+            list.addImage(box, watermark, 0.07);
+        }
+    } else if (chart.wordmarkWatermark) {
+        const QSizeF unit = WordmarkDrawing::size(WordmarkDrawing::printFont(100), PrintFont::measureDevice());
+        if (room.width() > 0 && room.height() > 0 && unit.width() > 0) {
+            const double size = 100 * std::min(room.width() / unit.width(), room.height() / unit.height());
+            const QFont font = WordmarkDrawing::printFont(size);
+            QRectF box(QPointF(0, 0), WordmarkDrawing::size(font, PrintFont::measureDevice()));
+            box.moveCenter(room.center());
+            const qsizetype first = list.items.size();
+            WordmarkDrawing::draw(list, font, box.topLeft(), chart.ink, chart.accent);
+            list.fadeFrom(first, 0.07);
+        }
+    }
+}
+
+// A vertical line and a tick under the axis at every engine-speed mark, a horizontal line at every tick of the
+// power scale.
+void drawGrid(const PowerCurveChart& chart, DisplayList& list, const Plot& plot)
+{
+    const auto gridLine = [&](const QPointF& from, const QPointF& to) {
+        QPainterPath path;
+        path.moveTo(from);
+        path.lineTo(to);
+        list.addShape(path, QColor(), chart.grid, 0.5);
+    };
+    const QRectF& area = plot.area;
+    for (const int rpm : chart.rpmMarks()) {
+        const double x = plot.x(rpm);
+        gridLine({x, area.top()}, {x, area.bottom()});
+        gridLine({x, area.bottom()}, {x, area.bottom() + tickLength});
+    }
+    for (const double tick : chart.yTicks())
+        gridLine({area.left(), plot.y(tick)}, {area.right(), plot.y(tick)});
+}
+
+// Power before torque, each stock then tuned: power thicker, tuned in the accent.
+void drawCurves(const PowerCurveChart& chart, DisplayList& list, const Plot& plot)
+{
+    const QList<Series> series = {
+        {QStringLiteral("Puissance origine"), false, false, chart.curve.stock},
+        {QStringLiteral("Puissance reprog"), true, false, chart.curve.tuned},
+        {QStringLiteral("Couple origine"), false, true, chart.curve.stock},
+        {QStringLiteral("Couple reprog"), true, true, chart.curve.tuned},
+    };
+    for (const Series& line : series) {
+        if (line.points.isEmpty())
+            continue;
+        QList<QPointF> points;
+        for (const CurvePoint& point : line.points)
+            points.append({plot.x(point.rpm), plot.y(chart.plottedHeight(point, line.torque))});
+        list.addShape(spline(points), QColor(), line.tuned ? chart.accent : chart.ink, line.torque ? 1.6 : 2.2);
+        list.items.last().cap = Qt::RoundCap;
+        list.items.last().join = Qt::MiterJoin;
+    }
+}
+
+// The engine speeds under the plot, power at the left and torque at the right of each tick, and the three axis
+// titles.
+void drawAxisLabels(
+    const PowerCurveChart& chart, DisplayList& list, const QRectF& rect, const Plot& plot, const ChartFonts& fonts)
+{
+    const QRectF& area = plot.area;
+    const QColor& ink = chart.ink;
+    for (const int rpm : chart.rpmMarks())
+        addText(list, QString::number(rpm), fonts.label, ink, {plot.x(rpm), area.bottom() + tickLength + 1},
+            Qt::AlignHCenter | Qt::AlignTop);
+    addText(list, QStringLiteral("Vitesse moteur (tr/mn)"), fonts.title, ink, {area.center().x(), rect.bottom()},
+        Qt::AlignHCenter | Qt::AlignBottom);
+    for (const double tick : chart.yTicks()) {
+        addText(list, integerText(tick), fonts.label, ink, {area.left() - gapToLabel, plot.y(tick)},
+            Qt::AlignRight | Qt::AlignVCenter);
+        addText(list, QString::number(chart.torqueLabel(tick)), fonts.label, ink,
+            {area.right() + gapToLabel, plot.y(tick)}, Qt::AlignLeft | Qt::AlignVCenter);
+    }
+    addText(list, QStringLiteral("Puissance moteur (ch)"), fonts.title, ink,
+        {rect.left() + fonts.titles.height() / 2, area.center().y()}, Qt::AlignCenter, -90);
+    addText(list, QStringLiteral("Couple moteur (Nm)"), fonts.title, ink,
+        {rect.right() - fonts.titles.height() / 2, area.center().y()}, Qt::AlignCenter, 90);
+}
+
+// "ORIGINE" in the ink and "REPROG" in the accent, each after a capsule of its colour, on a pale box near the
+// top-left corner.
+void drawLegend(const PowerCurveChart& chart, DisplayList& list, const QRectF& rect)
+{
+    using namespace Layout;
+    const auto row = [](const QString& text, const QColor& color) {
+        return hstack({capsule(color, 14, 2.5),
+                          Layout::text(text, {.size = 7, .weight = PrintFont::heavy, .color = color, .wraps = false})},
+            5, VAlign::center);
+    };
+    QColor legendFill = chart.background;
+    legendFill.setAlphaF(0.85f);
+    QColor legendLine = chart.ink;
+    legendLine.setAlphaF(0.3f);
+    const NodePtr legend = border(
+        Layout::background(
+            padding(
+                vstack({row(QStringLiteral("ORIGINE"), chart.ink), row(QStringLiteral("REPROG"), chart.accent)}, 3), 5),
+            legendFill, 3),
+        legendLine, 0.5, 3);
+    const QSizeF legendSize = legend->measure(infinity);
+    legend->place(QRectF(rect.topLeft() + QPointF(44, 8), legendSize), list);
 }
 
 } // namespace
@@ -150,124 +309,17 @@ double PowerCurveChart::plottedHeight(const CurvePoint& point, bool torque) cons
 
 void PowerCurveChart::draw(DisplayList& list, const QRectF& rect) const
 {
-    const QFont labelFont = PrintFont::font(7, PrintFont::medium);
-    const QFont titleFont = PrintFont::font(8, PrintFont::semibold);
-    const QFontMetricsF labels(labelFont, PrintFont::measureDevice());
-    const QFontMetricsF titles(titleFont, PrintFont::measureDevice());
-
-    const Scale power = powerAxis();
-    const QList<double> ticks = yTicks();
-    double leftLabels = 0;
-    double rightLabels = 0;
-    for (const double tick : ticks) {
-        leftLabels = std::max(leftLabels, labels.horizontalAdvance(integerText(tick)));
-        rightLabels = std::max(rightLabels, labels.horizontalAdvance(QString::number(torqueLabel(tick))));
-    }
-    const double tickLength = 4;
-    const double gapToLabel = 3;
-    const double left = titles.height() + 4 + leftLabels + gapToLabel;
-    const double right = titles.height() + 4 + rightLabels + gapToLabel;
-    const double bottom = tickLength + labels.height() + 4 + titles.height();
-    const double top = labels.height() / 2;
-    const QRectF plot = rect.adjusted(left, top, -right, -bottom);
-    if (plot.width() <= 0 || plot.height() <= 0)
+    const ChartFonts fonts;
+    const std::optional<Plot> plot = plotIn(*this, rect, fonts);
+    if (!plot)
         return;
-
-    const auto [rpmLow, rpmHigh] = rpmDomain();
-    const double rpmSpan = std::max(1, rpmHigh - rpmLow);
-    const auto xOf = [&](double rpm) { return plot.left() + (rpm - rpmLow) / rpmSpan * plot.width(); };
-    const auto yOf
-        = [&](double value) { return plot.bottom() - (value - power.low) / (8 * power.step) * plot.height(); };
-
     // The watermark lies behind everything of the plot.
-    if (!watermark.isNull() && watermark.width() > 0 && watermark.height() > 0) {
-        const QRectF room = plot.adjusted(40, 40, -40, -40);
-        if (room.width() > 0 && room.height() > 0) {
-            const double scale = std::min(room.width() / watermark.width(), room.height() / watermark.height());
-            QRectF box(0, 0, watermark.width() * scale, watermark.height() * scale);
-            box.moveCenter(room.center());
-            list.addImage(box, watermark, 0.07);
-        }
-    } else if (wordmarkWatermark) {
-        const QRectF room = plot.adjusted(40, 40, -40, -40);
-        const QSizeF unit = WordmarkDrawing::size(WordmarkDrawing::printFont(100), PrintFont::measureDevice());
-        if (room.width() > 0 && room.height() > 0 && unit.width() > 0) {
-            const double size = 100 * std::min(room.width() / unit.width(), room.height() / unit.height());
-            const QFont font = WordmarkDrawing::printFont(size);
-            QRectF box(QPointF(0, 0), WordmarkDrawing::size(font, PrintFont::measureDevice()));
-            box.moveCenter(room.center());
-            const qsizetype first = list.items.size();
-            WordmarkDrawing::draw(list, font, box.topLeft(), ink, accent);
-            list.fadeFrom(first, 0.07);
-        }
-    }
-
-    const auto gridLine = [&](const QPointF& from, const QPointF& to) {
-        QPainterPath path;
-        path.moveTo(from);
-        path.lineTo(to);
-        list.addShape(path, QColor(), grid, 0.5);
-    };
-    for (const int rpm : rpmMarks()) {
-        const double x = xOf(rpm);
-        gridLine({x, plot.top()}, {x, plot.bottom()});
-        gridLine({x, plot.bottom()}, {x, plot.bottom() + tickLength});
-    }
-    for (const double tick : ticks)
-        gridLine({plot.left(), yOf(tick)}, {plot.right(), yOf(tick)});
-
-    const QList<Series> series = {
-        {QStringLiteral("Puissance origine"), false, false, curve.stock},
-        {QStringLiteral("Puissance reprog"), true, false, curve.tuned},
-        {QStringLiteral("Couple origine"), false, true, curve.stock},
-        {QStringLiteral("Couple reprog"), true, true, curve.tuned},
-    };
-    for (const Series& line : series) {
-        if (line.points.isEmpty())
-            continue;
-        QList<QPointF> points;
-        for (const CurvePoint& point : line.points)
-            points.append({xOf(point.rpm), yOf(plottedHeight(point, line.torque))});
-        list.addShape(spline(points), QColor(), line.tuned ? accent : ink, line.torque ? 1.6 : 2.2);
-        list.items.last().cap = Qt::RoundCap;
-        list.items.last().join = Qt::MiterJoin;
-    }
-
+    drawWatermark(*this, list, plot->area);
+    drawGrid(*this, list, *plot);
+    drawCurves(*this, list, *plot);
     QColor frameColor = ink;
     frameColor.setAlphaF(0.35f);
-    list.addShape(Layout::roundedRect(plot.adjusted(0.3, 0.3, -0.3, -0.3), 0), QColor(), frameColor, 0.6);
-
-    for (const int rpm : rpmMarks())
-        addText(list, QString::number(rpm), labelFont, ink, {xOf(rpm), plot.bottom() + tickLength + 1},
-            Qt::AlignHCenter | Qt::AlignTop);
-    addText(list, QStringLiteral("Vitesse moteur (tr/mn)"), titleFont, ink, {plot.center().x(), rect.bottom()},
-        Qt::AlignHCenter | Qt::AlignBottom);
-    for (const double tick : ticks) {
-        addText(list, integerText(tick), labelFont, ink, {plot.left() - gapToLabel, yOf(tick)},
-            Qt::AlignRight | Qt::AlignVCenter);
-        addText(list, QString::number(torqueLabel(tick)), labelFont, ink, {plot.right() + gapToLabel, yOf(tick)},
-            Qt::AlignLeft | Qt::AlignVCenter);
-    }
-    addText(list, QStringLiteral("Puissance moteur (ch)"), titleFont, ink,
-        {rect.left() + titles.height() / 2, plot.center().y()}, Qt::AlignCenter, -90);
-    addText(list, QStringLiteral("Couple moteur (Nm)"), titleFont, ink,
-        {rect.right() - titles.height() / 2, plot.center().y()}, Qt::AlignCenter, 90);
-
-    using namespace Layout;
-    const auto row = [](const QString& text, const QColor& color) {
-        return hstack({capsule(color, 14, 2.5),
-                          Layout::text(text, {.size = 7, .weight = PrintFont::heavy, .color = color, .wraps = false})},
-            5, VAlign::center);
-    };
-    QColor legendFill = background;
-    legendFill.setAlphaF(0.85f);
-    QColor legendLine = ink;
-    legendLine.setAlphaF(0.3f);
-    const NodePtr legend = border(
-        Layout::background(
-            padding(vstack({row(QStringLiteral("ORIGINE"), ink), row(QStringLiteral("REPROG"), accent)}, 3), 5),
-            legendFill, 3),
-        legendLine, 0.5, 3);
-    const QSizeF legendSize = legend->measure(infinity);
-    legend->place(QRectF(rect.topLeft() + QPointF(44, 8), legendSize), list);
+    list.addShape(Layout::roundedRect(plot->area.adjusted(0.3, 0.3, -0.3, -0.3), 0), QColor(), frameColor, 0.6);
+    drawAxisLabels(*this, list, rect, *plot, fonts);
+    drawLegend(*this, list, rect);
 }

@@ -40,6 +40,128 @@ QString signedWhole(double value)
     return rounded < 0 ? QString::number(rounded) : QStringLiteral("+") + QString::number(rounded);
 }
 
+// The three rankings, counted job by job: jobs by brand, revenue by service, mean power gain by engine. Brands and
+// services keep the order their first job came in, so that equal values rank the same way at every refresh.
+class Rankings {
+public:
+    using StatRow = DashboardStatistics::StatRow;
+
+    void add(const Job& job)
+    {
+        addService(job);
+        const auto vehicle = job.vehicle();
+        if (!vehicle)
+            return;
+        const Groups groups = groupsOf(*vehicle);
+        if (groups.brand >= 0)
+            ++m_brands[groups.brand].count;
+        addGain(job, *vehicle, m_gains[groups.gain]);
+    }
+
+    QList<StatRow> topBrands() const
+    {
+        QList<StatRow> rows;
+        for (const Brand& brand : m_brands)
+            rows.append({brand.label, double(brand.count), QString::number(brand.count)});
+        return finish(rows);
+    }
+
+    QList<StatRow> revenueByService() const
+    {
+        QList<StatRow> rows;
+        for (const QString& service : m_serviceOrder)
+            rows.append({service, m_services.value(service), Format::euro(m_services.value(service))});
+        return finish(rows);
+    }
+
+    QList<StatRow> gainByEngine() const
+    {
+        QList<StatRow> rows;
+        for (const Gain& group : m_gains) {
+            if (group.count == 0)
+                continue;
+            const double meanGain = group.gain / group.count;
+            const double meanPercent = group.percent / group.count;
+            const QString label = group.count == 1
+                ? group.key
+                : group.key + QStringLiteral(" (") + QString::number(group.count) + QStringLiteral(")");
+            rows.append({label, meanGain, DashboardStatistics::gainText(meanGain, meanPercent)});
+        }
+        return finish(rows);
+    }
+
+private:
+    struct Brand {
+        QString label;
+        int count = 0;
+    };
+    struct Gain {
+        QString key;
+        int count = 0;
+        double gain = 0;
+        double percent = 0;
+    };
+    struct Groups {
+        qsizetype brand = -1;
+        qsizetype gain = -1;
+    };
+
+    void addService(const Job& job)
+    {
+        if (job.price() && *job.price() > 0) {
+            if (!m_services.contains(job.service()))
+                m_serviceOrder.append(job.service());
+            m_services[job.service()] += *job.price();
+        }
+    }
+
+    static void addGain(const Job& job, const Vehicle& vehicle, Gain& group)
+    {
+        const auto stock = vehicle.stockHP();
+        const auto tuned = job.tunedHP();
+        if (stock && *stock >= 1 && tuned && *tuned >= 1) {
+            const double gain = double(*tuned - *stock);
+            ++group.count;
+            group.gain += gain;
+            group.percent += gain / double(*stock) * 100;
+        }
+    }
+
+    // A vehicle's brand and engine groups are worked out once, at its most recent job, not at every job.
+    Groups groupsOf(const Vehicle& vehicle)
+    {
+        auto found = m_vehicleGroups.constFind(&vehicle);
+        if (found != m_vehicleGroups.constEnd())
+            return *found;
+        Groups groups;
+        const QString brand = Text::trimSpaces(vehicle.brand());
+        if (!brand.isEmpty()) {
+            const QString key = brand.toUpper();
+            groups.brand = m_brandIndex.value(key, m_brands.size());
+            if (groups.brand == m_brands.size()) {
+                m_brandIndex.insert(key, groups.brand);
+                m_brands.append({DashboardStatistics::capitalised(brand), 0});
+            }
+        }
+        const QString key = vehicle.engine().isEmpty() ? vehicle.displayName()
+                                                       : Text::trimSpaces(vehicle.brand() + u' ' + vehicle.engine());
+        groups.gain = m_gainIndex.value(key, m_gains.size());
+        if (groups.gain == m_gains.size()) {
+            m_gainIndex.insert(key, groups.gain);
+            m_gains.append({key});
+        }
+        return *m_vehicleGroups.insert(&vehicle, groups);
+    }
+
+    QList<Brand> m_brands; // in the order their first job came
+    QHash<QString, qsizetype> m_brandIndex; // by upper-case brand
+    QHash<QString, double> m_services;
+    QStringList m_serviceOrder;
+    QList<Gain> m_gains;
+    QHash<QString, qsizetype> m_gainIndex;
+    QHash<const Vehicle*, Groups> m_vehicleGroups;
+};
+
 } // namespace
 
 DashboardStatistics::DashboardStatistics(QList<std::shared_ptr<Job>> jobs, const QDateTime& now)
@@ -52,52 +174,7 @@ DashboardStatistics::DashboardStatistics(QList<std::shared_ptr<Job>> jobs, const
     for (int i = 0; i < 12; ++i)
         m_months.append({QDateTime(firstMonth.addMonths(i), QTime(0, 0)), 0, 0});
 
-    struct Brand {
-        QString label;
-        int count = 0;
-    };
-    QList<Brand> brands; // in the order their first job came
-    QHash<QString, qsizetype> brandIndex; // by upper-case brand
-    QHash<QString, double> services;
-    QStringList serviceOrder;
-    struct Gain {
-        QString key;
-        int count = 0;
-        double gain = 0;
-        double percent = 0;
-    };
-    QList<Gain> gains;
-    QHash<QString, qsizetype> gainIndex;
-    // A vehicle's brand and engine groups are worked out once, at its most recent job, not at every job.
-    struct Groups {
-        qsizetype brand = -1;
-        qsizetype gain = -1;
-    };
-    QHash<const Vehicle*, Groups> vehicleGroups;
-    const auto groupsOf = [&](const Vehicle& vehicle) {
-        auto found = vehicleGroups.constFind(&vehicle);
-        if (found != vehicleGroups.constEnd())
-            return *found;
-        Groups groups;
-        const QString brand = Text::trimSpaces(vehicle.brand());
-        if (!brand.isEmpty()) {
-            const QString key = brand.toUpper();
-            groups.brand = brandIndex.value(key, brands.size());
-            if (groups.brand == brands.size()) {
-                brandIndex.insert(key, groups.brand);
-                brands.append({capitalised(brand), 0});
-            }
-        }
-        const QString key = vehicle.engine().isEmpty() ? vehicle.displayName()
-                                                       : Text::trimSpaces(vehicle.brand() + u' ' + vehicle.engine());
-        groups.gain = gainIndex.value(key, gains.size());
-        if (groups.gain == gains.size()) {
-            gainIndex.insert(key, groups.gain);
-            gains.append({key});
-        }
-        return *vehicleGroups.insert(&vehicle, groups);
-    };
-
+    Rankings rankings;
     for (const auto& job : std::as_const(m_jobs)) {
         const JobStatus status = job->jobStatus();
         if (status == JobStatus::cancelled)
@@ -121,51 +198,11 @@ DashboardStatistics::DashboardStatistics(QList<std::shared_ptr<Job>> jobs, const
             auto& month = m_months[index - firstIndex];
             (job->paid() ? month.paid : month.unpaid) += price;
         }
-        if (job->price() && *job->price() > 0) {
-            if (!services.contains(job->service()))
-                serviceOrder.append(job->service());
-            services[job->service()] += *job->price();
-        }
-
-        const auto vehicle = job->vehicle();
-        if (!vehicle)
-            continue;
-        const Groups groups = groupsOf(*vehicle);
-        if (groups.brand >= 0)
-            ++brands[groups.brand].count;
-        const auto stock = vehicle->stockHP();
-        const auto tuned = job->tunedHP();
-        if (stock && *stock >= 1 && tuned && *tuned >= 1) {
-            auto& group = gains[groups.gain];
-            const double gain = double(*tuned - *stock);
-            ++group.count;
-            group.gain += gain;
-            group.percent += gain / double(*stock) * 100;
-        }
+        rankings.add(*job);
     }
-
-    QList<StatRow> rows;
-    for (const Brand& brand : std::as_const(brands))
-        rows.append({brand.label, double(brand.count), QString::number(brand.count)});
-    m_topBrands = finish(rows);
-
-    rows.clear();
-    for (const QString& service : std::as_const(serviceOrder))
-        rows.append({service, services.value(service), Format::euro(services.value(service))});
-    m_revenueByService = finish(rows);
-
-    rows.clear();
-    for (const Gain& group : std::as_const(gains)) {
-        if (group.count == 0)
-            continue;
-        const double meanGain = group.gain / group.count;
-        const double meanPercent = group.percent / group.count;
-        const QString label = group.count == 1
-            ? group.key
-            : group.key + QStringLiteral(" (") + QString::number(group.count) + QStringLiteral(")");
-        rows.append({label, meanGain, gainText(meanGain, meanPercent)});
-    }
-    m_gainByEngine = finish(rows);
+    m_topBrands = rankings.topBrands();
+    m_revenueByService = rankings.revenueByService();
+    m_gainByEngine = rankings.gainByEngine();
 }
 
 QList<std::shared_ptr<Job>> DashboardStatistics::newestFirst(const ModelContext& context)

@@ -1,9 +1,12 @@
 #include "AccountingView.h"
 
+#include "accounting/AccountingOverviewTab.h"
+#include "accounting/AmountTile.h"
 #include "accounting/ExpenseDropZone.h"
 #include "accounting/ExpenseRow.h"
 #include "accounting/ExportProgressLine.h"
 #include "accounting/SegmentedPicker.h"
+#include "environment/Navigator.h"
 #include "kit/CapsuleLabel.h"
 #include "kit/CardModifier.h"
 #include "kit/Fonts.h"
@@ -14,11 +17,9 @@
 #include "kit/RecordListView.h"
 #include "kit/RoundedFill.h"
 #include "kit/SectionTitle.h"
-#include "kit/StatCard.h"
 #include "kit/SymbolView.h"
 #include "kit/Theme.h"
 #include "kit/ThemeSource.h"
-#include "environment/Navigator.h"
 
 #include "accounting/AccountingExport.h"
 #include "accounting/AccountingOverview.h"
@@ -75,15 +76,6 @@ QVBoxLayout* column(QWidget* tab, int spacing)
     stack->setContentsMargins(0, 0, 0, 0);
     stack->setSpacing(spacing);
     return stack;
-}
-
-// A figure tile of an amount, one of a row of four.
-void addStat(QHBoxLayout* row, QWidget* parent, const char* name, const QString& caption, qint64 cents,
-    const char16_t* icon, bool accent)
-{
-    auto* card = new StatCard(caption, Money::format(cents), QString::fromUtf16(icon), accent, parent);
-    card->setObjectName(QString::fromLatin1(name));
-    row->addWidget(card, 1);
 }
 
 // Newest first, as bytes: the instant's order turned round. An expense without a valid date goes last.
@@ -272,7 +264,7 @@ void AccountingView::refresh()
     m_noExpense = nullptr;
     switch (m_tab) {
     case Tab::overview:
-        m_content = overview();
+        m_content = new AccountingOverviewTab(AccountingOverview::of(m_period, *m_context));
         break;
     case Tab::expenses:
         m_content = expensesTab();
@@ -346,121 +338,6 @@ QWidget* AccountingView::periodPicker()
     connect(next, &IconButton::clicked, this, &AccountingView::nextPeriod);
     row->addWidget(next);
     return picker;
-}
-
-QWidget* AccountingView::overview()
-{
-    const AccountingOverview figures = AccountingOverview::of(m_period, *m_context);
-    auto* tab = new QWidget;
-    QVBoxLayout* stack = column(tab, 18);
-
-    auto* cards = new QHBoxLayout;
-    cards->setSpacing(12);
-    addStat(cards, tab, "salesCard", QStringLiteral("Ventes HTVA"), figures.salesCents, u"eurosign", true);
-    addStat(cards, tab, "purchasesCard", QStringLiteral("Achats HTVA"), figures.purchasesCents,
-        u"tray.and.arrow.down.fill", false);
-    addStat(cards, tab, "resultCard", QStringLiteral("Résultat brut (ventes \u2212 achats)"), figures.resultCents,
-        u"chart.line.uptrend.xyaxis", false);
-    addStat(cards, tab, "vatCard", figures.vatCardTitle(), figures.shownBalanceCents(), u"building.columns.fill", true);
-    stack->addLayout(cards);
-
-    auto* deadline = banner(AccountingTexts::deadline(figures.deadline), QStringLiteral("clock.fill"), Theme::accent());
-    deadline->setObjectName(QStringLiteral("deadlineBanner"));
-    stack->addWidget(deadline);
-
-    auto* grid = new CardModifier(16, tab);
-    grid->setObjectName(QStringLiteral("gridCard"));
-    grid->contentLayout()->setSpacing(6);
-    grid->contentLayout()->addWidget(
-        new SectionTitle(QStringLiteral("Grilles de la déclaration TVA (indicatif)"), QStringLiteral("tablecells")));
-    const QList<VatGrids::Row> rows = figures.shownRows();
-    for (const VatGrids::Row& row : rows)
-        grid->contentLayout()->addWidget(gridRow(row.code, row.label, row.amountCents));
-    if (rows.isEmpty()) {
-        auto* empty = label(QStringLiteral("Aucune facture, note de crédit ni dépense sur cette période."),
-            Fonts::font(13), Theme::textMuted());
-        empty->setObjectName(QStringLiteral("emptyGrids"));
-        grid->contentLayout()->addWidget(empty);
-    }
-    auto* divider = new QFrame;
-    divider->setFixedHeight(1);
-    divider->setStyleSheet(QStringLiteral("background: %1;").arg(Theme::border().name(QColor::HexArgb)));
-    grid->contentLayout()->addWidget(divider);
-    grid->contentLayout()->addWidget(
-        gridRow(QStringLiteral("XX"), QStringLiteral("Taxes dues (54 + 63)"), figures.dueTaxesCents()));
-    grid->contentLayout()->addWidget(
-        gridRow(QStringLiteral("YY"), QStringLiteral("Taxes déductibles (59 + 64)"), figures.deductibleTaxesCents()));
-    auto* balance = new QWidget;
-    balance->setObjectName(QStringLiteral("balanceRow"));
-    auto* balanceRow = new QHBoxLayout(balance);
-    balanceRow->setContentsMargins(0, 0, 0, 0);
-    auto* code = label(figures.balanceCode(), Fonts::monospaced(13, QFont::Black), Theme::accent());
-    code->setObjectName(QStringLiteral("code"));
-    code->setFixedWidth(34);
-    balanceRow->addWidget(code);
-    auto* balanceLabel = label(figures.balanceLabel(), Fonts::font(13, QFont::Bold), Qt::white);
-    balanceLabel->setObjectName(QStringLiteral("label"));
-    balanceRow->addWidget(balanceLabel);
-    balanceRow->addStretch();
-    auto* amount
-        = label(Money::format(figures.shownBalanceCents()), Fonts::monospaced(14, QFont::Black), Theme::accent());
-    amount->setObjectName(QStringLiteral("amount"));
-    balanceRow->addWidget(amount);
-    grid->contentLayout()->addWidget(balance);
-    stack->addWidget(grid);
-
-    const auto info = [&](const char* name, const QString& text) {
-        auto* shown = banner(text, QStringLiteral("info.circle.fill"), Theme::textSecondary());
-        shown->setObjectName(QString::fromLatin1(name));
-        stack->addWidget(shown);
-    };
-    if (figures.grids.franchiseTurnoverCents >= 1)
-        info("franchiseBanner", AccountingTexts::franchise(figures.grids.franchiseTurnoverCents));
-    if (figures.missingReceipts > 0)
-        info("receiptsBanner", AccountingTexts::missingReceipts(figures.missingReceipts));
-    if (figures.drafts > 0)
-        info("draftsBanner", AccountingTexts::drafts(figures.drafts));
-    stack->addStretch();
-    return tab;
-}
-
-QWidget* AccountingView::gridRow(const QString& code, const QString& text, qint64 amountCents)
-{
-    auto* row = new QWidget;
-    row->setObjectName(QStringLiteral("gridRow"));
-    row->setProperty("code", code);
-    auto* line = new QHBoxLayout(row);
-    line->setContentsMargins(0, 0, 0, 0);
-    auto* codeLabel = label(code, Fonts::monospaced(12, QFont::Bold), Qt::white, row);
-    codeLabel->setObjectName(QStringLiteral("code"));
-    codeLabel->setFixedWidth(34);
-    line->addWidget(codeLabel);
-    auto* textLabel = label(text, Fonts::font(12), Theme::textSecondary(), row);
-    textLabel->setObjectName(QStringLiteral("label"));
-    line->addWidget(textLabel);
-    line->addStretch();
-    auto* amount = label(Money::format(amountCents), Fonts::monospaced(12, Fonts::semibold), Qt::white, row);
-    amount->setObjectName(QStringLiteral("amount"));
-    line->addWidget(amount);
-    return row;
-}
-
-QWidget* AccountingView::banner(const QString& text, const QString& icon, const QColor& color)
-{
-    // A reminder: its colour at 10 % behind, at 30 % around.
-    auto* shown = new RoundedFill(
-        8, [color] { return Theme::withOpacity(color, 0.1); }, Theme::withOpacity(color, 0.3));
-    auto* row = new QHBoxLayout(shown);
-    row->setContentsMargins(10, 10, 10, 10);
-    row->setSpacing(6);
-    row->addWidget(new SymbolView(
-                       icon, [color] { return color; }, 12, shown),
-        0, Qt::AlignTop);
-    auto* words = label(text, Fonts::font(12, Fonts::semibold), color, shown);
-    words->setObjectName(QStringLiteral("text"));
-    words->setWordWrap(true);
-    row->addWidget(words, 1);
-    return shown;
 }
 
 QWidget* AccountingView::expensesTab()
@@ -553,10 +430,13 @@ QWidget* AccountingView::receivablesTab()
 
     auto* cards = new QHBoxLayout;
     cards->setSpacing(12);
-    addStat(cards, tab, "totalCard", QStringLiteral("Total à encaisser"), summary.totalCents, u"hourglass", true);
-    addStat(cards, tab, "notDueCard", QStringLiteral("Pas encore échu"), summary.notYetDueCents, u"clock.fill", false);
-    addStat(cards, tab, "lateCard", QStringLiteral("En retard ≤ 30 j"), summary.lateUpTo30Cents, u"bell.fill", false);
-    addStat(cards, tab, "veryLateCard", QStringLiteral("En retard > 30 j"), summary.lateOver30Cents,
+    AmountTile::add(
+        cards, tab, "totalCard", QStringLiteral("Total à encaisser"), summary.totalCents, u"hourglass", true);
+    AmountTile::add(
+        cards, tab, "notDueCard", QStringLiteral("Pas encore échu"), summary.notYetDueCents, u"clock.fill", false);
+    AmountTile::add(
+        cards, tab, "lateCard", QStringLiteral("En retard ≤ 30 j"), summary.lateUpTo30Cents, u"bell.fill", false);
+    AmountTile::add(cards, tab, "veryLateCard", QStringLiteral("En retard > 30 j"), summary.lateOver30Cents,
         u"exclamationmark.triangle.fill", false);
     stack->addLayout(cards);
 

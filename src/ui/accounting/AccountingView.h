@@ -87,10 +87,6 @@ public:
 
     // One line of the expenses list, painted in its rectangle.
     static void expenseRow(QPainter& painter, const QRectF& rect, const Expense& expense);
-    // A row of the VAT return: the code, the label and the amount.
-    static QWidget* gridRow(const QString& code, const QString& label, qint64 amountCents);
-    // A reminder across the width with its symbol, in the colour on a pale fill of it.
-    static QWidget* banner(const QString& text, const QString& icon, const QColor& color);
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -98,7 +94,6 @@ protected:
 private:
     QWidget* header();
     QWidget* periodPicker();
-    QWidget* overview();
     QWidget* expensesTab();
     QWidget* receivablesTab();
     QWidget* listingsTab(int year);
