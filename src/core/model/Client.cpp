@@ -142,12 +142,29 @@ bool Client::hasIssuedDocuments() const
         m_documents.begin(), m_documents.end(), [](const auto& document) { return document->number().has_value(); });
 }
 
+// Written in one piece: the store's opening makes this text for every client of the library.
 QString Client::searchText() const
 {
-    QStringList texts{m_firstName, m_lastName, m_company, m_email, m_phone, m_city, m_vatNumber};
-    for (const auto& vehicle : m_vehicles)
-        texts << vehicle->brand() << vehicle->model() << vehicle->plate() << vehicle->vin() << vehicle->ecu();
-    return texts.join(u' ');
+    const auto parts = [this](const auto& each) {
+        for (const QString* own : {&m_firstName, &m_lastName, &m_company, &m_email, &m_phone, &m_city, &m_vatNumber})
+            each(*own);
+        for (const auto& vehicle : m_vehicles)
+            for (const QString* text : {&vehicle->brand(), &vehicle->model(), &vehicle->plate(), &vehicle->vin(),
+                     &vehicle->ecu()})
+                each(*text);
+    };
+    qsizetype length = 0;
+    parts([&length](const QString& part) { length += part.size() + 1; });
+    QString text;
+    text.reserve(length);
+    bool first = true;
+    parts([&text, &first](const QString& part) {
+        if (!first)
+            text += u' ';
+        first = false;
+        text += part;
+    });
+    return text;
 }
 
 bool Client::matches(const QString& query) const

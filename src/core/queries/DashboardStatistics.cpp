@@ -171,6 +171,8 @@ DashboardStatistics::DashboardStatistics(QList<std::shared_ptr<Job>> jobs, const
     const int currentMonth = monthIndex(today);
     const QDate firstMonth = QDate(today.year(), today.month(), 1).addMonths(-11);
     const int firstIndex = monthIndex(firstMonth);
+    // A job before the chart's first month (less a day) counts in no month or year shown: no local date worked out.
+    const qint64 shownFrom = QDateTime(firstMonth.addDays(-1), QTime(12, 0)).toMSecsSinceEpoch();
     for (int i = 0; i < 12; ++i)
         m_months.append({QDateTime(firstMonth.addMonths(i), QTime(0, 0)), 0, 0});
 
@@ -183,7 +185,7 @@ DashboardStatistics::DashboardStatistics(QList<std::shared_ptr<Job>> jobs, const
         if (status != JobStatus::done || !job->hasOriginal() || !job->hasModified())
             m_toFinish.append(job);
 
-        const QDate date = job->date().date();
+        const QDate date = job->moment() < shownFrom ? QDate() : job->date().date();
         const int index = monthIndex(date);
         const double price = job->price().value_or(0);
         if (index == currentMonth) {

@@ -1,6 +1,7 @@
 #include "DashboardView.h"
 
 #include "environment/JobPages.h"
+#include "dashboard/DashboardFigures.h"
 #include "dashboard/RevenueChart.h"
 #include "kit/JobRow.h"
 #include "kit/CardModifier.h"
@@ -247,7 +248,8 @@ void DashboardView::refresh()
     m_stale = false;
     ++m_refreshes;
     const QDateTime now = m_environment.clock ? m_environment.clock->now() : QDateTime::currentDateTime();
-    const DashboardStatistics stats(DashboardStatistics::newestFirst(*m_context), now);
+    const auto figures = DashboardFigures::of(*m_context, now);
+    const DashboardStatistics& stats = figures->statistics;
 
     if (m_brandingStale) {
         m_brandingStale = false;
@@ -258,10 +260,10 @@ void DashboardView::refresh()
         m_hero = fresh;
     }
 
-    m_tiles[0]->setValue(QString::number(m_context->fetchCount<Client>()));
-    m_tiles[1]->setValue(QString::number(m_context->fetchCount<Vehicle>()));
+    m_tiles[0]->setValue(QString::number(figures->clients));
+    m_tiles[1]->setValue(QString::number(figures->vehicles));
     m_tiles[2]->setValue(QString::number(stats.jobsThisMonth().size()));
-    m_tiles[3]->setValue(ByteCount::fileSize(DashboardStatistics::storedBytes(*m_context)));
+    m_tiles[3]->setValue(ByteCount::fileSize(figures->storedBytes));
     m_tiles[4]->setValue(Format::euro(stats.revenueThisMonth()));
     m_tiles[5]->setTitle(QStringLiteral("CA ") + QString::number(now.toLocalTime().date().year()));
     m_tiles[5]->setValue(Format::euro(stats.revenueThisYear()));

@@ -112,10 +112,10 @@ JobDetailView::JobDetailView(const AppEnvironment& environment, ModelContext* co
     column->addWidget(new SectionTitle(QStringLiteral("Notes de travail"), QStringLiteral("note.text"), content));
     column->addWidget(notes());
     column->addStretch(1);
-    LeadingColumn::install(m_scroll, content, columnWidth + 2 * pageMargin);
-
     makeToolbar();
     refresh();
+    // Put in the scroll area once filled, so that its texts are measured once, as they are.
+    LeadingColumn::install(m_scroll, content, columnWidth + 2 * pageMargin);
     if (m_context) {
         // Refreshed once per turn in which the job, its vehicle or client, or a file changed; typing elsewhere in the
         // library, or a keystroke that changes nothing shown, leaves the sheet as it is.

@@ -242,8 +242,10 @@ void JobsView::refreshDetail()
             static_cast<PageStack*>(m_detail)->setRecord(current, m_selection);
             return;
         }
+        // In place before the sheet is made in it: moving a whole sheet into the window styles each of its widgets again.
         auto* pages = new PageStack(m_context);
         pages->setObjectName(QStringLiteral("jobPages"));
+        ListColumn::replaceDetail(m_detailLayout, m_detail, pages);
         const QPointer<JobsView> self(this);
         auto* sheet = new JobDetailView(
             m_environment, m_context, m_selection,
@@ -251,10 +253,10 @@ void JobsView::refreshDetail()
                 if (self)
                     self->deleteShown();
             },
-            m_services);
+            m_services, pages->pageParent());
         pages->push({sheet, sheet->navigationTitle(), m_selection, sheet->toolbarItems(),
             [sheet = QPointer<JobDetailView>(sheet)] { return sheet ? sheet->navigationTitle() : QString(); }});
-        shown = pages;
+        return;
     } else {
         shown = new EmptyStateView(QStringLiteral("Sélectionnez une intervention"),
             QStringLiteral("Retrouvez ici toutes vos reprogrammations avec leurs fichiers avant / après."),

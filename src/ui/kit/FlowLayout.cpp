@@ -66,7 +66,17 @@ bool FlowLayout::hasHeightForWidth() const
 
 int FlowLayout::heightForWidth(int width) const
 {
-    return arrange(QRect(0, 0, width, 0), false);
+    if (width != m_heightWidth) {
+        m_height = arrange(QRect(0, 0, width, 0), false);
+        m_heightWidth = width;
+    }
+    return m_height;
+}
+
+void FlowLayout::invalidate()
+{
+    m_heightWidth = -1;
+    QLayout::invalidate();
 }
 
 QSize FlowLayout::minimumSize() const
@@ -110,8 +120,14 @@ int FlowLayout::arrange(const QRect& rect, bool place) const
 {
     const QMargins margins = contentsMargins();
     const QRect area = rect.marginsRemoved(margins);
+    // Each item is measured once: its size hint and height for its width may lay out text.
+    struct Placed {
+        QLayoutItem* item;
+        int width;
+        int height;
+    };
     struct Line {
-        QList<QLayoutItem*> items;
+        QList<Placed> items;
         int height = 0;
     };
     QList<Line> lines(1);
@@ -119,7 +135,8 @@ int FlowLayout::arrange(const QRect& rect, bool place) const
     for (QLayoutItem* item : m_items) {
         if (item->isEmpty())
             continue;
-        const QSize hint = item->sizeHint().boundedTo(item->maximumSize()).expandedTo(item->minimumSize());
+        const QSize minimum = item->minimumSize();
+        const QSize hint = item->sizeHint().boundedTo(item->maximumSize()).expandedTo(minimum);
         const int start = lines.last().items.isEmpty() ? 0 : x + m_horizontal;
         if (!lines.last().items.isEmpty() && start + hint.width() > area.width()) {
             lines.append(Line());
@@ -128,10 +145,11 @@ int FlowLayout::arrange(const QRect& rect, bool place) const
             x = start;
         }
         x += hint.width();
-        lines.last().items.append(item);
-        const int width = qMax(item->minimumSize().width(), qMin(hint.width(), area.width()));
-        lines.last().height
-            = qMax(lines.last().height, item->hasHeightForWidth() ? item->heightForWidth(width) : hint.height());
+        // Alone on its line an item gives way down to its minimum (an elided title).
+        const int width = qMax(minimum.width(), qMin(hint.width(), area.width()));
+        const int height = item->hasHeightForWidth() ? item->heightForWidth(width) : hint.height();
+        lines.last().items.append({item, width, height});
+        lines.last().height = qMax(lines.last().height, height);
     }
     int y = area.top();
     bool first = true;
@@ -143,17 +161,14 @@ int FlowLayout::arrange(const QRect& rect, bool place) const
         first = false;
         if (place) {
             int left = area.left();
-            for (QLayoutItem* item : line.items) {
-                const QSize hint = item->sizeHint().boundedTo(item->maximumSize()).expandedTo(item->minimumSize());
-                // Alone on its line an item gives way down to its minimum (an elided title).
-                const int width = qMax(item->minimumSize().width(), qMin(hint.width(), area.width()));
-                const int height = item->hasHeightForWidth() ? item->heightForWidth(width) : hint.height();
+            for (const Placed& placed : line.items) {
                 int at = left;
                 // The right-aligned last item of a line ends it at the right edge.
-                if (item == line.items.last() && line.items.size() > 1 && (item->alignment() & Qt::AlignRight))
-                    at = qMax(left, area.right() + 1 - width);
-                item->setGeometry(QRect(at, y, width, height));
-                left = at + width + m_horizontal;
+                if (placed.item == line.items.last().item && line.items.size() > 1
+                    && (placed.item->alignment() & Qt::AlignRight))
+                    at = qMax(left, area.right() + 1 - placed.width);
+                placed.item->setGeometry(QRect(at, y, placed.width, placed.height));
+                left = at + placed.width + m_horizontal;
             }
         }
         y += line.height;

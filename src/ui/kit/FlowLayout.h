@@ -25,6 +25,7 @@ public:
     QSize minimumSize() const override;
     QSize sizeHint() const override;
     void setGeometry(const QRect& rect) override;
+    void invalidate() override;
 
 private:
     int arrange(const QRect& rect, bool place) const;
@@ -32,4 +33,8 @@ private:
     QList<QLayoutItem*> m_items;
     int m_horizontal;
     int m_vertical;
+    // The last height worked out for a width: the layouts above ask for it many times in one pass, and each answer
+    // measures every item's text. A change of an item invalidates the layout and forgets it.
+    mutable int m_heightWidth = -1;
+    mutable int m_height = 0;
 };

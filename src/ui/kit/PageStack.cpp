@@ -66,9 +66,14 @@ PageStack::PageStack(ModelContext* context, QWidget* parent) : QWidget(parent)
     refreshBar();
 }
 
+QWidget* PageStack::pageParent() const
+{
+    return m_pages;
+}
+
 void PageStack::push(const Page& page)
 {
-    auto* toolbar = new QWidget;
+    auto* toolbar = new QWidget(m_toolbars);
     auto* row = new FlowLayout(toolbar, 8, 8);
     QSizePolicy wrapping(QSizePolicy::Preferred, QSizePolicy::Preferred);
     wrapping.setHeightForWidth(true);

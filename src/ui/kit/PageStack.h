@@ -52,6 +52,8 @@ public:
     // The page now shows another record: it leaves with that one, and its title is read again.
     void setRecord(QWidget* page, const std::shared_ptr<Record>& record);
 
+    // The widget a page lives in: a page made there from the start is not styled again when pushed.
+    QWidget* pageParent() const;
     int depth() const { return int(m_entries.size()); }
     QWidget* currentPage() const;
     std::shared_ptr<Record> currentRecord() const;

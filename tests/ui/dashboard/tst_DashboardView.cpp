@@ -254,6 +254,49 @@ private slots:
         QCOMPARE(tile(view, 5), Format::euro(300));
     }
 
+    // Each visit makes a new dashboard: it shows the library as it is, after changes made while none was shown, and
+    // the month of the clock's day.
+    void nextVisitShowsChanges()
+    {
+        Workshop workshop;
+        const auto jobs = workshop.addJobs(2, QStringLiteral("Terminé"));
+        jobs.first()->vehicle()->setBrand(QStringLiteral("audi"));
+        const auto visit = [&workshop](const std::function<void(DashboardView&)>& check) {
+            DashboardView view(workshop.environment(), workshop.context.get(), {});
+            view.resize(1300, 900);
+            view.show();
+            QCoreApplication::processEvents();
+            check(view);
+        };
+        // The second job is cancelled: counted among all jobs, not among this month's.
+        visit([](DashboardView& view) {
+            QCOMPARE(tile(view, 3), QStringLiteral("1"));
+            QCOMPARE(tile(view, 7), Format::euro(0));
+            QCOMPARE(tile(view, 8), QStringLiteral("2"));
+        });
+
+        jobs.first()->setPrice(120);
+        visit([](DashboardView& view) { QCOMPARE(tile(view, 7), Format::euro(120)); });
+
+        jobs.last()->vehicle()->setBrand(QStringLiteral("bmw"));
+        visit([](DashboardView& view) {
+            const auto* brands = view.findChild<QWidget*>(QStringLiteral("topBrands"));
+            QCOMPARE(brands->findChild<QLabel*>(QStringLiteral("rowLabel"))->text(), QStringLiteral("Bmw"));
+        });
+
+        workshop.addJobs(1, QStringLiteral("Planifié"));
+        visit([](DashboardView& view) {
+            QCOMPARE(tile(view, 2), QStringLiteral("2"));
+            QCOMPARE(tile(view, 8), QStringLiteral("3"));
+        });
+
+        workshop.clock.set(workshop.clock.now().addMonths(2));
+        visit([](DashboardView& view) {
+            QCOMPARE(tile(view, 3), QStringLiteral("0"));
+            QCOMPARE(tile(view, 8), QStringLiteral("3"));
+        });
+    }
+
     // Twelve jobs: "Dernières interventions" lists the eight newest, cancelled ones among them; ten to finish:
     // "À finaliser" lists the eight newest of them.
     void jobListsShowEight()
