@@ -143,7 +143,8 @@ void WorkshopDay::theAccounts()
     const Outside::Run listed = Outside::run(QStringLiteral("unzip"), {QStringLiteral("-Z1"), package});
     QCOMPARE(listed.exitCode, 0);
     const QStringList entries = listed.output.split(u'\n', Qt::SkipEmptyParts);
-    const QString today = QDateTime::currentDateTimeUtc().date().toString(Qt::ISODate);
+    // The package names its files by the local day, which near midnight is not the UTC one.
+    const QString today = QDate::currentDate().toString(Qt::ISODate);
     const QString receiptCopy
         = folder + QStringLiteral("Achats/") + today + u' ' + supplier + u' ' + reference + QStringLiteral(".pdf");
     for (const QString& expected : {folder + QStringLiteral("Journal des ventes ") + quarterLabel() + ".csv",
