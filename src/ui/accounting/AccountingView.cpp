@@ -4,6 +4,7 @@
 #include "accounting/ExpenseRow.h"
 #include "accounting/ExportProgressLine.h"
 #include "accounting/SegmentedPicker.h"
+#include "environment/Navigator.h"
 #include "kit/CapsuleLabel.h"
 #include "kit/CardModifier.h"
 #include "kit/Fonts.h"
@@ -18,7 +19,6 @@
 #include "kit/SymbolView.h"
 #include "kit/Theme.h"
 #include "kit/ThemeSource.h"
-#include "environment/Navigator.h"
 
 #include "accounting/AccountingExport.h"
 #include "accounting/AccountingOverview.h"
@@ -99,7 +99,7 @@ QByteArray newestFirstKey(const Expense& expense)
 } // namespace
 
 AccountingView::AccountingView(
-    const AppEnvironment& environment, ModelContext* context, Navigator* navigator, Services services, QWidget* parent)
+    const AppServices& environment, ModelContext* context, Navigator* navigator, Services services, QWidget* parent)
     : QWidget(parent), m_environment(environment), m_context(context), m_navigator(navigator),
       m_services(std::move(services))
 {

@@ -5,6 +5,7 @@
 #include "billing/BillingList.h"
 #include "billing/BillingSettingsDialog.h"
 #include "billing/BillingView.h"
+#include "environment/Navigator.h"
 #include "kit/AppStyle.h"
 #include "kit/EmptyStateView.h"
 #include "kit/Fonts.h"
@@ -14,7 +15,6 @@
 #include "model/BillingSettings.h"
 #include "model/Client.h"
 #include "model/RecordListModel.h"
-#include "environment/Navigator.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -37,10 +37,10 @@ struct Screen {
 
     BillingView& show(bool withEditor = true)
     {
-        AppEnvironment environment = s.environment();
+        ScreenWiring wiring;
         if (withEditor)
-            environment.actions.documentEditor = editors.factory();
-        view = std::make_unique<BillingView>(environment, s.context.get(), &navigator);
+            wiring.actions.documentEditor = editors.factory();
+        view = std::make_unique<BillingView>(s.environment(), wiring, s.context.get(), &navigator);
         view->resize(1100, 760);
         view->show();
         settle();
