@@ -16,11 +16,11 @@
 #include "support/ExportYear.h"
 
 #include "accounting/AccountingView.h"
+#include "environment/Navigator.h"
 #include "kit/AppStyle.h"
 #include "kit/FittedText.h"
 #include "kit/Fonts.h"
 #include "kit/StatCard.h"
-#include "environment/Navigator.h"
 
 #include "accounting/ExpenseRowContent.h"
 #include "accounting/ExpenseSummary.h"
@@ -191,7 +191,7 @@ int main(int argc, char* argv[])
     const qint64 before = statusKilobytes("VmRSS:");
     MidYear clock;
     Navigator navigator;
-    AppEnvironment environment;
+    AppServices environment;
     environment.clock = &clock;
     AccountingView view(environment, context.get(), &navigator);
     view.resize(1200, 900);

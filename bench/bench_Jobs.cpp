@@ -80,7 +80,7 @@ int main(int argc, char** argv)
     const qint64 peakBefore = statusKilobytes("VmHWM:");
     const qint64 residentBefore = statusKilobytes("VmRSS:");
     Navigator navigator;
-    auto* screen = new JobsView({}, context.get(), &navigator);
+    auto* screen = new JobsView({}, {}, context.get(), &navigator);
     screen->resize(1400, 880);
     screen->show();
     QCoreApplication::processEvents();

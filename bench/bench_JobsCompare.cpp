@@ -142,7 +142,7 @@ int main(int argc, char** argv)
     FileStore::setRootFolder(dir.filePath(QStringLiteral("Mervalon")));
     FileStore::activate(FileStore::LibraryID::local());
     const auto context = BenchSupport::openOrDie(FileStore::appFolder());
-    const AppEnvironment environment;
+    const AppServices environment;
 
     // First paint of the window.
     const QString a = dir.filePath(QStringLiteral("a.bin"));

@@ -203,7 +203,7 @@ int main(int argc, char** argv)
     page.setWidgetResizable(true);
     auto* content = new QWidget;
     auto* layout = new QVBoxLayout(content);
-    AppEnvironment environment;
+    AppServices environment;
     auto* section = new PhotoAlbumSection(environment, owner);
     layout->addWidget(section);
     page.setWidget(content);

@@ -25,7 +25,6 @@
 #include "BenchSupport.h"
 #include "support/TenYearLibrary.h"
 
-#include "environment/AppSection.h"
 #include "billing/BillingView.h"
 #include "billing/DocumentDetailView.h"
 #include "billing/DocumentLineRow.h"
@@ -33,6 +32,7 @@
 #include "billing/DocumentLinesView.h"
 #include "clients/ClientEditor.h"
 #include "clients/ClientsView.h"
+#include "environment/AppSection.h"
 #include "jobs/JobDetailView.h"
 #include "jobs/JobsView.h"
 #include "kit/EuroField.h"
@@ -492,8 +492,8 @@ int figures(int argc, char** argv)
                 median(steps), 100));
     }
     jobs->setSelection(job);
-    auto* jobSheet = findOrDie<JobDetailView>(jobs, QString());
-    auto* jobNotes = findOrDie<QPlainTextEdit>(jobSheet, QStringLiteral("jobNotes"));
+    auto* jobPage = findOrDie<JobDetailView>(jobs, QString());
+    auto* jobNotes = findOrDie<QPlainTextEdit>(jobPage, QStringLiteral("jobNotes"));
     print(ratioLine(QStringLiteral("job sheet, one character typed in the notes until repainted"),
         keystroke(jobNotes, QStringLiteral("The job sheet")), 16));
 

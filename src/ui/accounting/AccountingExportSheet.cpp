@@ -3,6 +3,7 @@
 #include "accounting/ExportProgressLine.h"
 #include "accounting/SegmentedPicker.h"
 #include "accounting/SymbolLine.h"
+#include "environment/AppServices.h"
 #include "kit/CardModifier.h"
 #include "kit/Fonts.h"
 #include "kit/GhostButtonStyle.h"
@@ -13,7 +14,6 @@
 #include "kit/StatCard.h"
 #include "kit/Theme.h"
 #include "kit/ThemeSource.h"
-#include "environment/AppEnvironment.h"
 
 #include "accounting/AccountingExport.h"
 #include "model/ModelContext.h"
@@ -61,7 +61,7 @@ QWidget* gridRow(const VatGrids::Row& row)
 
 } // namespace
 
-AccountingExportSheet::AccountingExportSheet(const AppEnvironment& environment, ModelContext* context, QWidget* parent)
+AccountingExportSheet::AccountingExportSheet(const AppServices& environment, ModelContext* context, QWidget* parent)
     : QDialog(parent), m_context(context), m_panels(environment.panels), m_workspace(environment.workspace),
       m_clock(environment.clock)
 {

@@ -14,7 +14,7 @@ class Clock;
 class ModelContext;
 class Panels;
 class Workspace;
-struct AppEnvironment;
+struct AppServices;
 
 class ExportProgressLine;
 
@@ -35,7 +35,7 @@ class AccountingExportSheet : public QDialog {
 public:
     static constexpr int sheetWidth = 760;
 
-    AccountingExportSheet(const AppEnvironment& environment, ModelContext* context, QWidget* parent = nullptr);
+    AccountingExportSheet(const AppServices& environment, ModelContext* context, QWidget* parent = nullptr);
 
     const AccountingPeriod& period() const { return m_period; }
     const ExportSummary& summary() const { return m_summary; }

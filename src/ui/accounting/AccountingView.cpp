@@ -91,7 +91,7 @@ QByteArray newestFirstKey(const Expense& expense)
 } // namespace
 
 AccountingView::AccountingView(
-    const AppEnvironment& environment, ModelContext* context, Navigator* navigator, Services services, QWidget* parent)
+    const AppServices& environment, ModelContext* context, Navigator* navigator, Services services, QWidget* parent)
     : QWidget(parent), m_environment(environment), m_context(context), m_navigator(navigator),
       m_services(std::move(services))
 {

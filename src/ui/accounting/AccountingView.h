@@ -1,6 +1,6 @@
 #pragma once
 
-#include "environment/AppEnvironment.h"
+#include "environment/AppServices.h"
 
 #include "billing/AccountingPeriod.h"
 #include "billing/CustomerTotal.h"
@@ -51,8 +51,8 @@ public:
 
     static inline const QString title = QStringLiteral("Comptabilité");
 
-    AccountingView(const AppEnvironment& environment, ModelContext* context, Navigator* navigator,
-        Services services = {}, QWidget* parent = nullptr);
+    AccountingView(const AppServices& environment, ModelContext* context, Navigator* navigator, Services services = {},
+        QWidget* parent = nullptr);
     ~AccountingView() override;
 
     Tab tab() const { return m_tab; }
@@ -110,7 +110,7 @@ private:
     void refreshExpenses();
     void closeEditor();
 
-    AppEnvironment m_environment;
+    AppServices m_environment;
     ModelContext* m_context;
     Navigator* m_navigator;
     Services m_services;

@@ -1,6 +1,7 @@
 #include "ExpenseEditor.h"
 
 #include "accounting/SymbolLine.h"
+#include "environment/AppServices.h"
 #include "kit/BoundField.h"
 #include "kit/Confirmation.h"
 #include "kit/EuroField.h"
@@ -9,10 +10,9 @@
 #include "kit/Icons.h"
 #include "kit/KitLabel.h"
 #include "kit/PrimaryButtonStyle.h"
+#include "kit/ProgressSpinner.h"
 #include "kit/Theme.h"
 #include "kit/ThemeSource.h"
-#include "environment/AppEnvironment.h"
-#include "kit/ProgressSpinner.h"
 
 #include "account/AuthStore.h"
 #include "account/Keychain.h"
@@ -88,7 +88,7 @@ void showIndex(QComboBox* picker, std::optional<int> index)
 } // namespace
 
 ExpenseEditor::ExpenseEditor(
-    const AppEnvironment& environment, ModelContext* context, std::shared_ptr<Expense> expense, QWidget* parent)
+    const AppServices& environment, ModelContext* context, std::shared_ptr<Expense> expense, QWidget* parent)
     : Sheet(sheetSize, {QStringLiteral("Comptabilité"), QString(), [] { return QStringLiteral("Dépense"); }}, parent),
       m_context(context), m_expense(std::move(expense)), m_auth(environment.auth), m_secrets(environment.secrets),
       m_panels(environment.panels), m_workspace(environment.workspace)
@@ -112,6 +112,38 @@ ExpenseEditor::ExpenseEditor(
     m_readingLines->setSpacing(6);
     reading->addRow(lines);
 
+    addIdentityRows();
+    addAmountRows();
+
+    QFormLayout* receipt = addSection(QStringLiteral("Justificatif"));
+    receipt->addRow(makeReceiptSection());
+
+    m_spin = new QTimer(this);
+    m_spin->setInterval(ProgressSpinner::interval);
+    connect(m_spin, &QTimer::timeout, this, [this] {
+        m_spinStep = (m_spinStep + 1) % ProgressSpinner::steps;
+        m_readButton->setIcon(ProgressSpinner::pixmap(12, Theme::onAccent(), m_spinStep));
+    });
+
+    if (m_context) {
+        connect(m_context, &ModelContext::recordChanged, this, [this](Record* changed) {
+            if (changed == m_expense.get()) {
+                refreshFields();
+                refreshReceipt();
+            }
+        });
+    }
+    // An expense deleted elsewhere (on another computer, through a pull) must not stay open in a form; the form's own
+    // deletion closes it in its own way.
+    closeWhenRemoved(m_context, [this]() -> const Record* { return m_removing ? nullptr : m_expense.get(); });
+    // The highlights and the source line are in the accent colour.
+    connect(&Theme::source(), &ThemeSource::accentChanged, this, &ExpenseEditor::refreshState);
+    refreshFields();
+    refreshState();
+}
+
+void ExpenseEditor::addIdentityRows()
+{
     Expense* record = m_expense.get();
     QFormLayout* identity = addSection(QString());
     m_date = new QDateEdit;
@@ -167,7 +199,11 @@ ExpenseEditor::ExpenseEditor(
     m_credit->setObjectName(QStringLiteral("isCredit"));
     connect(m_credit, &QCheckBox::clicked, this, [record](bool on) { record->setIsCredit(on); });
     addRow(identity, QString(), m_credit);
+}
 
+void ExpenseEditor::addAmountRows()
+{
+    Expense* record = m_expense.get();
     QFormLayout* amounts = addSection(QStringLiteral("Montants"));
     m_net = new EuroField(QStringLiteral("Base HTVA"), netBinding());
     m_net->setObjectName(QStringLiteral("netCents"));
@@ -204,32 +240,6 @@ ExpenseEditor::ExpenseEditor(
     m_paid->setObjectName(QStringLiteral("paid"));
     connect(m_paid, &QCheckBox::clicked, this, [record](bool on) { record->setPaid(on); });
     addRow(amounts, QString(), m_paid);
-
-    QFormLayout* receipt = addSection(QStringLiteral("Justificatif"));
-    receipt->addRow(makeReceiptSection());
-
-    m_spin = new QTimer(this);
-    m_spin->setInterval(ProgressSpinner::interval);
-    connect(m_spin, &QTimer::timeout, this, [this] {
-        m_spinStep = (m_spinStep + 1) % ProgressSpinner::steps;
-        m_readButton->setIcon(ProgressSpinner::pixmap(12, Theme::onAccent(), m_spinStep));
-    });
-
-    if (m_context) {
-        connect(m_context, &ModelContext::recordChanged, this, [this](Record* changed) {
-            if (changed == m_expense.get()) {
-                refreshFields();
-                refreshReceipt();
-            }
-        });
-    }
-    // An expense deleted elsewhere (on another computer, through a pull) must not stay open in a form; the form's own
-    // deletion closes it in its own way.
-    closeWhenRemoved(m_context, [this]() -> const Record* { return m_removing ? nullptr : m_expense.get(); });
-    // The highlights and the source line are in the accent colour.
-    connect(&Theme::source(), &ThemeSource::accentChanged, this, &ExpenseEditor::refreshState);
-    refreshFields();
-    refreshState();
 }
 
 QWidget* ExpenseEditor::makeReceiptSection()

@@ -21,7 +21,7 @@ class ModelContext;
 class Panels;
 class SecretStore;
 class Workspace;
-struct AppEnvironment;
+struct AppServices;
 
 class QCheckBox;
 class QComboBox;
@@ -46,7 +46,7 @@ class ExpenseEditor : public Sheet {
 public:
     static constexpr QSize sheetSize{600, 720};
 
-    ExpenseEditor(const AppEnvironment& environment, ModelContext* context, std::shared_ptr<Expense> expense,
+    ExpenseEditor(const AppServices& environment, ModelContext* context, std::shared_ptr<Expense> expense,
         QWidget* parent = nullptr);
 
     const std::shared_ptr<Expense>& expense() const { return m_expense; }
@@ -74,6 +74,10 @@ public:
 
 private:
     QWidget* addRow(QFormLayout* section, const QString& title, QWidget* field, const QString& key = QString());
+    // The date, supplier, reference, description, category and credit rows.
+    void addIdentityRows();
+    // The amounts, the rate, the deductible share, the total and the payment.
+    void addAmountRows();
     QWidget* makeReceiptSection();
     void confirmDeletion();
     void done();

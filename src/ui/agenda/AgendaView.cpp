@@ -1,5 +1,6 @@
 #include "AgendaView.h"
 
+#include "environment/Navigator.h"
 #include "kit/Fonts.h"
 #include "kit/GhostButtonStyle.h"
 #include "kit/IconButton.h"
@@ -9,7 +10,6 @@
 #include "kit/SectionTitle.h"
 #include "kit/Theme.h"
 #include "kit/ThemeSource.h"
-#include "environment/Navigator.h"
 
 #include "model/Client.h"
 #include "model/Job.h"
@@ -75,8 +75,9 @@ QLabel* cardLine(const QString& text, const QFont& font, const QColor& color, QW
 
 } // namespace
 
-AgendaView::AgendaView(const AppEnvironment& environment, ModelContext* context, Navigator* navigator, QWidget* parent)
-    : QWidget(parent), m_environment(environment), m_context(context), m_navigator(navigator)
+AgendaView::AgendaView(const AppServices& environment, const ScreenWiring& wiring, ModelContext* context,
+    Navigator* navigator, QWidget* parent)
+    : QWidget(parent), m_environment(environment), m_wiring(wiring), m_context(context), m_navigator(navigator)
 {
     setObjectName(QStringLiteral("agendaView"));
     setAutoFillBackground(true);
@@ -125,13 +126,13 @@ AgendaView::AgendaView(const AppEnvironment& environment, ModelContext* context,
         {static_cast<QWidget*>(previous), static_cast<QWidget*>(today), static_cast<QWidget*>(next)})
         header->addWidget(control, 0, Qt::AlignBottom);
     // The subscription sheet belongs to the client links; without it the button is not shown at all.
-    if (m_environment.actions.agendaSubscription) {
+    if (m_wiring.actions.agendaSubscription) {
         auto* subscribe = new QPushButton(QStringLiteral("S’abonner"));
         subscribe->setObjectName(QStringLiteral("subscribe"));
         subscribe->setToolTip(
             QStringLiteral("Voir vos interventions dans l’agenda de votre iPhone, Google Agenda ou Outlook"));
         GhostButtonStyle::apply(subscribe, QStringLiteral("iphone"));
-        connect(subscribe, &QAbstractButton::clicked, this, [this] { m_environment.actions.agendaSubscription(this); });
+        connect(subscribe, &QAbstractButton::clicked, this, [this] { m_wiring.actions.agendaSubscription(this); });
         header->addWidget(subscribe, 0, Qt::AlignBottom);
     }
     column->addLayout(header);
@@ -227,9 +228,8 @@ QWidget* AgendaView::dayColumn(const QDateTime& day, const QList<std::shared_ptr
     layout->setSpacing(6);
 
     const bool today = day.date() == now().date();
-    auto* header
-        = new RoundedFill(
-            8, [today] { return today ? Theme::accent() : Theme::withOpacity(Theme::card(), 0.6); }, QColor(), column);
+    auto* header = new RoundedFill(
+        8, [today] { return today ? Theme::accent() : Theme::withOpacity(Theme::card(), 0.6); }, QColor(), column);
     header->setObjectName(QStringLiteral("dayHeader"));
     header->setProperty("today", today);
     auto* headerLayout = new QVBoxLayout(header);

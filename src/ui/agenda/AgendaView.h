@@ -1,6 +1,7 @@
 #pragma once
 
-#include "environment/AppEnvironment.h"
+#include "environment/AppServices.h"
+#include "environment/ScreenWiring.h"
 
 #include <QDateTime>
 #include <QPointer>
@@ -24,8 +25,8 @@ class AgendaView : public QWidget {
     Q_OBJECT
 
 public:
-    AgendaView(
-        const AppEnvironment& environment, ModelContext* context, Navigator* navigator, QWidget* parent = nullptr);
+    AgendaView(const AppServices& environment, const ScreenWiring& wiring, ModelContext* context, Navigator* navigator,
+        QWidget* parent = nullptr);
 
     // Monday 00:00 local time of the week that holds the date.
     static QDateTime startOfWeek(const QDateTime& date);
@@ -43,7 +44,8 @@ private:
     QWidget* dayColumn(const QDateTime& day, const QList<std::shared_ptr<Job>>& jobs);
     QWidget* card(const std::shared_ptr<Job>& job);
 
-    AppEnvironment m_environment;
+    AppServices m_environment;
+    ScreenWiring m_wiring;
     QPointer<ModelContext> m_context;
     QPointer<Navigator> m_navigator;
     QDateTime m_week;

@@ -6,8 +6,8 @@
 #include "auth/LocalModeOffer.h"
 #include "auth/LoginCard.h"
 #include "auth/RegisterCard.h"
-#include "kit/Theme.h"
 #include "kit/AppLogo.h"
+#include "kit/Theme.h"
 
 #include "platform/Settings.h"
 
@@ -88,7 +88,7 @@ QString storedEmail(Settings* settings)
 
 } // namespace
 
-AuthView::AuthView(const AppEnvironment& environment, QWidget* parent)
+AuthView::AuthView(const AppServices& environment, QWidget* parent)
     : QWidget(parent), m_environment(environment), m_state(new AuthViewState(storedEmail(environment.settings), this))
 {
     setObjectName(QStringLiteral("authView"));

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "environment/AppEnvironment.h"
+#include "environment/AppServices.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -19,7 +19,7 @@ class AuthView : public QWidget {
 public:
     static inline const QString lastEmailKey = QStringLiteral("varudoZid.lastEmail");
 
-    explicit AuthView(const AppEnvironment& environment, QWidget* parent = nullptr);
+    explicit AuthView(const AppServices& environment, QWidget* parent = nullptr);
 
     AuthViewState* state() const { return m_state; }
     QWidget* card() const { return m_card; }
@@ -35,7 +35,7 @@ private:
     void showScreen();
     QWidget* makeCard();
 
-    AppEnvironment m_environment;
+    AppServices m_environment;
     AuthViewState* m_state;
     QWidget* m_frame;
     QVBoxLayout* m_frameLayout;

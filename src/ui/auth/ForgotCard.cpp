@@ -14,7 +14,7 @@
 
 #include <QVBoxLayout>
 
-ForgotCard::ForgotCard(const AppEnvironment& environment, AuthViewState* state, QWidget* parent)
+ForgotCard::ForgotCard(const AppServices& environment, AuthViewState* state, QWidget* parent)
     : QWidget(parent), m_environment(environment), m_state(state)
 {
     setObjectName(QStringLiteral("forgotCard"));

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "environment/AppEnvironment.h"
+#include "environment/AppServices.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -20,7 +20,7 @@ class ForgotCard : public QWidget {
     Q_OBJECT
 
 public:
-    ForgotCard(const AppEnvironment& environment, AuthViewState* state, QWidget* parent = nullptr);
+    ForgotCard(const AppServices& environment, AuthViewState* state, QWidget* parent = nullptr);
 
     // Sends the request; does nothing when the address is empty or a request runs.
     void submit();
@@ -32,7 +32,7 @@ private:
     QCoro::Task<void> runSubmit(QString email);
     void refresh();
 
-    AppEnvironment m_environment;
+    AppServices m_environment;
     QPointer<AuthViewState> m_state;
     bool m_loading = false;
     std::optional<QString> m_errorMessage;

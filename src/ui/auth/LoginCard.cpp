@@ -7,9 +7,9 @@
 #include "auth/AuthViewState.h"
 #include "auth/ErrorBanner.h"
 #include "auth/LinkButton.h"
-#include "kit/SubmitButton.h"
 #include "kit/Fonts.h"
 #include "kit/GhostButtonStyle.h"
+#include "kit/SubmitButton.h"
 #include "kit/Theme.h"
 
 #include "account/AuthStore.h"
@@ -22,7 +22,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-LoginCard::LoginCard(const AppEnvironment& environment, AuthViewState* state, QWidget* parent)
+LoginCard::LoginCard(const AppServices& environment, AuthViewState* state, QWidget* parent)
     : QWidget(parent), m_environment(environment), m_state(state)
 {
     setObjectName(QStringLiteral("loginCard"));

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "environment/AppEnvironment.h"
+#include "environment/AppServices.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -30,7 +30,7 @@ class LoginCard : public QWidget {
 public:
     enum class Field { email, password };
 
-    LoginCard(const AppEnvironment& environment, AuthViewState* state, QWidget* parent = nullptr);
+    LoginCard(const AppServices& environment, AuthViewState* state, QWidget* parent = nullptr);
 
     // Signs in with the e-mail and password typed; does nothing while a sign-in runs or a field is empty.
     void signIn();
@@ -51,7 +51,7 @@ private:
     void setFocusTo(Field field);
     void refresh();
 
-    AppEnvironment m_environment;
+    AppServices m_environment;
     QPointer<AuthViewState> m_state;
     bool m_loading = false;
     std::optional<QString> m_errorMessage;

@@ -7,9 +7,9 @@
 #include "auth/AuthViewState.h"
 #include "auth/ErrorBanner.h"
 #include "auth/LinkButton.h"
-#include "kit/SubmitButton.h"
 #include "kit/Fonts.h"
 #include "kit/KitLabel.h"
+#include "kit/SubmitButton.h"
 #include "kit/Theme.h"
 
 #include "account/AuthStore.h"
@@ -64,7 +64,7 @@ const QStringList& RegisterCard::fieldKeys()
     return keys;
 }
 
-RegisterCard::RegisterCard(const AppEnvironment& environment, AuthViewState* state, QWidget* parent)
+RegisterCard::RegisterCard(const AppServices& environment, AuthViewState* state, QWidget* parent)
     : QWidget(parent), m_environment(environment), m_state(state)
 {
     setObjectName(QStringLiteral("registerCard"));

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "environment/AppEnvironment.h"
+#include "environment/AppServices.h"
 
 #include "account/Registration.h"
 
@@ -29,7 +29,7 @@ public:
     // The keys of the form's fields, which are also those of the server's per-field messages, in the card's order.
     static const QStringList& fieldKeys();
 
-    RegisterCard(const AppEnvironment& environment, AuthViewState* state, QWidget* parent = nullptr);
+    RegisterCard(const AppServices& environment, AuthViewState* state, QWidget* parent = nullptr);
 
     // The five required fields are not empty (as typed) and the terms are accepted.
     bool canSubmit() const;
@@ -48,7 +48,7 @@ private:
     QCoro::Task<void> runSubmit(Registration form);
     void refresh();
 
-    AppEnvironment m_environment;
+    AppServices m_environment;
     QPointer<AuthViewState> m_state;
     Registration m_form;
     QString m_confirmation;

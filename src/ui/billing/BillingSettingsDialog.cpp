@@ -69,7 +69,7 @@ QLabel* footerLabel(const QString& text, const QColor& colour)
 } // namespace
 
 BillingSettingsDialog::BillingSettingsDialog(
-    std::shared_ptr<BillingSettings> settings, const AppEnvironment& environment, QWidget* parent)
+    std::shared_ptr<BillingSettings> settings, const AppServices& environment, QWidget* parent)
     : Sheet(sheetSize,
         {QStringLiteral("Facturation"), QString(), [] { return QStringLiteral("Réglages de facturation"); }}, parent),
       m_settings(std::move(settings)), m_environment(environment)

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "billing/NumberingPreview.h"
+#include "environment/AppServices.h"
 #include "kit/Sheet.h"
 #include "model/DocumentKind.h"
 #include "model/PartyInfo.h"
-#include "environment/AppEnvironment.h"
 
 #include <QMap>
 
@@ -31,7 +31,7 @@ class BillingSettingsDialog : public Sheet {
 
 public:
     BillingSettingsDialog(
-        std::shared_ptr<BillingSettings> settings, const AppEnvironment& environment, QWidget* parent = nullptr);
+        std::shared_ptr<BillingSettings> settings, const AppServices& environment, QWidget* parent = nullptr);
 
     static constexpr QSize sheetSize{640, 760};
 
@@ -74,7 +74,7 @@ private:
     QCoro::Task<void> loadCounters();
 
     std::shared_ptr<BillingSettings> m_settings;
-    AppEnvironment m_environment;
+    AppServices m_environment;
     QMap<QString, qint64> m_counters;
     std::optional<QString> m_countersError;
     bool m_loadStarted = false;

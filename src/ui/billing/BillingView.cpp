@@ -42,9 +42,9 @@ QColor overdueColour()
 
 } // namespace
 
-BillingView::BillingView(
-    const AppEnvironment& environment, ModelContext* context, Navigator* navigator, QWidget* parent)
-    : QWidget(parent), m_environment(environment), m_context(context), m_navigator(navigator)
+BillingView::BillingView(const AppServices& environment, const ScreenWiring& wiring, ModelContext* context,
+    Navigator* navigator, QWidget* parent)
+    : QWidget(parent), m_environment(environment), m_wiring(wiring), m_context(context), m_navigator(navigator)
 {
     setObjectName(QStringLiteral("billingView"));
     if (!m_environment.clock)
@@ -159,7 +159,7 @@ QWidget* BillingView::makeHeaderButtons(QWidget* pane)
     add->setMenu(menu);
     line->addWidget(add);
 
-    if (const auto exportAction = m_environment.actions.accountantExport) {
+    if (const auto exportAction = m_wiring.actions.accountantExport) {
         auto* exportButton = new IconButton(
             QStringLiteral("tray.and.arrow.down"), QStringLiteral("Export pour le comptable"), std::nullopt, buttons);
         exportButton->setObjectName(QStringLiteral("accountantExport"));
@@ -291,9 +291,9 @@ void BillingView::refreshDetail()
                            "pour lui attribuer son numéro."),
             QStringLiteral("doc.text.fill"));
         shown->setObjectName(QStringLiteral("billingPlaceholder"));
-    } else if (m_environment.actions.documentEditor) {
+    } else if (m_wiring.actions.documentEditor) {
         QPointer<BillingView> self(this);
-        shown = m_environment.actions.documentEditor(
+        shown = m_wiring.actions.documentEditor(
             m_selection,
             [self](const std::shared_ptr<BillingDocument>& other) {
                 if (self)

@@ -2,9 +2,10 @@
 
 #include "billing/BillingFilter.h"
 #include "billing/BillingSettingsDialog.h"
+#include "environment/AppServices.h"
+#include "environment/ScreenWiring.h"
 #include "model/DocumentKind.h"
 #include "platform/Clock.h"
-#include "environment/AppEnvironment.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -38,8 +39,8 @@ public:
     static constexpr int listWidth = 360;
 
     // The context and the navigator must outlive the screen.
-    BillingView(
-        const AppEnvironment& environment, ModelContext* context, Navigator* navigator, QWidget* parent = nullptr);
+    BillingView(const AppServices& environment, const ScreenWiring& wiring, ModelContext* context, Navigator* navigator,
+        QWidget* parent = nullptr);
     ~BillingView() override;
 
     std::shared_ptr<BillingDocument> selection() const { return m_selection; }
@@ -76,7 +77,8 @@ private:
     void refreshSummary();
     void refreshEmpty();
 
-    AppEnvironment m_environment;
+    AppServices m_environment;
+    ScreenWiring m_wiring;
     SystemClock m_systemClock;
     ModelContext* m_context;
     Navigator* m_navigator;

@@ -21,9 +21,9 @@
 
 #include <algorithm>
 
-ClientDocumentsSection::ClientDocumentsSection(
-    const AppEnvironment& environment, ModelContext* context, std::shared_ptr<Client> client, QWidget* parent)
-    : QWidget(parent), m_environment(environment), m_context(context), m_client(std::move(client))
+ClientDocumentsSection::ClientDocumentsSection(const AppServices& environment, const ScreenWiring& wiring,
+    ModelContext* context, std::shared_ptr<Client> client, QWidget* parent)
+    : QWidget(parent), m_environment(environment), m_wiring(wiring), m_context(context), m_client(std::move(client))
 {
     setObjectName(QStringLiteral("clientDocuments"));
     if (!m_environment.clock)
@@ -121,7 +121,7 @@ void ClientDocumentsSection::open(const std::shared_ptr<BillingDocument>& docume
     if (!document || document->isDeleted())
         return;
     delete m_sheet;
-    m_sheet = new DocumentSheet(document, m_environment, this);
+    m_sheet = new DocumentSheet(document, m_environment, m_wiring, this);
     m_sheet->setAttribute(Qt::WA_DeleteOnClose);
     m_sheet->open();
 }

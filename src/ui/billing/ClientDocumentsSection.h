@@ -1,9 +1,10 @@
 #pragma once
 
 #include "billing/DocumentSheet.h"
+#include "environment/AppServices.h"
+#include "environment/ScreenWiring.h"
 #include "model/DocumentKind.h"
 #include "platform/Clock.h"
-#include "environment/AppEnvironment.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -26,8 +27,8 @@ class ClientDocumentsSection : public QWidget {
 
 public:
     // The context must outlive the section.
-    ClientDocumentsSection(const AppEnvironment& environment, ModelContext* context, std::shared_ptr<Client> client,
-        QWidget* parent = nullptr);
+    ClientDocumentsSection(const AppServices& environment, const ScreenWiring& wiring, ModelContext* context,
+        std::shared_ptr<Client> client, QWidget* parent = nullptr);
     ~ClientDocumentsSection() override;
 
     // The rows, in their order.
@@ -42,7 +43,8 @@ public:
 private:
     void refreshRows();
 
-    AppEnvironment m_environment;
+    AppServices m_environment;
+    ScreenWiring m_wiring;
     SystemClock m_systemClock;
     ModelContext* m_context;
     std::shared_ptr<Client> m_client;

@@ -56,7 +56,7 @@ QColor tint(DocumentEditorTexts::Tone tone)
 } // namespace
 
 DocumentDetailView::DocumentDetailView(std::shared_ptr<BillingDocument> document, OnOpen onOpen, OnDeleted onDeleted,
-    const AppEnvironment& environment, ModelContext* context, DocumentEditorServices services, QWidget* parent)
+    const AppServices& environment, ModelContext* context, DocumentEditorServices services, QWidget* parent)
     : QWidget(parent), m_document(std::move(document)), m_onOpen(std::move(onOpen)), m_onDeleted(std::move(onDeleted)),
       m_environment(environment), m_context(context), m_services(std::move(services)),
       m_clock(environment.clock ? environment.clock : &systemClock)
@@ -359,7 +359,7 @@ void DocumentDetailView::deleteDraft()
     const std::weak_ptr<BillingDocument> held = m_document;
     const QString uuid = m_document->uuid();
     const QPointer<ModelContext> context = m_context;
-    const AppEnvironment::Delay delay = m_environment.delay;
+    const AppServices::Delay delay = m_environment.delay;
     const OnDeleted onDeleted = m_onDeleted;
     m_leaving = true;
     if (onDeleted)

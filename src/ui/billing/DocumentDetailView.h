@@ -2,7 +2,7 @@
 
 #include "billing/DocumentActions.h"
 #include "billing/DocumentEditorServices.h"
-#include "environment/AppEnvironment.h"
+#include "environment/AppServices.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -48,7 +48,7 @@ public:
     using OnDeleted = std::function<void()>;
 
     DocumentDetailView(std::shared_ptr<BillingDocument> document, OnOpen onOpen, OnDeleted onDeleted,
-        const AppEnvironment& environment, ModelContext* context, DocumentEditorServices services = {},
+        const AppServices& environment, ModelContext* context, DocumentEditorServices services = {},
         QWidget* parent = nullptr);
     ~DocumentDetailView() override;
 
@@ -112,7 +112,7 @@ private:
     std::shared_ptr<BillingDocument> m_document;
     OnOpen m_onOpen;
     OnDeleted m_onDeleted;
-    AppEnvironment m_environment;
+    AppServices m_environment;
     QPointer<ModelContext> m_context;
     DocumentEditorServices m_services;
     const Clock* m_clock;

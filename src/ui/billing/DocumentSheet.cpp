@@ -8,9 +8,9 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-DocumentSheet::DocumentSheet(
-    std::shared_ptr<BillingDocument> document, const AppEnvironment& environment, QWidget* parent)
-    : Sheet(sheetSize, {}, parent), m_document(std::move(document)), m_environment(environment)
+DocumentSheet::DocumentSheet(std::shared_ptr<BillingDocument> document, const AppServices& environment,
+    const ScreenWiring& wiring, QWidget* parent)
+    : Sheet(sheetSize, {}, parent), m_document(std::move(document)), m_environment(environment), m_wiring(wiring)
 {
     setObjectName(QStringLiteral("documentSheet"));
     auto* content = new QWidget(this);
@@ -54,10 +54,10 @@ void DocumentSheet::rebuildEditor()
         m_editor->deleteLater();
     }
     m_editor = nullptr;
-    if (!m_environment.actions.documentEditor)
+    if (!m_wiring.actions.documentEditor)
         return;
     QPointer<DocumentSheet> self(this);
-    m_editor = m_environment.actions.documentEditor(
+    m_editor = m_wiring.actions.documentEditor(
         m_document,
         [self](const std::shared_ptr<BillingDocument>& other) {
             if (self)

@@ -1,7 +1,8 @@
 #pragma once
 
+#include "environment/AppServices.h"
+#include "environment/ScreenWiring.h"
 #include "kit/Sheet.h"
-#include "environment/AppEnvironment.h"
 
 #include <QPointer>
 
@@ -19,9 +20,9 @@ class DocumentSheet : public Sheet {
 public:
     static constexpr QSize sheetSize{1040, 780};
 
-    // The editor comes from environment.actions.documentEditor; without it the sheet holds only its bar.
-    DocumentSheet(
-        std::shared_ptr<BillingDocument> document, const AppEnvironment& environment, QWidget* parent = nullptr);
+    // The editor comes from wiring.actions.documentEditor; without it the sheet holds only its bar.
+    DocumentSheet(std::shared_ptr<BillingDocument> document, const AppServices& environment, const ScreenWiring& wiring,
+        QWidget* parent = nullptr);
 
     const std::shared_ptr<BillingDocument>& document() const { return m_document; }
     // Shows another document in a new editor, the sheet staying open.
@@ -35,7 +36,8 @@ private:
     void rebuildEditor();
 
     std::shared_ptr<BillingDocument> m_document;
-    AppEnvironment m_environment;
+    AppServices m_environment;
+    ScreenWiring m_wiring;
     QPushButton* m_close;
     QWidget* m_editorPlace;
     QPointer<QWidget> m_editor;

@@ -1,18 +1,18 @@
 #include "BrandingSettingsDialog.h"
 
-#include "kit/SubmitButton.h"
 #include "branding/AccentSwatch.h"
 #include "branding/BrandingPreview.h"
 #include "branding/ColorWell.h"
 #include "branding/LogoBox.h"
 #include "branding/MoodSwatch.h"
+#include "environment/DialogPanels.h"
 #include "kit/ErrorLine.h"
 #include "kit/Fonts.h"
 #include "kit/GhostButtonStyle.h"
 #include "kit/KitLabel.h"
 #include "kit/SectionTitle.h"
+#include "kit/SubmitButton.h"
 #include "kit/Theme.h"
-#include "environment/DialogPanels.h"
 
 #include "account/AuthStore.h"
 #include "account/Keychain.h"
@@ -103,7 +103,7 @@ bool BrandingSettingsDialog::isSelected(const Preset& preset, const std::optiona
     return accentHex.value_or(HexColor::productAccentText).toUpper() == preset.value;
 }
 
-BrandingSettingsDialog::BrandingSettingsDialog(const AppEnvironment& environment, QWidget* parent)
+BrandingSettingsDialog::BrandingSettingsDialog(const AppServices& environment, QWidget* parent)
     : Sheet(sheetSize,
         {QStringLiteral("Votre atelier"), QString(), [] { return QStringLiteral("Personnaliser l'app"); },
             subtitle(environment.auth && environment.auth->phase() == AuthStore::Phase::local)},

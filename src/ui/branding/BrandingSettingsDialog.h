@@ -1,7 +1,7 @@
 #pragma once
 
+#include "environment/AppServices.h"
 #include "kit/Sheet.h"
-#include "environment/AppEnvironment.h"
 
 #include "account/Branding.h"
 
@@ -48,7 +48,7 @@ public:
     // Whether a preset is the accent in use (none means the product accent; the case of the digits does not count).
     static bool isSelected(const Preset& preset, const std::optional<QString>& accentHex);
 
-    explicit BrandingSettingsDialog(const AppEnvironment& environment, QWidget* parent = nullptr);
+    explicit BrandingSettingsDialog(const AppServices& environment, QWidget* parent = nullptr);
     ~BrandingSettingsDialog() override;
 
     // The branding as it was when the sheet was shown; none before.
@@ -106,7 +106,7 @@ private:
     void setError(const std::optional<QString>& message);
     void setSaving(bool saving);
 
-    AppEnvironment m_environment;
+    AppServices m_environment;
     std::optional<Branding::Snapshot> m_original;
     std::optional<QByteArray> m_newLogoPNG;
     bool m_removeLogo = false;

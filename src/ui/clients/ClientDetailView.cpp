@@ -1,7 +1,7 @@
 #include "ClientDetailView.h"
 
-#include "environment/JobPages.h"
 #include "clients/ClientEditor.h"
+#include "environment/JobPages.h"
 #include "kit/Avatar.h"
 #include "kit/CardModifier.h"
 #include "kit/FlowLayout.h"
@@ -16,8 +16,7 @@
 #include "kit/SectionTitle.h"
 #include "kit/StatCard.h"
 #include "kit/Theme.h"
-#include "vehicles/VehicleCard.h"
-#include "vehicles/VehicleDeletion.h"
+#include "kit/VehicleDeletion.h"
 
 #include "library/Library.h"
 #include "model/Client.h"
@@ -50,9 +49,9 @@ QLabel* selectable(QLabel* label)
 
 } // namespace
 
-ClientDetailView::ClientDetailView(const AppEnvironment& environment, ModelContext* context,
+ClientDetailView::ClientDetailView(const AppServices& environment, const ScreenWiring& wiring, ModelContext* context,
     std::shared_ptr<Client> client, std::function<void()> onDelete, QWidget* parent)
-    : QWidget(parent), m_environment(environment), m_context(context), m_client(std::move(client)),
+    : QWidget(parent), m_environment(environment), m_wiring(wiring), m_context(context), m_client(std::move(client)),
       m_onDelete(std::move(onDelete))
 {
     setObjectName(QStringLiteral("clientDetail"));
@@ -79,7 +78,7 @@ ClientDetailView::ClientDetailView(const AppEnvironment& environment, ModelConte
                 m_staleVehicles.insert(vehicle);
             scheduleRefresh();
         });
-    // Figures and cards wait under a job sheet and catch up when the record shows again.
+    // Figures and cards wait under a job page and catch up when the record shows again.
     connect(m_stack, &PageStack::currentChanged, this, [this] {
         if (m_stale && m_stack->depth() == 1)
             scheduleRefresh();
@@ -195,8 +194,8 @@ void ClientDetailView::build()
     column->addWidget(m_infoCards);
     column->addWidget(vehiclesSection());
     // The documents follow the store themselves: vehicles, jobs and files never make them again.
-    if (m_environment.views.clientDocuments)
-        column->addWidget(m_environment.views.clientDocuments(m_client));
+    if (m_wiring.views.clientDocuments)
+        column->addWidget(m_wiring.views.clientDocuments(m_client));
     column->addStretch();
     showFigures();
     showVehicles();
@@ -432,30 +431,34 @@ QWidget* ClientDetailView::vehiclesSection()
 
 void ClientDetailView::showVehicles()
 {
+    if (!m_wiring.views.vehicleCard)
+        return;
     const auto vehicles = vehiclesInOrder(*m_client);
-    QHash<const Vehicle*, VehicleCard*> shown;
-    for (VehicleCard* card : std::as_const(m_vehicleCards))
-        shown.insert(card->vehicle().get(), card);
-    QList<VehicleCard*> cards;
+    QHash<const Vehicle*, ShownCard> shown;
+    for (const ShownCard& card : std::as_const(m_vehicleCards))
+        shown.insert(card.vehicle.get(), card);
+    QList<ShownCard> cards;
     for (const auto& vehicle : vehicles) {
-        VehicleCard* card = shown.take(vehicle.get());
-        if (!card)
+        ShownCard card = shown.take(vehicle.get());
+        if (!card.view.widget)
             card = vehicleCard(vehicle);
         else if (m_staleVehicles.contains(vehicle.get()))
-            card->refresh();
+            card.view.refresh();
         cards << card;
     }
     m_staleVehicles.clear();
     // What is left are the cards of vehicles the client no longer has; refreshes run from a queued call, never inside
     // an event of a card.
-    qDeleteAll(shown);
+    for (const ShownCard& gone : std::as_const(shown))
+        delete gone.view.widget;
     if (!cards.isEmpty())
         delete m_noVehicle;
     for (qsizetype i = 0; i < cards.size(); ++i) {
-        if (m_vehicleColumn->indexOf(cards.at(i)) == i)
+        QWidget* widget = cards.at(i).view.widget;
+        if (m_vehicleColumn->indexOf(widget) == i)
             continue;
-        m_vehicleColumn->removeWidget(cards.at(i));
-        m_vehicleColumn->insertWidget(int(i), cards.at(i));
+        m_vehicleColumn->removeWidget(widget);
+        m_vehicleColumn->insertWidget(int(i), widget);
     }
     m_vehicleCards = cards;
     if (cards.isEmpty() && !m_noVehicle) {
@@ -469,7 +472,7 @@ void ClientDetailView::showVehicles()
     }
 }
 
-VehicleCard* ClientDetailView::vehicleCard(const std::shared_ptr<Vehicle>& vehicle)
+ClientDetailView::ShownCard ClientDetailView::vehicleCard(const std::shared_ptr<Vehicle>& vehicle)
 {
     const std::weak_ptr<Vehicle> weak = vehicle;
     // The card's commands act on its vehicle while it is still in the store.
@@ -479,14 +482,14 @@ VehicleCard* ClientDetailView::vehicleCard(const std::shared_ptr<Vehicle>& vehic
                 action(alive);
         };
     };
-    VehicleCard::Actions actions;
-    if (m_environment.views.vehicleEditor)
+    VehicleCardActions actions;
+    if (m_wiring.views.vehicleEditor)
         actions.onEdit = onShown([this](const auto& target) { editVehicle(target); });
     actions.onDelete = onShown([this](const auto& target) { confirmVehicleDeletion(target); });
     actions.onNewJob = onShown([this](const auto& target) { newJob(target); });
-    if (JobPages::available(m_environment))
+    if (JobPages::available(m_wiring))
         actions.onOpenJob = [this](const std::shared_ptr<Job>& job) { openJob(job); };
-    return new VehicleCard(m_environment, vehicle, std::move(actions), m_vehicleColumn->parentWidget());
+    return {vehicle, m_wiring.views.vehicleCard(vehicle, std::move(actions), m_vehicleColumn->parentWidget())};
 }
 
 void ClientDetailView::addVehicle()
@@ -498,10 +501,10 @@ void ClientDetailView::addVehicle()
 
 void ClientDetailView::editVehicle(const std::shared_ptr<Vehicle>& vehicle)
 {
-    if (!m_environment.views.vehicleEditor)
+    if (!m_wiring.views.vehicleEditor)
         return;
     delete m_vehicleEditor;
-    m_vehicleEditor = m_environment.views.vehicleEditor(vehicle, this);
+    m_vehicleEditor = m_wiring.views.vehicleEditor(vehicle, this);
     m_vehicleEditor->setAttribute(Qt::WA_DeleteOnClose);
     m_vehicleEditor->open();
 }
@@ -516,7 +519,7 @@ void ClientDetailView::newJob(const std::shared_ptr<Vehicle>& vehicle)
 
 void ClientDetailView::openJob(const std::shared_ptr<Job>& job)
 {
-    JobPages::open(*m_stack, m_environment, *m_context, job);
+    JobPages::open(*m_stack, m_environment, m_wiring, *m_context, job);
 }
 
 void ClientDetailView::confirmVehicleDeletion(const std::shared_ptr<Vehicle>& vehicle)

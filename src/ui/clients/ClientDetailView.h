@@ -1,7 +1,8 @@
 #pragma once
 
-#include "environment/AppEnvironment.h"
 #include "clients/ClientEditor.h"
+#include "environment/AppServices.h"
+#include "environment/ScreenWiring.h"
 
 #include <QPointer>
 #include <QSet>
@@ -21,7 +22,6 @@ class PageStack;
 class Record;
 class StatCard;
 class Vehicle;
-class VehicleCard;
 
 class QDialog;
 class QMessageBox;
@@ -30,7 +30,7 @@ class QVBoxLayout;
 
 // The record of one client: its identity with the edit and delete commands, four figures, the contact, billing
 // and notes cards with the call and write links, one card per vehicle, oldest first, with the command that adds a
-// vehicle, and the client's documents. It is a stack: a job opened or started from a vehicle card shows its sheet
+// vehicle, and the client's documents. It is a stack: a job opened or started from a vehicle card shows its page
 // over the record. Built afresh for each selected client; it follows the store while the record itself is shown, in
 // place: the figures take their new values, only the header or cards whose texts changed are made again, and of the
 // vehicle cards only those of a vehicle added, removed or changed (with its jobs and files) are touched; the documents
@@ -39,8 +39,8 @@ class ClientDetailView : public QWidget {
     Q_OBJECT
 
 public:
-    ClientDetailView(const AppEnvironment& environment, ModelContext* context, std::shared_ptr<Client> client,
-        std::function<void()> onDelete, QWidget* parent = nullptr);
+    ClientDetailView(const AppServices& environment, const ScreenWiring& wiring, ModelContext* context,
+        std::shared_ptr<Client> client, std::function<void()> onDelete, QWidget* parent = nullptr);
     ~ClientDetailView() override;
 
     const std::shared_ptr<Client>& client() const { return m_client; }
@@ -56,9 +56,9 @@ public:
 
     // Attaches a new vehicle with its defaults to the client and opens its editor.
     void addVehicle();
-    // Creates a job on the vehicle carrying its mileage alone and shows its sheet.
+    // Creates a job on the vehicle carrying its mileage alone and shows its page.
     void newJob(const std::shared_ptr<Vehicle>& vehicle);
-    // Shows the job's sheet over the record.
+    // Shows the job's page over the record.
     void openJob(const std::shared_ptr<Job>& job);
     // Asks whether to delete the vehicle; the dialog deletes it at once on confirmation.
     void confirmVehicleDeletion(const std::shared_ptr<Vehicle>& vehicle);
@@ -86,11 +86,17 @@ private:
     QWidget* infoCards();
     QWidget* vehiclesSection();
     void showVehicles();
-    VehicleCard* vehicleCard(const std::shared_ptr<Vehicle>& vehicle);
+    // The card of one vehicle, from the window's wiring.
+    struct ShownCard {
+        std::shared_ptr<Vehicle> vehicle;
+        VehicleCardView view;
+    };
+    ShownCard vehicleCard(const std::shared_ptr<Vehicle>& vehicle);
     QWidget* linkButton(const QString& objectName, const QString& text, const std::optional<QUrl>& url);
     void openUrl(const QUrl& url);
 
-    AppEnvironment m_environment;
+    AppServices m_environment;
+    ScreenWiring m_wiring;
     ModelContext* m_context;
     std::shared_ptr<Client> m_client;
     std::function<void()> m_onDelete;
@@ -106,7 +112,7 @@ private:
     std::array<StatCard*, 4> m_figures{};
     // The vehicle cards in their order, or the card saying there is none.
     QVBoxLayout* m_vehicleColumn = nullptr;
-    QList<VehicleCard*> m_vehicleCards;
+    QList<ShownCard> m_vehicleCards;
     QPointer<QWidget> m_noVehicle;
     // The vehicles whose own fields, jobs or files changed since their cards were last brought up to date.
     QSet<const Vehicle*> m_staleVehicles;

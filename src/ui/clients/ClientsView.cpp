@@ -74,9 +74,10 @@ void paintRow(QPainter& painter, const QRect& rect, const Client& client, bool s
 
 } // namespace
 
-ClientsView::ClientsView(
-    const AppEnvironment& environment, ModelContext* context, std::function<void()> onNewClient, QWidget* parent)
-    : QWidget(parent), m_environment(environment), m_context(context), m_model(ClientList::makeModel(*context))
+ClientsView::ClientsView(const AppServices& environment, const ScreenWiring& wiring, ModelContext* context,
+    std::function<void()> onNewClient, QWidget* parent)
+    : QWidget(parent), m_environment(environment), m_wiring(wiring), m_context(context),
+      m_model(ClientList::makeModel(*context))
 {
     setObjectName(QStringLiteral("clientsView"));
     const ListColumn parts = ListColumn::make(
@@ -87,12 +88,12 @@ ClientsView::ClientsView(
     m_count = parts.count;
     // The intake sheet calls back through a guarded pointer: its acceptance may end after this screen is gone.
     const auto showIntake = [this] {
-        m_environment.actions.intakeSheet(this, [screen = QPointer<ClientsView>(this)](const QString& uuid) {
+        m_wiring.actions.intakeSheet(this, [screen = QPointer<ClientsView>(this)](const QString& uuid) {
             if (screen)
                 screen->intakeAccepted(uuid);
         });
     };
-    if (m_environment.actions.intakeSheet) {
+    if (m_wiring.actions.intakeSheet) {
         auto* intake = new IconButton(QStringLiteral("link"),
             QStringLiteral("Lien client : vos clients créent leur fiche eux-mêmes"), {}, column);
         intake->setObjectName(QStringLiteral("intakeButton"));
@@ -109,33 +110,7 @@ ClientsView::ClientsView(
     });
     title->addWidget(add);
 
-    // Opens the intake sheet; a plain notice of the count where no sheet is assembled.
-    m_notice = new QPushButton(column);
-    m_notice->setObjectName(QStringLiteral("intakeNotice"));
-    m_notice->setFlat(true);
-    m_notice->setFocusPolicy(Qt::NoFocus);
-    if (m_environment.actions.intakeSheet) {
-        m_notice->setCursor(Qt::PointingHandCursor);
-        connect(m_notice, &QPushButton::clicked, this, showIntake);
-    } else {
-        m_notice->setAttribute(Qt::WA_TransparentForMouseEvents);
-    }
-    m_notice->setIcon(Icons::icon(u"person.crop.circle.badge.plus", Theme::accent(), 14));
-    // The chevron sits at the far right of the notice, past the text.
-    auto* chevronRow = new QHBoxLayout(m_notice);
-    chevronRow->setContentsMargins(10, 0, 10, 0);
-    chevronRow->addStretch(1);
-    auto* chevron = new QLabel(m_notice);
-    chevron->setObjectName(QStringLiteral("intakeNoticeChevron"));
-    chevron->setAttribute(Qt::WA_TransparentForMouseEvents);
-    chevron->setPixmap(Icons::icon(u"chevron.right", Theme::accent(), 11).pixmap(QSize(11, 11), devicePixelRatioF()));
-    chevronRow->addWidget(chevron, 0, Qt::AlignVCenter);
-    m_notice->setFont(Fonts::font(12, QFont::Bold));
-    m_notice->setStyleSheet(
-        QStringLiteral("QPushButton { color: %1; background: %2; border: 1px solid %3;"
-                       " border-radius: 8px; padding: 8px 10px; text-align: left; }")
-            .arg(Theme::accent().name(QColor::HexArgb), Theme::withOpacity(Theme::accent(), 0.12).name(QColor::HexArgb),
-                Theme::withOpacity(Theme::accent(), 0.4).name(QColor::HexArgb)));
+    makeIntakeNotice(column, showIntake);
     m_notice->hide();
     stack->addWidget(m_notice);
 
@@ -204,6 +179,37 @@ ClientsView::ClientsView(
     refreshDetail();
 }
 
+void ClientsView::makeIntakeNotice(QWidget* column, const std::function<void()>& showIntake)
+{
+    // Opens the intake sheet; a plain notice of the count where no sheet is assembled.
+    m_notice = new QPushButton(column);
+    m_notice->setObjectName(QStringLiteral("intakeNotice"));
+    m_notice->setFlat(true);
+    m_notice->setFocusPolicy(Qt::NoFocus);
+    if (m_wiring.actions.intakeSheet) {
+        m_notice->setCursor(Qt::PointingHandCursor);
+        connect(m_notice, &QPushButton::clicked, this, showIntake);
+    } else {
+        m_notice->setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+    m_notice->setIcon(Icons::icon(u"person.crop.circle.badge.plus", Theme::accent(), 14));
+    // The chevron sits at the far right of the notice, past the text.
+    auto* chevronRow = new QHBoxLayout(m_notice);
+    chevronRow->setContentsMargins(10, 0, 10, 0);
+    chevronRow->addStretch(1);
+    auto* chevron = new QLabel(m_notice);
+    chevron->setObjectName(QStringLiteral("intakeNoticeChevron"));
+    chevron->setAttribute(Qt::WA_TransparentForMouseEvents);
+    chevron->setPixmap(Icons::icon(u"chevron.right", Theme::accent(), 11).pixmap(QSize(11, 11), devicePixelRatioF()));
+    chevronRow->addWidget(chevron, 0, Qt::AlignVCenter);
+    m_notice->setFont(Fonts::font(12, QFont::Bold));
+    m_notice->setStyleSheet(
+        QStringLiteral("QPushButton { color: %1; background: %2; border: 1px solid %3;"
+                       " border-radius: 8px; padding: 8px 10px; text-align: left; }")
+            .arg(Theme::accent().name(QColor::HexArgb), Theme::withOpacity(Theme::accent(), 0.12).name(QColor::HexArgb),
+                Theme::withOpacity(Theme::accent(), 0.4).name(QColor::HexArgb)));
+}
+
 ClientsView::~ClientsView()
 {
     delete m_deletionDialog;
@@ -231,7 +237,7 @@ void ClientsView::refreshDetail()
     QWidget* shown = nullptr;
     if (m_selection) {
         const std::weak_ptr<Client> client = m_selection;
-        shown = new ClientDetailView(m_environment, m_context, m_selection, [this, client] {
+        shown = new ClientDetailView(m_environment, m_wiring, m_context, m_selection, [this, client] {
             if (const auto asked = client.lock())
                 confirmDeletion(asked);
         });

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "environment/AppEnvironment.h"
+#include "environment/AppServices.h"
+#include "environment/ScreenWiring.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -30,8 +31,8 @@ public:
     static constexpr int columnWidth = 310;
     static constexpr int rowHeight = 44;
 
-    ClientsView(const AppEnvironment& environment, ModelContext* context, std::function<void()> onNewClient,
-        QWidget* parent = nullptr);
+    ClientsView(const AppServices& environment, const ScreenWiring& wiring, ModelContext* context,
+        std::function<void()> onNewClient, QWidget* parent = nullptr);
     ~ClientsView() override;
 
     std::shared_ptr<Client> selection() const { return m_selection; }
@@ -56,12 +57,15 @@ signals:
     void selectionChanged(const std::shared_ptr<Client>& client);
 
 private:
+    // The notice of the intake forms waiting; it opens the intake sheet where one is assembled.
+    void makeIntakeNotice(QWidget* column, const std::function<void()>& showIntake);
     void select(const std::shared_ptr<Client>& client, bool fromOutside);
     void refreshDetail();
     void refreshCounts();
     void deleteConfirmed();
 
-    AppEnvironment m_environment;
+    AppServices m_environment;
+    ScreenWiring m_wiring;
     ModelContext* m_context;
     std::unique_ptr<RecordListModel> m_model;
     std::shared_ptr<Client> m_selection;

@@ -3,9 +3,9 @@
 #include "environment/JobPages.h"
 #include "dashboard/DashboardFigures.h"
 #include "dashboard/RevenueChart.h"
-#include "kit/JobRow.h"
 #include "kit/CardModifier.h"
 #include "kit/Fonts.h"
+#include "kit/JobRow.h"
 #include "kit/KitLabel.h"
 #include "kit/LeadingColumn.h"
 #include "kit/PageStack.h"
@@ -74,9 +74,10 @@ QLabel* accentLabel(const QString& text, const QFont& font, double opacity, QWid
 
 } // namespace
 
-DashboardView::DashboardView(
-    const AppEnvironment& environment, ModelContext* context, std::function<void()> onNewClient, QWidget* parent)
-    : QWidget(parent), m_environment(environment), m_context(context), m_onNewClient(std::move(onNewClient))
+DashboardView::DashboardView(const AppServices& environment, const ScreenWiring& wiring, ModelContext* context,
+    std::function<void()> onNewClient, QWidget* parent)
+    : QWidget(parent), m_environment(environment), m_wiring(wiring), m_context(context),
+      m_onNewClient(std::move(onNewClient))
 {
     setObjectName(QStringLiteral("dashboardView"));
     auto* layout = new QVBoxLayout(this);
@@ -134,7 +135,7 @@ void DashboardView::scheduleRefresh()
         this,
         [this] {
             m_queued = false;
-            // Under a pushed job sheet or off screen the figures wait until the root shows again.
+            // Under a pushed job page or off screen the figures wait until the root shows again.
             if (isVisible() && m_stack->depth() == 1)
                 refresh();
         },
@@ -362,7 +363,7 @@ void DashboardView::showJobs(JobList& list, const QList<std::shared_ptr<Job>>& j
         text->setContentsMargins(0, 8, 0, 8);
         stack->addWidget(text);
     }
-    const bool opens = JobPages::available(m_environment);
+    const bool opens = JobPages::available(m_wiring);
     for (const auto& job : jobs) {
         auto* row = new RaisedLink(new JobRow(job, true), opens, holder);
         row->setObjectName(QStringLiteral("jobLink"));
@@ -378,5 +379,5 @@ void DashboardView::showJobs(JobList& list, const QList<std::shared_ptr<Job>>& j
 
 void DashboardView::openJob(const std::shared_ptr<Job>& job)
 {
-    JobPages::open(*m_stack, m_environment, *m_context, job);
+    JobPages::open(*m_stack, m_environment, m_wiring, *m_context, job);
 }

@@ -1,7 +1,8 @@
 #pragma once
 
 #include "queries/DashboardStatistics.h"
-#include "environment/AppEnvironment.h"
+#include "environment/AppServices.h"
+#include "environment/ScreenWiring.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -22,7 +23,7 @@ class QScrollArea;
 class QVBoxLayout;
 
 // The dashboard: the banner with the new-client action, eight figure tiles, the revenue of the last twelve months,
-// three rankings and the two job lists, from which a job's sheet opens on the dashboard's own stack. It works its
+// three rankings and the two job lists, from which a job's page opens on the dashboard's own stack. It works its
 // figures out again at most once per turn of the event loop after a change, and only while its root is on screen.
 // The cards are made once: a refresh sets the new figures in them and makes a card's rows again only when what they
 // show changed; the banner is made again when the branding changes.
@@ -33,8 +34,8 @@ public:
     // How many jobs each of the two lists shows.
     static constexpr qsizetype listedJobs = 8;
 
-    DashboardView(const AppEnvironment& environment, ModelContext* context, std::function<void()> onNewClient,
-        QWidget* parent = nullptr);
+    DashboardView(const AppServices& environment, const ScreenWiring& wiring, ModelContext* context,
+        std::function<void()> onNewClient, QWidget* parent = nullptr);
 
     // The banner's heading: the company name (or "Votre atelier") when the branding has a logo, the motto otherwise.
     static QString heading(const Branding& branding);
@@ -46,7 +47,7 @@ public:
     int refreshCount() const { return m_refreshes; }
     PageStack* stack() const { return m_stack; }
 
-    // Shows the job's sheet over the dashboard.
+    // Shows the job's page over the dashboard.
     void openJob(const std::shared_ptr<Job>& job);
 
 protected:
@@ -74,7 +75,8 @@ private:
     void showRanking(Ranking& ranking, const QList<DashboardStatistics::StatRow>& rows);
     void showJobs(JobList& list, const QList<std::shared_ptr<Job>>& jobs);
 
-    AppEnvironment m_environment;
+    AppServices m_environment;
+    ScreenWiring m_wiring;
     ModelContext* m_context;
     std::function<void()> m_onNewClient;
     PageStack* m_stack;

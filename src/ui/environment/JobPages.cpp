@@ -10,18 +10,19 @@
 
 namespace JobPages {
 
-bool available(const AppEnvironment& environment)
+bool available(const ScreenWiring& wiring)
 {
-    return bool(environment.views.jobSheet);
+    return bool(wiring.views.jobPage);
 }
 
-void open(PageStack& stack, const AppEnvironment& environment, ModelContext& context, const std::shared_ptr<Job>& job)
+void open(PageStack& stack, const AppServices& environment, const ScreenWiring& wiring, ModelContext& context,
+    const std::shared_ptr<Job>& job)
 {
-    if (!available(environment))
+    if (!available(wiring))
         return;
     const QPointer<PageStack> guard = &stack;
     const std::weak_ptr<Job> weak = job;
-    PageStack::Page page = environment.views.jobSheet(job, [guard, environment, &context, weak] {
+    PageStack::Page page = wiring.views.jobPage(job, [guard, environment, &context, weak] {
         if (const auto doomed = weak.lock(); doomed && guard)
             deleteAfterReturn(*guard, environment, context, doomed);
     });
@@ -30,7 +31,7 @@ void open(PageStack& stack, const AppEnvironment& environment, ModelContext& con
 }
 
 void deleteAfterReturn(
-    PageStack& stack, const AppEnvironment& environment, ModelContext& context, const std::shared_ptr<Job>& job)
+    PageStack& stack, const AppServices& environment, ModelContext& context, const std::shared_ptr<Job>& job)
 {
     while (stack.depth() > 1)
         stack.back();

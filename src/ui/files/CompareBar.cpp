@@ -6,8 +6,8 @@
 #include "kit/Icons.h"
 #include "kit/KitLabel.h"
 #include "kit/Theme.h"
-#include "kit/WrappedText.h"
 #include "kit/ThemeSource.h"
+#include "kit/WrappedText.h"
 
 #include "model/ModelContext.h"
 #include "model/TuneFile.h"
@@ -20,8 +20,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-CompareBar::CompareBar(
-    const AppEnvironment&, ModelContext* context, FileOwner owner, QWidget* parent, Comparison compare)
+CompareBar::CompareBar(const AppServices&, ModelContext* context, FileOwner owner, QWidget* parent, Comparison compare)
     : QWidget(parent), m_context(context), m_owner(std::move(owner)), m_compare(std::move(compare))
 {
     setObjectName(QStringLiteral("compareBar"));

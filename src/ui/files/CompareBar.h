@@ -1,6 +1,6 @@
 #pragma once
 
-#include "environment/AppEnvironment.h"
+#include "environment/AppServices.h"
 #include "files/HexDiffView.h"
 #include "library/CompareSummary.h"
 #include "library/FileStore.h"
@@ -32,7 +32,7 @@ public:
     // The byte comparison of two stored copies, the stock read first.
     using Comparison = std::function<QCoro::Task<std::optional<FileStore::DiffResult>>(QString, QString)>;
 
-    CompareBar(const AppEnvironment& environment, ModelContext* context, FileOwner owner, QWidget* parent = nullptr,
+    CompareBar(const AppServices& environment, ModelContext* context, FileOwner owner, QWidget* parent = nullptr,
         Comparison compare = FileStore::diff);
 
     const FileOwner& owner() const { return m_owner; }

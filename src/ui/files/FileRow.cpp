@@ -57,7 +57,7 @@ private:
 
 } // namespace
 
-FileRow::FileRow(const AppEnvironment& environment, std::shared_ptr<TuneFile> file, std::function<void()> onDelete,
+FileRow::FileRow(const AppServices& environment, std::shared_ptr<TuneFile> file, std::function<void()> onDelete,
     std::function<void(const QString&)> onError, QWidget* parent)
     : QWidget(parent), m_environment(environment), m_file(std::move(file)), m_onDelete(std::move(onDelete)),
       m_onError(std::move(onError))

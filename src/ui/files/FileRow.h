@@ -1,6 +1,6 @@
 #pragma once
 
-#include "environment/AppEnvironment.h"
+#include "environment/AppServices.h"
 
 #include <QPoint>
 #include <QWidget>
@@ -20,7 +20,7 @@ class FileRow : public QWidget {
     Q_OBJECT
 
 public:
-    FileRow(const AppEnvironment& environment, std::shared_ptr<TuneFile> file, std::function<void()> onDelete,
+    FileRow(const AppServices& environment, std::shared_ptr<TuneFile> file, std::function<void()> onDelete,
         std::function<void(const QString&)> onError, QWidget* parent = nullptr);
 
     const std::shared_ptr<TuneFile>& file() const { return m_file; }
@@ -44,7 +44,7 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
 
 private:
-    AppEnvironment m_environment;
+    AppServices m_environment;
     std::shared_ptr<TuneFile> m_file;
     std::function<void()> m_onDelete;
     std::function<void(const QString&)> m_onError;

@@ -56,7 +56,7 @@ KindLook lookOf(FileKind kind)
 } // namespace
 
 FileZone::FileZone(
-    const AppEnvironment& environment, ModelContext* context, FileOwner owner, FileKind kind, QWidget* parent)
+    const AppServices& environment, ModelContext* context, FileOwner owner, FileKind kind, QWidget* parent)
     : CardModifier(16, parent), m_environment(environment), m_context(context), m_owner(std::move(owner)), m_kind(kind)
 {
     setObjectName(QStringLiteral("fileZone"));

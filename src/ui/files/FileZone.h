@@ -1,9 +1,9 @@
 #pragma once
 
+#include "environment/AppServices.h"
 #include "kit/CardModifier.h"
 #include "model/FileKind.h"
 #include "model/FileOwner.h"
-#include "environment/AppEnvironment.h"
 
 #include <QHash>
 #include <QPointer>
@@ -29,7 +29,7 @@ class FileZone : public CardModifier {
     Q_OBJECT
 
 public:
-    FileZone(const AppEnvironment& environment, ModelContext* context, FileOwner owner, FileKind kind,
+    FileZone(const AppServices& environment, ModelContext* context, FileOwner owner, FileKind kind,
         QWidget* parent = nullptr);
 
     const FileOwner& owner() const { return m_owner; }
@@ -70,7 +70,7 @@ private:
     void setTargeted(bool targeted);
     bool ownerGone() const;
 
-    AppEnvironment m_environment;
+    AppServices m_environment;
     QPointer<ModelContext> m_context;
     FileOwner m_owner;
     FileKind m_kind;

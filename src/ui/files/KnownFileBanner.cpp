@@ -20,7 +20,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-KnownFileBanner::KnownFileBanner(const AppEnvironment&, ModelContext* context, FileOwner owner, QWidget* parent)
+KnownFileBanner::KnownFileBanner(const AppServices&, ModelContext* context, FileOwner owner, QWidget* parent)
     : QWidget(parent), m_context(context), m_owner(std::move(owner))
 {
     setObjectName(QStringLiteral("knownFileBanner"));

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "environment/AppServices.h"
 #include "model/FileOwner.h"
-#include "environment/AppEnvironment.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -22,8 +22,7 @@ class KnownFileBanner : public QWidget {
     Q_OBJECT
 
 public:
-    KnownFileBanner(
-        const AppEnvironment& environment, ModelContext* context, FileOwner owner, QWidget* parent = nullptr);
+    KnownFileBanner(const AppServices& environment, ModelContext* context, FileOwner owner, QWidget* parent = nullptr);
 
     const FileOwner& owner() const { return m_owner; }
     // The places listed now, newest first.

@@ -1,6 +1,7 @@
 #include "JobDetailView.h"
 
 #include "files/FileSection.h"
+#include "jobs/JobDetailsGrid.h"
 #include "jobs/PowerStat.h"
 #include "kit/AdaptiveGrid.h"
 #include "kit/BoundField.h"
@@ -75,10 +76,10 @@ QLabel* symbol(const QString& name, const QColor& colour, int size, QWidget* par
 
 } // namespace
 
-JobDetailView::JobDetailView(const AppEnvironment& environment, ModelContext* context, std::shared_ptr<Job> job,
-    std::function<void()> onDelete, JobSheetServices services, QWidget* parent)
-    : QWidget(parent), m_environment(environment), m_context(context), m_job(std::move(job)),
-      m_onDelete(std::move(onDelete)), m_services(std::move(services))
+JobDetailView::JobDetailView(const AppServices& environment, const ScreenWiring& wiring, ModelContext* context,
+    std::shared_ptr<Job> job, std::function<void()> onDelete, QWidget* parent)
+    : QWidget(parent), m_environment(environment), m_wiring(wiring), m_context(context), m_job(std::move(job)),
+      m_onDelete(std::move(onDelete))
 {
     setObjectName(QStringLiteral("jobDetail"));
     auto* layout = new QVBoxLayout(this);
@@ -108,7 +109,8 @@ JobDetailView::JobDetailView(const AppEnvironment& environment, ModelContext* co
         column->addWidget(files);
     column->addWidget(new SectionTitle(
         QStringLiteral("Détails de l'intervention"), QStringLiteral("wrench.and.screwdriver.fill"), content));
-    column->addWidget(details());
+    m_details = new JobDetailsGrid([this]() -> Job& { return *m_job; }, content);
+    column->addWidget(m_details);
     column->addWidget(new SectionTitle(QStringLiteral("Notes de travail"), QStringLiteral("note.text"), content));
     column->addWidget(notes());
     column->addStretch(1);
@@ -118,7 +120,7 @@ JobDetailView::JobDetailView(const AppEnvironment& environment, ModelContext* co
     LeadingColumn::install(m_scroll, content, columnWidth + 2 * pageMargin);
     if (m_context) {
         // Refreshed once per turn in which the job, its vehicle or client, or a file changed; typing elsewhere in the
-        // library, or a keystroke that changes nothing shown, leaves the sheet as it is.
+        // library, or a keystroke that changes nothing shown, leaves the page as it is.
         connect(m_context, &ModelContext::recordChanged, this, [this](Record* record) {
             if (record == m_job.get() || record == m_job->vehicle().get() || record == clientOf(*m_job).get()
                 || record->type() == RecordType::tuneFile)
@@ -140,7 +142,7 @@ JobDetailView::JobDetailView(const AppEnvironment& environment, ModelContext* co
 JobDetailView::~JobDetailView()
 {
     delete m_deletionDialog;
-    // Items the page bar never took leave with the sheet.
+    // Items the page bar never took leave with the page.
     for (const QPointer<QWidget>& item : m_toolbar)
         if (item && !item->parent())
             delete item.data();
@@ -242,7 +244,7 @@ QWidget* JobDetailView::powerFigures()
 
 QWidget* JobDetailView::filesSection()
 {
-    if (!FileSection::available(m_environment.views))
+    if (!FileSection::available(m_wiring.views))
         return nullptr;
     auto* box = new QWidget;
     box->setObjectName(QStringLiteral("jobFiles"));
@@ -269,104 +271,8 @@ void JobDetailView::showFiles()
     auto* column = new QVBoxLayout(m_fileParts);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(22);
-    FileSection::add(*column, m_environment.views, FileOwner(m_job), {.otherFiles = true});
+    FileSection::add(*column, m_wiring.views, FileOwner(m_job), {.otherFiles = true});
     m_filesColumn->addWidget(m_fileParts);
-}
-
-QComboBox* JobDetailView::catalogPicker(const QStringList& choices, std::function<QString()> get,
-    std::function<void(const QString&)> set, const QString& name)
-{
-    auto* picker = new QComboBox;
-    picker->setObjectName(name);
-    picker->addItems(choices);
-    connect(picker, &QComboBox::activated, this, [picker, set = std::move(set)](int index) {
-        if (index >= 0)
-            set(picker->itemText(index));
-    });
-    // A stored text that is not offered shows no choice and stays as it is until the user picks one.
-    m_refreshers.append([picker, get = std::move(get)] {
-        const int index = picker->findText(get(), Qt::MatchExactly | Qt::MatchCaseSensitive);
-        if (picker->currentIndex() != index)
-            picker->setCurrentIndex(index);
-    });
-    return picker;
-}
-
-QWidget* JobDetailView::details()
-{
-    auto* grid = new AdaptiveGrid(210, 12);
-    grid->setObjectName(QStringLiteral("jobDetails"));
-
-    m_date = new QDateTimeEdit;
-    m_date->setObjectName(QStringLiteral("jobDate"));
-    m_date->setCalendarPopup(true);
-    m_date->setDisplayFormat(QStringLiteral("dd/MM/yyyy HH:mm"));
-    m_date->setTimeSpec(Qt::LocalTime);
-    connect(m_date, &QDateTimeEdit::dateTimeChanged, this, [this](const QDateTime& picked) {
-        const QDateTime valid = JobPageText::pickedDate(picked.date(), picked.time());
-        if (valid.isValid() && valid != m_job->date())
-            m_job->setDate(valid);
-    });
-    BoundField* date = BoundField::control(
-        m_date, [this] { return m_date->dateTime() == m_job->date(); },
-        [this] {
-            const QSignalBlocker quiet(m_date);
-            m_date->setDateTime(m_job->date());
-        });
-    m_refreshers.append([date] { date->follow(); });
-    grid->addItem(new FieldCard(QStringLiteral("Date"), m_date));
-
-    grid->addItem(new FieldCard(QStringLiteral("Prestation"),
-        catalogPicker(
-            Catalog::services(), [this] { return m_job->service(); },
-            [this](const QString& v) { m_job->setService(v); }, QStringLiteral("jobService"))));
-    grid->addItem(new FieldCard(QStringLiteral("Stage"),
-        catalogPicker(
-            Catalog::stages(), [this] { return m_job->stage(); }, [this](const QString& v) { m_job->setStage(v); },
-            QStringLiteral("jobStage"))));
-    grid->addItem(new FieldCard(QStringLiteral("Outil"),
-        catalogPicker(
-            Catalog::tools(), [this] { return m_job->tool(); }, [this](const QString& v) { m_job->setTool(v); },
-            QStringLiteral("jobTool"))));
-    grid->addItem(new FieldCard(QStringLiteral("Méthode de lecture"),
-        catalogPicker(
-            Catalog::readMethods(), [this] { return m_job->readMethod(); },
-            [this](const QString& v) { m_job->setReadMethod(v); }, QStringLiteral("jobReadMethod"))));
-
-    const auto number
-        = [this, grid](const QString& label, const QString& title, const QString& name,
-              std::function<std::optional<qint64>()> get, std::function<void(const std::optional<qint64>&)> set) {
-              auto* field = new IntField(title, {std::move(get), std::move(set)}, true);
-              field->setObjectName(name);
-              m_refreshers.append([field] { field->boundValueChanged(); });
-              grid->addItem(new FieldCard(label, field));
-          };
-    number(
-        QStringLiteral("Kilométrage"), QStringLiteral("km"), QStringLiteral("jobMileage"),
-        [this] { return m_job->mileage(); }, [this](const std::optional<qint64>& v) { m_job->setMileage(v); });
-    number(
-        QStringLiteral("Puissance après (ch)"), QStringLiteral("ch"), QStringLiteral("jobTunedHP"),
-        [this] { return m_job->tunedHP(); }, [this](const std::optional<qint64>& v) { m_job->setTunedHP(v); });
-    number(
-        QStringLiteral("Couple après (Nm)"), QStringLiteral("Nm"), QStringLiteral("jobTunedNm"),
-        [this] { return m_job->tunedNm(); }, [this](const std::optional<qint64>& v) { m_job->setTunedNm(v); });
-
-    auto* price = new EuroField(QStringLiteral("Prix"),
-        {[this] { return m_job->price(); }, [this](const std::optional<double>& v) { m_job->setPrice(v); }});
-    price->setObjectName(QStringLiteral("jobPrice"));
-    m_refreshers.append([price] { price->boundValueChanged(); });
-    grid->addItem(new FieldCard(QStringLiteral("Prix"), price));
-
-    auto* paid = new QCheckBox;
-    paid->setObjectName(QStringLiteral("jobPaid"));
-    connect(paid, &QCheckBox::toggled, this, [this](bool on) { m_job->setPaid(on); });
-    m_refreshers.append([this, paid] {
-        const QSignalBlocker quiet(paid);
-        paid->setChecked(m_job->paid());
-        paid->setText(m_job->paid() ? QStringLiteral("Payé") : QStringLiteral("À payer"));
-    });
-    grid->addItem(new FieldCard(QStringLiteral("Paiement"), paid));
-    return grid;
 }
 
 QWidget* JobDetailView::notes()
@@ -378,7 +284,7 @@ QWidget* JobDetailView::notes()
     m_notes->setMinimumHeight(120);
     m_notes->viewport()->setAutoFillBackground(false);
     m_notes->setStyleSheet(QStringLiteral("QPlainTextEdit { background: transparent; }"));
-    // The sheet is bound to another job when the selection moves: the field always reads and writes the shown one.
+    // The page is bound to another job when the selection moves: the field always reads and writes the shown one.
     BoundField* notes = BoundField::text(
         m_notes, {[this] { return m_job->notes(); }, [this](const QString& text) { m_job->setNotes(text); }});
     m_refreshers.append([notes] { notes->follow(); });
@@ -414,6 +320,7 @@ void JobDetailView::refresh()
     m_power->setFigures(vehicle ? vehicle->stockHP() : std::nullopt, m_job->tunedHP());
     m_torque->setFigures(vehicle ? vehicle->stockNm() : std::nullopt, m_job->tunedNm());
     refreshCurve();
+    m_details->refresh();
     for (const auto& refresher : m_refreshers)
         refresher();
     refreshToolbar();
@@ -469,11 +376,11 @@ void JobDetailView::refreshCurve()
     auto* buttons = new QHBoxLayout(buttonsBox);
     buttons->setContentsMargins(0, 0, 0, 0);
     top->addWidget(buttonsBox, Qt::AlignRight);
-    if (m_services.sendPowerCurve) {
+    if (m_wiring.actions.sendPowerCurve) {
         auto* send = new QPushButton(QStringLiteral("Envoyer au client"), box);
         send->setObjectName(QStringLiteral("sendCurve"));
         GhostButtonStyle::apply(send, QStringLiteral("paperplane.fill"));
-        connect(send, &QPushButton::clicked, this, [this] { m_services.sendPowerCurve(this, m_job); });
+        connect(send, &QPushButton::clicked, this, [this] { m_wiring.actions.sendPowerCurve(this, m_job); });
         buttons->addWidget(send);
     }
     if (m_environment.panels && m_environment.workspace) {
@@ -527,7 +434,7 @@ void JobDetailView::makeToolbar()
               return button;
           };
 
-    if (m_services.openDocument) {
+    if (m_wiring.actions.openDocument) {
         m_billing
             = menuButton(QStringLiteral("billingMenu"), QStringLiteral("Facturer"), QStringLiteral("doc.text.fill"),
                 QStringLiteral("Créer un devis ou une facture (brouillon) à partir de cette intervention"));
@@ -539,7 +446,7 @@ void JobDetailView::makeToolbar()
             [this] { createDocument(DocumentKind::invoice); });
         m_billing->setMenu(menu);
     }
-    if (m_services.sendReport || m_services.quickMessage) {
+    if (m_wiring.actions.sendJobReport || m_wiring.actions.quickMessage) {
         m_notify = menuButton(QStringLiteral("notifyMenu"), QStringLiteral("Client"), QStringLiteral("paperplane.fill"),
             QStringLiteral("Prévenir le client : WhatsApp, SMS, e-mail, rapport de fin"));
         m_notifyMenu = new QMenu(m_notify);
@@ -572,13 +479,13 @@ void JobDetailView::fillNotifyMenu()
         made->setEnabled(enabled);
         connect(made, &QAction::triggered, this, action);
     };
-    if (m_services.sendReport) {
+    if (m_wiring.actions.sendJobReport) {
         entry(QStringLiteral("sendReport"), QStringLiteral("Envoyer le rapport de fin (e-mail + PDF)"), true,
-            [this] { m_services.sendReport(this, m_job); });
-        if (m_services.quickMessage)
+            [this] { m_wiring.actions.sendJobReport(this, m_job); });
+        if (m_wiring.actions.quickMessage)
             m_notifyMenu->addSeparator();
     }
-    if (!m_services.quickMessage)
+    if (!m_wiring.actions.quickMessage)
         return;
     const bool reachable = number.has_value();
     entry(QStringLiteral("whatsAppReady"), QStringLiteral("WhatsApp : véhicule prêt"), reachable,
@@ -638,26 +545,26 @@ void JobDetailView::confirmDeletion()
 
 void JobDetailView::createDocument(DocumentKind kind)
 {
-    if (!m_services.openDocument || !m_context || !clientOf(*m_job))
+    if (!m_wiring.actions.openDocument || !m_context || !clientOf(*m_job))
         return;
     const auto document = BillingService::draft(*m_job, kind, *m_context);
-    m_services.openDocument(this, document);
+    m_wiring.actions.openDocument(this, document);
 }
 
 void JobDetailView::openWhatsApp(const QString& kind)
 {
     const auto number = phone();
-    if (!number || !m_services.quickMessage)
+    if (!number || !m_wiring.actions.quickMessage)
         return;
-    openLink(MessageLinks::whatsApp(*number, m_services.quickMessage(*m_job, kind)));
+    openLink(MessageLinks::whatsApp(*number, m_wiring.actions.quickMessage(*m_job, kind)));
 }
 
 void JobDetailView::openSMS(const QString& kind)
 {
     const auto number = phone();
-    if (!number || !m_services.quickMessage)
+    if (!number || !m_wiring.actions.quickMessage)
         return;
-    openLink(MessageLinks::sms(*number, m_services.quickMessage(*m_job, kind)));
+    openLink(MessageLinks::sms(*number, m_wiring.actions.quickMessage(*m_job, kind)));
 }
 
 void JobDetailView::openLink(const std::optional<QUrl>& url)
@@ -670,8 +577,8 @@ void JobDetailView::openLink(const std::optional<QUrl>& url)
 
 void JobDetailView::copyReadyMessage()
 {
-    if (m_services.quickMessage && m_environment.workspace)
-        m_environment.workspace->copyToClipboard(m_services.quickMessage(*m_job, ready));
+    if (m_wiring.actions.quickMessage && m_environment.workspace)
+        m_environment.workspace->copyToClipboard(m_wiring.actions.quickMessage(*m_job, ready));
 }
 
 QCoro::Task<void> JobDetailView::exportJobSheet()

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "jobs/JobSheetServices.h"
-#include "environment/AppEnvironment.h"
+#include "environment/AppServices.h"
+#include "environment/ScreenWiring.h"
 
 #include "model/DocumentKind.h"
 
@@ -17,6 +17,7 @@
 #include <optional>
 
 class Job;
+class JobDetailsGrid;
 class ModelContext;
 class PowerStat;
 class StatusBadge;
@@ -45,13 +46,13 @@ public:
     static inline const QString confirm = QStringLiteral("confirm");
     static inline const QString reminder = QStringLiteral("reminder");
 
-    JobDetailView(const AppEnvironment& environment, ModelContext* context, std::shared_ptr<Job> job,
-        std::function<void()> onDelete, JobSheetServices services = {}, QWidget* parent = nullptr);
+    JobDetailView(const AppServices& environment, const ScreenWiring& wiring, ModelContext* context,
+        std::shared_ptr<Job> job, std::function<void()> onDelete, QWidget* parent = nullptr);
     ~JobDetailView() override;
 
     const std::shared_ptr<Job>& job() const { return m_job; }
-    // Shows another job in this sheet: every field, the file views and the bar's actions are bound to it from now
-    // on, as a sheet made for it would be. The list steps through its jobs this way without making a sheet each.
+    // Shows another job on this page: every field, the file views and the bar's actions are bound to it from now
+    // on, as a page made for it would be. The list steps through its jobs this way without making a page each.
     void setJob(std::shared_ptr<Job> job);
     // The vehicle's display name, "Intervention" without vehicle.
     QString navigationTitle() const;
@@ -76,7 +77,6 @@ private:
     QWidget* powerFigures();
     QWidget* filesSection();
     void showFiles();
-    QWidget* details();
     QWidget* notes();
     void makeToolbar();
     void fillNotifyMenu();
@@ -85,14 +85,12 @@ private:
     void refreshToolbar();
     void openLink(const std::optional<QUrl>& url);
     void alert(const QString& message);
-    QComboBox* catalogPicker(const QStringList& choices, std::function<QString()> get,
-        std::function<void(const QString&)> set, const QString& name);
 
-    AppEnvironment m_environment;
+    AppServices m_environment;
+    ScreenWiring m_wiring;
     ModelContext* m_context;
     std::shared_ptr<Job> m_job;
     std::function<void()> m_onDelete;
-    JobSheetServices m_services;
 
     QScrollArea* m_scroll;
     QVBoxLayout* m_filesColumn = nullptr;
@@ -100,7 +98,7 @@ private:
     QVBoxLayout* m_titleSlot = nullptr;
     QWidget* m_title = nullptr;
     QString m_titleText;
-    // A record the sheet shows changed since its last refresh.
+    // A record the page shows changed since its last refresh.
     bool m_stale = false;
     QLabel* m_largeName = nullptr;
     QLabel* m_vehicleLine = nullptr;
@@ -113,7 +111,7 @@ private:
     QVBoxLayout* m_curveSlot = nullptr;
     QWidget* m_curve = nullptr;
     bool m_hadCurve = false;
-    QDateTimeEdit* m_date = nullptr;
+    JobDetailsGrid* m_details = nullptr;
     QList<std::function<void()>> m_refreshers;
     QPlainTextEdit* m_notes = nullptr;
 

@@ -1,9 +1,10 @@
 #include "JobsView.h"
 
+#include "environment/Navigator.h"
 #include "jobs/JobDetailView.h"
-#include "kit/JobRow.h"
 #include "kit/EmptyStateView.h"
 #include "kit/Fonts.h"
+#include "kit/JobRow.h"
 #include "kit/KitLabel.h"
 #include "kit/ListColumn.h"
 #include "kit/PageStack.h"
@@ -11,7 +12,6 @@
 #include "kit/RecordListView.h"
 #include "kit/SearchField.h"
 #include "kit/Theme.h"
-#include "environment/Navigator.h"
 
 #include "library/Library.h"
 #include "model/Job.h"
@@ -56,10 +56,10 @@ protected:
 
 } // namespace
 
-JobsView::JobsView(const AppEnvironment& environment, ModelContext* context, Navigator* navigator,
-    JobSheetServices services, QWidget* parent)
-    : QWidget(parent), m_environment(environment), m_context(context), m_navigator(navigator),
-      m_services(std::move(services)), m_model(JobList::makeModel(*context))
+JobsView::JobsView(const AppServices& environment, const ScreenWiring& wiring, ModelContext* context,
+    Navigator* navigator, QWidget* parent)
+    : QWidget(parent), m_environment(environment), m_wiring(wiring), m_context(context), m_navigator(navigator),
+      m_model(JobList::makeModel(*context))
 {
     setObjectName(QStringLiteral("jobsView"));
     const ListColumn parts = ListColumn::make(
@@ -68,14 +68,14 @@ JobsView::JobsView(const AppEnvironment& environment, ModelContext* context, Nav
     QVBoxLayout* stack = parts.stack;
     QHBoxLayout* title = parts.title;
     m_count = parts.count;
-    if (m_services.pickVehicle) {
+    if (m_wiring.actions.pickVehicle) {
         auto* add = new QPushButton(column);
         add->setObjectName(QStringLiteral("newJobButton"));
         add->setToolTip(QStringLiteral("Nouvelle intervention"));
         PrimaryButtonStyle::apply(add, QStringLiteral("plus"));
         connect(add, &QPushButton::clicked, this, [this] {
             const QPointer<JobsView> self(this);
-            m_services.pickVehicle(this, [self](const std::shared_ptr<Vehicle>& vehicle) {
+            m_wiring.actions.pickVehicle(this, [self](const std::shared_ptr<Vehicle>& vehicle) {
                 if (self && vehicle)
                     self->newJob(vehicle);
             });
@@ -116,7 +116,7 @@ JobsView::JobsView(const AppEnvironment& environment, ModelContext* context, Nav
     connect(m_list, &RecordListView::selectedRecordChanged, this, [this] {
         const auto picked = std::static_pointer_cast<Job>(m_list->selectedRecord());
         // A job that the search or the filter hides, or that leaves the list, stays shown: only a click, a new job,
-        // a request or the deletion change the sheet.
+        // a request or the deletion change the page.
         if (picked)
             select(picked);
     });
@@ -153,7 +153,7 @@ void JobsView::showEvent(QShowEvent* event)
     takeRequest();
 }
 
-JobDetailView* JobsView::sheet() const
+JobDetailView* JobsView::page() const
 {
     auto* pages = qobject_cast<PageStack*>(m_detail);
     return pages ? qobject_cast<JobDetailView*>(pages->currentPage()) : nullptr;
@@ -237,25 +237,25 @@ void JobsView::refreshDetail()
 {
     QWidget* shown = nullptr;
     if (m_selection) {
-        if (JobDetailView* current = sheet()) {
+        if (JobDetailView* current = page()) {
             current->setJob(m_selection);
             static_cast<PageStack*>(m_detail)->setRecord(current, m_selection);
             return;
         }
-        // In place before the sheet is made in it: moving a whole sheet into the window styles each of its widgets again.
+        // In place before the page is made in it: moving a whole page into the window styles each of its widgets again.
         auto* pages = new PageStack(m_context);
         pages->setObjectName(QStringLiteral("jobPages"));
         ListColumn::replaceDetail(m_detailLayout, m_detail, pages);
         const QPointer<JobsView> self(this);
-        auto* sheet = new JobDetailView(
-            m_environment, m_context, m_selection,
+        auto* page = new JobDetailView(
+            m_environment, m_wiring, m_context, m_selection,
             [self] {
                 if (self)
                     self->deleteShown();
             },
-            m_services, pages->pageParent());
-        pages->push({sheet, sheet->navigationTitle(), m_selection, sheet->toolbarItems(),
-            [sheet = QPointer<JobDetailView>(sheet)] { return sheet ? sheet->navigationTitle() : QString(); }});
+            pages->pageParent());
+        pages->push({page, page->navigationTitle(), m_selection, page->toolbarItems(),
+            [page = QPointer<JobDetailView>(page)] { return page ? page->navigationTitle() : QString(); }});
         return;
     } else {
         shown = new EmptyStateView(QStringLiteral("Sélectionnez une intervention"),

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "jobs/JobSheetServices.h"
-#include "environment/AppEnvironment.h"
+#include "environment/AppServices.h"
+#include "environment/ScreenWiring.h"
 
 #include "model/JobStatus.h"
 
@@ -27,24 +27,24 @@ class QPushButton;
 class QVBoxLayout;
 
 // The jobs section: every job of the library, newest first, with their count, the search and the status filter,
-// beside the selected job's sheet. New jobs start here from a picked vehicle; a job another screen asks for through
-// the navigator is shown here; the shown job is deleted here when its sheet asks, a moment after its sheet has
-// left the screen.
+// beside the selected job's page. New jobs start here from a picked vehicle; a job another screen asks for through
+// the navigator is shown here; the shown job is deleted here when its page asks, a moment after its page has left
+// the screen.
 class JobsView : public QWidget {
     Q_OBJECT
 
 public:
     static constexpr int columnWidth = 420;
-    // How long the deletion waits after the sheet has left.
+    // How long the deletion waits after the page has left.
     static constexpr std::chrono::milliseconds deletionDelay{300};
 
     // The context and the navigator must outlive the screen.
-    JobsView(const AppEnvironment& environment, ModelContext* context, Navigator* navigator,
-        JobSheetServices services = {}, QWidget* parent = nullptr);
+    JobsView(const AppServices& environment, const ScreenWiring& wiring, ModelContext* context, Navigator* navigator,
+        QWidget* parent = nullptr);
     ~JobsView() override;
 
     std::shared_ptr<Job> selection() const { return m_selection; }
-    // Shows the job's sheet and selects its row when it is listed; none shows the placeholder.
+    // Shows the job's page and selects its row when it is listed; none shows the placeholder.
     void setSelection(const std::shared_ptr<Job>& job);
 
     QString search() const;
@@ -56,14 +56,14 @@ public:
     void newJob(const std::shared_ptr<Vehicle>& vehicle);
     // Takes the job waiting in the navigator's slot, if any.
     void takeRequest();
-    // The sheet's deletion: the sheet leaves at once, the job a moment later.
+    // The page's deletion: the page leaves at once, the job a moment later.
     void deleteShown();
 
     RecordListModel* model() const { return m_model.get(); }
     RecordListView* list() const { return m_list; }
-    // The sheet's page stack, or the placeholder.
+    // The job page's stack, or the placeholder.
     QWidget* detail() const { return m_detail; }
-    JobDetailView* sheet() const;
+    JobDetailView* page() const;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -73,10 +73,10 @@ private:
     void refreshDetail();
     void refreshCounts();
 
-    AppEnvironment m_environment;
+    AppServices m_environment;
+    ScreenWiring m_wiring;
     ModelContext* m_context;
     QPointer<Navigator> m_navigator;
-    JobSheetServices m_services;
     std::unique_ptr<RecordListModel> m_model;
     std::shared_ptr<Job> m_selection;
     std::optional<JobStatus> m_statusFilter;

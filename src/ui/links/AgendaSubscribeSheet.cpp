@@ -1,7 +1,7 @@
 #include "AgendaSubscribeSheet.h"
 
-#include "links/LinkRow.h"
 #include "kit/ProgressSpinner.h"
+#include "links/LinkRow.h"
 
 #include "kit/CardModifier.h"
 #include "kit/Fonts.h"
@@ -78,7 +78,7 @@ QWidget* step(const QString& application, const QString& instructions)
 
 } // namespace
 
-AgendaSubscribeSheet::AgendaSubscribeSheet(const AppEnvironment& environment, QWidget* parent)
+AgendaSubscribeSheet::AgendaSubscribeSheet(const AppServices& environment, QWidget* parent)
     : LinkSheetFrame(QStringLiteral("Agenda"), QStringLiteral("calendar"),
         QStringLiteral("S’abonner sur votre téléphone"),
         QStringLiteral("Vos interventions apparaissent dans le calendrier de votre iPhone, Google Agenda ou Outlook, "

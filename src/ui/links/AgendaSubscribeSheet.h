@@ -5,7 +5,7 @@
 
 #include "account/APIClient.h"
 #include "account/LinkInfo.h"
-#include "environment/AppEnvironment.h"
+#include "environment/AppServices.h"
 
 #include <QImage>
 #include <QPointer>
@@ -32,7 +32,7 @@ public:
     // A server operation that turns the session token into the link.
     using Operation = std::function<QCoro::Task<APIResult<LinkInfo>>(APIClient api, QString token)>;
 
-    explicit AgendaSubscribeSheet(const AppEnvironment& environment, QWidget* parent = nullptr);
+    explicit AgendaSubscribeSheet(const AppServices& environment, QWidget* parent = nullptr);
 
     const std::optional<LinkInfo>& info() const { return m_info; }
     const std::optional<QString>& errorMessage() const { return m_errorMessage; }
@@ -60,7 +60,7 @@ private:
     QWidget* readyContent();
     Content currentContent() const;
 
-    AppEnvironment m_environment;
+    AppServices m_environment;
     std::optional<LinkInfo> m_info;
     std::optional<QString> m_errorMessage;
     std::optional<Content> m_shown;

@@ -1,11 +1,11 @@
 #include "IntakeSheet.h"
 
-#include "kit/ProgressSpinner.h"
 #include "kit/CardModifier.h"
 #include "kit/Confirmation.h"
 #include "kit/Fonts.h"
 #include "kit/GhostButtonStyle.h"
 #include "kit/KitLabel.h"
+#include "kit/ProgressSpinner.h"
 #include "kit/SectionTitle.h"
 #include "kit/SymbolView.h"
 #include "kit/Theme.h"
@@ -65,7 +65,7 @@ QVBoxLayout* column(QWidget* holder, int spacing)
 
 } // namespace
 
-IntakeSheet::IntakeSheet(const AppEnvironment& environment, OnAccepted onAccepted, QWidget* parent)
+IntakeSheet::IntakeSheet(const AppServices& environment, OnAccepted onAccepted, QWidget* parent)
     : Sheet(sheetSize,
         {QStringLiteral("Clients"), QStringLiteral("link"),
             [] { return QStringLiteral("Lien client et fiches reçues"); },

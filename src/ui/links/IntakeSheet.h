@@ -1,7 +1,7 @@
 #pragma once
 
+#include "environment/AppServices.h"
 #include "kit/Sheet.h"
-#include "environment/AppEnvironment.h"
 
 #include "account/APIClient.h"
 
@@ -40,7 +40,7 @@ public:
     static constexpr QSize sheetSize{760, 660};
 
     // The synchronisation engine is the environment's (none in the local mode).
-    IntakeSheet(const AppEnvironment& environment, OnAccepted onAccepted, QWidget* parent = nullptr);
+    IntakeSheet(const AppServices& environment, OnAccepted onAccepted, QWidget* parent = nullptr);
     ~IntakeSheet() override;
 
     using QDialog::accept;
@@ -94,7 +94,7 @@ private:
     QWidget* requestCard(const ClientRequest& request);
     QMessageBox* confirmation(const QString& title, const QString& message, const QString& action, bool destructive);
 
-    AppEnvironment m_environment;
+    AppServices m_environment;
     QPointer<SyncEngine> m_sync;
     OnAccepted m_onAccepted;
 

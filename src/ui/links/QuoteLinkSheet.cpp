@@ -1,7 +1,7 @@
 #include "QuoteLinkSheet.h"
 
-#include "links/LinkRow.h"
 #include "kit/ProgressSpinner.h"
+#include "links/LinkRow.h"
 
 #include "kit/Fonts.h"
 #include "kit/KitLabel.h"
@@ -41,7 +41,7 @@ std::optional<QuoteLinkSheet::StateNotice> QuoteLinkSheet::stateNotice(const std
 }
 
 QuoteLinkSheet::QuoteLinkSheet(
-    std::shared_ptr<BillingDocument> document, const AppEnvironment& environment, SyncEngine* sync, QWidget* parent)
+    std::shared_ptr<BillingDocument> document, const AppServices& environment, SyncEngine* sync, QWidget* parent)
     : LinkSheetFrame(sectionOf(*document), QStringLiteral("link"), QStringLiteral("Acceptation en ligne"),
         QStringLiteral("Votre client consulte le devis sur une page à vos couleurs et l’accepte (ou le refuse) en "
                        "un clic. Le statut se met à jour dans toutes vos apps et vous êtes prévenu par e-mail."),

@@ -4,7 +4,7 @@
 #include "links/LinkSheetFrame.h"
 
 #include "account/LinkInfo.h"
-#include "environment/AppEnvironment.h"
+#include "environment/AppServices.h"
 
 #include <QPointer>
 
@@ -35,7 +35,7 @@ public:
     static std::optional<StateNotice> stateNotice(const std::optional<QString>& state);
 
     // sync is the account's engine; none in the local mode.
-    QuoteLinkSheet(std::shared_ptr<BillingDocument> document, const AppEnvironment& environment, SyncEngine* sync,
+    QuoteLinkSheet(std::shared_ptr<BillingDocument> document, const AppServices& environment, SyncEngine* sync,
         QWidget* parent = nullptr);
 
     const std::optional<LinkInfo>& info() const { return m_info; }
@@ -51,7 +51,7 @@ private:
     void refresh();
 
     std::shared_ptr<BillingDocument> m_document;
-    AppEnvironment m_environment;
+    AppServices m_environment;
     QPointer<SyncEngine> m_sync;
     std::optional<LinkInfo> m_info;
     std::optional<QString> m_errorMessage;

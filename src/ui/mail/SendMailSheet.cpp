@@ -2,11 +2,13 @@
 
 #include "account/AuthStore.h"
 #include "billing/BillingService.h"
+#include "environment/AppServices.h"
 #include "kit/ErrorLine.h"
 #include "kit/Fonts.h"
 #include "kit/GhostButtonStyle.h"
 #include "kit/KitLabel.h"
 #include "kit/PrimaryButtonStyle.h"
+#include "kit/ProgressSpinner.h"
 #include "kit/SymbolView.h"
 #include "kit/Theme.h"
 #include "mail/MailHandOff.h"
@@ -17,8 +19,6 @@
 #include "platform/ByteCount.h"
 #include "platform/DesktopWorkspace.h"
 #include "platform/PlatformWords.h"
-#include "environment/AppEnvironment.h"
-#include "kit/ProgressSpinner.h"
 
 #include <QCheckBox>
 #include <QFile>
@@ -129,7 +129,7 @@ SendMailSheet::SendMailSheet(MailDraft draft, Services services, QWidget* parent
 SendMailSheet::~SendMailSheet() = default;
 
 SendMailSheet* SendMailSheet::make(
-    MailDraft draft, const AppEnvironment& environment, ModelContext& context, QWidget* parent)
+    MailDraft draft, const AppServices& environment, ModelContext& context, QWidget* parent)
 {
     std::unique_ptr<Workspace> ownWorkspace;
     Workspace* workspace = environment.workspace;
@@ -146,7 +146,7 @@ SendMailSheet* SendMailSheet::make(
     return sheet;
 }
 
-SendMailSheet* SendMailSheet::open(MailDraft draft, const AppEnvironment& environment, ModelContext& context,
+SendMailSheet* SendMailSheet::open(MailDraft draft, const AppServices& environment, ModelContext& context,
     QWidget* parent, std::function<void()> onClosed)
 {
     SendMailSheet* sheet = make(std::move(draft), environment, context, parent);

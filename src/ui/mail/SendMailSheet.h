@@ -23,7 +23,7 @@ class QPlainTextEdit;
 class QPushButton;
 class SecretStore;
 class Workspace;
-struct AppEnvironment;
+struct AppServices;
 struct PartyInfo;
 
 // The e-mail composer of a draft: recipient, copy to the workshop, subject, message and attachments. It sends the
@@ -48,12 +48,11 @@ public:
 
     // A sheet for the draft over parent, not yet shown, deleted once closed, handing off through the environment's
     // desktop.
-    static SendMailSheet* make(
-        MailDraft draft, const AppEnvironment& environment, ModelContext& context, QWidget* parent);
+    static SendMailSheet* make(MailDraft draft, const AppServices& environment, ModelContext& context, QWidget* parent);
     // Shows a sheet made as above.
     // onClosed runs when the sheet closes, whatever closed it.
-    static SendMailSheet* open(MailDraft draft, const AppEnvironment& environment, ModelContext& context,
-        QWidget* parent, std::function<void()> onClosed = {});
+    static SendMailSheet* open(MailDraft draft, const AppServices& environment, ModelContext& context, QWidget* parent,
+        std::function<void()> onClosed = {});
 
     const MailDraft& draft() const { return m_draft; }
     bool isOnline() const;

@@ -68,8 +68,7 @@ protected:
 
 } // namespace
 
-PhotoAlbumSection::PhotoAlbumSection(
-    const AppEnvironment& environment, std::shared_ptr<Vehicle> vehicle, QWidget* parent)
+PhotoAlbumSection::PhotoAlbumSection(const AppServices& environment, std::shared_ptr<Vehicle> vehicle, QWidget* parent)
     : QWidget(parent), m_environment(environment), m_vehicle(std::move(vehicle))
 {
     setObjectName(QStringLiteral("photoAlbum"));

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "environment/AppServices.h"
 #include "photos/PhotoViewer.h"
-#include "environment/AppEnvironment.h"
 
 #include <QPointer>
 #include <QStringList>
@@ -28,7 +28,7 @@ class PhotoAlbumSection : public QWidget {
     Q_OBJECT
 
 public:
-    PhotoAlbumSection(const AppEnvironment& environment, std::shared_ptr<Vehicle> vehicle, QWidget* parent = nullptr);
+    PhotoAlbumSection(const AppServices& environment, std::shared_ptr<Vehicle> vehicle, QWidget* parent = nullptr);
     ~PhotoAlbumSection() override;
 
     const std::shared_ptr<Vehicle>& vehicle() const { return m_vehicle; }
@@ -57,7 +57,7 @@ private:
     void setErrorMessage(const QString& message);
     void refresh();
 
-    AppEnvironment m_environment;
+    AppServices m_environment;
     std::shared_ptr<Vehicle> m_vehicle;
     PhotoAlbumModel* m_model;
     PhotoThumbnails* m_thumbnails;

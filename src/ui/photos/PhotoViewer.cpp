@@ -68,8 +68,7 @@ private:
 
 } // namespace
 
-PhotoViewer::PhotoViewer(
-    const AppEnvironment& environment, std::shared_ptr<Vehicle> vehicle, int index, QWidget* parent)
+PhotoViewer::PhotoViewer(const AppServices& environment, std::shared_ptr<Vehicle> vehicle, int index, QWidget* parent)
     : QDialog(parent), m_environment(environment), m_vehicle(std::move(vehicle)), m_index(index)
 {
     setObjectName(QStringLiteral("photoViewer"));

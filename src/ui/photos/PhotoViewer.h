@@ -1,6 +1,6 @@
 #pragma once
 
-#include "environment/AppEnvironment.h"
+#include "environment/AppServices.h"
 
 #include <QDialog>
 #include <QImage>
@@ -27,8 +27,7 @@ class PhotoViewer : public QDialog {
     Q_OBJECT
 
 public:
-    PhotoViewer(
-        const AppEnvironment& environment, std::shared_ptr<Vehicle> vehicle, int index, QWidget* parent = nullptr);
+    PhotoViewer(const AppServices& environment, std::shared_ptr<Vehicle> vehicle, int index, QWidget* parent = nullptr);
 
     int index() const { return m_index; }
     // The shown photo, none when the position lies outside the album.
@@ -67,7 +66,7 @@ private:
     void refresh();
     void load();
 
-    AppEnvironment m_environment;
+    AppServices m_environment;
     std::shared_ptr<Vehicle> m_vehicle;
     int m_index;
     QImage m_image;

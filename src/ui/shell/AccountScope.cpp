@@ -1,10 +1,10 @@
 #include "AccountScope.h"
 
 #include "kit/EmptyStateView.h"
+#include "kit/ProgressSpinner.h"
 #include "kit/Theme.h"
 #include "shell/ContentView.h"
 #include "shell/LocalImportOffer.h"
-#include "kit/ProgressSpinner.h"
 #include "shell/Sidebar.h"
 #include "shell/SidebarFooter.h"
 
@@ -43,7 +43,7 @@ QCoro::Task<void> announceImport(
 
 } // namespace
 
-AccountScope::AccountScope(const AppEnvironment& environment, std::optional<ProUser> user, QWidget* parent)
+AccountScope::AccountScope(const AppServices& environment, std::optional<ProUser> user, QWidget* parent)
     : QWidget(parent), m_environment(environment), m_user(std::move(user)), m_layout(new QVBoxLayout(this))
 {
     setObjectName(QStringLiteral("accountScope"));
@@ -159,7 +159,7 @@ void AccountScope::showOpened()
 
 void AccountScope::showMain()
 {
-    AppEnvironment environment = m_environment;
+    AppServices environment = m_environment;
     environment.sync = m_sync.get();
     m_main = new ContentView(environment, m_context.get());
     setContent(m_main);

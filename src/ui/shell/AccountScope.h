@@ -1,6 +1,6 @@
 #pragma once
 
-#include "environment/AppEnvironment.h"
+#include "environment/AppServices.h"
 #include "shell/ContentView.h"
 #include "shell/LocalImportOffer.h"
 
@@ -42,7 +42,7 @@ public:
     static inline const QString unavailableTitle = QStringLiteral("Bibliothèque indisponible");
     static inline const QString importAlertTitle = QStringLiteral("Import des données locales");
 
-    AccountScope(const AppEnvironment& environment, std::optional<ProUser> user, QWidget* parent = nullptr);
+    AccountScope(const AppServices& environment, std::optional<ProUser> user, QWidget* parent = nullptr);
     ~AccountScope() override;
 
     const std::optional<ProUser>& user() const { return m_user; }
@@ -85,7 +85,7 @@ private:
     void scheduleHeadCheck();
     QCoro::Task<void> checkHead();
 
-    AppEnvironment m_environment;
+    AppServices m_environment;
     std::optional<ProUser> m_user;
     bool m_opened = false;
     std::unique_ptr<ModelContext> m_context;

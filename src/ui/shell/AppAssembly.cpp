@@ -1,6 +1,6 @@
 #include "AppAssembly.h"
 
-#include "environment/AppEnvironment.h"
+#include "environment/AppServices.h"
 #include "kit/QtTranslations.h"
 #include "shell/MervalonApp.h"
 
@@ -71,16 +71,16 @@ struct AppAssembly::Services {
     DesktopWorkspace desktop;
     std::unique_ptr<SystemTimeZone::Follower> zone;
 
-    AppEnvironment environment()
+    AppServices environment()
     {
-        AppEnvironment environment;
+        AppServices environment;
         environment.auth = &auth;
         environment.settings = &settings;
         environment.updater = &updater;
         environment.openUrl = openUrl;
         environment.secrets = secrets;
         environment.updateCheck = &updateCheck;
-        environment.delay = AppEnvironment::timerDelay();
+        environment.delay = AppServices::timerDelay();
         environment.panels = edges.panels;
         environment.workspace = edges.workspace ? edges.workspace : &desktop;
         environment.clock = &clock;

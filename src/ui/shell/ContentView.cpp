@@ -12,6 +12,7 @@
 #include "clients/ClientEditor.h"
 #include "clients/ClientsView.h"
 #include "dashboard/DashboardView.h"
+#include "environment/Navigator.h"
 #include "files/CompareBar.h"
 #include "files/FileZone.h"
 #include "files/KnownFileBanner.h"
@@ -25,10 +26,10 @@
 #include "mail/SendMailSheet.h"
 #include "photos/PhotoAlbumSection.h"
 #include "shell/LibraryBackup.h"
-#include "environment/Navigator.h"
 #include "shell/Sidebar.h"
 #include "shell/SidebarFooter.h"
 #include "shell/UpdateSchedule.h"
+#include "vehicles/VehicleCard.h"
 #include "vehicles/VehicleEditor.h"
 #include "vehicles/VehiclePickerSheet.h"
 #include "vehicles/VehiclesView.h"
@@ -53,7 +54,7 @@
 #include <QSplitter>
 #include <QVBoxLayout>
 
-ContentView::ContentView(const AppEnvironment& environment, ModelContext* context, QWidget* parent)
+ContentView::ContentView(const AppServices& environment, ModelContext* context, QWidget* parent)
     : QWidget(parent), m_environment(environment), m_context(context), m_navigator(new Navigator(this)),
       m_sync(environment.sync)
 {
@@ -62,7 +63,7 @@ ContentView::ContentView(const AppEnvironment& environment, ModelContext* contex
         if (window)
             window->showAlert(message);
     };
-    assembleViews();
+    assembleWiring();
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -149,22 +150,22 @@ void ContentView::refreshDetail()
         return;
     QWidget* screen = nullptr;
     if (shown == AppSection::clients) {
-        auto* clients = new ClientsView(m_environment, m_context, [this] { newClient(); });
+        auto* clients = new ClientsView(m_environment, m_wiring, m_context, [this] { newClient(); });
         clients->setSelection(m_selectedClient);
         clients->setPendingRequests(m_pendingRequests);
         connect(clients, &ClientsView::selectionChanged, this,
             [this](const std::shared_ptr<Client>& client) { m_selectedClient = client; });
         screen = clients;
     } else if (shown == AppSection::vehicles) {
-        screen = new VehiclesView(m_environment, m_context, m_navigator, {m_environment.views.jobSheet});
+        screen = new VehiclesView(m_environment, m_wiring, m_context, m_navigator);
     } else if (shown == AppSection::billing) {
-        screen = new BillingView(m_environment, m_context, m_navigator);
+        screen = new BillingView(m_environment, m_wiring, m_context, m_navigator);
     } else if (shown == AppSection::dashboard) {
-        screen = new DashboardView(m_environment, m_context, [this] { newClient(); });
+        screen = new DashboardView(m_environment, m_wiring, m_context, [this] { newClient(); });
     } else if (shown == AppSection::agenda) {
-        screen = new AgendaView(m_environment, m_context, m_navigator);
+        screen = new AgendaView(m_environment, m_wiring, m_context, m_navigator);
     } else if (shown == AppSection::jobs) {
-        screen = new JobsView(m_environment, m_context, m_navigator, jobSheetServices());
+        screen = new JobsView(m_environment, m_wiring, m_context, m_navigator);
     } else if (shown == AppSection::accounting) {
         AccountingView::Services services;
         services.expenseEditor = [this](QWidget* parent, const std::shared_ptr<Expense>& expense) -> QDialog* {
@@ -185,22 +186,72 @@ void ContentView::refreshDetail()
     m_splitter->setStretchFactor(1, 1);
 }
 
-JobSheetServices ContentView::jobSheetServices()
+void ContentView::assembleWiring()
 {
-    JobSheetServices services;
-    services.pickVehicle = [this](QWidget* screen, JobSheetServices::PickVehicle onPick) {
+    EmbeddedViews& views = m_wiring.views;
+    views.fileZone = [this](const FileOwner& owner, FileKind kind) -> QWidget* {
+        return new FileZone(m_environment, m_context, owner, kind);
+    };
+    views.knownFileBanner
+        = [this](const FileOwner& owner) -> QWidget* { return new KnownFileBanner(m_environment, m_context, owner); };
+    views.compareBar
+        = [this](const FileOwner& owner) -> QWidget* { return new CompareBar(m_environment, m_context, owner); };
+    views.photoAlbum = [this](const std::shared_ptr<Vehicle>& vehicle) -> QWidget* {
+        return new PhotoAlbumSection(m_environment, vehicle);
+    };
+    views.clientDocuments = [this](const std::shared_ptr<Client>& client) -> QWidget* {
+        return new ClientDocumentsSection(m_environment, m_wiring, m_context, client);
+    };
+    views.vehicleEditor = [](const std::shared_ptr<Vehicle>& vehicle, QWidget* parent) -> QDialog* {
+        return new VehicleEditor(vehicle, parent);
+    };
+    views.vehicleCard = [this](const std::shared_ptr<Vehicle>& vehicle, VehicleCardActions actions, QWidget* parent) {
+        return VehicleCard::embed(m_environment, m_wiring, vehicle, std::move(actions), parent);
+    };
+    views.jobPage = [this](const std::shared_ptr<Job>& job, std::function<void()> onDelete) {
+        auto* page = new JobDetailView(m_environment, m_wiring, m_context, job, std::move(onDelete));
+        return PageStack::Page{page, page->navigationTitle(), job, page->toolbarItems(),
+            [job] { return JobSheetText::navigationTitle(*job); }};
+    };
+
+    ScreenActions& actions = m_wiring.actions;
+    if (m_environment.panels && m_environment.workspace && m_environment.clock) {
+        actions.accountantExport = [this](QWidget* screen) {
+            auto* sheet = new AccountingExportSheet(m_environment, m_context, screen);
+            sheet->setAttribute(Qt::WA_DeleteOnClose);
+            sheet->open();
+        };
+    }
+    actions.intakeSheet = [this](QWidget* screen, IntakeSheet::OnAccepted onAccepted) {
+        auto* sheet = new IntakeSheet(m_environment, std::move(onAccepted), screen);
+        sheet->setAttribute(Qt::WA_DeleteOnClose);
+        sheet->open();
+    };
+    actions.agendaSubscription = [this](QWidget* screen) {
+        auto* sheet = new AgendaSubscribeSheet(m_environment, screen);
+        sheet->setAttribute(Qt::WA_DeleteOnClose);
+        sheet->open();
+    };
+    assembleJobActions();
+    assembleBillingActions();
+}
+
+void ContentView::assembleJobActions()
+{
+    ScreenActions& actions = m_wiring.actions;
+    actions.pickVehicle = [this](QWidget* screen, ScreenActions::PickVehicle onPick) {
         auto* picker = new VehiclePickerSheet(m_context, std::move(onPick), screen);
         picker->setAttribute(Qt::WA_DeleteOnClose);
         picker->open();
     };
-    services.openDocument = [this](QWidget* sheet, const std::shared_ptr<BillingDocument>& document) {
-        auto* shown = new DocumentSheet(document, m_environment, sheet);
+    actions.openDocument = [this](QWidget* page, const std::shared_ptr<BillingDocument>& document) {
+        auto* shown = new DocumentSheet(document, m_environment, m_wiring, page);
         shown->setAttribute(Qt::WA_DeleteOnClose);
         shown->open();
     };
     // A report that cannot be made (a PDF that cannot be written) is said in the window's alert.
     const auto sendJobMail = [this](bool curveOnly) {
-        return [this, curveOnly](QWidget* sheet, const std::shared_ptr<Job>& job) {
+        return [this, curveOnly](QWidget* page, const std::shared_ptr<Job>& job) {
             const MailDrafts::Environment drafts{m_context, m_environment.clock};
             std::optional<MailDraft> draft;
             if (curveOnly) {
@@ -215,55 +266,18 @@ JobSheetServices ContentView::jobSheetServices()
                 draft = *made;
             }
             if (draft)
-                SendMailSheet::open(std::move(*draft), m_environment, *m_context, sheet);
+                SendMailSheet::open(std::move(*draft), m_environment, *m_context, page);
         };
     };
-    services.sendReport = sendJobMail(false);
-    services.sendPowerCurve = sendJobMail(true);
-    services.quickMessage = [this](const Job& job, const QString& kind) {
+    actions.sendJobReport = sendJobMail(false);
+    actions.sendPowerCurve = sendJobMail(true);
+    actions.quickMessage = [this](const Job& job, const QString& kind) {
         return MailTemplates::quickMessage(job, kind, *BillingService::currentSettings(*m_context));
     };
-    return services;
 }
 
-void ContentView::assembleViews()
+void ContentView::assembleBillingActions()
 {
-    EmbeddedViews& views = m_environment.views;
-    views.fileZone = [this](const FileOwner& owner, FileKind kind) -> QWidget* {
-        return new FileZone(m_environment, m_context, owner, kind);
-    };
-    views.knownFileBanner
-        = [this](const FileOwner& owner) -> QWidget* { return new KnownFileBanner(m_environment, m_context, owner); };
-    views.compareBar
-        = [this](const FileOwner& owner) -> QWidget* { return new CompareBar(m_environment, m_context, owner); };
-    views.photoAlbum = [this](const std::shared_ptr<Vehicle>& vehicle) -> QWidget* {
-        return new PhotoAlbumSection(m_environment, vehicle);
-    };
-    views.clientDocuments = [this](const std::shared_ptr<Client>& client) -> QWidget* {
-        return new ClientDocumentsSection(m_environment, m_context, client);
-    };
-    views.vehicleEditor = [](const std::shared_ptr<Vehicle>& vehicle, QWidget* parent) -> QDialog* {
-        return new VehicleEditor(vehicle, parent);
-    };
-    if (m_environment.panels && m_environment.workspace && m_environment.clock) {
-        m_environment.actions.accountantExport = [this](QWidget* screen) {
-            auto* sheet = new AccountingExportSheet(m_environment, m_context, screen);
-            sheet->setAttribute(Qt::WA_DeleteOnClose);
-            sheet->open();
-        };
-    }
-    views.jobSheet = [this](const std::shared_ptr<Job>& job, std::function<void()> onDelete) {
-        auto* sheet = new JobDetailView(m_environment, m_context, job, std::move(onDelete), jobSheetServices());
-        return PageStack::Page{sheet, sheet->navigationTitle(), job, sheet->toolbarItems(),
-            [job] { return JobPageText::navigationTitle(*job); }};
-    };
-
-    m_environment.actions.intakeSheet = [this](QWidget* screen, IntakeSheet::OnAccepted onAccepted) {
-        auto* sheet = new IntakeSheet(m_environment, std::move(onAccepted), screen);
-        sheet->setAttribute(Qt::WA_DeleteOnClose);
-        sheet->open();
-    };
-
     DocumentEditorServices editing;
     editing.prepareMail = [this](std::shared_ptr<BillingDocument> document,
                               bool reminder) -> QCoro::Task<Result<DocumentEditorServices::MailSheet, QString>> {
@@ -286,12 +300,7 @@ void ContentView::assembleViews()
     editing.quoteLinkSheet = [this](QWidget* editor, std::shared_ptr<BillingDocument> quote) -> QDialog* {
         return new QuoteLinkSheet(std::move(quote), m_environment, m_sync, editor);
     };
-    m_environment.actions.agendaSubscription = [this](QWidget* screen) {
-        auto* sheet = new AgendaSubscribeSheet(m_environment, screen);
-        sheet->setAttribute(Qt::WA_DeleteOnClose);
-        sheet->open();
-    };
-    m_environment.actions.documentEditor
+    m_wiring.actions.documentEditor
         = [this, editing](const std::shared_ptr<BillingDocument>& document,
               std::function<void(const std::shared_ptr<BillingDocument>&)> onOpen, std::function<void()> onDeleted) {
               return new DocumentDetailView(
@@ -309,7 +318,7 @@ void ContentView::setSelectedClient(const std::shared_ptr<Client>& client)
 void ContentView::setSyncEngine(SyncEngine* engine)
 {
     m_sync = engine;
-    // The screens made from now on, and the sheets they open, take it from the environment.
+    // The screens made from now on, and the sheets they open, take it from the services.
     m_environment.sync = engine;
 }
 

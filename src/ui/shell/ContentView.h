@@ -2,9 +2,9 @@
 
 #include "branding/BrandingSettingsDialog.h"
 #include "clients/ClientEditor.h"
-#include "jobs/JobSheetServices.h"
-#include "environment/AppEnvironment.h"
 #include "environment/AppSection.h"
+#include "environment/AppServices.h"
+#include "environment/ScreenWiring.h"
 #include "shell/SearchSheet.h"
 
 #include <QMessageBox>
@@ -46,7 +46,7 @@ public:
 
     static inline const QString alertTitle = QStringLiteral("Opération impossible");
 
-    ContentView(const AppEnvironment& environment, ModelContext* context, QWidget* parent = nullptr);
+    ContentView(const AppServices& environment, ModelContext* context, QWidget* parent = nullptr);
     ~ContentView() override;
 
     ModelContext* context() const { return m_context; }
@@ -62,8 +62,8 @@ public:
 
     std::shared_ptr<Client> selectedClient() const { return m_selectedClient; }
     void setSelectedClient(const std::shared_ptr<Client>& client);
-    // The account's synchronisation, for the sheets that await a run; none in the local mode. The environment
-    // given at construction brings it; this replaces it.
+    // The account's synchronisation, for the sheets that await a run; none in the local mode. The services given
+    // at construction bring it; this replaces it.
     void setSyncEngine(SyncEngine* engine);
     // The intake forms waiting on the server, announced above the client list.
     void setPendingRequests(int count);
@@ -104,12 +104,14 @@ private:
     void followNavigator();
     void onNotification(const QString& name);
     void refreshDetail();
-    // What the job screens take from services assembled apart.
-    JobSheetServices jobSheetServices();
-    // Gives the screens the views and editors of the other sections they embed or open.
-    void assembleViews();
+    // Connects the screens: the views and editors of the other sections they embed or open, and the actions of
+    // services assembled apart. Made once, before the first screen.
+    void assembleWiring();
+    void assembleJobActions();
+    void assembleBillingActions();
 
-    AppEnvironment m_environment;
+    AppServices m_environment;
+    ScreenWiring m_wiring;
     ModelContext* m_context;
     Navigator* m_navigator;
     Sidebar* m_sidebar;

@@ -1,5 +1,6 @@
 #include "MervalonApp.h"
 
+#include "environment/DialogPanels.h"
 #include "kit/AppStyle.h"
 #include "kit/Fonts.h"
 #include "kit/QtTranslations.h"
@@ -7,7 +8,6 @@
 #include "kit/Theme.h"
 #include "shell/AppIcon.h"
 #include "shell/ContentView.h"
-#include "environment/DialogPanels.h"
 #include "shell/LibraryBackup.h"
 #include "shell/MenuCommands.h"
 #include "shell/RootView.h"
@@ -49,7 +49,7 @@ private:
 
 } // namespace
 
-MervalonApp::MervalonApp(QApplication& application, const AppEnvironment& environment) : m_environment(environment)
+MervalonApp::MervalonApp(QApplication& application, const AppServices& environment) : m_environment(environment)
 {
     application.setApplicationName(QStringLiteral("Mervalon"));
     application.setApplicationDisplayName(QStringLiteral("Mervalon"));
@@ -65,7 +65,7 @@ MervalonApp::MervalonApp(QApplication& application, const AppEnvironment& enviro
     if (!m_environment.openUrl)
         m_environment.openUrl = [](const QUrl& url) { QDesktopServices::openUrl(url); };
     if (!m_environment.delay)
-        m_environment.delay = AppEnvironment::timerDelay();
+        m_environment.delay = AppServices::timerDelay();
 
     m_window = new QMainWindow;
     m_window->setObjectName(QStringLiteral("mainWindow"));

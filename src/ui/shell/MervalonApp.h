@@ -1,6 +1,6 @@
 #pragma once
 
-#include "environment/AppEnvironment.h"
+#include "environment/AppServices.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -25,7 +25,7 @@ public:
     static constexpr QSize defaultContentSize{1400, 880};
     static inline const QString desktopFileName = QStringLiteral("be.mervalon.Mervalon");
 
-    MervalonApp(QApplication& application, const AppEnvironment& environment);
+    MervalonApp(QApplication& application, const AppServices& environment);
     ~MervalonApp();
 
     QMainWindow* window() const { return m_window; }
@@ -44,7 +44,7 @@ private:
     std::unique_ptr<Panels> m_ownPanels;
     std::unique_ptr<Workspace> m_ownWorkspace;
     std::unique_ptr<Clock> m_ownClock;
-    AppEnvironment m_environment;
+    AppServices m_environment;
     QPointer<QMainWindow> m_window;
     RootView* m_rootView;
     MenuCommands* m_menu;

@@ -1,10 +1,10 @@
 #include "RootView.h"
 
 #include "auth/AuthView.h"
-#include "kit/Theme.h"
-#include "shell/AccountScope.h"
 #include "kit/AppLogo.h"
 #include "kit/ProgressSpinner.h"
+#include "kit/Theme.h"
+#include "shell/AccountScope.h"
 
 #include "account/AuthStore.h"
 
@@ -40,7 +40,7 @@ QWidget* makeWaitingScreen()
 
 } // namespace
 
-RootView::RootView(const AppEnvironment& environment, QWidget* parent)
+RootView::RootView(const AppServices& environment, QWidget* parent)
     : QWidget(parent), m_environment(environment), m_layout(new QVBoxLayout(this))
 {
     setObjectName(QStringLiteral("rootView"));

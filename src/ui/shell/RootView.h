@@ -1,6 +1,6 @@
 #pragma once
 
-#include "environment/AppEnvironment.h"
+#include "environment/AppServices.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -17,7 +17,7 @@ class RootView : public QWidget {
     Q_OBJECT
 
 public:
-    explicit RootView(const AppEnvironment& environment, QWidget* parent = nullptr);
+    explicit RootView(const AppServices& environment, QWidget* parent = nullptr);
 
     // What the phase shows: the waiting screen, the sign-in screens or a scope; none while signed in without a
     // profile.
@@ -35,7 +35,7 @@ private:
     QWidget* makeContent(const QString& identity);
     QCoro::Task<void> restoreSession();
 
-    AppEnvironment m_environment;
+    AppServices m_environment;
     QVBoxLayout* m_layout;
     QPointer<QWidget> m_content;
     QString m_identity;

@@ -93,7 +93,7 @@ QAction* textLine(QMenu* menu, const QString& text)
 
 } // namespace
 
-SidebarFooter::SidebarFooter(const AppEnvironment& environment, ModelContext* context, Actions actions, QWidget* parent)
+SidebarFooter::SidebarFooter(const AppServices& environment, ModelContext* context, Actions actions, QWidget* parent)
     : QWidget(parent), m_environment(environment), m_context(context), m_actions(std::move(actions)),
       m_accountMenu(new QMenu(this))
 {

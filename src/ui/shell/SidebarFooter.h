@@ -1,6 +1,6 @@
 #pragma once
 
-#include "environment/AppEnvironment.h"
+#include "environment/AppServices.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -29,7 +29,7 @@ public:
         std::function<void()> customize = {};
     };
 
-    SidebarFooter(const AppEnvironment& environment, ModelContext* context, Actions actions, QWidget* parent = nullptr);
+    SidebarFooter(const AppServices& environment, ModelContext* context, Actions actions, QWidget* parent = nullptr);
 
     // "0 fichier", "1 fichier", "2 fichiers".
     static QString fileCountText(qsizetype count);
@@ -51,7 +51,7 @@ private:
     void refreshAccount();
     QWidget* makeAccountRow(QWidget* badge, const QString& title, const QString& subtitle, const QColor& dot);
 
-    AppEnvironment m_environment;
+    AppServices m_environment;
     ModelContext* m_context;
     Actions m_actions;
     QLabel* m_fileCount;

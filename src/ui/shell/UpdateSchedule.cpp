@@ -6,7 +6,7 @@
 #include <QPointer>
 #include <QTimer>
 
-UpdateSchedule::UpdateSchedule(UpdateCheck& check, AppEnvironment::Delay delay, QObject* parent)
+UpdateSchedule::UpdateSchedule(UpdateCheck& check, AppServices::Delay delay, QObject* parent)
     : QObject(parent), m_check(check), m_delay(std::move(delay))
 {
     connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "environment/AppEnvironment.h"
+#include "environment/AppServices.h"
 
 #include <QObject>
 
@@ -21,7 +21,7 @@ public:
     static constexpr double activeThrottleSeconds = 120;
 
     // The check must outlive the schedule. A missing delay waits on a real timer.
-    UpdateSchedule(UpdateCheck& check, AppEnvironment::Delay delay, QObject* parent = nullptr);
+    UpdateSchedule(UpdateCheck& check, AppServices::Delay delay, QObject* parent = nullptr);
 
     // Starts the loop; a second call does nothing.
     void start();
@@ -32,6 +32,6 @@ private:
     QCoro::Task<void> loop();
 
     UpdateCheck& m_check;
-    AppEnvironment::Delay m_delay;
+    AppServices::Delay m_delay;
     bool m_started = false;
 };

@@ -1,7 +1,6 @@
 #include "VehicleCard.h"
 
 #include "files/FileSection.h"
-#include "kit/JobRow.h"
 #include "kit/CardModifier.h"
 #include "kit/FlowLayout.h"
 #include "kit/Fonts.h"
@@ -9,6 +8,7 @@
 #include "kit/IconButton.h"
 #include "kit/Icons.h"
 #include "kit/InfoRow.h"
+#include "kit/JobRow.h"
 #include "kit/KitLabel.h"
 #include "kit/RaisedLink.h"
 #include "kit/Theme.h"
@@ -64,9 +64,10 @@ protected:
 
 } // namespace
 
-VehicleCard::VehicleCard(
-    const AppEnvironment& environment, std::shared_ptr<Vehicle> vehicle, Actions actions, QWidget* parent)
-    : QWidget(parent), m_environment(environment), m_vehicle(std::move(vehicle)), m_actions(std::move(actions))
+VehicleCard::VehicleCard(const AppServices& environment, const ScreenWiring& wiring, std::shared_ptr<Vehicle> vehicle,
+    Actions actions, QWidget* parent)
+    : QWidget(parent), m_environment(environment), m_wiring(wiring), m_vehicle(std::move(vehicle)),
+      m_actions(std::move(actions))
 {
     setObjectName(QStringLiteral("vehicleCard"));
     auto* outer = new QVBoxLayout(this);
@@ -130,7 +131,7 @@ VehicleCard::VehicleCard(
     m_mileage = fact(QStringLiteral("mileageRow"), QStringLiteral("Kilométrage"));
     stack->addWidget(factsBox);
 
-    const EmbeddedViews& views = m_environment.views;
+    const EmbeddedViews& views = m_wiring.views;
     stack->addWidget(divider(frame));
     stack->addWidget(heading(QStringLiteral("FICHIERS DU VÉHICULE"), frame));
     FileSection::add(*stack, views, FileOwner(m_vehicle), {.sameHeight = true});
@@ -239,6 +240,16 @@ void VehicleCard::refresh()
     }
 }
 
+VehicleCardView VehicleCard::embed(const AppServices& environment, const ScreenWiring& wiring,
+    std::shared_ptr<Vehicle> vehicle, Actions actions, QWidget* parent)
+{
+    auto* card = new VehicleCard(environment, wiring, std::move(vehicle), std::move(actions), parent);
+    return {card, [shown = QPointer<VehicleCard>(card)] {
+                if (shown)
+                    shown->refresh();
+            }};
+}
+
 QString VehicleCard::technicalLine(const Vehicle& vehicle)
 {
     QStringList parts;
@@ -284,7 +295,7 @@ QString VehicleCard::curveHelp(const Job& job)
     return QStringLiteral("Courbe avant / après de la dernière reprogrammation (") + job.title() + QStringLiteral(")");
 }
 
-QCoro::Task<void> VehicleCard::exportCurve(std::shared_ptr<Job> job, AppEnvironment environment)
+QCoro::Task<void> VehicleCard::exportCurve(std::shared_ptr<Job> job, AppServices environment)
 {
     if (!environment.panels || !environment.workspace)
         co_return;

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "environment/AppEnvironment.h"
+#include "environment/AppServices.h"
+#include "environment/ScreenWiring.h"
 
 #include <QLocale>
 #include <QPointer>
@@ -29,16 +30,14 @@ class VehicleCard : public QWidget {
     Q_OBJECT
 
 public:
-    struct Actions {
-        std::function<void()> onEdit;
-        std::function<void()> onDelete;
-        std::function<void()> onNewJob;
-        // A job row clicked: the embedding screen shows its job sheet.
-        std::function<void(const std::shared_ptr<Job>& job)> onOpenJob = {};
-    };
+    using Actions = VehicleCardActions;
 
-    VehicleCard(const AppEnvironment& environment, std::shared_ptr<Vehicle> vehicle, Actions actions,
-        QWidget* parent = nullptr);
+    VehicleCard(const AppServices& environment, const ScreenWiring& wiring, std::shared_ptr<Vehicle> vehicle,
+        Actions actions, QWidget* parent = nullptr);
+
+    // A card made for another screen to embed, refreshed through the view's refresh while the card lives.
+    static VehicleCardView embed(const AppServices& environment, const ScreenWiring& wiring,
+        std::shared_ptr<Vehicle> vehicle, Actions actions, QWidget* parent);
 
     // Engine, year, fuel and gearbox, the empty ones left out, joined by " · ".
     static QString technicalLine(const Vehicle& vehicle);
@@ -54,7 +53,7 @@ public:
     static QString curveHelp(const Job& job);
     // Writes the job's power-curve sheet where the user picks and opens it; a failure shows in the window's alert,
     // a cancelled panel or a job that no longer makes a curve does nothing.
-    static QCoro::Task<void> exportCurve(std::shared_ptr<Job> job, AppEnvironment environment);
+    static QCoro::Task<void> exportCurve(std::shared_ptr<Job> job, AppServices environment);
 
     const std::shared_ptr<Vehicle>& vehicle() const { return m_vehicle; }
     QPushButton* curveButton() const { return m_curveButton; }
@@ -64,7 +63,8 @@ public:
     void refresh();
 
 private:
-    AppEnvironment m_environment;
+    AppServices m_environment;
+    ScreenWiring m_wiring;
     std::shared_ptr<Vehicle> m_vehicle;
     Actions m_actions;
     QLabel* m_name = nullptr;

@@ -8,8 +8,8 @@
 #include "kit/KitLabel.h"
 #include "kit/LeadingColumn.h"
 #include "kit/Theme.h"
+#include "kit/VehicleDeletion.h"
 #include "vehicles/VehicleCard.h"
-#include "vehicles/VehicleDeletion.h"
 #include "vehicles/VehicleEditor.h"
 
 #include "library/Library.h"
@@ -25,10 +25,10 @@
 #include <QPushButton>
 #include <QScrollArea>
 
-VehicleDetailPane::VehicleDetailPane(const AppEnvironment& environment, ModelContext* context, Navigator* navigator,
-    std::shared_ptr<Vehicle> vehicle, std::function<void()> onDeleted, Options options, QWidget* parent)
-    : QWidget(parent), m_environment(environment), m_context(context), m_navigator(navigator),
-      m_vehicle(std::move(vehicle)), m_onDeleted(std::move(onDeleted)), m_options(std::move(options))
+VehicleDetailPane::VehicleDetailPane(const AppServices& environment, const ScreenWiring& wiring, ModelContext* context,
+    Navigator* navigator, std::shared_ptr<Vehicle> vehicle, std::function<void()> onDeleted, QWidget* parent)
+    : QWidget(parent), m_environment(environment), m_wiring(wiring), m_context(context), m_navigator(navigator),
+      m_vehicle(std::move(vehicle)), m_onDeleted(std::move(onDeleted))
 {
     setObjectName(QStringLiteral("vehicleDetail"));
     auto* layout = new QVBoxLayout(this);
@@ -45,7 +45,7 @@ VehicleDetailPane::VehicleDetailPane(const AppEnvironment& environment, ModelCon
     m_stack->push({m_root, m_vehicle->displayName(), m_vehicle});
 
     // The root follows once per turn in which the vehicle, its owner, its jobs or its files changed; while a job
-    // sheet covers it only its title follows, and the card catches up when the root shows again.
+    // page covers it only its title follows, and the card catches up when the root shows again.
     connect(m_context, &ModelContext::recordChanged, this, [this](Record* record) {
         if (!m_stale && concerns(*record))
             m_stale = true;
@@ -122,9 +122,9 @@ void VehicleDetailPane::rebuild()
     actions.onEdit = [this] { edit(); };
     actions.onDelete = [this] { confirmDeletion(); };
     actions.onNewJob = [this] { newJob(); };
-    if (m_options.jobPage)
+    if (m_wiring.views.jobPage)
         actions.onOpenJob = [this](const std::shared_ptr<Job>& job) { showJob(job); };
-    m_card = new VehicleCard(m_environment, m_vehicle, std::move(actions), content);
+    m_card = new VehicleCard(m_environment, m_wiring, m_vehicle, std::move(actions), content);
     m_column->addWidget(m_card);
     m_column->addStretch();
     LeadingColumn::install(m_root, content, 1100 + 56);
@@ -171,10 +171,10 @@ QWidget* VehicleDetailPane::ownerStrip()
 
 void VehicleDetailPane::showJob(const std::shared_ptr<Job>& job)
 {
-    if (!m_options.jobPage || !job || job->isDeleted())
+    if (!m_wiring.views.jobPage || !job || job->isDeleted())
         return;
     const std::weak_ptr<Job> weak = job;
-    PageStack::Page page = m_options.jobPage(job, [this, weak] {
+    PageStack::Page page = m_wiring.views.jobPage(job, [this, weak] {
         if (const auto doomed = weak.lock())
             deleteJob(doomed);
     });
@@ -213,7 +213,7 @@ void VehicleDetailPane::confirmDeletion()
     m_deletionDialog = VehicleDeletion::ask(this, [this] {
         const auto doomed = m_vehicle;
         ModelContext* context = m_context;
-        const AppEnvironment::Delay delay = m_environment.delay;
+        const AppServices::Delay delay = m_environment.delay;
         if (m_onDeleted)
             m_onDeleted();
         delay(vehicleDeletionDelay, context, [doomed, context] { Library::remove(doomed, *context); });

@@ -1,7 +1,8 @@
 #pragma once
 
+#include "environment/AppServices.h"
+#include "environment/ScreenWiring.h"
 #include "kit/PageStack.h"
-#include "environment/AppEnvironment.h"
 #include "vehicles/VehicleEditor.h"
 
 #include <QMessageBox>
@@ -21,33 +22,27 @@ class QVBoxLayout;
 class VehicleCard;
 
 // The detail side of the vehicles section for one vehicle: a stack whose root shows the owner with the way to the
-// client's record and the vehicle's card, and above which the job sheets are pushed. It opens the vehicle editor,
+// client's record and the vehicle's card, and above which the job pages are pushed. It opens the vehicle editor,
 // creates jobs, and deletes a job or the vehicle once the user has confirmed: the page leaves the screen first and
 // the record goes a moment later, even when the pane is gone by then.
 class VehicleDetailPane : public QWidget {
     Q_OBJECT
 
 public:
-    // The job deletion waits this long after the sheet has left, the vehicle's after the pane has.
+    // The job deletion waits this long after the page has left, the vehicle's after the pane has.
     static constexpr std::chrono::milliseconds jobDeletionDelay{300};
     static constexpr std::chrono::milliseconds vehicleDeletionDelay{200};
 
-    struct Options {
-        // The page of a job's sheet, given the deletion the sheet calls once the user has confirmed it; without it
-        // no job sheet is pushed.
-        std::function<PageStack::Page(const std::shared_ptr<Job>& job, std::function<void()> onDelete)> jobPage;
-    };
-
     // onDeleted is called once the user has confirmed the vehicle's deletion, before the vehicle is deleted.
-    VehicleDetailPane(const AppEnvironment& environment, ModelContext* context, Navigator* navigator,
-        std::shared_ptr<Vehicle> vehicle, std::function<void()> onDeleted, Options options = {},
+    VehicleDetailPane(const AppServices& environment, const ScreenWiring& wiring, ModelContext* context,
+        Navigator* navigator, std::shared_ptr<Vehicle> vehicle, std::function<void()> onDeleted,
         QWidget* parent = nullptr);
     ~VehicleDetailPane() override;
 
     const std::shared_ptr<Vehicle>& vehicle() const { return m_vehicle; }
     PageStack* stack() const { return m_stack; }
 
-    // Pushes the job's sheet above the root.
+    // Pushes the job's page above the root.
     void showJob(const std::shared_ptr<Job>& job);
     // A job with the record's defaults and the vehicle's mileage, attached to the vehicle and shown.
     void newJob();
@@ -67,12 +62,12 @@ private:
     void rebuild();
     QWidget* ownerStrip();
 
-    AppEnvironment m_environment;
+    AppServices m_environment;
+    ScreenWiring m_wiring;
     ModelContext* m_context;
     Navigator* m_navigator;
     std::shared_ptr<Vehicle> m_vehicle;
     std::function<void()> m_onDeleted;
-    Options m_options;
     PageStack* m_stack;
     QScrollArea* m_root;
     QVBoxLayout* m_column = nullptr;

@@ -1,5 +1,6 @@
 #include "VehiclesView.h"
 
+#include "environment/Navigator.h"
 #include "kit/EmptyStateView.h"
 #include "kit/Fonts.h"
 #include "kit/Icons.h"
@@ -9,7 +10,6 @@
 #include "kit/RecordListView.h"
 #include "kit/SearchField.h"
 #include "kit/Theme.h"
-#include "environment/Navigator.h"
 
 #include "model/ModelContext.h"
 #include "model/Vehicle.h"
@@ -76,10 +76,10 @@ void paintRow(QPainter& painter, const QRect& rect, const Vehicle& vehicle, bool
 
 } // namespace
 
-VehiclesView::VehiclesView(const AppEnvironment& environment, ModelContext* context, Navigator* navigator,
-    VehicleDetailPane::Options paneOptions, QWidget* parent)
-    : QWidget(parent), m_environment(environment), m_context(context), m_navigator(navigator),
-      m_paneOptions(std::move(paneOptions)), m_model(VehicleList::makeModel(*context))
+VehiclesView::VehiclesView(const AppServices& environment, const ScreenWiring& wiring, ModelContext* context,
+    Navigator* navigator, QWidget* parent)
+    : QWidget(parent), m_environment(environment), m_wiring(wiring), m_context(context), m_navigator(navigator),
+      m_model(VehicleList::makeModel(*context))
 {
     setObjectName(QStringLiteral("vehiclesView"));
     const ListColumn parts = ListColumn::make(this, QStringLiteral("Véhicules"), columnWidth,
@@ -227,7 +227,7 @@ void VehiclesView::refreshDetail()
     QWidget* shown = nullptr;
     if (m_selection) {
         shown = new VehicleDetailPane(
-            m_environment, m_context, m_navigator, m_selection, [this] { setSelection(nullptr); }, m_paneOptions);
+            m_environment, m_wiring, m_context, m_navigator, m_selection, [this] { setSelection(nullptr); });
     } else {
         shown = new EmptyStateView(QStringLiteral("Sélectionnez un véhicule"),
             QStringLiteral("Retrouvez ici tous les véhicules de vos clients, avec leurs fichiers et leurs "

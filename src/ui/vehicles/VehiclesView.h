@@ -1,6 +1,7 @@
 #pragma once
 
-#include "environment/AppEnvironment.h"
+#include "environment/AppServices.h"
+#include "environment/ScreenWiring.h"
 #include "vehicles/VehicleDetailPane.h"
 
 #include <QWidget>
@@ -31,8 +32,8 @@ public:
     static constexpr int rowHeight = 42;
 
     // The options are handed to each vehicle's pane.
-    VehiclesView(const AppEnvironment& environment, ModelContext* context, Navigator* navigator,
-        VehicleDetailPane::Options paneOptions = {}, QWidget* parent = nullptr);
+    VehiclesView(const AppServices& environment, const ScreenWiring& wiring, ModelContext* context,
+        Navigator* navigator, QWidget* parent = nullptr);
     ~VehiclesView() override;
 
     std::shared_ptr<Vehicle> selection() const { return m_selection; }
@@ -61,10 +62,10 @@ private:
     void refreshFuelChoices();
     void showFuel();
 
-    AppEnvironment m_environment;
+    AppServices m_environment;
+    ScreenWiring m_wiring;
     ModelContext* m_context;
     Navigator* m_navigator;
-    VehicleDetailPane::Options m_paneOptions;
     std::unique_ptr<RecordListModel> m_model;
     std::shared_ptr<Vehicle> m_selection;
     std::optional<QString> m_fuel;

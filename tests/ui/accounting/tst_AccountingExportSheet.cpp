@@ -5,13 +5,13 @@
 #include "TestPaths.h"
 
 #include "accounting/AccountingExportSheet.h"
+#include "environment/AppServices.h"
 #include "kit/AppStyle.h"
 #include "kit/FittedText.h"
 #include "kit/Fonts.h"
 #include "kit/StatCard.h"
 #include "model/Expense.h"
 #include "platform/Money.h"
-#include "environment/AppEnvironment.h"
 
 #include <QDir>
 #include <QLabel>
@@ -27,9 +27,9 @@ struct Harness {
     FakePanels panels;
     FakeWorkspace workspace;
 
-    AppEnvironment environment()
+    AppServices environment()
     {
-        AppEnvironment made;
+        AppServices made;
         made.clock = &f.clock;
         made.panels = &panels;
         made.workspace = &workspace;

@@ -7,10 +7,10 @@
 
 #include "accounting/AccountingView.h"
 #include "accounting/SegmentedPicker.h"
+#include "environment/Navigator.h"
 #include "kit/AppStyle.h"
 #include "kit/Fonts.h"
 #include "kit/StatCard.h"
-#include "environment/Navigator.h"
 
 #include "accounting/ExpenseRowContent.h"
 #include "kit/FittedText.h"
@@ -48,7 +48,7 @@ struct Screen {
 
     AccountingView& show()
     {
-        AppEnvironment environment;
+        AppServices environment;
         environment.panels = &panels;
         environment.workspace = &workspace;
         environment.clock = &clock;

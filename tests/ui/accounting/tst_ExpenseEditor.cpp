@@ -4,6 +4,7 @@
 #include "account/AuthStore.h"
 #include "accounting/ExpenseEditor.h"
 #include "accounting/ReceiptReading.h"
+#include "environment/AppServices.h"
 #include "kit/AppStyle.h"
 #include "kit/EuroField.h"
 #include "kit/Fonts.h"
@@ -12,7 +13,6 @@
 #include "model/Expense.h"
 #include "model/PendingDeletion.h"
 #include "platform/Money.h"
-#include "environment/AppEnvironment.h"
 
 #include <QCheckBox>
 #include <QComboBox>

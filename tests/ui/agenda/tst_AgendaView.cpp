@@ -2,6 +2,7 @@
 #include "FixedClock.h"
 #include "TempLibrary.h"
 #include "agenda/AgendaView.h"
+#include "environment/Navigator.h"
 #include "kit/AppStyle.h"
 #include "kit/Fonts.h"
 #include "kit/Theme.h"
@@ -9,7 +10,6 @@
 #include "model/Client.h"
 #include "model/Job.h"
 #include "model/Vehicle.h"
-#include "environment/Navigator.h"
 
 #include <QAbstractButton>
 #include <QGraphicsOpacityEffect>
@@ -80,10 +80,10 @@ private slots:
         addJob(QDateTime(QDate(2026, 3, 30), QTime(0, 0)), QStringLiteral("Planifié"));
 
         FixedClock clock(QDateTime(QDate(2026, 3, 25), QTime(15, 0)));
-        AppEnvironment environment;
+        AppServices environment;
         environment.clock = &clock;
         Navigator navigator;
-        AgendaView view(environment, &library.context(), &navigator);
+        AgendaView view(environment, {}, &library.context(), &navigator);
         view.resize(1300, 800);
         view.show();
 
@@ -159,9 +159,9 @@ private slots:
         TempLibrary library;
         QVERIFY(library.isValid());
         FixedClock clock(QDateTime(QDate(2026, 10, 25), QTime(10, 0)));
-        AppEnvironment environment;
+        AppServices environment;
         environment.clock = &clock;
-        AgendaView view(environment, &library.context(), nullptr);
+        AgendaView view(environment, {}, &library.context(), nullptr);
         view.resize(1300, 800);
         view.show();
         QCOMPARE(view.week(), QDateTime(QDate(2026, 10, 19), QTime(0, 0)));
@@ -207,10 +207,11 @@ private slots:
     {
         TempLibrary library;
         QVERIFY(library.isValid());
-        AppEnvironment environment;
+        AppServices environment;
+        ScreenWiring wiring;
         int presented = 0;
-        environment.actions.agendaSubscription = [&presented](QWidget*) { ++presented; };
-        AgendaView view(environment, &library.context(), nullptr);
+        wiring.actions.agendaSubscription = [&presented](QWidget*) { ++presented; };
+        AgendaView view(environment, wiring, &library.context(), nullptr);
         auto* subscribe = view.findChild<QAbstractButton*>(QStringLiteral("subscribe"));
         QVERIFY(subscribe);
         QCOMPARE(subscribe->text(), QStringLiteral("S’abonner"));

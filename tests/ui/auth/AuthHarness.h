@@ -10,11 +10,11 @@
 #include "account/UpdateCheck.h"
 #include "auth/AuthView.h"
 #include "auth/AuthViewState.h"
+#include "environment/AppServices.h"
 #include "kit/SubmitButton.h"
 #include "kit/Theme.h"
 #include "kit/ThemeSource.h"
 #include "library/FileStore.h"
-#include "environment/AppEnvironment.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QHostAddress>
@@ -44,9 +44,9 @@ struct AuthHarness {
         Theme::source().setMood(QStringLiteral("noir"));
     }
 
-    AppEnvironment environment()
+    AppServices environment()
     {
-        AppEnvironment environment;
+        AppServices environment;
         environment.auth = &auth;
         environment.settings = &f.settings;
         environment.updater = &updater;

@@ -60,9 +60,9 @@ struct EditorHarness {
         account.server.clearLog();
     }
 
-    AppEnvironment environment()
+    AppServices environment()
     {
-        AppEnvironment environment;
+        AppServices environment;
         environment.auth = auth.get();
         environment.settings = &account.settings;
         environment.secrets = &account.secrets;

@@ -36,9 +36,9 @@ struct Setup {
     std::shared_ptr<BillingSettings> settings = std::make_shared<BillingSettings>();
     qint64 accountId = 0;
 
-    AppEnvironment environment()
+    AppServices environment()
     {
-        AppEnvironment environment;
+        AppServices environment;
         environment.auth = &auth;
         environment.settings = &f.settings;
         environment.secrets = &f.secrets;

@@ -37,10 +37,10 @@ struct Screen {
 
     BillingView& show(bool withEditor = true)
     {
-        AppEnvironment environment = s.environment();
+        ScreenWiring wiring;
         if (withEditor)
-            environment.actions.documentEditor = editors.factory();
-        view = std::make_unique<BillingView>(environment, s.context.get(), &navigator);
+            wiring.actions.documentEditor = editors.factory();
+        view = std::make_unique<BillingView>(s.environment(), wiring, s.context.get(), &navigator);
         view->resize(1100, 760);
         view->show();
         settle();

@@ -33,9 +33,9 @@ struct Section {
 
     ClientDocumentsSection& show()
     {
-        AppEnvironment environment = s.environment();
-        environment.actions.documentEditor = editors.factory();
-        view = std::make_unique<ClientDocumentsSection>(environment, s.context.get(), client);
+        ScreenWiring wiring;
+        wiring.actions.documentEditor = editors.factory();
+        view = std::make_unique<ClientDocumentsSection>(s.environment(), wiring, s.context.get(), client);
         view->resize(640, 320);
         view->show();
         return *view;

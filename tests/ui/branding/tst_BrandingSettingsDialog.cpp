@@ -5,7 +5,6 @@
 
 #include "account/Branding.h"
 #include "account/LogoFile.h"
-#include "kit/SubmitButton.h"
 #include "branding/AccentSwatch.h"
 #include "branding/BrandingPreview.h"
 #include "branding/BrandingSettingsDialog.h"
@@ -14,6 +13,7 @@
 #include "branding/MoodSwatch.h"
 #include "kit/AppStyle.h"
 #include "kit/Fonts.h"
+#include "kit/SubmitButton.h"
 #include "kit/Theme.h"
 
 #include <QBuffer>
@@ -82,7 +82,7 @@ struct Fixture {
 
     BrandingSettingsDialog& show()
     {
-        AppEnvironment environment = h.environment();
+        AppServices environment = h.environment();
         environment.secrets = &h.f.secrets;
         environment.panels = &panels;
         sheet = new BrandingSettingsDialog(environment, &window);
@@ -367,7 +367,7 @@ private slots:
         QCOMPARE(f.read(Branding::logoFileName), cachedLogo);
         QVERIFY(f.h.f.server.requests().isEmpty());
 
-        AppEnvironment environment = f.h.environment();
+        AppServices environment = f.h.environment();
         BrandingSettingsDialog unshown(environment);
         Branding::shared().setAccentHex(QStringLiteral("#8E5CF7"));
         unshown.reject();

@@ -61,15 +61,15 @@ QStringList vehicleLines(QWidget& record)
     return lines;
 }
 
-// Job sheets and vehicle editors as the window would give them: plain widgets that remember what they were given.
+// Job pages and vehicle editors as the window would give them: plain widgets that remember what they were given.
 struct Sheets {
     QList<std::shared_ptr<Job>> opened;
     std::function<void()> deleteOpened;
     QList<std::shared_ptr<Vehicle>> edited;
 
-    void install(AppEnvironment& environment)
+    void install(ScreenWiring& wiring)
     {
-        environment.views.jobSheet = [this](const std::shared_ptr<Job>& job, std::function<void()> onDelete) {
+        wiring.views.jobPage = [this](const std::shared_ptr<Job>& job, std::function<void()> onDelete) {
             opened << job;
             deleteOpened = std::move(onDelete);
             auto* sheet = new QLabel(QStringLiteral("fiche"));
@@ -78,12 +78,22 @@ struct Sheets {
             action->setObjectName(QStringLiteral("sheetAction"));
             return PageStack::Page{sheet, QStringLiteral("Fiche"), nullptr, {action}};
         };
-        environment.views.vehicleEditor = [this](const std::shared_ptr<Vehicle>& vehicle, QWidget* parent) {
+        wiring.views.vehicleEditor = [this](const std::shared_ptr<Vehicle>& vehicle, QWidget* parent) {
             edited << vehicle;
             return new QDialog(parent);
         };
     }
 };
+
+// The wiring with the vehicle cards the window gives the client record.
+ScreenWiring withCards(const AppServices& environment, ScreenWiring wiring)
+{
+    wiring.views.vehicleCard
+        = [environment, wiring](const std::shared_ptr<Vehicle>& vehicle, VehicleCardActions actions, QWidget* parent) {
+              return VehicleCard::embed(environment, wiring, vehicle, std::move(actions), parent);
+          };
+    return wiring;
+}
 
 } // namespace
 
@@ -216,7 +226,7 @@ private slots:
         QVERIFY(vehicle->isDeleted());
         QVERIFY(client->vehicles().isEmpty());
     }
-    // A job opened from a vehicle card shows its sheet over the record; its deletion first brings the record back,
+    // A job opened from a vehicle card shows its page over the record; its deletion first brings the record back,
     // then deletes the job 0.3 s later, with tombstones in an account library and none in the local one.
     void jobDeletedFromItsSheet_data()
     {
@@ -238,10 +248,11 @@ private slots:
         vehicle->appendJob(job);
         job->appendFile(std::make_shared<TuneFile>(
             FileKind::original, QStringLiteral("a.bin"), QStringLiteral("a.bin"), 4, QStringLiteral("00")));
-        AppEnvironment environment = s.environment();
+        AppServices environment = s.environment();
+        ScreenWiring wiring;
         Sheets sheets;
-        sheets.install(environment);
-        ClientDetailView record(environment, s.context.get(), client, {});
+        sheets.install(wiring);
+        ClientDetailView record(environment, withCards(environment, wiring), s.context.get(), client, {});
         record.resize(1100, 900);
         record.show();
 
@@ -251,7 +262,7 @@ private slots:
         QCOMPARE(sheets.opened, QList<std::shared_ptr<Job>>{job});
         QCOMPARE(record.stack()->depth(), 2);
         QCOMPARE(record.stack()->currentPage()->objectName(), QStringLiteral("jobSheet"));
-        // The sheet's title and bar actions go into the record's bar; the page goes with its job.
+        // The page's title and bar actions go into the record's bar; the page goes with its job.
         QCOMPARE(record.stack()->title(), QStringLiteral("Fiche"));
         QVERIFY(record.stack()->findChild<QPushButton*>(QStringLiteral("sheetAction")));
         QCOMPARE(record.stack()->currentRecord(), job);
@@ -269,7 +280,7 @@ private slots:
         FileStore::activate(FileStore::LibraryID::local());
     }
 
-    // A new job opens its sheet at once; without job sheets to show it is only added to the vehicle.
+    // A new job opens its page at once; without job pages to show it is only added to the vehicle.
     void newJobOpensItsSheet()
     {
         ShellHarness s;
@@ -277,17 +288,18 @@ private slots:
         const auto vehicle = std::make_shared<Vehicle>();
         vehicle->setMileage(98000);
         client->appendVehicle(vehicle);
-        AppEnvironment environment = s.environment();
+        AppServices environment = s.environment();
+        ScreenWiring wiring;
         Sheets sheets;
-        sheets.install(environment);
-        ClientDetailView record(environment, s.context.get(), client, {});
+        sheets.install(wiring);
+        ClientDetailView record(environment, withCards(environment, wiring), s.context.get(), client, {});
         record.findChild<QPushButton*>(QStringLiteral("newJob"))->click();
         QCOMPARE(vehicle->jobs().size(), 1);
         QCOMPARE(sheets.opened, vehicle->jobs());
         QCOMPARE(record.stack()->depth(), 2);
         QCOMPARE(sheets.opened.first()->mileage(), std::optional<qint64>(98000));
 
-        ClientDetailView plain(s.environment(), s.context.get(), client, {});
+        ClientDetailView plain(s.environment(), withCards(s.environment(), {}), s.context.get(), client, {});
         plain.newJob(vehicle);
         QCOMPARE(vehicle->jobs().size(), 2);
         QCOMPARE(plain.stack()->depth(), 1);
@@ -298,10 +310,11 @@ private slots:
     {
         ShellHarness s;
         const auto client = addClient(*s.context, QStringLiteral("Ann"), QStringLiteral("Aerts"));
-        AppEnvironment environment = s.environment();
+        AppServices environment = s.environment();
+        ScreenWiring wiring;
         Sheets sheets;
-        sheets.install(environment);
-        ClientDetailView record(environment, s.context.get(), client, {});
+        sheets.install(wiring);
+        ClientDetailView record(environment, withCards(environment, wiring), s.context.get(), client, {});
         record.findChild<QPushButton*>(QStringLiteral("addVehicle"))->click();
         QCOMPARE(client->vehicles().size(), 1);
         QCOMPARE(sheets.edited, client->vehicles());
@@ -313,22 +326,23 @@ private slots:
         QCOMPARE(sheets.edited.last(), client->vehicles().first());
 
         // Without an editor to open, the card has no pencil.
-        ClientDetailView plain(s.environment(), s.context.get(), client, {});
+        ClientDetailView plain(s.environment(), withCards(s.environment(), {}), s.context.get(), client, {});
         QVERIFY(!plain.findChild<QAbstractButton*>(QStringLiteral("editVehicle")));
     }
 
     // A new client's page is named "Nouveau client" until the name is typed; then the page's title, and the back
-    // control of the job sheet above it, carry the name at once, without choosing the client again.
+    // control of the job page above it, carry the name at once, without choosing the client again.
     void titlesFollowTheName()
     {
         ShellHarness s;
         const auto client = addClient(*s.context, QString(), QString());
         const auto vehicle = std::make_shared<Vehicle>();
         client->appendVehicle(vehicle);
-        AppEnvironment environment = s.environment();
+        AppServices environment = s.environment();
+        ScreenWiring wiring;
         Sheets sheets;
-        sheets.install(environment);
-        ClientDetailView record(environment, s.context.get(), client, {});
+        sheets.install(wiring);
+        ClientDetailView record(environment, withCards(environment, wiring), s.context.get(), client, {});
         QCOMPARE(record.stack()->title(), QStringLiteral("Nouveau client"));
 
         client->setFirstName(QStringLiteral("Ann"));
@@ -364,10 +378,11 @@ private slots:
         const auto otherClient = addClient(*s.context, QStringLiteral("Bob"), QStringLiteral("Borms"));
         const auto otherVehicle = std::make_shared<Vehicle>();
         otherClient->appendVehicle(otherVehicle);
-        AppEnvironment environment = s.environment();
-        environment.views.vehicleEditor
+        AppServices environment = s.environment();
+        ScreenWiring wiring;
+        wiring.views.vehicleEditor
             = [](const std::shared_ptr<Vehicle>& edited, QWidget* parent) { return new VehicleEditor(edited, parent); };
-        ClientDetailView record(environment, s.context.get(), client, {});
+        ClientDetailView record(environment, withCards(environment, wiring), s.context.get(), client, {});
         record.show();
         QPointer<QDialog> editor;
         if (vehicleEditor) {
@@ -398,7 +413,7 @@ private slots:
         QTRY_VERIFY(!editor);
     }
 
-    // The record waits under a job sheet and catches up when it shows again; the client's documents take their
+    // The record waits under a job page and catches up when it shows again; the client's documents take their
     // place under the vehicles.
     void followsTheStoreWhileShown()
     {
@@ -407,17 +422,18 @@ private slots:
         const auto vehicle = std::make_shared<Vehicle>();
         client->appendVehicle(vehicle);
         const auto other = addClient(*s.context, QStringLiteral("Bob"), QStringLiteral("Borms"));
-        AppEnvironment environment = s.environment();
+        AppServices environment = s.environment();
+        ScreenWiring wiring;
         Sheets sheets;
-        sheets.install(environment);
+        sheets.install(wiring);
         QList<std::shared_ptr<Client>> documentsOf;
-        environment.views.clientDocuments = [&](const std::shared_ptr<Client>& shown) {
+        wiring.views.clientDocuments = [&](const std::shared_ptr<Client>& shown) {
             documentsOf << shown;
             auto* section = new QLabel;
             section->setObjectName(QStringLiteral("clientDocuments"));
             return section;
         };
-        ClientDetailView record(environment, s.context.get(), client, {});
+        ClientDetailView record(environment, withCards(environment, wiring), s.context.get(), client, {});
         QVERIFY(record.findChild<QLabel*>(QStringLiteral("clientDocuments")));
         QCOMPARE(documentsOf.size(), 1);
         const auto name = [&] { return record.findChild<QLabel*>(QStringLiteral("clientName"))->text(); };
@@ -443,13 +459,14 @@ private slots:
         ShellHarness s;
         const auto client = addClient(*s.context, QStringLiteral("Ann"), QStringLiteral("Aerts"));
         client->appendVehicle(std::make_shared<Vehicle>());
-        AppEnvironment environment = s.environment();
+        AppServices environment = s.environment();
+        ScreenWiring wiring;
         int documentSections = 0;
-        environment.views.clientDocuments = [&](const std::shared_ptr<Client>&) {
+        wiring.views.clientDocuments = [&](const std::shared_ptr<Client>&) {
             ++documentSections;
             return new QLabel;
         };
-        ClientDetailView record(environment, s.context.get(), client, {});
+        ClientDetailView record(environment, withCards(environment, wiring), s.context.get(), client, {});
         const QPointer<VehicleCard> card = record.findChild<VehicleCard*>();
         const QPointer<QWidget> contact = record.findChild<QWidget*>(QStringLiteral("contactCard"));
         QVERIFY(card && contact);
@@ -521,15 +538,16 @@ private slots:
             }
             vehicles.insert(brand, vehicle);
         }
-        AppEnvironment environment = s.environment();
+        AppServices environment = s.environment();
+        ScreenWiring wiring;
         int documentSections = 0;
-        environment.views.clientDocuments = [&](const std::shared_ptr<Client>&) {
+        wiring.views.clientDocuments = [&](const std::shared_ptr<Client>&) {
             ++documentSections;
             auto* section = new QLabel;
             section->setObjectName(QStringLiteral("clientDocuments"));
             return section;
         };
-        ClientDetailView record(environment, s.context.get(), client, {});
+        ClientDetailView record(environment, withCards(environment, wiring), s.context.get(), client, {});
         record.resize(1100, 900);
         record.show();
         QVERIFY(QTest::qWaitForWindowExposed(&record));

@@ -68,19 +68,25 @@ struct Workshop {
     QTemporaryDir folder;
     std::unique_ptr<ModelContext> context = TestStore::open(folder.path());
     FixedClock clock;
-    // The delays asked for, kept until the test runs them; and the job sheets opened, with their deletion.
+    // The delays asked for, kept until the test runs them; and the job pages opened, with their deletion.
     QList<std::pair<std::chrono::milliseconds, std::function<void()>>> waits;
     QList<std::shared_ptr<Job>> opened;
     std::function<void()> deleteOpened;
 
-    AppEnvironment environment()
+    AppServices environment()
     {
-        AppEnvironment made;
+        AppServices made;
         made.clock = &clock;
         made.delay = [this](std::chrono::milliseconds delay, QObject*, std::function<void()> action) {
             waits.append({delay, std::move(action)});
         };
-        made.views.jobSheet = [this](const std::shared_ptr<Job>& job, std::function<void()> onDelete) {
+        return made;
+    }
+
+    ScreenWiring wiring()
+    {
+        ScreenWiring made;
+        made.views.jobPage = [this](const std::shared_ptr<Job>& job, std::function<void()> onDelete) {
             opened << job;
             deleteOpened = std::move(onDelete);
             return PageStack::Page{new QLabel(QStringLiteral("fiche")), QStringLiteral("Fiche")};
@@ -197,7 +203,7 @@ private slots:
     {
         Workshop workshop;
         QVERIFY(workshop.context);
-        DashboardView view(workshop.environment(), workshop.context.get(), {});
+        DashboardView view(workshop.environment(), workshop.wiring(), workshop.context.get(), {});
         for (const int number : {1, 2, 3, 8})
             QCOMPARE(tile(view, number), QStringLiteral("0"));
         QCOMPARE(tile(view, 4), ByteCount::fileSize(0));
@@ -218,7 +224,7 @@ private slots:
     {
         Workshop workshop;
         QVERIFY(workshop.context);
-        DashboardView view(workshop.environment(), workshop.context.get(), {});
+        DashboardView view(workshop.environment(), workshop.wiring(), workshop.context.get(), {});
         view.resize(1300, 900);
         view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&view));
@@ -303,7 +309,7 @@ private slots:
     {
         Workshop workshop;
         const auto latest = workshop.addJobs(12, QStringLiteral("Terminé"));
-        DashboardView view(workshop.environment(), workshop.context.get(), {});
+        DashboardView view(workshop.environment(), workshop.wiring(), workshop.context.get(), {});
         view.resize(1300, 900);
         view.show();
         QCOMPARE(listedJobs(view, workshop, QStringLiteral("latestJobs")), latest.first(8));
@@ -316,18 +322,18 @@ private slots:
             if (job->jobStatus() != JobStatus::cancelled)
                 toFinish << job;
         QCOMPARE(toFinish.size(), 10);
-        DashboardView second(planned.environment(), planned.context.get(), {});
+        DashboardView second(planned.environment(), planned.wiring(), planned.context.get(), {});
         second.resize(1300, 900);
         second.show();
         QCOMPARE(listedJobs(second, planned, QStringLiteral("jobsToFinish")), toFinish.first(8));
     }
 
-    // A job deleted from its sheet brings the dashboard back at once and leaves the figures 0.3 s later.
+    // A job deleted from its page brings the dashboard back at once and leaves the figures 0.3 s later.
     void jobDeletedFromItsSheet()
     {
         Workshop workshop;
         const auto jobs = workshop.addJobs(1, QStringLiteral("Terminé"));
-        DashboardView view(workshop.environment(), workshop.context.get(), {});
+        DashboardView view(workshop.environment(), workshop.wiring(), workshop.context.get(), {});
         view.resize(1300, 900);
         view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&view));
@@ -357,7 +363,7 @@ private slots:
         // Three jobs of this month on an Audi, the second one cancelled.
         const auto jobs = workshop.addJobs(3, QStringLiteral("Planifié"));
         jobs.first()->vehicle()->setBrand(QStringLiteral("audi"));
-        DashboardView view(workshop.environment(), workshop.context.get(), {});
+        DashboardView view(workshop.environment(), workshop.wiring(), workshop.context.get(), {});
         view.resize(1300, 900);
         view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&view));
@@ -442,7 +448,7 @@ private slots:
     {
         Workshop workshop;
         seedWorkshop(*workshop.context, workshop.clock.now());
-        DashboardView view(workshop.environment(), workshop.context.get(), {});
+        DashboardView view(workshop.environment(), workshop.wiring(), workshop.context.get(), {});
         view.resize(1400, 1700);
         view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&view));

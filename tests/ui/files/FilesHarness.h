@@ -4,6 +4,7 @@
 #include "FakeWorkspace.h"
 #include "TempLibrary.h"
 
+#include "environment/AppServices.h"
 #include "kit/AppStyle.h"
 #include "kit/Fonts.h"
 #include "model/Client.h"
@@ -11,7 +12,6 @@
 #include "model/Job.h"
 #include "model/TuneFile.h"
 #include "model/Vehicle.h"
-#include "environment/AppEnvironment.h"
 
 #include <QApplication>
 #include <QDragEnterEvent>
@@ -45,9 +45,9 @@ struct FilesHarness {
 
     ModelContext* context() { return &library.context(); }
 
-    AppEnvironment environment()
+    AppServices environment()
     {
-        AppEnvironment environment;
+        AppServices environment;
         environment.panels = &panels;
         environment.workspace = &workspace;
         return environment;

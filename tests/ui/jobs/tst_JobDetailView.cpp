@@ -54,34 +54,33 @@ struct Workshop {
         vehicle->appendJob(job);
     }
 
-    JobSheetServices services()
+    ScreenWiring wiring()
     {
-        JobSheetServices made;
-        made.quickMessage = [this](const Job&, const QString& kind) {
+        ScreenWiring made;
+        made.actions.quickMessage = [this](const Job&, const QString& kind) {
             messages.append({kind, QStringLiteral("Bonjour — prêt & payé ?")});
             return QStringLiteral("Bonjour — prêt & payé ?");
         };
-        made.openDocument = [](QWidget*, const std::shared_ptr<BillingDocument>&) {};
+        made.actions.openDocument = [](QWidget*, const std::shared_ptr<BillingDocument>&) {};
         return made;
     }
 
-    std::unique_ptr<JobDetailView> sheet(JobSheetServices services)
+    std::unique_ptr<JobDetailView> page(ScreenWiring wiring)
     {
-        AppEnvironment environment = s.environment();
+        AppServices environment = s.environment();
         environment.alert = [this](const QString& message) { alerts << message; };
-        auto made = std::make_unique<JobDetailView>(
-            environment, s.context.get(), job, [this] { ++deletions; }, std::move(services));
+        auto made = std::make_unique<JobDetailView>(environment, wiring, s.context.get(), job, [this] { ++deletions; });
         made->resize(1000, 800);
         return made;
     }
 };
 
-template <class T> T* named(const JobDetailView& sheet, const QString& name)
+template <class T> T* named(const JobDetailView& page, const QString& name)
 {
-    for (QWidget* item : sheet.toolbarItems())
+    for (QWidget* item : page.toolbarItems())
         if (item->objectName() == name)
             return qobject_cast<T*>(item);
-    return sheet.findChild<T*>(name);
+    return page.findChild<T*>(name);
 }
 
 QAction* entry(QToolButton* menuButton, const QString& name)
@@ -107,35 +106,35 @@ private slots:
     void toolbarEnabledTable()
     {
         Workshop w;
-        auto sheet = w.sheet(w.services());
+        auto page = w.page(w.wiring());
         QStringList names;
-        for (QWidget* item : sheet->toolbarItems())
+        for (QWidget* item : page->toolbarItems())
             names << item->objectName();
         QCOMPARE(names,
             QStringList({QStringLiteral("billingMenu"), QStringLiteral("notifyMenu"), QStringLiteral("curvePdf"),
                 QStringLiteral("sheetPdf"), QStringLiteral("deleteJob")}));
-        QCOMPARE(named<QToolButton>(*sheet, QStringLiteral("billingMenu"))->text(), QStringLiteral("Facturer"));
-        QVERIFY(named<QWidget>(*sheet, QStringLiteral("billingMenu"))->isEnabled());
-        QVERIFY(named<QWidget>(*sheet, QStringLiteral("notifyMenu"))->isEnabled());
-        QVERIFY(!named<QWidget>(*sheet, QStringLiteral("curvePdf"))->isEnabled());
-        QVERIFY(sheet->findChild<QWidget*>(QStringLiteral("curveHint")));
+        QCOMPARE(named<QToolButton>(*page, QStringLiteral("billingMenu"))->text(), QStringLiteral("Facturer"));
+        QVERIFY(named<QWidget>(*page, QStringLiteral("billingMenu"))->isEnabled());
+        QVERIFY(named<QWidget>(*page, QStringLiteral("notifyMenu"))->isEnabled());
+        QVERIFY(!named<QWidget>(*page, QStringLiteral("curvePdf"))->isEnabled());
+        QVERIFY(page->findChild<QWidget*>(QStringLiteral("curveHint")));
 
         w.job->setTunedNm(400);
         settle();
-        QVERIFY(named<QWidget>(*sheet, QStringLiteral("curvePdf"))->isEnabled());
-        QVERIFY(sheet->findChild<QWidget*>(QStringLiteral("curveCard")));
-        QVERIFY(sheet->findChild<QWidget*>(QStringLiteral("downloadCurve")));
-        QVERIFY(!sheet->findChild<QWidget*>(QStringLiteral("sendCurve")));
+        QVERIFY(named<QWidget>(*page, QStringLiteral("curvePdf"))->isEnabled());
+        QVERIFY(page->findChild<QWidget*>(QStringLiteral("curveCard")));
+        QVERIFY(page->findChild<QWidget*>(QStringLiteral("downloadCurve")));
+        QVERIFY(!page->findChild<QWidget*>(QStringLiteral("sendCurve")));
 
         w.vehicle->setClient(nullptr);
         settle();
-        QVERIFY(!named<QWidget>(*sheet, QStringLiteral("billingMenu"))->isEnabled());
-        QVERIFY(!named<QWidget>(*sheet, QStringLiteral("notifyMenu"))->isEnabled());
-        QVERIFY(named<QWidget>(*sheet, QStringLiteral("sheetPdf"))->isEnabled());
-        QVERIFY(named<QWidget>(*sheet, QStringLiteral("deleteJob"))->isEnabled());
+        QVERIFY(!named<QWidget>(*page, QStringLiteral("billingMenu"))->isEnabled());
+        QVERIFY(!named<QWidget>(*page, QStringLiteral("notifyMenu"))->isEnabled());
+        QVERIFY(named<QWidget>(*page, QStringLiteral("sheetPdf"))->isEnabled());
+        QVERIFY(named<QWidget>(*page, QStringLiteral("deleteJob"))->isEnabled());
 
         // Nothing assembled: no billing, no client menu, no curve mail; the exports stay.
-        auto bare = w.sheet({});
+        auto bare = w.page({});
         QVERIFY(!named<QWidget>(*bare, QStringLiteral("billingMenu")));
         QVERIFY(!named<QWidget>(*bare, QStringLiteral("notifyMenu")));
         QVERIFY(named<QWidget>(*bare, QStringLiteral("sheetPdf")));
@@ -148,8 +147,8 @@ private slots:
     {
         Workshop w;
         w.client->setPhone(QStringLiteral("0470 12 34 56"));
-        auto sheet = w.sheet(w.services());
-        auto* notify = named<QToolButton>(*sheet, QStringLiteral("notifyMenu"));
+        auto page = w.page(w.wiring());
+        auto* notify = named<QToolButton>(*page, QStringLiteral("notifyMenu"));
         QCOMPARE(entry(notify, QStringLiteral("phoneLine"))->text(), QStringLiteral("Téléphone : 0470 12 34 56"));
         entry(notify, QStringLiteral("whatsAppConfirm"))->trigger();
         entry(notify, QStringLiteral("smsReady"))->trigger();
@@ -169,7 +168,7 @@ private slots:
         QVERIFY(entry(notify, QStringLiteral("copyReady"))->isEnabled());
         entry(notify, QStringLiteral("copyReady"))->trigger();
         QCOMPARE(w.s.workspace.clipboard, QStringList{QStringLiteral("Bonjour — prêt & payé ?")});
-        sheet->openWhatsApp(JobDetailView::ready);
+        page->openWhatsApp(JobDetailView::ready);
         QCOMPARE(w.s.workspace.openedUrls.size(), 2);
     }
 
@@ -177,12 +176,12 @@ private slots:
     void billingDrafts()
     {
         Workshop w;
-        JobSheetServices services = w.services();
+        ScreenWiring services = w.wiring();
         QList<std::shared_ptr<BillingDocument>> opened;
-        services.openDocument
+        services.actions.openDocument
             = [&opened](QWidget*, const std::shared_ptr<BillingDocument>& document) { opened << document; };
-        auto sheet = w.sheet(services);
-        auto* billing = named<QToolButton>(*sheet, QStringLiteral("billingMenu"));
+        auto page = w.page(services);
+        auto* billing = named<QToolButton>(*page, QStringLiteral("billingMenu"));
         const QList<QAction*> entries = billing->menu()->actions();
         QCOMPARE(entries.size(), 2);
         QCOMPARE(entries.at(0)->text(), QStringLiteral("Créer un devis"));
@@ -199,16 +198,16 @@ private slots:
     void deletionConfirmation()
     {
         Workshop w;
-        auto sheet = w.sheet(w.services());
-        named<QPushButton>(*sheet, QStringLiteral("deleteJob"))->click();
-        QVERIFY(sheet->deletionDialog());
-        sheet->deletionDialog()->reject();
+        auto page = w.page(w.wiring());
+        named<QPushButton>(*page, QStringLiteral("deleteJob"))->click();
+        QVERIFY(page->deletionDialog());
+        page->deletionDialog()->reject();
         settle();
         QCOMPARE(w.deletions, 0);
-        named<QPushButton>(*sheet, QStringLiteral("deleteJob"))->click();
-        QCOMPARE(sheet->deletionDialog()->windowTitle(), QStringLiteral("Supprimer cette intervention ?"));
-        QCOMPARE(sheet->deletionDialog()->defaultButton()->text(), QStringLiteral("Annuler"));
-        sheet->deletionDialog()->findChild<QPushButton*>(QStringLiteral("confirmDeletion"))->click();
+        named<QPushButton>(*page, QStringLiteral("deleteJob"))->click();
+        QCOMPARE(page->deletionDialog()->windowTitle(), QStringLiteral("Supprimer cette intervention ?"));
+        QCOMPARE(page->deletionDialog()->defaultButton()->text(), QStringLiteral("Annuler"));
+        page->deletionDialog()->findChild<QPushButton*>(QStringLiteral("confirmDeletion"))->click();
         settle();
         QCOMPARE(w.deletions, 1);
         QVERIFY(!w.job->isDeleted());
@@ -220,37 +219,37 @@ private slots:
     {
         Workshop w;
         w.vehicle->setPlate(QStringLiteral("1-ABC-234"));
-        auto sheet = w.sheet(w.services());
+        auto page = w.page(w.wiring());
         QTemporaryDir out;
         const QString path = out.filePath(QStringLiteral("fiche.pdf"));
         w.s.panels.answerSave(path);
-        named<QPushButton>(*sheet, QStringLiteral("sheetPdf"))->click();
+        named<QPushButton>(*page, QStringLiteral("sheetPdf"))->click();
         settle();
         QVERIFY(QFileInfo::exists(path));
         QCOMPARE(w.s.workspace.openedFiles, QStringList{path});
         QVERIFY(
             w.s.panels.saveRequests().first().suggestedName.startsWith(QStringLiteral("MERVALON Dubois 1-ABC-234")));
 
-        sheet->exportJobSheet();
+        page->exportJobSheet();
         settle();
         QCOMPARE(w.s.workspace.openedFiles.size(), 1);
         QVERIFY(w.alerts.isEmpty());
 
         w.s.panels.answerSave(out.filePath(QStringLiteral("missing/fiche.pdf")));
-        sheet->exportJobSheet();
+        page->exportJobSheet();
         settle();
         QCOMPARE(w.alerts.size(), 1);
         QCOMPARE(w.s.workspace.openedFiles.size(), 1);
 
         // Without a curve the curve export asks nothing.
         const qsizetype asked = w.s.panels.saveRequests().size();
-        sheet->exportPowerCurve();
+        page->exportPowerCurve();
         settle();
         QCOMPARE(w.s.panels.saveRequests().size(), asked);
         w.job->setTunedNm(400);
         const QString curvePath = out.filePath(QStringLiteral("courbe.pdf"));
         w.s.panels.answerSave(curvePath);
-        sheet->exportPowerCurve();
+        page->exportPowerCurve();
         settle();
         QVERIFY(QFileInfo::exists(curvePath));
         QCOMPARE(
@@ -263,53 +262,53 @@ private slots:
         Workshop w;
         auto alone = std::make_shared<Job>();
         w.s.context->insert(alone);
-        JobDetailView bare(w.s.environment(), w.s.context.get(), alone, [] {});
+        JobDetailView bare(w.s.environment(), {}, w.s.context.get(), alone, [] {});
         QCOMPARE(bare.navigationTitle(), QStringLiteral("Intervention"));
         QCOMPARE(bare.findChild<QLabel*>(QStringLiteral("jobVehicleName"))->text(), QStringLiteral("VÉHICULE"));
         QVERIFY(bare.findChild<QWidget*>(QStringLiteral("jobClient"))->isHidden());
         QCOMPARE(bare.findChild<PowerStat*>(QStringLiteral("powerFigure"))->stockText(), QStringLiteral("—"));
         QCOMPARE(bare.findChild<PowerStat*>(QStringLiteral("powerFigure"))->gainText(), QString());
 
-        auto sheet = w.sheet(w.services());
-        auto* power = sheet->findChild<PowerStat*>(QStringLiteral("powerFigure"));
+        auto page = w.page(w.wiring());
+        auto* power = page->findChild<PowerStat*>(QStringLiteral("powerFigure"));
         QCOMPARE(power->gainText(), QStringLiteral("+40 ch  (+27 %)"));
-        QCOMPARE(sheet->findChild<PowerStat*>(QStringLiteral("torqueFigure"))->gainText(), QString());
-        QVERIFY(!sheet->findChild<QWidget*>(QStringLiteral("jobClient"))->isHidden());
+        QCOMPARE(page->findChild<PowerStat*>(QStringLiteral("torqueFigure"))->gainText(), QString());
+        QVERIFY(!page->findChild<QWidget*>(QStringLiteral("jobClient"))->isHidden());
 
         // An unknown status: no choice in the picker, the badge planned; picking overwrites the text.
         w.job->setStatus(QStringLiteral("Bientôt"));
         settle();
-        auto* status = sheet->findChild<QComboBox*>(QStringLiteral("jobStatusPicker"));
+        auto* status = page->findChild<QComboBox*>(QStringLiteral("jobStatusPicker"));
         QCOMPARE(status->currentIndex(), -1);
-        QCOMPARE(sheet->findChild<StatusBadge*>()->status(), JobStatus::planned);
+        QCOMPARE(page->findChild<StatusBadge*>()->status(), JobStatus::planned);
         status->setCurrentIndex(2);
         emit status->activated(2);
         QCOMPARE(w.job->status(), QStringLiteral("Terminé"));
         settle();
-        QCOMPARE(sheet->findChild<StatusBadge*>()->status(), JobStatus::done);
+        QCOMPARE(page->findChild<StatusBadge*>()->status(), JobStatus::done);
 
         // A tool outside the catalogue: no choice, and the record keeps its text.
         w.job->setTool(QStringLiteral("Outil maison"));
         settle();
-        QCOMPARE(sheet->findChild<QComboBox*>(QStringLiteral("jobTool"))->currentIndex(), -1);
+        QCOMPARE(page->findChild<QComboBox*>(QStringLiteral("jobTool"))->currentIndex(), -1);
         QCOMPARE(w.job->tool(), QStringLiteral("Outil maison"));
-        QCOMPARE(sheet->findChild<SectionTitle*>(QStringLiteral("jobTitle"))->text(),
+        QCOMPARE(page->findChild<SectionTitle*>(QStringLiteral("jobTitle"))->text(),
             QStringLiteral("REPROGRAMMATION MOTEUR · STAGE 1"));
     }
 
-    // A pull that changes the notes or the date while the sheet is open: the notes being typed in keep the user's
+    // A pull that changes the notes or the date while the page is open: the notes being typed in keep the user's
     // text, the next keystroke writes only the user's change to the pulled text, and leaving the notes shows it; a
     // field the user is not in shows the pulled value at once.
     void theNotesFollowAPull()
     {
         Workshop w;
         w.job->setNotes(QStringLiteral("Vanne EGR"));
-        auto sheet = w.sheet(w.services());
-        sheet->show();
-        QApplication::setActiveWindow(sheet.get());
+        auto page = w.page(w.wiring());
+        page->show();
+        QApplication::setActiveWindow(page.get());
         settle();
-        auto* notes = sheet->findChild<QPlainTextEdit*>(QStringLiteral("jobNotes"));
-        auto* date = sheet->findChild<QDateTimeEdit*>(QStringLiteral("jobDate"));
+        auto* notes = page->findChild<QPlainTextEdit*>(QStringLiteral("jobNotes"));
+        auto* date = page->findChild<QDateTimeEdit*>(QStringLiteral("jobDate"));
         notes->setFocus(Qt::MouseFocusReason);
         QTRY_VERIFY(notes->hasFocus());
         notes->moveCursor(QTextCursor::End);
@@ -346,32 +345,32 @@ private slots:
         w.job->setTunedNm(400);
         auto other = std::make_shared<Job>();
         w.vehicle->appendJob(other);
-        auto sheet = w.sheet(w.services());
-        sheet->show();
+        auto page = w.page(w.wiring());
+        page->show();
         settle();
-        const QPointer<SectionTitle> title = sheet->findChild<SectionTitle*>(QStringLiteral("jobTitle"));
-        const QPointer<PowerCurveChartView> chart = sheet->findChild<PowerCurveChartView*>();
+        const QPointer<SectionTitle> title = page->findChild<SectionTitle*>(QStringLiteral("jobTitle"));
+        const QPointer<PowerCurveChartView> chart = page->findChild<PowerCurveChartView*>();
         QVERIFY(title && chart);
         const PowerCurveChart drawn = chart->chart();
 
-        auto* notes = sheet->findChild<QPlainTextEdit*>(QStringLiteral("jobNotes"));
+        auto* notes = page->findChild<QPlainTextEdit*>(QStringLiteral("jobNotes"));
         notes->setFocus();
         QTest::keyClicks(notes, QStringLiteral("Vanne EGR"));
         other->setService(QStringLiteral("Vidange"));
         settle();
         QCOMPARE(w.job->notes(), QStringLiteral("Vanne EGR"));
-        QCOMPARE(sheet->findChild<SectionTitle*>(QStringLiteral("jobTitle")), title.data());
-        QCOMPARE(sheet->findChild<PowerCurveChartView*>(), chart.data());
+        QCOMPARE(page->findChild<SectionTitle*>(QStringLiteral("jobTitle")), title.data());
+        QCOMPARE(page->findChild<PowerCurveChartView*>(), chart.data());
         QCOMPARE(chart->chart().curve, drawn.curve);
 
         w.vehicle->setStockHP(160);
         w.job->setService(QStringLiteral("Stage 2"));
         settle();
-        QCOMPARE(sheet->findChild<PowerCurveChartView*>(), chart.data());
+        QCOMPARE(page->findChild<PowerCurveChartView*>(), chart.data());
         QCOMPARE(chart->chart().curve.stockHP, 160);
-        QCOMPARE(sheet->findChild<PowerStat*>(QStringLiteral("powerFigure"))->stockText(), QStringLiteral("160"));
+        QCOMPARE(page->findChild<PowerStat*>(QStringLiteral("powerFigure"))->stockText(), QStringLiteral("160"));
         QVERIFY(!title);
-        QVERIFY(sheet->findChild<SectionTitle*>(QStringLiteral("jobTitle"))->text().startsWith(u"STAGE 2"));
+        QVERIFY(page->findChild<SectionTitle*>(QStringLiteral("jobTitle"))->text().startsWith(u"STAGE 2"));
     }
 };
 

@@ -76,17 +76,17 @@ JobsView* showing(ShellHarness& s, const std::shared_ptr<Job>& job)
     return jobs;
 }
 
-// What the sheet shows of its job: notes, status, mileage, payment, the names of its files, the page's title.
+// What the page shows of its job: notes, status, mileage, payment, the names of its files, the page's title.
 QStringList shownBy(JobsView* jobs)
 {
-    JobDetailView* sheet = jobs->sheet();
-    QStringList shown{sheet->findChild<QPlainTextEdit*>(QStringLiteral("jobNotes"))->toPlainText(),
-        sheet->findChild<QComboBox*>(QStringLiteral("jobStatusPicker"))->currentText(),
-        sheet->findChild<QWidget*>(QStringLiteral("jobMileage"))->findChild<QLineEdit*>()->text(),
-        sheet->findChild<QCheckBox*>(QStringLiteral("jobPaid"))->text(),
+    JobDetailView* page = jobs->page();
+    QStringList shown{page->findChild<QPlainTextEdit*>(QStringLiteral("jobNotes"))->toPlainText(),
+        page->findChild<QComboBox*>(QStringLiteral("jobStatusPicker"))->currentText(),
+        page->findChild<QWidget*>(QStringLiteral("jobMileage"))->findChild<QLineEdit*>()->text(),
+        page->findChild<QCheckBox*>(QStringLiteral("jobPaid"))->text(),
         jobs->findChild<QLabel*>(QStringLiteral("pageTitle"))->text()};
     QStringList files;
-    for (const auto* name : sheet->findChildren<WrappedText*>(QStringLiteral("fileName")))
+    for (const auto* name : page->findChildren<WrappedText*>(QStringLiteral("fileName")))
         files << name->text();
     files.sort();
     return shown << files.join(u',');
@@ -160,8 +160,8 @@ private slots:
         QCOMPARE(jobs->selection(), g.older);
         Navigator& navigator = *s.view->navigator();
         QVERIFY(!navigator.job());
-        QVERIFY(jobs->sheet());
-        QCOMPARE(jobs->sheet()->job(), g.older);
+        QVERIFY(jobs->page());
+        QCOMPARE(jobs->page()->job(), g.older);
 
         jobs->setSearch(QStringLiteral("renault"));
         jobs->setStatusFilter(JobStatus::done);
@@ -173,10 +173,10 @@ private slots:
         QCOMPARE(jobs->list()->selectedRecord(), g.older);
         QVERIFY(!navigator.job());
 
-        // A search that hides the selected job keeps its sheet.
+        // A search that hides the selected job keeps its page.
         jobs->setSearch(QStringLiteral("renault"));
         QCOMPARE(jobs->selection(), g.older);
-        QCOMPARE(jobs->sheet()->job(), g.older);
+        QCOMPARE(jobs->page()->job(), g.older);
     }
 
     // A job picked in the picker while a search hides most jobs: search and filter emptied, the job listed in its
@@ -186,10 +186,10 @@ private slots:
         ShellHarness s;
         Garage g(*s.context);
         s.show();
-        JobSheetServices services;
+        ScreenWiring services;
         std::shared_ptr<Vehicle> picked = g.peugeot;
-        services.pickVehicle = [&picked](QWidget*, JobSheetServices::PickVehicle onPick) { onPick(picked); };
-        JobsView jobs(s.environment(), s.context.get(), s.view->navigator(), services);
+        services.actions.pickVehicle = [&picked](QWidget*, ScreenActions::PickVehicle onPick) { onPick(picked); };
+        JobsView jobs(s.environment(), services, s.context.get(), s.view->navigator());
         jobs.resize(1200, 800);
         jobs.show();
         jobs.setSearch(QStringLiteral("renault"));
@@ -210,27 +210,27 @@ private slots:
         QCOMPARE(jobs.model()->rowCount(), 3);
         QCOMPARE(jobs.model()->at<Job>(0), made);
         QCOMPARE(jobs.list()->selectedRecord(), made);
-        QCOMPARE(jobs.sheet()->job(), made);
+        QCOMPARE(jobs.page()->job(), made);
     }
 
-    // The confirmed deletion takes the sheet away at once and deletes the job 0.3 s later in the store's context;
+    // The confirmed deletion takes the page away at once and deletes the job 0.3 s later in the store's context;
     // a job already gone by then is skipped; a cancelled confirmation deletes nothing.
     void deferredDeletion()
     {
         ShellHarness s;
         Garage g(*s.context);
         JobsView* jobs = showing(s, g.older);
-        JobDetailView* sheet = jobs->sheet();
-        QVERIFY(sheet);
+        JobDetailView* page = jobs->page();
+        QVERIFY(page);
 
-        sheet->confirmDeletion();
-        sheet->deletionDialog()->reject();
+        page->confirmDeletion();
+        page->deletionDialog()->reject();
         settle();
         QCOMPARE(jobs->selection(), g.older);
         QVERIFY(s.waits.isEmpty());
 
-        sheet->confirmDeletion();
-        QMessageBox* dialog = sheet->deletionDialog();
+        page->confirmDeletion();
+        QMessageBox* dialog = page->deletionDialog();
         QCOMPARE(dialog->text(), QStringLiteral("Supprimer cette intervention ?"));
         QCOMPARE(dialog->informativeText(),
             QStringLiteral("Les fichiers avant/après de cette intervention seront supprimés de la bibliothèque."));
@@ -250,26 +250,26 @@ private slots:
         QCOMPARE(jobs->findChild<QLabel*>(QStringLiteral("jobCount"))->text(), QStringLiteral("1"));
     }
 
-    // Editing the shown job keeps its sheet and its editors (so their focus); a new date moves its row.
-    void editingKeepsTheSheet()
+    // Editing the shown job keeps its page and its editors (so their focus); a new date moves its row.
+    void editingKeepsThePage()
     {
         ShellHarness s;
         Garage g(*s.context);
         JobsView* jobs = showing(s, g.older);
-        JobDetailView* sheet = jobs->sheet();
-        auto* notes = sheet->findChild<QWidget*>(QStringLiteral("jobNotes"));
+        JobDetailView* page = jobs->page();
+        auto* notes = page->findChild<QWidget*>(QStringLiteral("jobNotes"));
         g.older->setNotes(QStringLiteral("Lecture OBD"));
         g.older->setDate(QDateTime(QDate(2026, 5, 1), QTime(9, 0)));
         settle();
-        QCOMPARE(jobs->sheet(), sheet);
+        QCOMPARE(jobs->page(), page);
         QCOMPARE(jobs->model()->at<Job>(0), g.older);
         QCOMPARE(jobs->list()->selectedRecord(), g.older);
-        QCOMPARE(sheet->findChild<QWidget*>(QStringLiteral("jobNotes")), notes);
+        QCOMPARE(page->findChild<QWidget*>(QStringLiteral("jobNotes")), notes);
     }
 
-    // Stepping through the list with the keyboard shows each job in the one sheet, with nothing left of the job
+    // Stepping through the list with the keyboard shows each job in the one page, with nothing left of the job
     // shown before; edits go to the job shown.
-    void steppingKeepsOneSheet()
+    void steppingKeepsOnePage()
     {
         ShellHarness s;
         Garage g(*s.context);
@@ -286,8 +286,8 @@ private slots:
         g.older->appendFile(std::make_shared<TuneFile>(
             FileKind::other, QStringLiteral("log.csv"), QStringLiteral("c/log.csv"), 10, QString(64, u'c')));
         JobsView* jobs = showing(s, g.newer);
-        JobDetailView* sheet = jobs->sheet();
-        QVERIFY(sheet);
+        JobDetailView* page = jobs->page();
+        QVERIFY(page);
         const QStringList newer{QStringLiteral("Stage 1 livré"), QStringLiteral("Terminé"), QString(),
             QStringLiteral("Payé"), QStringLiteral("Renault"), QStringLiteral("renault-stock.bin,renault-tuned.bin")};
         QCOMPARE(shownBy(jobs), newer);
@@ -296,28 +296,28 @@ private slots:
         QTest::keyClick(jobs->list(), Qt::Key_Down);
         settle();
         QCOMPARE(jobs->selection(), g.older);
-        QCOMPARE(jobs->sheet(), sheet);
-        QCOMPARE(sheet->job(), g.older);
+        QCOMPARE(jobs->page(), page);
+        QCOMPARE(page->job(), g.older);
         QCOMPARE(shownBy(jobs),
             (QStringList{QString(), QStringLiteral("Planifié"), IntField::format(123456, true),
                 QStringLiteral("À payer"), QStringLiteral("Peugeot"), QStringLiteral("log.csv")}));
 
         QTest::keyClick(jobs->list(), Qt::Key_Down);
         settle();
-        QCOMPARE(jobs->sheet(), sheet);
+        QCOMPARE(jobs->page(), page);
         QCOMPARE(shownBy(jobs),
             (QStringList{QString(), QStringLiteral("Planifié"), QString(), QStringLiteral("À payer"),
                 QStringLiteral("Intervention"), QString()}));
 
         // What is typed now belongs to the job shown, and undoing never brings back another job's notes.
-        auto* notes = sheet->findChild<QPlainTextEdit*>(QStringLiteral("jobNotes"));
+        auto* notes = page->findChild<QPlainTextEdit*>(QStringLiteral("jobNotes"));
         notes->setFocus();
         QTest::keyClicks(notes, QStringLiteral("Vidange"));
         QCOMPARE(loose->notes(), QStringLiteral("Vidange"));
         QTest::keyClick(jobs->list(), Qt::Key_Up);
         QTest::keyClick(jobs->list(), Qt::Key_Up);
         settle();
-        QCOMPARE(jobs->sheet(), sheet);
+        QCOMPARE(jobs->page(), page);
         QCOMPARE(shownBy(jobs), newer);
         notes->setFocus();
         QTest::keyClick(notes, Qt::Key_Z, Qt::ControlModifier);
@@ -326,13 +326,13 @@ private slots:
         QCOMPARE(g.older->notes(), QString());
 
         // A confirmation asked about one job goes when another is shown.
-        sheet->confirmDeletion();
-        QMessageBox* confirmation = sheet->deletionDialog();
+        page->confirmDeletion();
+        QMessageBox* confirmation = page->deletionDialog();
         QVERIFY(confirmation);
         QTest::keyClick(jobs->list(), Qt::Key_Down);
         settle();
-        QVERIFY(!sheet->deletionDialog());
-        QCOMPARE(sheet->job(), g.older);
+        QVERIFY(!page->deletionDialog());
+        QCOMPARE(page->job(), g.older);
     }
 };
 

@@ -6,12 +6,12 @@
 #include "kit/AppStyle.h"
 #include "kit/Fonts.h"
 #include "kit/IconButton.h"
+#include "kit/ProgressSpinner.h"
 #include "kit/SectionTitle.h"
 #include "kit/ToggleSwitch.h"
 #include "links/IntakeRequestCard.h"
 #include "links/IntakeSheet.h"
 #include "links/LinkField.h"
-#include "kit/ProgressSpinner.h"
 
 #include "account/Keychain.h"
 #include "model/Client.h"
@@ -66,9 +66,9 @@ struct Intake {
             FileStore::appFolder(), SyncEngine::secretToken(&shell.h.f.secrets));
     }
 
-    AppEnvironment environment()
+    AppServices environment()
     {
-        AppEnvironment environment = shell.environment();
+        AppServices environment = shell.environment();
         environment.sync = engine.get();
         return environment;
     }

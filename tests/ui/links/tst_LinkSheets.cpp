@@ -5,13 +5,13 @@
 
 #include "kit/AppStyle.h"
 #include "kit/Fonts.h"
+#include "kit/ProgressSpinner.h"
 #include "kit/SectionTitle.h"
 #include "kit/Theme.h"
 #include "kit/ThemeSource.h"
 #include "links/AgendaSubscribeSheet.h"
 #include "links/LinkRow.h"
 #include "links/QuoteLinkSheet.h"
-#include "kit/ProgressSpinner.h"
 
 #include "account/AuthStore.h"
 #include "account/Keychain.h"
@@ -42,9 +42,9 @@ struct Links {
         Theme::source().setMood(QStringLiteral("noir"));
     }
 
-    AppEnvironment environment()
+    AppServices environment()
     {
-        AppEnvironment environment;
+        AppServices environment;
         environment.auth = &auth;
         environment.settings = &s.fixture.settings;
         environment.secrets = &s.fixture.secrets;

@@ -40,7 +40,7 @@ struct Album {
     std::shared_ptr<Vehicle> vehicle = std::make_shared<Vehicle>();
     FakePanels panels;
     FakeWorkspace workspace;
-    AppEnvironment environment;
+    AppServices environment;
 
     Album()
     {
@@ -253,7 +253,7 @@ private slots:
         const auto photo = second.find<TuneFile>(photoUuid);
         QVERIFY(vehicle && photo);
 
-        AppEnvironment environment;
+        AppServices environment;
         environment.sync = second.engine.get();
         PhotoAlbumSection section(environment, vehicle);
         section.resize(700, 400);

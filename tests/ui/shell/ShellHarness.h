@@ -37,9 +37,9 @@ struct ShellHarness {
 
     ~ShellHarness() { view.reset(); }
 
-    AppEnvironment environment(bool withUpdates = false)
+    AppServices environment(bool withUpdates = false)
     {
-        AppEnvironment environment = h.environment();
+        AppServices environment = h.environment();
         environment.secrets = &h.f.secrets;
         environment.panels = &panels;
         environment.workspace = &workspace;

@@ -19,9 +19,9 @@ struct Scope {
     AuthHarness h;
     std::unique_ptr<AccountScope> scope;
 
-    AppEnvironment environment()
+    AppServices environment()
     {
-        AppEnvironment environment = h.environment();
+        AppServices environment = h.environment();
         environment.secrets = &h.f.secrets;
         return environment;
     }

@@ -8,6 +8,7 @@
 #include "billing/DocumentDetailView.h"
 #include "clients/ClientDetailView.h"
 #include "clients/ClientEditor.h"
+#include "environment/Navigator.h"
 #include "files/CompareBar.h"
 #include "files/FileZone.h"
 #include "files/KnownFileBanner.h"
@@ -25,7 +26,6 @@
 #include "model/Vehicle.h"
 #include "photos/PhotoAlbumSection.h"
 #include "platform/AppNotifications.h"
-#include "environment/Navigator.h"
 #include "shell/Sidebar.h"
 #include "shell/SidebarFooter.h"
 #include "sync/SyncEngine.h"
@@ -140,7 +140,7 @@ private slots:
 
     // A request for a record of any kind switches to its section; the clients section also selects the waiting
     // client. Every request empties the client slot and the request itself.
-    // The window gives each screen the views of the other sections it embeds: the job sheet its file views, the
+    // The window gives each screen the views of the other sections it embeds: the job page its file views, the
     // client record its documents and each vehicle card its files and album, the billing list its editor.
     void theScreensEmbedEachOther()
     {
@@ -159,10 +159,10 @@ private slots:
         navigator.open(job);
         QCoreApplication::processEvents();
         auto* jobs = qobject_cast<JobsView*>(view.detail());
-        QVERIFY(jobs && jobs->sheet());
-        QCOMPARE(jobs->sheet()->findChildren<FileZone*>().size(), 3);
-        QVERIFY(jobs->sheet()->findChild<KnownFileBanner*>());
-        QVERIFY(jobs->sheet()->findChild<CompareBar*>());
+        QVERIFY(jobs && jobs->page());
+        QCOMPARE(jobs->page()->findChildren<FileZone*>().size(), 3);
+        QVERIFY(jobs->page()->findChild<KnownFileBanner*>());
+        QVERIFY(jobs->page()->findChild<CompareBar*>());
 
         navigator.open(client);
         QCoreApplication::processEvents();

@@ -6,14 +6,15 @@
 #include "accounting/ExpenseEditor.h"
 #include "billing/BillingSettingsDialog.h"
 #include "billing/BillingView.h"
-#include "branding/BrandingSettingsDialog.h"
-#include "clients/ClientEditor.h"
 #include "billing/DocumentDatesRow.h"
 #include "billing/DocumentDetailView.h"
 #include "billing/DocumentHeader.h"
 #include "billing/DocumentLinesSection.h"
 #include "billing/DocumentSheet.h"
 #include "billing/NoticeBanner.h"
+#include "branding/BrandingSettingsDialog.h"
+#include "clients/ClientEditor.h"
+#include "environment/Navigator.h"
 #include "files/HexDiffView.h"
 #include "kit/AppStyle.h"
 #include "kit/EmptyStateView.h"
@@ -30,17 +31,16 @@
 #include "links/AgendaSubscribeSheet.h"
 #include "links/IntakeSheet.h"
 #include "links/QuoteLinkSheet.h"
-#include "mail/SendMailSheet.h"
-#include "photos/PhotoViewer.h"
-#include "model/BillingDocument.h"
 #include "mail/MailDraft.h"
+#include "mail/SendMailSheet.h"
+#include "model/BillingDocument.h"
 #include "model/BillingSettings.h"
 #include "model/Client.h"
 #include "model/Expense.h"
 #include "model/Job.h"
 #include "model/TuneFile.h"
 #include "model/Vehicle.h"
-#include "environment/Navigator.h"
+#include "photos/PhotoViewer.h"
 #include "shell/MervalonApp.h"
 #include "shell/RootView.h"
 #include "shell/SearchSheet.h"
@@ -104,9 +104,8 @@ QStringList cutOff(QWidget* pane)
     QStringList faults;
     // A window that grew to hold its screen is no fit either.
     if (pane->window()->size() != smallWindow && pane->window()->objectName() == QStringLiteral("contentView"))
-        faults.append(QStringLiteral("the window grew to %1 × %2")
-                          .arg(pane->window()->width())
-                          .arg(pane->window()->height()));
+        faults.append(
+            QStringLiteral("the window grew to %1 × %2").arg(pane->window()->width()).arg(pane->window()->height()));
     const QList<QWidget*> all = pane->findChildren<QWidget*>();
     for (QWidget* widget : all) {
         if (!widget->isVisible() || widget->window() != pane->window())
@@ -122,9 +121,11 @@ QStringList cutOff(QWidget* pane)
             for (QWidget* inside : area->viewport()->findChildren<QWidget*>()) {
                 const QRect at(inside->mapTo(area->viewport(), QPoint(0, 0)), inside->size());
                 if (qEnvironmentVariableIsSet("LAYOUT_DEBUG") && inside->isVisible())
-                    qWarning() << describe(inside) << inside->minimumSizeHint() << inside->minimumSize() << inside->width();
+                    qWarning() << describe(inside) << inside->minimumSizeHint() << inside->minimumSize()
+                               << inside->width();
                 if (inside->isVisible() && at.right() >= area->viewport()->width())
-                    faults.append(QStringLiteral("  past its viewport by %1: ").arg(at.right() + 1 - area->viewport()->width())
+                    faults.append(
+                        QStringLiteral("  past its viewport by %1: ").arg(at.right() + 1 - area->viewport()->width())
                         + describe(inside));
             }
         }
@@ -134,9 +135,11 @@ QStringList cutOff(QWidget* pane)
                 + describe(widget));
         if (auto* label = qobject_cast<QLabel*>(widget); label && !label->wordWrap() && !label->text().isEmpty()
             && label->width() < label->minimumSizeHint().width())
-            faults.append(QStringLiteral("label cut (%1 < %2): ").arg(label->width()).arg(label->minimumSizeHint().width())
+            faults.append(
+                QStringLiteral("label cut (%1 < %2): ").arg(label->width()).arg(label->minimumSizeHint().width())
                 + describe(widget));
-        if (auto* text = qobject_cast<WrappedText*>(widget); text && text->height() < text->heightForWidth(text->width()))
+        if (auto* text = qobject_cast<WrappedText*>(widget);
+            text && text->height() < text->heightForWidth(text->width()))
             faults.append(QStringLiteral("wrapped text short (%1 < %2): ")
                               .arg(text->height())
                               .arg(text->heightForWidth(text->width()))
@@ -199,7 +202,8 @@ QStringList unreachable(QWidget* window, bool windowOnScreen)
         if (shown.isEmpty())
             faults.append(QStringLiteral("out of reach: ") + describe(control));
         else if (!room.contains(window->mapToGlobal(shown.center())))
-            faults.append(QStringLiteral("off the screen at %1: ").arg(rectText(QRect(window->mapToGlobal(shown.topLeft()), shown.size())))
+            faults.append(QStringLiteral("off the screen at %1: ")
+                              .arg(rectText(QRect(window->mapToGlobal(shown.topLeft()), shown.size())))
                 + describe(control));
     }
     return faults;
@@ -243,8 +247,8 @@ QStringList shortEmptyStates(QWidget* pane)
             continue;
         auto* message = empty->findChild<QLabel*>(QStringLiteral("message"));
         const QFontMetrics metrics(message->font());
-        const QRect needed = metrics.boundingRect(QRect(0, 0, message->width(), 100000),
-            Qt::AlignHCenter | Qt::TextWordWrap, message->text());
+        const QRect needed = metrics.boundingRect(
+            QRect(0, 0, message->width(), 100000), Qt::AlignHCenter | Qt::TextWordWrap, message->text());
         if (message->height() < needed.height() || message->height() < message->heightForWidth(message->width()))
             faults.append(QStringLiteral("%1 px of %2 for \"%3\"")
                               .arg(message->height())
@@ -327,7 +331,8 @@ struct Workshop {
         vehicle->appendJob(job);
         job->appendFile(std::make_shared<TuneFile>(FileKind::original,
             QStringLiteral("Sprinter_519_EDC17CP57_lecture_origine_OBD_2026-03-12.bin"),
-            QStringLiteral("Sprinter_519_EDC17CP57_lecture_origine_OBD_2026-03-12.bin"), 4194304, QStringLiteral("00")));
+            QStringLiteral("Sprinter_519_EDC17CP57_lecture_origine_OBD_2026-03-12.bin"), 4194304,
+            QStringLiteral("00")));
         job->appendFile(std::make_shared<TuneFile>(FileKind::modified,
             QStringLiteral("Sprinter_519_EDC17CP57_stage1_235ch_530Nm_version_finale.bin"),
             QStringLiteral("Sprinter_519_EDC17CP57_stage1_235ch_530Nm_version_finale.bin"), 4194304,
@@ -416,13 +421,16 @@ struct Workshop {
             MailDraft mail;
             mail.to = client->email();
             mail.subject = QStringLiteral("Votre facture F2026-0042 — Transports et Logistique Vandenberghe");
-            mail.body = QStringLiteral("Bonjour,\n\nVeuillez trouver ci-joint notre facture.\n\nCordialement,\nL’atelier");
+            mail.body
+                = QStringLiteral("Bonjour,\n\nVeuillez trouver ci-joint notre facture.\n\nCordialement,\nL’atelier");
             return new SendMailSheet(std::move(mail), {nullptr, nullptr, store, nullptr}, parent);
         }
         if (name == u"vehicle picker")
-            return new VehiclePickerSheet(store, [](const std::shared_ptr<Vehicle>&) {}, parent);
+            return new VehiclePickerSheet(
+                store, [](const std::shared_ptr<Vehicle>&) {}, parent);
         if (name == u"intake")
-            return new IntakeSheet(environment, [](const QString&) {}, parent);
+            return new IntakeSheet(
+                environment, [](const QString&) {}, parent);
         if (name == u"quote link") {
             auto quote = std::make_shared<BillingDocument>(DocumentKind::quote);
             store->insert(quote);
@@ -438,8 +446,8 @@ struct Workshop {
                 diff.regions.append({0x1C000 + at * 0x400, 16, 12, QByteArray(16, 'a'), QByteArray(16, 'b')});
             diff.regionCount = diff.regions.size();
             diff.changedBytes = 12 * diff.regionCount;
-            return new HexDiffView(diff, job->files().first()->originalName(), job->files().last()->originalName(),
-                parent);
+            return new HexDiffView(
+                diff, job->files().first()->originalName(), job->files().last()->originalName(), parent);
         }
         if (name == u"photo viewer")
             return new PhotoViewer(environment, vehicle, 0, parent);
@@ -448,7 +456,7 @@ struct Workshop {
         return nullptr;
     }
 
-    AppEnvironment environment;
+    AppServices environment;
 };
 
 } // namespace
@@ -493,8 +501,9 @@ private slots:
     {
         QTest::addColumn<int>("width");
         QTest::addColumn<QString>("message");
-        const QString vehicles = QStringLiteral("Retrouvez ici tous les véhicules de vos clients, avec leurs fichiers et "
-                                                "leurs interventions. Un véhicule s’ajoute depuis la fiche de son client.");
+        const QString vehicles
+            = QStringLiteral("Retrouvez ici tous les véhicules de vos clients, avec leurs fichiers et "
+                             "leurs interventions. Un véhicule s’ajoute depuis la fiche de son client.");
         const QString billing = QStringLiteral("Rien n’est facturé automatiquement : créez un brouillon, vérifiez-le, "
                                                "puis validez-le pour lui attribuer son numéro.");
         for (const int width : {330, 500, 760, 1000}) {
@@ -570,8 +579,8 @@ private slots:
         QCOMPARE(window->screen()->availableGeometry().size(), smallWindow);
         EXPECT_NONE(unreachable(window, true));
         // The content takes the width the screen has, up to its own.
-        QCOMPARE(app.rootView()->width(), smallWindow.width() - ScreenFit::frame(window).left()
-                - ScreenFit::frame(window).right());
+        QCOMPARE(app.rootView()->width(),
+            smallWindow.width() - ScreenFit::frame(window).left() - ScreenFit::frame(window).right());
         QCOMPARE(app.rootView()->minimumSize().width(), MervalonApp::minimumContentSize.width());
         window->resize(400, 300);
         settle();
@@ -627,7 +636,8 @@ private slots:
         QCOMPARE(stack->depth(), 2);
         QVERIFY(stack->currentPage()->objectName() == QStringLiteral("jobDetail"));
         shot(&view, QStringLiteral("job-from-vehicles"));
-        for (const QString& name : {QStringLiteral("curvePdf"), QStringLiteral("sheetPdf"), QStringLiteral("deleteJob")}) {
+        for (const QString& name :
+            {QStringLiteral("curvePdf"), QStringLiteral("sheetPdf"), QStringLiteral("deleteJob")}) {
             auto* button = w.pane()->findChild<QPushButton*>(name);
             QVERIFY2(button && button->isVisible(), qPrintable(name));
             QVERIFY2(button->width() >= button->sizeHint().width(), qPrintable(describe(button)));
@@ -651,8 +661,8 @@ private slots:
         QSplitterHandle* handle = splitter->handle(1);
         const QPoint start = handle->rect().center();
         const auto send = [handle](QEvent::Type type, const QPoint& at, Qt::MouseButtons buttons) {
-            QMouseEvent event(type, at, handle->mapToGlobal(at), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
-                buttons, Qt::NoModifier);
+            QMouseEvent event(type, at, handle->mapToGlobal(at),
+                type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, buttons, Qt::NoModifier);
             QApplication::sendEvent(handle, &event);
         };
         send(QEvent::MouseButtonPress, start, Qt::LeftButton);
@@ -723,7 +733,8 @@ private slots:
     {
         QWidget first;
         QWidget second;
-        auto* label = KitLabel::make(QStringLiteral("· échéance 11 mars 2026"), Fonts::font(11), Theme::textSecondary(), &first);
+        auto* label = KitLabel::make(
+            QStringLiteral("· échéance 11 mars 2026"), Fonts::font(11), Theme::textSecondary(), &first);
         first.show();
         second.show();
         QVERIFY(QTest::qWaitForWindowExposed(&first));
@@ -774,7 +785,8 @@ private slots:
     {
         for (const bool primary : {false, true}) {
             QWidget host;
-            auto* button = new QPushButton(primary ? QStringLiteral("Valider") : QStringLiteral("Ajouter une ligne"), &host);
+            auto* button
+                = new QPushButton(primary ? QStringLiteral("Valider") : QStringLiteral("Ajouter une ligne"), &host);
             AppStyle::styleButton(button, primary ? AppStyle::ButtonLook::primary : AppStyle::ButtonLook::ghost,
                 Fonts::font(12, Fonts::semibold), QString());
             button->adjustSize();
@@ -787,8 +799,8 @@ private slots:
             QVERIFY2(enabled != disabled, primary ? "primary" : "ghost");
         }
         QWidget host;
-        auto* remove = new IconButton(QStringLiteral("trash"), QStringLiteral("Supprimer la ligne"),
-            IconButton::Role::destructive, &host);
+        auto* remove = new IconButton(
+            QStringLiteral("trash"), QStringLiteral("Supprimer la ligne"), IconButton::Role::destructive, &host);
         host.show();
         QVERIFY(QTest::qWaitForWindowExposed(&host));
         const QImage enabled = remove->grab().toImage();
@@ -818,7 +830,8 @@ private:
         }
         QVERIFY(sawDue);
         QVERIFY(sawReminder);
-        auto* regime = editor.findChild<QWidget*>(QStringLiteral("regime"))->findChild<QLabel*>(QStringLiteral("value"));
+        auto* regime
+            = editor.findChild<QWidget*>(QStringLiteral("regime"))->findChild<QLabel*>(QStringLiteral("value"));
         QCOMPARE(ink(regime), QColor(Qt::white));
         auto* reference
             = editor.findChild<QWidget*>(QStringLiteral("reference"))->findChild<QLabel*>(QStringLiteral("value"));

@@ -37,9 +37,9 @@ struct Offer {
         h.auth.setCameFromLocal(true);
     }
 
-    AppEnvironment environment()
+    AppServices environment()
     {
-        AppEnvironment environment = h.environment();
+        AppServices environment = h.environment();
         environment.secrets = &h.f.secrets;
         return environment;
     }
@@ -311,7 +311,7 @@ private slots:
         AuthHarness h;
         FakeServer::Account& account = h.addAccount();
         h.f.settings.setValue(AuthStore::modeKey, QStringLiteral("local"));
-        AppEnvironment environment = h.environment();
+        AppServices environment = h.environment();
         environment.secrets = &h.f.secrets;
         RootView root(environment);
         root.resize(1400, 880);

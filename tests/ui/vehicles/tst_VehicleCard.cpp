@@ -69,9 +69,9 @@ struct ExportDesk {
     FakeWorkspace workspace;
     QStringList alerts;
 
-    AppEnvironment environment()
+    AppServices environment()
     {
-        AppEnvironment made;
+        AppServices made;
         made.panels = &panels;
         made.workspace = &workspace;
         made.alert = [this](const QString& message) { alerts << message; };
@@ -162,7 +162,7 @@ private slots:
     void newVehicleWithItsDefaults()
     {
         auto vehicle = std::make_shared<Vehicle>();
-        VehicleCard card({}, vehicle, {});
+        VehicleCard card({}, {}, vehicle, {});
         QCOMPARE(labelText(card, QStringLiteral("vehicleName")), QStringLiteral("Nouveau véhicule"));
         QVERIFY(!card.findChild<QLabel*>(QStringLiteral("plateBadge")));
         QCOMPARE(labelText(card, QStringLiteral("technicalLine")), QStringLiteral("Diesel · Manuelle"));
@@ -181,7 +181,7 @@ private slots:
         vehicle->appendJob(std::make_shared<Job>());
         vehicle->appendJob(std::make_shared<Job>());
         QStringList called;
-        VehicleCard card({}, vehicle,
+        VehicleCard card({}, {}, vehicle,
             {[&] { called << QStringLiteral("edit"); }, [&] { called << QStringLiteral("delete"); },
                 [&] { called << QStringLiteral("job"); }});
         QCOMPARE(labelText(card, QStringLiteral("plateBadge")), QStringLiteral("1-ABC-23X"));
@@ -197,7 +197,7 @@ private slots:
     {
         ExportDesk desk;
         const auto vehicle = tunedVehicle();
-        VehicleCard card(desk.environment(), vehicle, {});
+        VehicleCard card(desk.environment(), {}, vehicle, {});
         QPushButton* button = card.curveButton();
         QVERIFY(button);
         QCOMPARE(button->text(), QStringLiteral("Courbe de puissance"));
@@ -207,7 +207,7 @@ private slots:
 
         vehicle->setStockNm(std::nullopt);
         QVERIFY(!VehicleCard::curveJob(*vehicle));
-        VehicleCard without(desk.environment(), vehicle, {});
+        VehicleCard without(desk.environment(), {}, vehicle, {});
         QVERIFY(!without.curveButton());
     }
 
@@ -218,7 +218,7 @@ private slots:
         ExportDesk desk;
         const auto vehicle = tunedVehicle();
         const auto job = VehicleCard::curveJob(*vehicle);
-        VehicleCard card(desk.environment(), vehicle, {});
+        VehicleCard card(desk.environment(), {}, vehicle, {});
 
         const QString path = folder.filePath(QStringLiteral("courbe.pdf"));
         desk.panels.answerSave(path);
@@ -256,7 +256,7 @@ private slots:
         QList<std::shared_ptr<Job>> opened;
         VehicleCard::Actions actions;
         actions.onOpenJob = [&](const std::shared_ptr<Job>& job) { opened << job; };
-        VehicleCard card({}, vehicle, actions);
+        VehicleCard card({}, {}, vehicle, actions);
         const auto rows = card.findChildren<RaisedLink*>(QStringLiteral("jobLink"));
         QCOMPARE(rows.size(), 3);
         QCOMPARE(labelText(card, QStringLiteral("jobsHeading")), QStringLiteral("INTERVENTIONS (3)"));
@@ -271,7 +271,7 @@ private slots:
         QCOMPARE(opened.last()->service(), QStringLiteral("Stage ancien"));
 
         // Without a job sheet to show, the rows open nothing.
-        VehicleCard bare({}, vehicle, {});
+        VehicleCard bare({}, {}, vehicle, {});
         for (const RaisedLink* row : bare.findChildren<RaisedLink*>(QStringLiteral("jobLink")))
             QVERIFY(!row->isClickable());
     }
@@ -283,24 +283,24 @@ private slots:
         const auto vehicle = std::make_shared<Vehicle>();
         QList<std::pair<QString, FileKind>> zones;
         QStringList placed;
-        AppEnvironment environment;
-        environment.views.fileZone = [&](const FileOwner& owner, FileKind kind) {
+        ScreenWiring wiring;
+        wiring.views.fileZone = [&](const FileOwner& owner, FileKind kind) {
             zones.append({owner.vehicle() == vehicle ? QStringLiteral("vehicle") : QStringLiteral("?"), kind});
             return new QLabel;
         };
-        environment.views.knownFileBanner = [&](const FileOwner& owner) {
+        wiring.views.knownFileBanner = [&](const FileOwner& owner) {
             placed << (owner.vehicle() == vehicle ? QStringLiteral("banner") : QStringLiteral("?"));
             return new QLabel;
         };
-        environment.views.compareBar = [&](const FileOwner& owner) {
+        wiring.views.compareBar = [&](const FileOwner& owner) {
             placed << (owner.vehicle() == vehicle ? QStringLiteral("compare") : QStringLiteral("?"));
             return new QLabel;
         };
-        environment.views.photoAlbum = [&](const std::shared_ptr<Vehicle>& shown) {
+        wiring.views.photoAlbum = [&](const std::shared_ptr<Vehicle>& shown) {
             placed << (shown == vehicle ? QStringLiteral("album") : QStringLiteral("?"));
             return new QLabel;
         };
-        VehicleCard card(environment, vehicle, {});
+        VehicleCard card({}, wiring, vehicle, {});
         QCOMPARE(zones,
             (QList<std::pair<QString, FileKind>>{
                 {QStringLiteral("vehicle"), FileKind::original}, {QStringLiteral("vehicle"), FileKind::modified}}));
@@ -316,7 +316,7 @@ private slots:
         const auto client = seedWorkshop(*context, QDateTime(QDate(2026, 3, 14), QTime(10, 0)));
         ExportDesk desk;
         VehicleCard::Actions actions{[] {}, [] {}, [] {}, [](const std::shared_ptr<Job>&) {}};
-        VehicleCard card(desk.environment(), client->vehicles().first(), actions);
+        VehicleCard card(desk.environment(), {}, client->vehicles().first(), actions);
         card.resize(960, card.sizeHint().height());
         const QString path
             = QDir(TestPaths::outputDir(QStringLiteral("vehicles"))).filePath(QStringLiteral("vehicle-card.png"));

@@ -2,11 +2,11 @@
 #include "../shell/ShellHarness.h"
 
 #include "clients/ClientsView.h"
+#include "environment/Navigator.h"
 #include "files/FileZone.h"
 #include "kit/AppStyle.h"
 #include "kit/Fonts.h"
 #include "kit/PageStack.h"
-#include "environment/Navigator.h"
 #include "vehicles/VehicleCard.h"
 #include "vehicles/VehicleDetailPane.h"
 #include "vehicles/VehicleEditor.h"
@@ -64,9 +64,9 @@ struct Garage {
 
     VehicleDetailPane& open(bool withSheets = true)
     {
-        VehicleDetailPane::Options options;
+        ScreenWiring wiring;
         if (withSheets) {
-            options.jobPage = [this](const std::shared_ptr<Job>& shown, std::function<void()> onDelete) {
+            wiring.views.jobPage = [this](const std::shared_ptr<Job>& shown, std::function<void()> onDelete) {
                 sheets << shown;
                 sheetDeletion = std::move(onDelete);
                 auto* page = new QLabel(QStringLiteral("Fiche"));
@@ -75,12 +75,10 @@ struct Garage {
             };
         }
         pane = std::make_unique<VehicleDetailPane>(
-            s.environment(), s.context.get(), s.view->navigator(), golf,
-            [this] {
+            s.environment(), wiring, s.context.get(), s.view->navigator(), golf, [this] {
                 ++deletedCalls;
                 vehicleGoneAtOnDeleted = golf->isDeleted();
-            },
-            options);
+            });
         pane->resize(1000, 800);
         pane->show();
         return *pane;
@@ -180,7 +178,7 @@ private slots:
         QTRY_VERIFY(!watched);
     }
 
-    // A new job carries the vehicle's mileage and its sheet is pushed at once; its deletion brings the root back
+    // A new job carries the vehicle's mileage and its page is pushed at once; its deletion brings the root back
     // first and deletes the job 0.3 s later.
     void jobs()
     {
@@ -208,7 +206,7 @@ private slots:
         QVERIFY(!created->isDeleted());
     }
 
-    // While a job sheet covers the root, what is typed in the job builds no card: the card is built once the root
+    // While a job page covers the root, what is typed in the job builds no card: the card is built once the root
     // shows again, and the way back names the vehicle as it is now.
     void aCoveredCardWaitsForTheRoot()
     {
@@ -236,7 +234,7 @@ private slots:
         QCOMPARE(pane.stack()->title(), QStringLiteral("Volkswagen Golf GTI"));
     }
 
-    // Without a job sheet, a new job is still made and nothing is pushed.
+    // Without a job page, a new job is still made and nothing is pushed.
     void withoutJobSheets()
     {
         Garage g;

@@ -1,8 +1,5 @@
 #pragma once
 
-#include "environment/EmbeddedViews.h"
-#include "environment/ScreenActions.h"
-
 #include <QObject>
 #include <QTimer>
 #include <QUrl>
@@ -20,11 +17,11 @@ class SyncEngine;
 class UpdateCheck;
 class Workspace;
 
-// What the screens below the window take of the application's services, handed down from the window to each
-// screen's constructor. The services outlive every screen. Fields are set by name: the constructor keeps the
-// environment from being filled in by position, where a trailing "{}" would silently blank the timer.
-struct AppEnvironment {
-    AppEnvironment() = default;
+// The application's services that the screens below the window take, made once by the assembly and handed down from
+// the window to each screen's constructor. The services outlive every screen. Fields are set by name: the
+// constructor keeps them from being filled in by position, where a trailing "{}" would silently blank the timer.
+struct AppServices {
+    AppServices() = default;
 
     // Runs the action once after the delay, unless the context object is gone by then.
     using Delay = std::function<void(std::chrono::milliseconds delay, QObject* context, std::function<void()> action)>;
@@ -55,10 +52,6 @@ struct AppEnvironment {
     Panels* panels = nullptr;
     Workspace* workspace = nullptr;
     const Clock* clock = nullptr;
-    // What services assembled apart bring to the screens; a screen shows an action only when it is given.
-    ScreenActions actions = {};
-    // The views of other sections that the screens embed; each place stays empty until its view is given.
-    EmbeddedViews views = {};
     // The window's alert "Opération impossible" with a failure's message; none where no window is assembled.
     std::function<void(const QString& message)> alert = {};
     // The account's synchronisation; none in the local mode.
