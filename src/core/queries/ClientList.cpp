@@ -46,6 +46,20 @@ std::unique_ptr<RecordListModel> makeModel(ModelContext& context, QObject* paren
     return model;
 }
 
+const RecordListModel& sharedModel(ModelContext& context)
+{
+    const QString name = QStringLiteral("clientList:shared");
+    for (QObject* child : context.children()) {
+        if (child->objectName() == name) {
+            if (auto* model = qobject_cast<RecordListModel*>(child))
+                return *model;
+        }
+    }
+    std::unique_ptr<RecordListModel> made = makeModel(context, &context);
+    made->setObjectName(name);
+    return *made.release();
+}
+
 void makeKeysAhead(ModelContext& context)
 {
     RecordListModel::makeKeysAhead(context, listSetup());

@@ -18,6 +18,9 @@ bool lessThan(const Client& a, const Client& b);
 
 // The live list over every client of a context in people's order, searched as Client::matches does.
 std::unique_ptr<RecordListModel> makeModel(ModelContext& context, QObject* parent = nullptr);
+// The same live list, made once and kept with the context for every list that only reads it (no search, no filter):
+// the client pickers of the document editors share it.
+const RecordListModel& sharedModel(ModelContext& context);
 // Starts making the list's keys on worker threads, so that the first list and its first search find them ready.
 void makeKeysAhead(ModelContext& context);
 

@@ -1,5 +1,6 @@
 #include "DocumentClientCard.h"
 
+#include "billing/DocumentClientChoices.h"
 #include "billing/DocumentParties.h"
 #include "billing/EditorCard.h"
 #include "kit/Fonts.h"
@@ -12,6 +13,7 @@
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QListView>
 #include <QVBoxLayout>
 
 namespace {
@@ -55,6 +57,13 @@ DocumentClientCard::DocumentClientCard(
     m_clientPicker->setMinimumContentsLength(12);
     m_clientPicker->setObjectName(QStringLiteral("clientPicker"));
     m_clientPicker->setAccessibleName(QStringLiteral("Client"));
+    if (m_context) {
+        m_choices = new DocumentClientChoices(*m_context, this);
+        m_clientPicker->setModel(m_choices);
+        // The entries all have one height: the list measures one of them, not every client of the library.
+        if (auto* list = qobject_cast<QListView*>(m_clientPicker->view()))
+            list->setUniformItemSizes(true);
+    }
     connect(m_clientPicker, &QComboBox::activated, this, &DocumentClientCard::chooseClient);
     column->addWidget(m_clientPicker);
 
@@ -81,48 +90,24 @@ DocumentClientCard::DocumentClientCard(
     m_vehicleLine->setObjectName(QStringLiteral("vehicleLine"));
     column->addWidget(m_vehicleLine);
     column->addStretch(1);
-    reloadClients();
-}
-
-void DocumentClientCard::reloadClients()
-{
-    if (!m_context)
-        return;
-    const auto clients
-        = m_context->fetch(FetchDescriptor<Client>().sortBy(&Client::lastName).sortBy(&Client::firstName));
-    QStringList entries{DocumentParties::chooseClient};
-    QList<std::weak_ptr<Client>> held;
-    for (const auto& client : clients) {
-        entries.append(DocumentParties::clientEntry(*client));
-        held.append(client);
-    }
-    QStringList shown;
-    for (int index = 0; index < m_clientPicker->count(); ++index)
-        shown.append(m_clientPicker->itemText(index));
-    m_clients = held;
-    if (shown != entries) {
-        m_clientPicker->clear();
-        m_clientPicker->addItems(entries);
-    }
     selectClient();
 }
 
 void DocumentClientCard::selectClient()
 {
+    if (!m_choices)
+        return;
     const auto current = m_document->client();
-    int selected = 0;
-    for (qsizetype index = 0; index < m_clients.size(); ++index) {
-        if (current && m_clients[index].lock() == current)
-            selected = int(index) + 1;
-    }
-    m_clientPicker->setCurrentIndex(selected);
+    const int shown = m_clientPicker->currentIndex();
+    // The entry shown follows its client as the list moves: it is looked for only when the client is another.
+    if (shown >= 0 && m_choices->clientAt(shown) == current && (current || shown == 0))
+        return;
+    m_clientPicker->setCurrentIndex(m_choices->rowOf(current.get()));
 }
 
 void DocumentClientCard::chooseClient(int index)
 {
-    std::shared_ptr<Client> chosen;
-    if (index >= 1 && index - 1 < m_clients.size())
-        chosen = m_clients[index - 1].lock();
+    const std::shared_ptr<Client> chosen = m_choices ? m_choices->clientAt(index) : nullptr;
     if (index >= 1 && (!chosen || chosen->isDeleted()))
         return;
     m_document->setClient(chosen);

@@ -7,14 +7,14 @@
 #include <memory>
 
 class BillingDocument;
-class Client;
+class DocumentClientChoices;
 class ModelContext;
 class QComboBox;
 class QLabel;
 class QVBoxLayout;
 
 // Who the document is for. A quote or invoice draft offers the client picker (every client in people's order,
-// kept live) and, for a client with vehicles, the vehicle picker; choosing a client clears the vehicle label. Under
+// kept live, read from the context's shared client list) and, for a client with vehicles, the vehicle picker; choosing a client clears the vehicle label. Under
 // them the buyer's block: the snapshot once numbered, else the client as it is now. A numbered document adds its
 // vehicle line.
 class DocumentClientCard : public QWidget {
@@ -25,8 +25,6 @@ public:
 
     // editable: the document has no number; locked: a validation holds it, the pickers are greyed.
     void refresh(bool editable, bool locked);
-    // Reads the clients again (the live query): when clients are added, changed or deleted.
-    void reloadClients();
 
     QComboBox* clientPicker() const { return m_clientPicker; }
     QComboBox* vehiclePicker() const { return m_vehiclePicker; }
@@ -41,7 +39,7 @@ private:
 
     std::shared_ptr<BillingDocument> m_document;
     ModelContext* m_context;
-    QList<std::weak_ptr<Client>> m_clients;
+    DocumentClientChoices* m_choices = nullptr;
     QComboBox* m_clientPicker;
     QWidget* m_vehicleRow;
     QComboBox* m_vehiclePicker;

@@ -143,8 +143,6 @@ DocumentDetailView::DocumentDetailView(std::shared_ptr<BillingDocument> document
                 leave();
         });
         connect(context, &ModelContext::contentChanged, this, [this](RecordType type) {
-            if (type == RecordType::client)
-                m_clientCard->reloadClients();
             if (type == RecordType::client || type == RecordType::vehicle || type == RecordType::job)
                 refresh();
         });

@@ -307,6 +307,17 @@ void DocumentLinesView::showEvent(QShowEvent* event)
     placeEditor();
 }
 
+void DocumentLinesView::dataChanged(
+    const QModelIndex& topLeft, const QModelIndex& bottomRight, const QList<int>& roles)
+{
+    // The entry fields draw the line they edit and repaint what changes in them.
+    if (topLeft == bottomRight && topLeft.row() == editedRow() && m_editor->isVisible())
+        return;
+    // The list view would lay out every row again and repaint all it shows; the heights are followed by fitHeight(),
+    // which lays the rows out only when one of them changes, so a changed line repaints its row alone.
+    QAbstractItemView::dataChanged(topLeft, bottomRight, roles);
+}
+
 void DocumentLinesView::wheelEvent(QWheelEvent* event)
 {
     // The list never scrolls: the page around it does.

@@ -187,8 +187,7 @@ void ClientDetailView::build()
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(28, 28, 28, 28);
     column->setSpacing(22);
-    m_header = header();
-    column->addWidget(m_header);
+    column->addWidget(header());
     column->addWidget(stats());
     m_infoCards = infoCards();
     column->addWidget(m_infoCards);
@@ -208,9 +207,10 @@ void ClientDetailView::refresh()
     if (m_client->isDeleted() || m_stack->depth() > 1)
         return;
     m_stale = false;
-    // Only the part whose texts changed is made again: a key typed in the name leaves the cards alone.
+    // The header takes its new texts in place and only cards whose texts changed are made again: a key typed in the
+    // name leaves the cards alone.
     if (headerTexts() != m_headerTexts)
-        replace(m_header, header());
+        showHeaderTexts();
     if (cardTexts() != m_cardTexts)
         replace(m_infoCards, infoCards());
     showFigures();
@@ -237,27 +237,35 @@ QStringList ClientDetailView::cardTexts() const
         m_client->notes()};
 }
 
-QWidget* ClientDetailView::header()
+void ClientDetailView::showHeaderTexts()
 {
     m_headerTexts = headerTexts();
+    m_avatar->setInitials(m_client->initials());
+    m_name->setText(m_client->fullName().toUpper());
+    m_since->setText(sinceLine(*m_client));
+}
+
+QWidget* ClientDetailView::header()
+{
     auto* box = new QWidget;
     auto* row = new QHBoxLayout(box);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(16);
-    row->addWidget(new Avatar(m_client->initials(), 64, box));
+    m_avatar = new Avatar(QString(), 64, box);
+    row->addWidget(m_avatar);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(4);
     texts->addWidget(new SectionTitle(QStringLiteral("Fiche client"), QString(), box));
-    auto* name = selectable(
-        KitLabel::make(m_client->fullName().toUpper(), Fonts::font(30, QFont::Black, true), Qt::white, box));
-    name->setObjectName(QStringLiteral("clientName"));
+    m_name = selectable(KitLabel::make(QString(), Fonts::font(30, QFont::Black, true), Qt::white, box));
+    m_name->setObjectName(QStringLiteral("clientName"));
     // The name and the line under it are read whole, over more lines when the pane is narrow.
-    name->setWordWrap(true);
-    texts->addWidget(name);
-    auto* since = KitLabel::make(sinceLine(*m_client), Fonts::font(13), Theme::textSecondary(), box);
-    since->setObjectName(QStringLiteral("clientSince"));
-    since->setWordWrap(true);
-    texts->addWidget(since);
+    m_name->setWordWrap(true);
+    texts->addWidget(m_name);
+    m_since = KitLabel::make(QString(), Fonts::font(13), Theme::textSecondary(), box);
+    m_since->setObjectName(QStringLiteral("clientSince"));
+    m_since->setWordWrap(true);
+    texts->addWidget(m_since);
+    showHeaderTexts();
     row->addLayout(texts, 1);
     auto* edit = new QPushButton(QStringLiteral("Modifier"), box);
     edit->setObjectName(QStringLiteral("editClient"));

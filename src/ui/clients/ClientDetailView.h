@@ -15,6 +15,7 @@
 #include <memory>
 #include <optional>
 
+class Avatar;
 class Client;
 class Job;
 class ModelContext;
@@ -24,6 +25,7 @@ class StatCard;
 class Vehicle;
 
 class QDialog;
+class QLabel;
 class QMessageBox;
 class QScrollArea;
 class QVBoxLayout;
@@ -32,9 +34,9 @@ class QVBoxLayout;
 // and notes cards with the call and write links, one card per vehicle, oldest first, with the command that adds a
 // vehicle, and the client's documents. It is a stack: a job opened or started from a vehicle card shows its page
 // over the record. Built afresh for each selected client; it follows the store while the record itself is shown, in
-// place: the figures take their new values, only the header or cards whose texts changed are made again, and of the
-// vehicle cards only those of a vehicle added, removed or changed (with its jobs and files) are touched; the documents
-// follow the store themselves. It never deletes the client itself: its delete command asks the list.
+// place: the figures and the header take their new values, only the cards whose texts changed are made again, and of
+// the vehicle cards only those of a vehicle added, removed or changed (with its jobs and files) are touched; the
+// documents follow the store themselves. It never deletes the client itself: its delete command asks the list.
 class ClientDetailView : public QWidget {
     Q_OBJECT
 
@@ -81,6 +83,7 @@ private:
     QStringList headerTexts() const;
     QStringList cardTexts() const;
     QWidget* header();
+    void showHeaderTexts();
     QWidget* stats();
     void showFigures();
     QWidget* infoCards();
@@ -104,9 +107,11 @@ private:
     QScrollArea* m_scroll;
     bool m_refreshQueued = false;
     bool m_stale = false;
-    QPointer<QWidget> m_header;
+    Avatar* m_avatar = nullptr;
+    QLabel* m_name = nullptr;
+    QLabel* m_since = nullptr;
     QPointer<QWidget> m_infoCards;
-    // The texts the header and the cards were made from.
+    // The texts the header shows and the cards were made from.
     QStringList m_headerTexts;
     QStringList m_cardTexts;
     std::array<StatCard*, 4> m_figures{};

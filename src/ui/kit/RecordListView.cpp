@@ -58,6 +58,13 @@ RecordListView::RecordListView(RecordListModel* model, int rowHeight, PaintRow p
     });
 }
 
+void RecordListView::dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight, const QList<int>& roles)
+{
+    // The rows all have one height: an edited record repaints its row, where the list view would lay out and repaint
+    // every row it shows.
+    QAbstractItemView::dataChanged(topLeft, bottomRight, roles);
+}
+
 void RecordListView::reportSelection()
 {
     const auto now = selectedRecord();
