@@ -2,8 +2,8 @@
 
 #include "billing/DocumentParties.h"
 #include "model/Client.h"
-#include "model/ClientList.h"
-#include "model/RecordListModel.h"
+#include "queries/ClientList.h"
+#include "queries/RecordListModel.h"
 
 DocumentClientChoices::DocumentClientChoices(ModelContext& context, QObject* parent)
     : QAbstractListModel(parent), m_clients(ClientList::sharedModel(context))

@@ -1,7 +1,7 @@
 #include "TestStore.h"
 #include "billing/DocumentClientChoices.h"
 #include "model/Client.h"
-#include "model/ClientList.h"
+#include "queries/ClientList.h"
 #include "model/ModelContext.h"
 
 #include <QPersistentModelIndex>
