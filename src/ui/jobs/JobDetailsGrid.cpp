@@ -24,7 +24,7 @@ JobDetailsGrid::JobDetailsGrid(std::function<Job&()> job, QWidget* parent)
     m_date->setDisplayFormat(QStringLiteral("dd/MM/yyyy HH:mm"));
     m_date->setTimeSpec(Qt::LocalTime);
     connect(m_date, &QDateTimeEdit::dateTimeChanged, this, [this](const QDateTime& picked) {
-        const QDateTime valid = JobSheetText::pickedDate(picked.date(), picked.time());
+        const QDateTime valid = JobPageText::pickedDate(picked.date(), picked.time());
         if (valid.isValid() && valid != m_job().date())
             m_job().setDate(valid);
     });

@@ -211,7 +211,7 @@ void ContentView::assembleWiring()
     views.jobPage = [this](const std::shared_ptr<Job>& job, std::function<void()> onDelete) {
         auto* page = new JobDetailView(m_environment, m_wiring, m_context, job, std::move(onDelete));
         return PageStack::Page{page, page->navigationTitle(), job, page->toolbarItems(),
-            [job] { return JobSheetText::navigationTitle(*job); }};
+            [job] { return JobPageText::navigationTitle(*job); }};
     };
 
     ScreenActions& actions = m_wiring.actions;
