@@ -268,7 +268,7 @@ private slots:
         const auto jobs = workshop.addJobs(2, QStringLiteral("Terminé"));
         jobs.first()->vehicle()->setBrand(QStringLiteral("audi"));
         const auto visit = [&workshop](const std::function<void(DashboardView&)>& check) {
-            DashboardView view(workshop.environment(), workshop.context.get(), {});
+            DashboardView view(workshop.environment(), workshop.wiring(), workshop.context.get(), {});
             view.resize(1300, 900);
             view.show();
             QCoreApplication::processEvents();
