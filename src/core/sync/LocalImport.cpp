@@ -251,7 +251,7 @@ public:
     {
     }
 
-    ::Result<Result, Error> run()
+    Result<Summary, Error> run()
     {
         takeAccountUuids();
         if (auto failed = importClients(); !failed)
@@ -260,7 +260,7 @@ public:
         importDocuments();
         if (auto failed = importExpenses(); !failed)
             return abandon(failed.error());
-        if (const ::Result<void, StoreError> saved = m_account.save(); !saved)
+        if (const Result<void, StoreError> saved = m_account.save(); !saved)
             return abandon(saved.error());
         m_writes.commit();
         cleanLocal();
@@ -449,7 +449,7 @@ private:
     // Before the account's save, a failure leaves both libraries as they were: the account's context loses what
     // the import inserted and gets its settings' values back (its other pending changes stay pending), and the
     // files written go. The local library was not touched.
-    template <class E>::Result<Result, Error> abandon(const E& error)
+    template <class E> Result<Summary, Error> abandon(const E& error)
     {
         for (auto it = m_inserted.rbegin(); it != m_inserted.rend(); ++it) {
             if (!(*it)->isDeleted())
@@ -543,7 +543,7 @@ private:
         removeLeaving(jobs);
         removeLeaving(vehicles);
         removeLeaving(clients);
-        if (const ::Result<void, StoreError> saved = m_local.save(); !saved) {
+        if (const Result<void, StoreError> saved = m_local.save(); !saved) {
             m_result.cleanupError = saved.error().message();
             return;
         }
@@ -571,7 +571,7 @@ private:
     QString m_accountFiles;
     QString m_localFiles;
     Writes m_writes;
-    Result m_result;
+    Summary m_result;
     QSet<QString> m_taken;
     std::vector<std::shared_ptr<Record>> m_inserted;
     std::shared_ptr<BillingSettings> m_madeSettings;
@@ -598,13 +598,13 @@ int pendingClients()
     return int(opened.value()->fetchCount<Client>());
 }
 
-::Result<Result, Error> importLocal(ModelContext& account, qint64 accountNumber)
+Result<Summary, Error> importLocal(ModelContext& account, qint64 accountNumber)
 {
     if (!FileStore::libraryExists(FileStore::LibraryID::local()))
-        return Result{};
+        return Summary{};
     // The local library cannot be imported into itself.
     if (QFileInfo(account.folder()).canonicalFilePath() == QFileInfo(localFolder()).canonicalFilePath())
-        return Result{};
+        return Summary{};
     auto opened = ModelContext::open(localFolder());
     if (!opened)
         return Error{opened.error()};

@@ -34,7 +34,7 @@ class SyncEngine;
 // Everything runs synchronously on the thread of the account's context.
 namespace LocalImport {
 
-struct Result {
+struct Summary {
     int clients = 0; // clients created in the account
     int documents = 0; // billing documents created in the account
     // The numbers of the local documents left out because the account already has one with that number, in the
@@ -47,7 +47,7 @@ struct Result {
     // taken care of by the next import.
     std::optional<QString> cleanupError;
 
-    friend bool operator==(const Result&, const Result&) = default;
+    friend bool operator==(const Summary&, const Summary&) = default;
 };
 
 // Why an import did not happen; nothing of it is left behind.
@@ -64,7 +64,7 @@ int pendingClients();
 
 // Imports the local library into the account's context (its store in its own library folder, whose "Files" folder
 // receives the contents). accountNumber picks the account's billing settings.
-::Result<Result, Error> importLocal(ModelContext& account, qint64 accountNumber);
+Result<Summary, Error> importLocal(ModelContext& account, qint64 accountNumber);
 
 // What follows a successful import, bound to no screen: the counters were handed to PendingNumbering first. When
 // the engine still lives this asks it for a run, which announces them before anything else (once, even when a run

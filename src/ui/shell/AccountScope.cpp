@@ -186,7 +186,7 @@ void AccountScope::importLocalData()
         showImportAlert(imported.error().description());
         return;
     }
-    const LocalImport::Result& result = imported.value();
+    const LocalImport::Summary& result = imported.value();
     // Kept before anything else can hand out a number: until the server acknowledges them, every run of the
     // engine and the next validation of each series send them again.
     if (m_environment.settings && !result.counters.isEmpty())

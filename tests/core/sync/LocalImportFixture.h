@@ -56,7 +56,7 @@ struct ImportFixture {
     void openLocal() { local = TestStore::open(localFolder); }
     void closeLocal() { local.reset(); }
 
-    ::Result<LocalImport::Result, LocalImport::Error> runImport()
+    Result<LocalImport::Summary, LocalImport::Error> runImport()
     {
         return LocalImport::importLocal(*account->context, account->account);
     }

@@ -193,7 +193,7 @@ void TestLocalImport::withoutLocalLibrary()
     QCOMPARE(LocalImport::pendingClients(), 0);
     const auto imported = LocalImport::importLocal(*account->context, account->account);
     QVERIFY(imported);
-    QCOMPARE(imported.value(), LocalImport::Result{});
+    QCOMPARE(imported.value(), LocalImport::Summary{});
     QCOMPARE(ImportFixture::records(*account->context), before);
     QVERIFY(!account->context->hasChanges());
     QVERIFY(!QFileInfo::exists(FileStore::libraryFolder(FileStore::LibraryID::local())));
