@@ -2,8 +2,8 @@
 
 #include "account/APIError.h"
 #include "billing/BillingError.h"
-#include "store/StoreError.h"
 #include "platform/Result.h"
+#include "store/StoreError.h"
 
 #include <QString>
 

@@ -44,7 +44,8 @@ Message message(const MailDraft& draft, const PartyInfo& seller, const std::opti
 
 // Sends the message with the session token "token" of the secret store: the error's text on failure (no token, a
 // recipient or subject that cannot go into a header, an attachment that cannot be read, any failure of the server,
-// or a reply that says the e-mail was not sent). The coroutine owns everything it uses, so it ends well after its caller is gone.
+// or a reply that says the e-mail was not sent). The coroutine owns everything it uses, so it ends well after its
+// caller is gone.
 QCoro::Task<Result<void, QString>> send(Message message, APIClient api, SecretStore* secrets);
 
 } // namespace MailSender

@@ -149,8 +149,8 @@ QString Client::searchText() const
         for (const QString* own : {&m_firstName, &m_lastName, &m_company, &m_email, &m_phone, &m_city, &m_vatNumber})
             each(*own);
         for (const auto& vehicle : m_vehicles)
-            for (const QString* text : {&vehicle->brand(), &vehicle->model(), &vehicle->plate(), &vehicle->vin(),
-                     &vehicle->ecu()})
+            for (const QString* text :
+                {&vehicle->brand(), &vehicle->model(), &vehicle->plate(), &vehicle->vin(), &vehicle->ecu()})
                 each(*text);
     };
     qsizetype length = 0;

@@ -102,7 +102,8 @@ QString Vehicle::displayName() const
 QList<std::shared_ptr<Job>> Vehicle::sortedJobs() const
 {
     QList<std::shared_ptr<Job>> result = m_jobs;
-    std::stable_sort(result.begin(), result.end(), [](const auto& a, const auto& b) { return a->moment() > b->moment(); });
+    std::stable_sort(
+        result.begin(), result.end(), [](const auto& a, const auto& b) { return a->moment() > b->moment(); });
     return result;
 }
 

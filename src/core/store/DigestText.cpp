@@ -17,8 +17,14 @@ constexpr std::array<unsigned char, 256> digitValues = [] {
     return values;
 }();
 
-unsigned value(char c) { return digitValues[static_cast<unsigned char>(c)]; }
-unsigned value(QChar c) { return c.unicode() < 256 ? digitValues[c.unicode()] : 0x10; }
+unsigned value(char c)
+{
+    return digitValues[static_cast<unsigned char>(c)];
+}
+unsigned value(QChar c)
+{
+    return c.unicode() < 256 ? digitValues[c.unicode()] : 0x10;
+}
 
 // The bytes of a lower-case hexadecimal digest; false for any other text, upper case included, so that the text
 // made back from the bytes is always the one given. Stores read hundreds of thousands of these: no branch per digit.

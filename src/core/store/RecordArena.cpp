@@ -35,8 +35,8 @@ RecordArena::~RecordArena()
 void RecordArena::addBlock(std::size_t atLeast)
 {
     const std::size_t size = std::max(blockSize, (atLeast + hugePage - 1) / hugePage * hugePage);
-    void* mapped = mmap(nullptr, size + hugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE,
-        -1, 0);
+    void* mapped
+        = mmap(nullptr, size + hugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
     if (mapped == MAP_FAILED)
         throw std::bad_alloc();
     // Only the aligned part is kept.

@@ -142,7 +142,8 @@ QSqlDatabase StoreFile::database() const
     return QSqlDatabase::database(m_connectionName, false);
 }
 
-Result<std::unique_ptr<StoreFile>, StoreError> StoreFile::open(const QString& path, const StoreSchema& schema, Tables& tables)
+Result<std::unique_ptr<StoreFile>, StoreError> StoreFile::open(
+    const QString& path, const StoreSchema& schema, Tables& tables)
 {
     tables.assign(size_t(schema.tableCount()), {});
     const QFileInfo info(path);

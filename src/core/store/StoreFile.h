@@ -23,12 +23,14 @@ public:
 
     // Opens or creates the file of the schema's tables and reads every row into tables. The schema outlives the
     // file.
-    static Result<std::unique_ptr<StoreFile>, StoreError> open(const QString& path, const StoreSchema& schema, Tables& tables);
+    static Result<std::unique_ptr<StoreFile>, StoreError> open(
+        const QString& path, const StoreSchema& schema, Tables& tables);
     ~StoreFile();
 
     // Deletes and writes the given rows in one transaction; on failure nothing of it stays in the file.
     // A deletion names the table and the row id.
-    Result<void, StoreError> write(const std::vector<std::pair<int, qint64>>& deletions, const std::vector<TableRow*>& rows);
+    Result<void, StoreError> write(
+        const std::vector<std::pair<int, qint64>>& deletions, const std::vector<TableRow*>& rows);
 
     // Copies the journal's pages into the file and empties the journal.
     Result<void, StoreError> checkpoint();

@@ -2,8 +2,8 @@
 
 #include "account/APIClient.h"
 #include "library/FileError.h"
-#include "store/StoreError.h"
 #include "platform/Result.h"
+#include "store/StoreError.h"
 
 #include <QMap>
 #include <QPointer>

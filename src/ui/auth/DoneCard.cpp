@@ -2,10 +2,10 @@
 
 #include "account/ServerLink.h"
 #include "auth/CardHeader.h"
-#include "kit/SubmitButton.h"
 #include "kit/Fonts.h"
 #include "kit/GhostButtonStyle.h"
 #include "kit/KitLabel.h"
+#include "kit/SubmitButton.h"
 #include "kit/SymbolView.h"
 #include "kit/Theme.h"
 

@@ -1,11 +1,11 @@
 #include "BillingView.h"
 
-#include "environment/Navigator.h"
 #include "billing/BillingList.h"
 #include "billing/BillingService.h"
 #include "billing/BillingSettingsDialog.h"
 #include "billing/DocumentRow.h"
 #include "billing/DocumentStatusBadge.h"
+#include "environment/Navigator.h"
 #include "kit/EmptyStateView.h"
 #include "kit/Fonts.h"
 #include "kit/IconButton.h"

@@ -3,8 +3,8 @@
 #include "kit/FlowLayout.h"
 #include "kit/GhostButtonStyle.h"
 #include "kit/PrimaryButtonStyle.h"
-#include "kit/Theme.h"
 #include "kit/ProgressSpinner.h"
+#include "kit/Theme.h"
 
 #include <QHBoxLayout>
 #include <QMenu>

@@ -14,9 +14,9 @@ class QLabel;
 class QVBoxLayout;
 
 // Who the document is for. A quote or invoice draft offers the client picker (every client in people's order,
-// kept live, read from the context's shared client list) and, for a client with vehicles, the vehicle picker; choosing a client clears the vehicle label. Under
-// them the buyer's block: the snapshot once numbered, else the client as it is now. A numbered document adds its
-// vehicle line.
+// kept live, read from the context's shared client list) and, for a client with vehicles, the vehicle picker; choosing
+// a client clears the vehicle label. Under them the buyer's block: the snapshot once numbered, else the client as it is
+// now. A numbered document adds its vehicle line.
 class DocumentClientCard : public QWidget {
     Q_OBJECT
 

@@ -307,8 +307,7 @@ void DocumentLinesView::showEvent(QShowEvent* event)
     placeEditor();
 }
 
-void DocumentLinesView::dataChanged(
-    const QModelIndex& topLeft, const QModelIndex& bottomRight, const QList<int>& roles)
+void DocumentLinesView::dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight, const QList<int>& roles)
 {
     // The entry fields draw the line they edit and repaint what changes in them.
     if (topLeft == bottomRight && topLeft.row() == editedRow() && m_editor->isVisible())

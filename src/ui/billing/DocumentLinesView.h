@@ -45,8 +45,8 @@ protected:
     bool viewportEvent(QEvent* event) override;
     void updateEditorGeometries() override;
     bool focusNextPrevChild(bool next) override;
-    void dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
-        const QList<int>& roles = QList<int>()) override;
+    void dataChanged(
+        const QModelIndex& topLeft, const QModelIndex& bottomRight, const QList<int>& roles = QList<int>()) override;
 
 private:
     friend class DocumentLinesDelegate;

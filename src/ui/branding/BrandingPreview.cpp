@@ -1,5 +1,6 @@
 #include "BrandingPreview.h"
 
+#include "kit/AppLogo.h"
 #include "kit/FileBadge.h"
 #include "kit/Fonts.h"
 #include "kit/KitLabel.h"
@@ -9,7 +10,6 @@
 #include "kit/StatusBadge.h"
 #include "kit/SymbolView.h"
 #include "kit/Theme.h"
-#include "kit/AppLogo.h"
 
 #include "account/Branding.h"
 #include "platform/HexColor.h"

@@ -1,7 +1,7 @@
 #include "LogoBox.h"
 
-#include "kit/Theme.h"
 #include "kit/AppLogo.h"
+#include "kit/Theme.h"
 
 #include "account/Branding.h"
 

@@ -1,8 +1,8 @@
 #include "DashboardView.h"
 
-#include "environment/JobPages.h"
 #include "dashboard/DashboardFigures.h"
 #include "dashboard/RevenueChart.h"
+#include "environment/JobPages.h"
 #include "kit/CardModifier.h"
 #include "kit/Fonts.h"
 #include "kit/JobRow.h"

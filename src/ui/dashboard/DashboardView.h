@@ -1,8 +1,8 @@
 #pragma once
 
-#include "queries/DashboardStatistics.h"
 #include "environment/AppServices.h"
 #include "environment/ScreenWiring.h"
+#include "queries/DashboardStatistics.h"
 
 #include <QPointer>
 #include <QWidget>

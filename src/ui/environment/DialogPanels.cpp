@@ -41,8 +41,8 @@ QStringList nameFilters(const QList<Panels::FileType>& types, bool together)
         QStringList patterns;
         for (const QString& filter : std::as_const(filters))
             patterns.append(filter.section(QLatin1Char('('), 1).chopped(1));
-        filters.prepend(QStringLiteral("Fichiers pris en charge (") + patterns.join(QLatin1Char(' ')) +
-                        QLatin1Char(')'));
+        filters.prepend(
+            QStringLiteral("Fichiers pris en charge (") + patterns.join(QLatin1Char(' ')) + QLatin1Char(')'));
     }
     return filters;
 }

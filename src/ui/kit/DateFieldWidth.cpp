@@ -11,9 +11,8 @@ void fitWidestDate(QDateTimeEdit* field)
     const QFontMetrics metrics(field->font());
     const QLocale locale = field->locale();
     const QString format = field->displayFormat();
-    const auto advance = [&](const QDateTime& moment) {
-        return metrics.horizontalAdvance(locale.toString(moment, format) + u' ');
-    };
+    const auto advance
+        = [&](const QDateTime& moment) { return metrics.horizontalAdvance(locale.toString(moment, format) + u' '); };
     // What Qt measured for its hint.
     const int measured = qMax(advance(field->minimumDateTime()), advance(field->maximumDateTime()));
     int widest = measured;

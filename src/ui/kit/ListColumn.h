@@ -24,7 +24,8 @@ struct ListColumn {
     // rows (shown by showList()); the label's object name and margin are the screen's own.
     QLabel* addList(QWidget* list, const QString& emptyName, int emptyMargin = 0) const;
     // The count of all the records, the label's text, and the list or the label, whichever has something to show.
-    static void showList(QLabel* count, qsizetype all, QWidget* list, QLabel* empty, const QString& emptyText, bool listed);
+    static void showList(
+        QLabel* count, qsizetype all, QWidget* list, QLabel* empty, const QString& emptyText, bool listed);
     // Puts the next detail in the place of the shown one, which leaves once the call that asked is over.
     static void replaceDetail(QVBoxLayout* detail, QWidget*& shown, QWidget* next);
 

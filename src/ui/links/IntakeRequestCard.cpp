@@ -125,7 +125,8 @@ IntakeRequestCard::IntakeRequestCard(
     layout->addLayout(header);
 
     if (request.appointment) {
-        auto* box = new RoundedFill(8, [] { return Theme::withOpacity(Theme::accent(), 0.12); }, QColor(), this);
+        auto* box = new RoundedFill(
+            8, [] { return Theme::withOpacity(Theme::accent(), 0.12); }, QColor(), this);
         box->setObjectName(QStringLiteral("intakeAppointment"));
         QVBoxLayout* boxColumn = paddedColumn(box, 3);
         QLabel* label
@@ -152,7 +153,8 @@ IntakeRequestCard::IntakeRequestCard(
 
     const QString notes = request.client.value(QStringLiteral("notes"));
     if (!notes.isEmpty()) {
-        auto* box = new RoundedFill(8, [] { return Theme::raised(); }, QColor(), this);
+        auto* box = new RoundedFill(
+            8, [] { return Theme::raised(); }, QColor(), this);
         box->setObjectName(QStringLiteral("intakeNotes"));
         QVBoxLayout* boxColumn = paddedColumn(box, 0);
         boxColumn->addWidget(wrapped(notes, Fonts::font(12), Qt::white, box));

@@ -1,7 +1,7 @@
 #include "AppIcon.h"
 
-#include "kit/Theme.h"
 #include "kit/AppLogo.h"
+#include "kit/Theme.h"
 
 #include <QPainter>
 #include <QPainterPath>

@@ -1,11 +1,11 @@
 #include "SearchSheet.h"
 
+#include "environment/Navigator.h"
 #include "kit/Fonts.h"
 #include "kit/Icons.h"
 #include "kit/KitLabel.h"
 #include "kit/ScreenFit.h"
 #include "kit/Theme.h"
-#include "environment/Navigator.h"
 
 #include "model/BillingDocument.h"
 #include "model/Client.h"

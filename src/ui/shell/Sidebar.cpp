@@ -1,10 +1,10 @@
 #include "Sidebar.h"
 
+#include "kit/AppLogo.h"
 #include "kit/Fonts.h"
 #include "kit/Icons.h"
 #include "kit/KitLabel.h"
 #include "kit/Theme.h"
-#include "kit/AppLogo.h"
 
 #include "account/Branding.h"
 

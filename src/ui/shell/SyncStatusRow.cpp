@@ -2,9 +2,9 @@
 
 #include "kit/Fonts.h"
 #include "kit/KitLabel.h"
+#include "kit/ProgressSpinner.h"
 #include "kit/SymbolView.h"
 #include "kit/Theme.h"
-#include "kit/ProgressSpinner.h"
 
 #include "sync/SyncEngine.h"
 

@@ -1,8 +1,8 @@
 #include "TestStore.h"
 #include "billing/DocumentClientChoices.h"
 #include "model/Client.h"
-#include "queries/ClientList.h"
 #include "model/ModelContext.h"
+#include "queries/ClientList.h"
 
 #include <QPersistentModelIndex>
 #include <QTemporaryDir>
@@ -52,8 +52,8 @@ private slots:
         Clients::settle();
 
         DocumentClientChoices choices(*c.context);
-        QCOMPARE(texts(choices), QStringList({"Choisir…", "Anne abels — Garage Abels", "Paul Dupont2", "Marc Dupont10",
-                                     "Zoé Zoller"}));
+        QCOMPARE(texts(choices),
+            QStringList({"Choisir…", "Anne abels — Garage Abels", "Paul Dupont2", "Marc Dupont10", "Zoé Zoller"}));
         QCOMPARE(choices.clientAt(0), nullptr);
         QCOMPARE(choices.clientAt(1), anne);
         QCOMPARE(choices.clientAt(5), nullptr);

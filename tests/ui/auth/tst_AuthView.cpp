@@ -9,9 +9,9 @@
 #include "auth/LocalModeOffer.h"
 #include "auth/LoginCard.h"
 #include "auth/RegisterCard.h"
-#include "kit/SubmitButton.h"
 #include "kit/AppStyle.h"
 #include "kit/Fonts.h"
+#include "kit/SubmitButton.h"
 
 #include <QApplication>
 #include <QDir>

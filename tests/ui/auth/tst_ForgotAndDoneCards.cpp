@@ -6,9 +6,9 @@
 #include "auth/ErrorBanner.h"
 #include "auth/ForgotCard.h"
 #include "auth/LinkButton.h"
-#include "kit/SubmitButton.h"
 #include "kit/AppStyle.h"
 #include "kit/Fonts.h"
+#include "kit/SubmitButton.h"
 
 #include <QPushButton>
 

@@ -5,9 +5,9 @@
 #include "auth/ErrorBanner.h"
 #include "auth/LinkButton.h"
 #include "auth/LoginCard.h"
-#include "kit/SubmitButton.h"
 #include "kit/AppStyle.h"
 #include "kit/Fonts.h"
+#include "kit/SubmitButton.h"
 
 #include <QPushButton>
 #include <QSignalSpy>

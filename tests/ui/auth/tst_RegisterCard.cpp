@@ -6,9 +6,9 @@
 #include "auth/LinkButton.h"
 #include "auth/LoginCard.h"
 #include "auth/RegisterCard.h"
-#include "kit/SubmitButton.h"
 #include "kit/AppStyle.h"
 #include "kit/Fonts.h"
+#include "kit/SubmitButton.h"
 
 #include <QCheckBox>
 

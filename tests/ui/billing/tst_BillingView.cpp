@@ -2,10 +2,10 @@
 #include "FakeDocumentEditor.h"
 #include "TestPaths.h"
 
-#include "environment/Navigator.h"
 #include "billing/BillingList.h"
 #include "billing/BillingSettingsDialog.h"
 #include "billing/BillingView.h"
+#include "environment/Navigator.h"
 #include "kit/AppStyle.h"
 #include "kit/EmptyStateView.h"
 #include "kit/Fonts.h"

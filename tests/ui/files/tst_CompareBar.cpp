@@ -2,9 +2,9 @@
 
 #include "files/CompareBar.h"
 #include "files/HexDiffView.h"
-#include "kit/WrappedText.h"
 #include "kit/SearchField.h"
 #include "kit/Theme.h"
+#include "kit/WrappedText.h"
 #include "library/Library.h"
 
 #include <QLabel>

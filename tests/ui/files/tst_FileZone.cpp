@@ -172,7 +172,8 @@ private slots:
         QCOMPARE(zone.rows().first()->file()->kind(), FileKind::modified);
     }
 
-    // The row's whole name, over as many lines as it needs; the detail line shows 8 characters of the digest, the help all 64.
+    // The row's whole name, over as many lines as it needs; the detail line shows 8 characters of the digest, the help
+    // all 64.
     void rowTexts()
     {
         FilesHarness h;

@@ -18,9 +18,9 @@
 #include "kit/ThemeSource.h"
 
 #include <QHBoxLayout>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
-#include <QImage>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -250,7 +250,8 @@ private slots:
         fill = QColor();
         QCOMPARE(at(plain, 30, 20).alpha(), 0);
 
-        RoundedFill bordered(8, [] { return QColor(0, 0, 0); }, QColor(255, 255, 255), nullptr);
+        RoundedFill bordered(
+            8, [] { return QColor(0, 0, 0); }, QColor(255, 255, 255), nullptr);
         bordered.resize(60, 40);
         QCOMPARE(at(bordered, 30, 0), QColor(255, 255, 255));
         QCOMPARE(at(bordered, 30, 20), QColor(0, 0, 0));

@@ -1,6 +1,6 @@
-#include "kit/JobRow.h"
 #include "kit/AppStyle.h"
 #include "kit/Fonts.h"
+#include "kit/JobRow.h"
 #include "model/Job.h"
 #include "model/Vehicle.h"
 

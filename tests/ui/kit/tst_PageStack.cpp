@@ -1,11 +1,11 @@
 #include "TestStore.h"
+#include "environment/Navigator.h"
 #include "kit/AppStyle.h"
 #include "kit/Fonts.h"
 #include "kit/PageStack.h"
 #include "model/Client.h"
 #include "model/Job.h"
 #include "model/Vehicle.h"
-#include "environment/Navigator.h"
 
 #include <QLabel>
 #include <QPointer>

@@ -1,5 +1,6 @@
 #include "TestStore.h"
 
+#include "environment/Navigator.h"
 #include "kit/Icons.h"
 #include "model/BillingDocument.h"
 #include "model/Client.h"
@@ -7,7 +8,6 @@
 #include "model/Job.h"
 #include "model/Vehicle.h"
 #include "platform/AppNotifications.h"
-#include "environment/Navigator.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>

@@ -2,10 +2,10 @@
 #include "Await.h"
 #include "TestPaths.h"
 
+#include "kit/AppLogo.h"
 #include "kit/AppStyle.h"
 #include "kit/Fonts.h"
 #include "shell/AccountScope.h"
-#include "kit/AppLogo.h"
 #include "shell/RootView.h"
 
 #include <QDir>

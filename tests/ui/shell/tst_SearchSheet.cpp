@@ -1,11 +1,11 @@
 #include "ShellHarness.h"
 
+#include "environment/Navigator.h"
 #include "kit/AppStyle.h"
 #include "kit/Fonts.h"
 #include "model/Client.h"
 #include "model/Vehicle.h"
 #include "platform/AppNotifications.h"
-#include "environment/Navigator.h"
 #include "shell/SearchSheet.h"
 #include "vehicles/VehiclesView.h"
 

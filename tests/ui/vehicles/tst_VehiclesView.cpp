@@ -1,11 +1,11 @@
 #include "../shell/ShellHarness.h"
 
 #include "TestPaths.h"
+#include "environment/Navigator.h"
 #include "kit/AppStyle.h"
 #include "kit/Fonts.h"
 #include "kit/RecordListView.h"
 #include "kit/SearchField.h"
-#include "environment/Navigator.h"
 #include "vehicles/VehicleDetailPane.h"
 #include "vehicles/VehiclesView.h"
 
