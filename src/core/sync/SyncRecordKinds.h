@@ -109,6 +109,24 @@ template <class Payload_> struct Plain {
     static void attach(auto&, const Owner&) { }
 };
 
+// The defaults of a type that must hang on an owner of the Parent type: a record whose owner is missing waits for it
+// in the pull, one without an owner is passed over.
+template <class Payload_, class Parent> struct ChildOf : Plain<Payload_> {
+    using Owner = std::shared_ptr<Parent>;
+    static constexpr bool hasParent = true;
+
+    static Missing beforeData(const Known& known, const std::optional<QString>& parent)
+    {
+        if (parent && find<Parent>(known, *parent))
+            return Missing::none;
+        return parent ? Missing::deferOrSkip : Missing::skip;
+    }
+    static Placement<Owner> owner(const Known& known, const std::optional<QString>& parent, const Payload_&)
+    {
+        return {Missing::none, find<Parent>(known, *parent)};
+    }
+};
+
 // The contents kept under the library's "Files" folder (its path): a tune file's stored file, an expense's receipt
 // (whose fields are emptied with it).
 void removeStoredFile(const TuneFile& file, const QString& files);
@@ -132,23 +150,11 @@ template <> struct Kind<Client> : Plain<SyncPayloads::ClientPayload> {
     }
 };
 
-template <> struct Kind<Vehicle> : Plain<SyncPayloads::VehiclePayload> {
-    using Owner = std::shared_ptr<Client>;
-    static constexpr bool hasParent = true;
+template <> struct Kind<Vehicle> : ChildOf<SyncPayloads::VehiclePayload, Client> {
     static inline const QString type = QStringLiteral("vehicle");
     static std::optional<QString> parentOf(const Vehicle& vehicle) { return uuidOf(vehicle.client()); }
     static bool sendable(const Vehicle& vehicle) { return vehicle.client() != nullptr; }
     static std::shared_ptr<Vehicle> create(const Payload&) { return std::make_shared<Vehicle>(); }
-    static Missing beforeData(const Known& known, const std::optional<QString>& parent)
-    {
-        if (parent && find<Client>(known, *parent))
-            return Missing::none;
-        return parent ? Missing::deferOrSkip : Missing::skip;
-    }
-    static Placement<Owner> owner(const Known& known, const std::optional<QString>& parent, const Payload&)
-    {
-        return {Missing::none, find<Client>(known, *parent)};
-    }
     static void removeContents(Vehicle& vehicle, const QString& files)
     {
         for (const auto& file : vehicle.allFiles())
@@ -161,23 +167,11 @@ template <> struct Kind<Vehicle> : Plain<SyncPayloads::VehiclePayload> {
     }
 };
 
-template <> struct Kind<Job> : Plain<SyncPayloads::JobPayload> {
-    using Owner = std::shared_ptr<Vehicle>;
-    static constexpr bool hasParent = true;
+template <> struct Kind<Job> : ChildOf<SyncPayloads::JobPayload, Vehicle> {
     static inline const QString type = QStringLiteral("job");
     static std::optional<QString> parentOf(const Job& job) { return uuidOf(job.vehicle()); }
     static bool sendable(const Job& job) { return job.vehicle() != nullptr; }
     static std::shared_ptr<Job> create(const Payload&) { return std::make_shared<Job>(); }
-    static Missing beforeData(const Known& known, const std::optional<QString>& parent)
-    {
-        if (parent && find<Vehicle>(known, *parent))
-            return Missing::none;
-        return parent ? Missing::deferOrSkip : Missing::skip;
-    }
-    static Placement<Owner> owner(const Known& known, const std::optional<QString>& parent, const Payload&)
-    {
-        return {Missing::none, find<Vehicle>(known, *parent)};
-    }
     static void removeContents(Job& job, const QString& files)
     {
         for (const auto& file : job.files())
