@@ -6,6 +6,7 @@
 #include "store/FetchDescriptor.h"
 
 #include "platform/CollationKeys.h"
+#include "platform/NamedChild.h"
 
 namespace ClientList {
 
@@ -48,16 +49,8 @@ std::unique_ptr<RecordListModel> makeModel(ModelContext& context, QObject* paren
 
 const RecordListModel& sharedModel(ModelContext& context)
 {
-    const QString name = QStringLiteral("clientList:shared");
-    for (QObject* child : context.children()) {
-        if (child->objectName() == name) {
-            if (auto* model = qobject_cast<RecordListModel*>(child))
-                return *model;
-        }
-    }
-    std::unique_ptr<RecordListModel> made = makeModel(context, &context);
-    made->setObjectName(name);
-    return *made.release();
+    return namedChild<RecordListModel>(
+        context, QStringLiteral("clientList:shared"), [&context] { return makeModel(context, &context).release(); });
 }
 
 void makeKeysAhead(ModelContext& context)

@@ -2,6 +2,7 @@
 
 #include "model/ModelContext.h"
 
+#include "platform/NamedChild.h"
 #include "platform/Text.h"
 
 #include <QFutureWatcher>
@@ -26,20 +27,12 @@ template <class T> std::vector<T> slice(std::vector<T>& from, size_t first, size
 RecordKeyCache& RecordKeyCache::of(ModelContext& context, const QString& name, RecordType type, const Readers& readers)
 {
     const QString objectName = QStringLiteral("recordKeys:") + name;
-    for (QObject* child : context.children()) {
-        if (child->objectName() == objectName) {
-            if (auto* cache = dynamic_cast<RecordKeyCache*>(child))
-                return *cache;
-        }
-    }
-    auto* made = new RecordKeyCache(context, objectName, type, readers);
-    return *made;
+    return namedChild<RecordKeyCache>(context, objectName, [&] { return new RecordKeyCache(context, type, readers); });
 }
 
-RecordKeyCache::RecordKeyCache(ModelContext& context, const QString& name, RecordType type, Readers readers)
+RecordKeyCache::RecordKeyCache(ModelContext& context, RecordType type, Readers readers)
     : QObject(&context), m_type(type), m_readers(std::move(readers))
 {
-    setObjectName(name);
     connect(&context, &ModelContext::recordChanged, this, [this](Record* record) {
         if (record->type() == m_type)
             forget(*record);

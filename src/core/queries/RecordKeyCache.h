@@ -72,7 +72,7 @@ private:
         bool taken = false;
     };
 
-    RecordKeyCache(ModelContext& context, const QString& name, RecordType type, Readers readers);
+    RecordKeyCache(ModelContext& context, RecordType type, Readers readers);
     void forget(Record& record);
     void take(Chunk& chunk);
     void awaitAll(std::vector<Chunk>& chunks);

@@ -3,16 +3,10 @@
 #include "model/Client.h"
 #include "model/ModelContext.h"
 #include "model/Vehicle.h"
-
-namespace {
-
-const QString cacheName = QStringLiteral("dashboardFigures");
-
-} // namespace
+#include "platform/NamedChild.h"
 
 DashboardFigures::DashboardFigures(ModelContext& context) : QObject(&context), m_context(context)
 {
-    setObjectName(cacheName);
     // Told at once, before the coalesced contentChanged that makes a shown dashboard ask again.
     for (auto signal : {&ModelContext::recordChanged, &ModelContext::recordInserted, &ModelContext::recordRemoved})
         connect(&context, signal, this, &DashboardFigures::forget);
@@ -20,15 +14,8 @@ DashboardFigures::DashboardFigures(ModelContext& context) : QObject(&context), m
 
 std::shared_ptr<const DashboardFigures::Figures> DashboardFigures::of(ModelContext& context, const QDateTime& now)
 {
-    DashboardFigures* cache = nullptr;
-    for (QObject* child : context.children()) {
-        if (child->objectName() == cacheName)
-            cache = dynamic_cast<DashboardFigures*>(child);
-        if (cache)
-            break;
-    }
-    if (!cache)
-        cache = new DashboardFigures(context);
+    DashboardFigures* cache = &namedChild<DashboardFigures>(
+        context, QStringLiteral("dashboardFigures"), [&context] { return new DashboardFigures(context); });
     const QDateTime local = now.toLocalTime();
     if (!cache->m_figures || cache->m_day != local.date() || cache->m_offset != local.offsetFromUtc()) {
         cache->m_day = local.date();
