@@ -43,6 +43,26 @@ public:
     // store of that folder.
     static Result<std::unique_ptr<ModelContext>, StoreError> open(const QString& folder);
 
+    // The same in two steps, so that the calling thread can make other things while worker threads read the store:
+    // startOpening takes the folder's lock, opens the file and starts the reading; open(opening) waits for it and
+    // makes the context. An opening dropped unused waits for its workers and lets the folder go.
+    class Opening {
+    public:
+        ~Opening();
+        const QString& folder() const { return m_folder; }
+
+    private:
+        friend class ModelContext;
+        struct File;
+        Opening();
+
+        QString m_folder;
+        std::shared_ptr<LibraryLock> m_lock;
+        std::unique_ptr<File> m_file; // closed before the lock goes
+    };
+    static Result<std::unique_ptr<Opening>, StoreError> startOpening(const QString& folder);
+    static Result<std::unique_ptr<ModelContext>, StoreError> open(std::unique_ptr<Opening> opening);
+
     // A context closed with unsaved changes writes them first.
     ~ModelContext() override;
 
@@ -57,7 +77,10 @@ public:
     template <class T> QList<std::shared_ptr<T>> fetch(const FetchDescriptor<T>& descriptor = {}) const
     {
         QList<std::shared_ptr<T>> result;
-        for (const auto& record : m_records[index(T::staticType)]) {
+        const auto& records = m_records[index(T::staticType)];
+        if (!descriptor.filters())
+            result.reserve(qsizetype(records.size()));
+        for (const auto& record : records) {
             if (!record->m_deleted && descriptor.accepts(static_cast<const T&>(*record)))
                 result.append(std::static_pointer_cast<T>(record));
         }
@@ -72,6 +95,19 @@ public:
             if (!record->m_deleted)
                 action(static_cast<const T&>(*record));
         }
+    }
+
+    // Every live record of the type, in the store's order.
+    std::vector<std::shared_ptr<Record>> records(RecordType type) const
+    {
+        const auto& stored = m_records[index(type)];
+        std::vector<std::shared_ptr<Record>> live;
+        live.reserve(stored.size());
+        for (const auto& record : stored) {
+            if (!record->m_deleted)
+                live.push_back(record);
+        }
+        return live;
     }
 
     template <class T> qsizetype fetchCount(const FetchDescriptor<T>& descriptor = {}) const

@@ -12,8 +12,17 @@ const QString monoFolder = QStringLiteral("/usr/share/fonts/truetype/dejavu");
 const QString symbolFont
     = QStringLiteral("/usr/share/fonts/truetype/material-design-icons-iconfont/MaterialIcons-Regular.ttf");
 
-bool addFolder(const QString& folder, const QString& pattern)
+// A family that the system's font configuration already lists comes from these same files: registering them again
+// would only read every one of them a second time at each start.
+bool listed(const QString& family)
 {
+    return QFontDatabase::families().contains(family);
+}
+
+bool addFolder(const QString& folder, const QString& pattern, const QString& family)
+{
+    if (listed(family))
+        return true;
     bool any = false;
     const QDir dir(folder);
     for (const QString& file : dir.entryList({pattern}, QDir::Files))
@@ -26,9 +35,9 @@ bool addFolder(const QString& folder, const QString& pattern)
 bool load()
 {
     static const bool loaded = [] {
-        const bool inter = addFolder(interFolder, QStringLiteral("Inter-*.otf"));
-        const bool mono = addFolder(monoFolder, QStringLiteral("DejaVuSansMono*.ttf"));
-        const bool symbols = QFontDatabase::addApplicationFont(symbolFont) >= 0;
+        const bool inter = addFolder(interFolder, QStringLiteral("Inter-*.otf"), interFamily);
+        const bool mono = addFolder(monoFolder, QStringLiteral("DejaVuSansMono*.ttf"), monoFamily);
+        const bool symbols = listed(symbolFamily) || QFontDatabase::addApplicationFont(symbolFont) >= 0;
         return inter && mono && symbols;
     }();
     return loaded;

@@ -12,5 +12,6 @@ bool load();
 
 inline const QString interFamily = QStringLiteral("Inter");
 inline const QString monoFamily = QStringLiteral("DejaVu Sans Mono");
+inline const QString symbolFamily = QStringLiteral("Material Icons");
 
 } // namespace AppFonts

@@ -18,9 +18,7 @@ bool lessThan(const Client& a, const Client& b)
     return FetchOrder::compareTexts(a.firstName(), b.firstName()) < 0;
 }
 
-namespace {
-
-RecordListModel::Setup listSetup()
+RecordListModel::Setup setup()
 {
     auto setup = RecordListModel::setup<Client>(
         [](const Client& client) { return client.searchText(); }, RecordReaders::clientsReading);
@@ -38,11 +36,9 @@ RecordListModel::Setup listSetup()
     return setup;
 }
 
-} // namespace
-
 std::unique_ptr<RecordListModel> makeModel(ModelContext& context, QObject* parent)
 {
-    auto model = std::make_unique<RecordListModel>(context, listSetup(), parent);
+    auto model = std::make_unique<RecordListModel>(context, setup(), parent);
     model->setLessThan<Client>(lessThan);
     return model;
 }
@@ -51,11 +47,6 @@ const RecordListModel& sharedModel(ModelContext& context)
 {
     return namedChild<RecordListModel>(
         context, QStringLiteral("clientList:shared"), [&context] { return makeModel(context, &context).release(); });
-}
-
-void makeKeysAhead(ModelContext& context)
-{
-    RecordListModel::makeKeysAhead(context, listSetup());
 }
 
 QString subtitle(const Client& client)

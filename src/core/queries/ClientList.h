@@ -21,8 +21,8 @@ std::unique_ptr<RecordListModel> makeModel(ModelContext& context, QObject* paren
 // The same live list, made once and kept with the context for every list that only reads it (no search, no filter):
 // the client pickers of the document editors share it.
 const RecordListModel& sharedModel(ModelContext& context);
-// Starts making the list's keys on worker threads, so that the first list and its first search find them ready.
-void makeKeysAhead(ModelContext& context);
+// What every live list of this kind is made from; RecordListModel::makeKeysAhead takes it.
+RecordListModel::Setup setup();
 
 // The row's second line: the first vehicle's display name and plate, else the phone, else the e-mail.
 QString subtitle(const Client& client);

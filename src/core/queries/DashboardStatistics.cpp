@@ -5,6 +5,7 @@
 #include "model/TuneFile.h"
 #include "model/Vehicle.h"
 #include "platform/Format.h"
+#include "platform/InRuns.h"
 #include "platform/Rounding.h"
 #include "platform/Text.h"
 #include "store/FetchDescriptor.h"
@@ -12,13 +13,10 @@
 #include <QHash>
 
 #include <algorithm>
+#include <array>
+#include <vector>
 
 namespace {
-
-int monthIndex(const QDate& date)
-{
-    return date.year() * 12 + date.month() - 1;
-}
 
 // The largest values first; equal values by label, so that a ranking never shuffles between refreshes. Only the
 // kept rows are put in order: a ranking of thousands of engines would otherwise compare thousands of labels.
@@ -46,6 +44,9 @@ class Rankings {
 public:
     using StatRow = DashboardStatistics::StatRow;
 
+    // jobs: how many will be added, which bounds the count of their vehicles.
+    explicit Rankings(qsizetype jobs) { m_vehicleGroups.reserve(jobs); }
+
     void add(const Job& job)
     {
         addService(job);
@@ -56,6 +57,34 @@ public:
         if (groups.brand >= 0)
             ++m_brands[groups.brand].count;
         addGain(job, *vehicle, m_gains[groups.gain]);
+    }
+
+    // Adds what a later run of jobs counted, as if its jobs had been added here one by one.
+    void merge(const Rankings& later)
+    {
+        for (const Brand& brand : later.m_brands) {
+            const qsizetype at = m_brandIndex.value(brand.key, m_brands.size());
+            if (at == m_brands.size()) {
+                m_brandIndex.insert(brand.key, at);
+                m_brands.append({brand.key, brand.label, 0});
+            }
+            m_brands[at].count += brand.count;
+        }
+        for (const QString& service : later.m_serviceOrder) {
+            if (!m_services.contains(service))
+                m_serviceOrder.append(service);
+            m_services[service] += later.m_services.value(service);
+        }
+        for (const Gain& gain : later.m_gains) {
+            const qsizetype at = m_gainIndex.value(gain.key, m_gains.size());
+            if (at == m_gains.size()) {
+                m_gainIndex.insert(gain.key, at);
+                m_gains.append({gain.key});
+            }
+            m_gains[at].count += gain.count;
+            m_gains[at].gain += gain.gain;
+            m_gains[at].percent += gain.percent;
+        }
     }
 
     QList<StatRow> topBrands() const
@@ -92,6 +121,7 @@ public:
 
 private:
     struct Brand {
+        QString key; // upper-case
         QString label;
         int count = 0;
     };
@@ -140,7 +170,7 @@ private:
             groups.brand = m_brandIndex.value(key, m_brands.size());
             if (groups.brand == m_brands.size()) {
                 m_brandIndex.insert(key, groups.brand);
-                m_brands.append({DashboardStatistics::capitalised(brand), 0});
+                m_brands.append({key, DashboardStatistics::capitalised(brand), 0});
             }
         }
         const QString key = vehicle.engine().isEmpty() ? vehicle.displayName()
@@ -162,55 +192,137 @@ private:
     QHash<const Vehicle*, Groups> m_vehicleGroups;
 };
 
+// The local bounds of the chart's twelve months and of the current year, as instants: a job belongs to the month
+// and year of its local date, so its instant is compared with them instead of working out its local date.
+struct Periods {
+    std::array<qint64, 13> monthStarts; // the twelfth month ends where the thirteenth would start
+    qint64 yearStart;
+    qint64 yearEnd;
+};
+
+// What one run of jobs adds up; runs are merged in their order.
+struct Tally {
+    explicit Tally(qsizetype jobs) : rankings(jobs) { }
+
+    void add(const std::shared_ptr<Job>& job, const Periods& periods)
+    {
+        const JobStatus status = job->jobStatus();
+        if (status == JobStatus::cancelled)
+            return;
+        active.append(job);
+        if (status != JobStatus::done || !job->hasOriginal() || !job->hasModified())
+            toFinish.append(job);
+
+        const qint64 moment = job->moment();
+        const double price = job->price().value_or(0);
+        if (moment >= periods.yearStart && moment < periods.yearEnd)
+            revenueThisYear += price;
+        if (!job->paid())
+            unpaid += price;
+        const auto& starts = periods.monthStarts;
+        if (moment >= starts.front() && moment < starts.back()) {
+            const auto month = size_t(std::upper_bound(starts.begin(), starts.end(), moment) - starts.begin() - 1);
+            (job->paid() ? paidByMonth : unpaidByMonth)[month] += price;
+            if (month == 11) {
+                thisMonth.append(job);
+                revenueThisMonth += price;
+            }
+        }
+        rankings.add(*job);
+    }
+
+    void merge(Tally&& later)
+    {
+        active.append(std::move(later.active));
+        toFinish.append(std::move(later.toFinish));
+        thisMonth.append(std::move(later.thisMonth));
+        revenueThisMonth += later.revenueThisMonth;
+        revenueThisYear += later.revenueThisYear;
+        unpaid += later.unpaid;
+        for (size_t i = 0; i < 12; ++i) {
+            paidByMonth[i] += later.paidByMonth[i];
+            unpaidByMonth[i] += later.unpaidByMonth[i];
+        }
+        rankings.merge(later.rankings);
+    }
+
+    QList<std::shared_ptr<Job>> active;
+    QList<std::shared_ptr<Job>> toFinish;
+    QList<std::shared_ptr<Job>> thisMonth;
+    double revenueThisMonth = 0;
+    double revenueThisYear = 0;
+    double unpaid = 0;
+    std::array<double, 12> paidByMonth{};
+    std::array<double, 12> unpaidByMonth{};
+    Rankings rankings;
+};
+
+// A workshop's ten years hold tens of thousands of jobs, each read from memory far from the others: above this many,
+// the jobs are read in runs by worker threads.
+constexpr size_t jobsPerRun = 4096;
+
 } // namespace
 
 DashboardStatistics::DashboardStatistics(QList<std::shared_ptr<Job>> jobs, const QDateTime& now)
     : m_jobs(std::move(jobs))
 {
     const QDate today = now.toLocalTime().date();
-    const int currentMonth = monthIndex(today);
     const QDate firstMonth = QDate(today.year(), today.month(), 1).addMonths(-11);
-    const int firstIndex = monthIndex(firstMonth);
-    // A job before the chart's first month (less a day) counts in no month or year shown: no local date worked out.
-    const qint64 shownFrom = QDateTime(firstMonth.addDays(-1), QTime(12, 0)).toMSecsSinceEpoch();
-    for (int i = 0; i < 12; ++i)
-        m_months.append({QDateTime(firstMonth.addMonths(i), QTime(0, 0)), 0, 0});
-
-    Rankings rankings;
-    for (const auto& job : std::as_const(m_jobs)) {
-        const JobStatus status = job->jobStatus();
-        if (status == JobStatus::cancelled)
-            continue;
-        m_active.append(job);
-        if (status != JobStatus::done || !job->hasOriginal() || !job->hasModified())
-            m_toFinish.append(job);
-
-        const QDate date = job->moment() < shownFrom ? QDate() : job->date().date();
-        const int index = monthIndex(date);
-        const double price = job->price().value_or(0);
-        if (index == currentMonth) {
-            m_thisMonth.append(job);
-            m_revenueThisMonth += price;
-        }
-        if (date.year() == today.year())
-            m_revenueThisYear += price;
-        if (!job->paid())
-            m_unpaid += price;
-        if (index >= firstIndex && index <= currentMonth) {
-            auto& month = m_months[index - firstIndex];
-            (job->paid() ? month.paid : month.unpaid) += price;
-        }
-        rankings.add(*job);
+    Periods periods;
+    for (int i = 0; i < 12; ++i) {
+        const QDate month = firstMonth.addMonths(i);
+        m_months.append({QDateTime(month, QTime(0, 0)), 0, 0});
+        periods.monthStarts[size_t(i)] = month.startOfDay().toMSecsSinceEpoch();
     }
-    m_topBrands = rankings.topBrands();
-    m_revenueByService = rankings.revenueByService();
-    m_gainByEngine = rankings.gainByEngine();
+    periods.monthStarts[12] = firstMonth.addMonths(12).startOfDay().toMSecsSinceEpoch();
+    periods.yearStart = QDate(today.year(), 1, 1).startOfDay().toMSecsSinceEpoch();
+    periods.yearEnd = QDate(today.year() + 1, 1, 1).startOfDay().toMSecsSinceEpoch();
+
+    // Nothing changes a job while this thread waits for the runs, and each job is read by one run only.
+    const size_t count = size_t(m_jobs.size());
+    std::vector<Tally> tallies;
+    tallies.reserve(runCount(count, jobsPerRun));
+    for (size_t first = 0; first < count; first += jobsPerRun)
+        tallies.emplace_back(qsizetype(std::min(jobsPerRun, count - first)));
+    inRuns(count, jobsPerRun, [this, &tallies, &periods](size_t run, size_t first, size_t end) {
+        for (size_t i = first; i < end; ++i)
+            tallies[run].add(m_jobs.at(qsizetype(i)), periods);
+    });
+    Tally total(0);
+    for (Tally& tally : tallies)
+        total.merge(std::move(tally));
+
+    m_active = std::move(total.active);
+    m_toFinish = std::move(total.toFinish);
+    m_thisMonth = std::move(total.thisMonth);
+    m_revenueThisMonth = total.revenueThisMonth;
+    m_revenueThisYear = total.revenueThisYear;
+    m_unpaid = total.unpaid;
+    for (size_t i = 0; i < 12; ++i) {
+        m_months[qsizetype(i)].paid = total.paidByMonth[i];
+        m_months[qsizetype(i)].unpaid = total.unpaidByMonth[i];
+    }
+    m_topBrands = total.rankings.topBrands();
+    m_revenueByService = total.rankings.revenueByService();
+    m_gainByEngine = total.rankings.gainByEngine();
 }
 
 QList<std::shared_ptr<Job>> DashboardStatistics::newestFirst(const ModelContext& context)
 {
-    auto jobs = context.fetch<Job>();
-    std::stable_sort(jobs.begin(), jobs.end(), [](const auto& a, const auto& b) { return a->moment() > b->moment(); });
+    // Ordered by each job's instant read once into one array, by worker threads for a large library, rather than by
+    // reading two jobs at each comparison; equal instants keep the store's order.
+    QList<std::shared_ptr<Job>> stored = context.fetch<Job>();
+    std::vector<std::pair<qint64, qsizetype>> order(size_t(stored.size()));
+    inRuns(order.size(), jobsPerRun, [&stored, &order](size_t, size_t first, size_t end) {
+        for (size_t i = first; i < end; ++i)
+            order[i] = {stored.at(qsizetype(i))->moment(), qsizetype(i)};
+    });
+    std::sort(order.begin(), order.end(),
+        [](const auto& a, const auto& b) { return a.first != b.first ? a.first > b.first : a.second < b.second; });
+    QList<std::shared_ptr<Job>> jobs;
+    jobs.reserve(stored.size());
+    for (const auto& [moment, i] : order)
+        jobs.append(std::move(stored[i]));
     return jobs;
 }
 

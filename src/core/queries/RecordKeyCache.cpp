@@ -5,16 +5,17 @@
 #include "platform/NamedChild.h"
 #include "platform/Text.h"
 
-#include <QFutureWatcher>
-#include <QThread>
 #include <QtConcurrent>
 
 #include <algorithm>
 
 namespace {
 
-// Below this many records per worker, starting one costs more than it saves.
-constexpr size_t smallestChunk = 512;
+// Below this many records per task, starting one costs more than it saves; above it, work that the user waits for
+// meanwhile (a screen's figures worked out by the shared workers) would wait long for a worker.
+constexpr size_t chunkSize = 1024;
+// Behind every other work of the shared workers.
+constexpr int aheadPriority = -1;
 
 template <class T> std::vector<T> slice(std::vector<T>& from, size_t first, size_t end)
 {
@@ -70,37 +71,41 @@ void RecordKeyCache::makeAhead(Texts texts, const SortKeyMaker& sortKey, bool co
     if (m_chunksLeft > 0 || texts.records.empty())
         return;
     m_aheadFor = std::move(texts.records);
-    ++m_run;
     m_changedMeanwhile.clear();
     m_sortChunks.clear();
     m_searchChunks.clear();
     const size_t count = m_aheadFor.size();
-    const size_t workers = size_t(std::max(1, QThread::idealThreadCount()));
-    const size_t size = std::max(smallestChunk, (count + workers - 1) / workers);
+    const size_t size = chunkSize;
     if (sortKey && texts.sort.size() == count) {
         for (size_t first = 0; first < count; first += size) {
             auto part = slice(texts.sort, first, std::min(first + size, count));
-            m_sortChunks.push_back({first, QtConcurrent::run([part = std::move(part), sortKey] {
-                                        const auto key = sortKey();
-                                        std::vector<Keys> made(part.size());
-                                        for (size_t i = 0; i < part.size(); ++i) {
-                                            made[i].sort = key(part[i]);
-                                            made[i].sort.squeeze();
-                                            made[i].hasSort = true;
-                                        }
-                                        return made;
-                                    })});
+            m_sortChunks.push_back({first,
+                QtConcurrent::task([part = std::move(part), sortKey] {
+                    const auto key = sortKey();
+                    std::vector<Keys> made(part.size());
+                    for (size_t i = 0; i < part.size(); ++i) {
+                        made[i].sort = key(part[i]);
+                        made[i].sort.squeeze();
+                        made[i].hasSort = true;
+                    }
+                    return made;
+                })
+                    .withPriority(aheadPriority)
+                    .spawn()});
         }
     }
     if (texts.search.size() == count) {
         for (size_t first = 0; first < count; first += size) {
             auto part = slice(texts.search, first, std::min(first + size, count));
-            m_searchChunks.push_back({first, QtConcurrent::run([part = std::move(part), compact] {
-                                          std::vector<Keys> made(part.size());
-                                          for (size_t i = 0; i < part.size(); ++i)
-                                              makeSearchKeys(part[i], compact, made[i]);
-                                          return made;
-                                      })});
+            m_searchChunks.push_back({first,
+                QtConcurrent::task([part = std::move(part), compact] {
+                    std::vector<Keys> made(part.size());
+                    for (size_t i = 0; i < part.size(); ++i)
+                        makeSearchKeys(part[i], compact, made[i]);
+                    return made;
+                })
+                    .withPriority(aheadPriority)
+                    .spawn()});
         }
     }
     m_chunksLeft = m_sortChunks.size() + m_searchChunks.size();
@@ -108,41 +113,27 @@ void RecordKeyCache::makeAhead(Texts texts, const SortKeyMaker& sortKey, bool co
         m_aheadFor.clear();
         return;
     }
-    watch(m_sortChunks);
-    watch(m_searchChunks);
-}
-
-// Each chunk is taken in as soon as it is ready, so that a list made meanwhile finds what is done.
-// Each chunk is taken in as soon as it is ready, so that a list made meanwhile finds what is done.
-void RecordKeyCache::watch(std::vector<Chunk>& chunks)
-{
-    for (size_t c = 0; c < chunks.size(); ++c) {
-        auto* watcher = new QFutureWatcher<std::vector<Keys>>(this);
-        connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, &chunks, c, run = m_run] {
-            watcher->deleteLater();
-            if (run == m_run && !chunks[c].taken)
-                take(chunks[c]);
-        });
-        watcher->setFuture(chunks[c].keys);
-    }
+    // Taken in only when a list asks for them: taking them in as they come would keep this thread busy while the
+    // program starts.
+    m_keys.reserve(m_keys.size() + count);
 }
 
 void RecordKeyCache::take(Chunk& chunk)
 {
     chunk.taken = true;
-    const std::vector<Keys> made = chunk.keys.takeResult();
+    std::vector<Keys> made = chunk.keys.takeResult();
     for (size_t i = 0; i < made.size(); ++i) {
         const Record* record = m_aheadFor[chunk.first + i].get();
         if (record->isDeleted() || m_changedMeanwhile.contains(record))
             continue;
         Keys& keys = m_keys[record];
         if (made[i].hasSort && !keys.hasSort) {
-            keys.sort = made[i].sort;
+            keys.sort = std::move(made[i].sort);
             keys.hasSort = true;
         }
         if (made[i].hasSearch && !keys.hasSearch) {
-            keys.search = made[i].search;
-            keys.compact = made[i].compact;
+            keys.search = std::move(made[i].search);
+            keys.compact = std::move(made[i].compact);
             keys.hasSearch = true;
         }
     }

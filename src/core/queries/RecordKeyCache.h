@@ -21,8 +21,8 @@ class ModelContext;
 // of folding tens of thousands of texts. A record's keys are forgotten when it changes, when a record its keys read
 // changes (as the list's readers say) or when it is deleted, and are made again when next asked for.
 //
-// The keys of every record can also be made ahead, on worker threads, from texts copied from the records here: the
-// results are kept for the records that did not change meanwhile, and the first list waits for the rest.
+// The keys of every record can also be made ahead, on worker threads, from texts read from the records: the first
+// list takes them in, waiting for the workers that are still at it, for the records that did not change meanwhile.
 class RecordKeyCache final : public QObject {
 public:
     using Readers = std::function<void(Record& changed, const std::function<void(Record&)>& reader)>;
@@ -76,7 +76,6 @@ private:
     void forget(Record& record);
     void take(Chunk& chunk);
     void awaitAll(std::vector<Chunk>& chunks);
-    void watch(std::vector<Chunk>& chunks);
 
     RecordType m_type;
     Readers m_readers;
@@ -88,5 +87,4 @@ private:
     std::vector<Chunk> m_searchChunks;
     std::unordered_set<const Record*> m_changedMeanwhile;
     size_t m_chunksLeft = 0;
-    int m_run = 0; // which making ahead the chunks belong to
 };

@@ -2,12 +2,17 @@
 
 #include "platform/Text.h"
 
+#include <QtConcurrent>
+
 #include <algorithm>
 
 namespace {
 
 // Beyond this many edited records in one turn, one pass over every row costs less than moving them one by one.
 constexpr size_t oneByOneLimit = 32;
+
+// How many records one worker reads the texts of, when keys are made ahead.
+constexpr size_t textsPerTask = 2048;
 
 // The first eight bytes of a key as a number that orders as the bytes do; a shorter key is padded with zeros, so
 // that equal numbers still leave the keys to be compared.
@@ -32,7 +37,7 @@ RecordListModel::RecordListModel(ModelContext& context, Setup setup, QObject* pa
         m_sharedKeys = &RecordKeyCache::of(m_context, m_setup.sharedKeys, m_setup.type, m_setup.readers);
         m_sharedKeys->awaitSortKeys();
     }
-    const QList<std::shared_ptr<Record>> records = m_setup.all(m_context);
+    const std::vector<std::shared_ptr<Record>> records = m_setup.all(m_context);
     m_entries.reserve(size_t(records.size()));
     for (const auto& record : records)
         m_entries.emplace(record.get(), Entry{record, {}, {}});
@@ -67,27 +72,54 @@ RecordListModel::RecordListModel(ModelContext& context, Setup setup, QObject* pa
 
 RecordListModel::~RecordListModel() = default;
 
-void RecordListModel::makeKeysAhead(ModelContext& context, const Setup& setup)
+void RecordListModel::makeKeysAhead(ModelContext& context, const std::vector<Setup>& setups)
 {
-    if (setup.sharedKeys.isEmpty())
-        return;
-    RecordKeyCache::Texts texts;
-    const QList<std::shared_ptr<Record>> records = setup.all(context);
-    texts.records.assign(records.begin(), records.end());
-    const bool sorted = setup.sortTexts && setup.sortKeyMaker;
-    if (sorted) {
-        texts.sort.reserve(texts.records.size());
-        for (const auto& record : texts.records)
-            texts.sort.push_back(setup.sortTexts(*record));
+    struct Kind {
+        const Setup* setup;
+        bool sorted;
+        RecordKeyCache::Texts texts;
+    };
+    std::vector<Kind> kinds;
+    // One piece of work: a run of records of one kind.
+    struct Run {
+        Kind* kind;
+        size_t first;
+        size_t end;
+    };
+    std::vector<Run> runs;
+    kinds.reserve(setups.size());
+    for (const Setup& setup : setups) {
+        if (setup.sharedKeys.isEmpty())
+            continue;
+        Kind& kind = kinds.emplace_back(Kind{&setup, setup.sortTexts && setup.sortKeyMaker, {}});
+        kind.texts.records = setup.all(context);
+        const size_t count = kind.texts.records.size();
+        if (kind.sorted)
+            kind.texts.sort.resize(count);
+        if (setup.searchText)
+            kind.texts.search.resize(count);
+        for (size_t first = 0; first < count; first += textsPerTask)
+            runs.push_back({&kind, first, std::min(first + textsPerTask, count)});
     }
-    if (setup.searchText) {
-        texts.search.reserve(texts.records.size());
-        for (const auto& record : texts.records)
-            texts.search.push_back(setup.searchText(*record));
+    // The texts of every kind are read by worker threads while this thread waits for them, before any key is made:
+    // records change only on this thread, so nothing changes them meanwhile, and each slot is written by one worker.
+    QtConcurrent::blockingMap(runs, [](const Run& run) {
+        RecordKeyCache::Texts& texts = run.kind->texts;
+        const Setup& setup = *run.kind->setup;
+        for (size_t i = run.first; i < run.end; ++i) {
+            const Record& record = *texts.records[i];
+            if (run.kind->sorted)
+                texts.sort[i] = setup.sortTexts(record);
+            if (setup.searchText)
+                texts.search[i] = setup.searchText(record);
+        }
+    });
+    for (Kind& kind : kinds) {
+        const Setup& setup = *kind.setup;
+        RecordKeyCache::of(context, setup.sharedKeys, setup.type, setup.readers)
+            .makeAhead(std::move(kind.texts), kind.sorted ? setup.sortKeyMaker : RecordKeyCache::SortKeyMaker(),
+                setup.compactFallback);
     }
-    RecordKeyCache::of(context, setup.sharedKeys, setup.type, setup.readers)
-        .makeAhead(
-            std::move(texts), sorted ? setup.sortKeyMaker : RecordKeyCache::SortKeyMaker(), setup.compactFallback);
 }
 
 int RecordListModel::rowCount(const QModelIndex& parent) const

@@ -34,7 +34,7 @@ public:
 
     struct Setup {
         RecordType type = RecordType::client;
-        std::function<QList<std::shared_ptr<Record>>(const ModelContext&)> all;
+        std::function<std::vector<std::shared_ptr<Record>>(const ModelContext&)> all;
         // The text a search looks into, before folding; none turns the search off.
         std::function<QString(const Record&)> searchText;
         Readers readers;
@@ -63,12 +63,7 @@ public:
     {
         Setup made;
         made.type = T::staticType;
-        made.all = [](const ModelContext& context) {
-            QList<std::shared_ptr<Record>> records;
-            for (const auto& record : context.fetch<T>())
-                records.append(record);
-            return records;
-        };
+        made.all = [](const ModelContext& context) { return context.records(T::staticType); };
         if (searchText)
             made.searchText
                 = [text = std::move(searchText)](const Record& r) { return text(static_cast<const T&>(r)); };
@@ -80,10 +75,10 @@ public:
     // The context must outlive the model.
     RecordListModel(ModelContext& context, Setup setup, QObject* parent = nullptr);
 
-    // Starts making the sort keys and folded search texts of every record of a list of that kind (one with shared
-    // keys) on worker threads, from texts copied here, so that the first such list and its first search find them
+    // Starts making the sort keys and folded search texts of every record of lists of those kinds (ones with shared
+    // keys) on worker threads, from texts read here, so that the first such lists and their first search find them
     // ready; a list made before they are done waits for them. Records that change meanwhile get theirs when asked.
-    static void makeKeysAhead(ModelContext& context, const Setup& setup);
+    static void makeKeysAhead(ModelContext& context, const std::vector<Setup>& setups);
     ~RecordListModel() override;
 
     int rowCount(const QModelIndex& parent = {}) const override;

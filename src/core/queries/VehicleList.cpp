@@ -25,9 +25,7 @@ QString searchText(const Vehicle& vehicle)
         .join(u' ');
 }
 
-namespace {
-
-RecordListModel::Setup listSetup()
+RecordListModel::Setup setup()
 {
     auto setup = RecordListModel::setup<Vehicle>(searchText, RecordReaders::vehiclesReading, true);
     setup.sharedKeys = QStringLiteral("vehicleList");
@@ -38,16 +36,9 @@ RecordListModel::Setup listSetup()
     return setup;
 }
 
-} // namespace
-
 std::unique_ptr<RecordListModel> makeModel(ModelContext& context, QObject* parent)
 {
-    return std::make_unique<RecordListModel>(context, listSetup(), parent);
-}
-
-void makeKeysAhead(ModelContext& context)
-{
-    RecordListModel::makeKeysAhead(context, listSetup());
+    return std::make_unique<RecordListModel>(context, setup(), parent);
 }
 
 void setFuel(RecordListModel& model, const std::optional<QString>& fuel)

@@ -28,8 +28,8 @@ QString searchText(const Vehicle& vehicle);
 // name in the current locale's order with case set aside; vehicles whose names compare equal keep the store's
 // order.
 std::unique_ptr<RecordListModel> makeModel(ModelContext& context, QObject* parent = nullptr);
-// Starts making the list's keys on worker threads, so that the first list and its first search find them ready.
-void makeKeysAhead(ModelContext& context);
+// What every live list of this kind is made from; RecordListModel::makeKeysAhead takes it.
+RecordListModel::Setup setup();
 
 // Lists only the vehicles of exactly that fuel; none lists every fuel.
 void setFuel(RecordListModel& model, const std::optional<QString>& fuel);

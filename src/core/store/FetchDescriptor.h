@@ -94,6 +94,8 @@ public:
     }
 
     bool accepts(const T& record) const { return !m_filter || m_filter(record); }
+    // Whether some records may be left out.
+    bool filters() const { return bool(m_filter); }
 
     void sort(QList<std::shared_ptr<T>>& records) const
     {

@@ -145,7 +145,14 @@ QSqlDatabase StoreFile::database() const
 Result<std::unique_ptr<StoreFile>, StoreError> StoreFile::open(
     const QString& path, const StoreSchema& schema, Tables& tables)
 {
-    tables.assign(size_t(schema.tableCount()), {});
+    auto opening = start(path, schema);
+    if (!opening)
+        return opening.error();
+    return finish(std::move(opening).value(), tables);
+}
+
+Result<StoreFile::Opening, StoreError> StoreFile::start(const QString& path, const StoreSchema& schema)
+{
     const QFileInfo info(path);
     const QString target = info.isSymLink() ? info.symLinkTarget() : path;
     const bool existed = info.exists();
@@ -161,23 +168,41 @@ Result<std::unique_ptr<StoreFile>, StoreError> StoreFile::open(
         return StoreError(StoreError::Code::readOnly);
 
     keepNoMemoryStatistics();
-    auto file = std::unique_ptr<StoreFile>(new StoreFile(nextConnectionName(), path, schema));
-    if (!file->database().open()) {
-        const QString detail = errorText(file->database().lastError());
-        file.reset();
+    Opening opening;
+    opening.file = std::unique_ptr<StoreFile>(new StoreFile(nextConnectionName(), path, schema));
+    if (!opening.file->database().open()) {
+        const QString detail = errorText(opening.file->database().lastError());
+        opening.file.reset();
         if (fresh)
             discardCreated(target, existed);
         return StoreError(StoreError::Code::cannotOpen, detail);
     }
-    const std::optional<StoreError> problem = fresh ? file->create() : file->load(tables);
-    if (problem) {
-        file.reset();
-        tables = {};
-        if (fresh)
+    if (fresh) {
+        if (auto problem = opening.file->create()) {
+            opening.file.reset();
             discardCreated(target, existed);
-        return *problem;
+            return *problem;
+        }
+        return opening;
     }
-    return file;
+    auto reading = opening.file->startLoad();
+    if (!reading)
+        return reading.error();
+    opening.reading = std::move(reading).value();
+    return opening;
+}
+
+Result<std::unique_ptr<StoreFile>, StoreError> StoreFile::finish(Opening opening, Tables& tables)
+{
+    tables.assign(size_t(opening.file->m_schema.tableCount()), {});
+    if (opening.reading) {
+        if (auto problem = opening.file->finishLoad(*opening.reading, tables)) {
+            opening.reading.reset();
+            tables = {};
+            return *problem;
+        }
+    }
+    return std::move(opening.file);
 }
 
 std::optional<StoreError> StoreFile::create()
@@ -212,7 +237,7 @@ std::optional<StoreError> StoreFile::create()
     return useJournal(query);
 }
 
-std::optional<StoreError> StoreFile::load(Tables& tables)
+Result<StoreLoader::ReadingHandle, StoreError> StoreFile::startLoad()
 {
     QSqlDatabase db = database();
     const QVariant driverHandle = db.driver()->handle();
@@ -222,8 +247,15 @@ std::optional<StoreError> StoreFile::load(Tables& tables)
     // Refused before the first read, which would leave a journal beside a file that SQLite may only read.
     if (sqlite3_db_readonly(handle, "main") == 1)
         return StoreError(StoreError::Code::readOnly);
-    if (auto problem = StoreLoader::load(handle, m_schema, tables))
+    return StoreLoader::start(handle, m_schema);
+}
+
+std::optional<StoreError> StoreFile::finishLoad(StoreLoader::Reading& reading, Tables& tables)
+{
+    if (auto problem = StoreLoader::finish(reading, tables))
         return problem;
+    QSqlDatabase db = database();
+    sqlite3* handle = *static_cast<sqlite3* const*>(db.driver()->handle().constData());
     if (auto problem = checkWritable(handle))
         return problem;
     QSqlQuery query(db);

@@ -1,5 +1,7 @@
 #include "Icons.h"
 
+#include "platform/AppFonts.h"
+
 #include <QPainter>
 #include <QtMath>
 
@@ -121,7 +123,7 @@ std::optional<char32_t> glyph(QStringView name)
 
 QFont font(double size)
 {
-    QFont font(QStringLiteral("Material Icons"));
+    QFont font(AppFonts::symbolFamily);
     font.setPixelSize(qMax(1, qRound(size)));
     font.setStyleStrategy(QFont::NoFontMerging);
     return font;

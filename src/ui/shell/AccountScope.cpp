@@ -113,7 +113,8 @@ void AccountScope::open()
     branding.loadLocal();
     branding.setCompanyName(m_user ? std::optional<QString>(m_user->company) : std::nullopt);
 
-    auto opened = ModelContext::open(FileStore::appFolder());
+    const QString folder = FileStore::appFolder();
+    auto opened = m_environment.openLibrary ? m_environment.openLibrary(folder) : ModelContext::open(folder);
     if (!opened) {
         m_openError = QStringLiteral("Impossible d'ouvrir la bibliothèque : ") + opened.error().message();
         auto* unavailable
@@ -124,8 +125,7 @@ void AccountScope::open()
     }
     m_context = std::move(opened).value();
     // Their first visit and first search would otherwise make one collation key and one folded text per record.
-    ClientList::makeKeysAhead(*m_context);
-    VehicleList::makeKeysAhead(*m_context);
+    RecordListModel::makeKeysAhead(*m_context, {ClientList::setup(), VehicleList::setup()});
     showOpened();
 }
 

@@ -22,9 +22,11 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDesktopServices>
+#include <QImageReader>
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QThreadPool>
 #include <QWindow>
 
 namespace {
@@ -56,6 +58,8 @@ MervalonApp::MervalonApp(QApplication& application, const AppServices& environme
     application.setApplicationVersion(QStringLiteral(MERVALON_VERSION));
     // The installed menu entry's name: the desktop shows that entry's icon and name for the window.
     application.setDesktopFileName(desktopFileName);
+    // The menu bar's first icon has Qt load every image format plugin: they load on a worker while the fonts load.
+    QThreadPool::globalInstance()->start([] { QImageReader::supportedImageFormats(); });
     Fonts::load();
     QtTranslations::install(application);
     Theme::follow(Branding::shared());

@@ -7,6 +7,9 @@
 
 #include <QTest>
 
+#include <algorithm>
+#include <iterator>
+
 using Rows = QList<DashboardStatistics::StatRow>;
 
 namespace {
@@ -313,6 +316,61 @@ private slots:
         // 50 % and 25 %: the mean of the percentages is 37.5, not the 33 % of the mean gain over the mean stock.
         QCOMPARE(garage.statistics(someDay).gainByEngine(),
             (Rows{{QStringLiteral("BMW N47 (2)"), 50, QStringLiteral("+50 ch · +38 %")}}));
+    }
+
+    // A workshop's years of jobs are counted in parts on several threads: every figure of a thousand copies of a
+    // small garage is a thousand times that garage's, and the lists keep the newest-first order.
+    void aLargeLibraryCountsAsAThousandSmallOnes()
+    {
+        const auto fill = [](Garage& garage, int copies) {
+            for (int copy = 0; copy < copies; ++copy) {
+                // A day of the month per copy, and vehicles of their own, so that each part meets them anew.
+                const QDateTime day = someDay.addSecs(-60 * copy);
+                const auto golf = garage.vehicle(QStringLiteral("volkswagen"), QStringLiteral("2.0 TDI"), 150);
+                const auto clio = garage.vehicle(QStringLiteral("Renault"), QString(), 90, QStringLiteral("Clio"));
+                garage.job({day, 300.0, true, QStringLiteral("Terminé")}, golf)->setTunedHP(190);
+                garage.job({day.addDays(-40), 200.0, false, QStringLiteral("En cours")}, golf)->setTunedHP(180);
+                garage.job({day.addDays(-400), 150.0, false, QStringLiteral("Planifié")}, clio)->setTunedHP(110);
+                garage.job({day, 900.0, false, QStringLiteral("Annulé")}, clio);
+                const auto done = garage.job({day.addDays(-2), 50.0, true, QStringLiteral("Terminé")}, clio);
+                for (const FileKind kind : {FileKind::original, FileKind::modified}) {
+                    done->appendFile(std::make_shared<TuneFile>(
+                        kind, QStringLiteral("f.bin"), QStringLiteral("f.bin"), 1, QStringLiteral("00")));
+                }
+                done->setService(QStringLiteral("Diagnostic"));
+            }
+        };
+        Garage small;
+        fill(small, 1);
+        Garage large;
+        fill(large, 1000);
+        const auto one = small.statistics(someDay);
+        const auto all = large.statistics(someDay);
+
+        QCOMPARE(all.jobs().size(), 1000 * one.jobs().size());
+        QCOMPARE(all.activeJobs().size(), 1000 * one.activeJobs().size());
+        QCOMPARE(all.toFinish().size(), 1000 * one.toFinish().size());
+        QCOMPARE(all.jobsThisMonth().size(), 1000 * one.jobsThisMonth().size());
+        QList<std::shared_ptr<Job>> active;
+        std::copy_if(all.jobs().begin(), all.jobs().end(), std::back_inserter(active),
+            [](const auto& job) { return job->jobStatus() != JobStatus::cancelled; });
+        QCOMPARE(all.activeJobs(), active);
+        QCOMPARE(all.revenueThisMonth(), 1000 * one.revenueThisMonth());
+        QCOMPARE(all.revenueThisYear(), 1000 * one.revenueThisYear());
+        QCOMPARE(all.unpaid(), 1000 * one.unpaid());
+        for (qsizetype month = 0; month < 12; ++month) {
+            QCOMPARE(all.monthlyRevenue().at(month).paid, 1000 * one.monthlyRevenue().at(month).paid);
+            QCOMPARE(all.monthlyRevenue().at(month).unpaid, 1000 * one.monthlyRevenue().at(month).unpaid);
+        }
+        QCOMPARE(all.topBrands(),
+            (Rows{{QStringLiteral("Renault"), 2000, QStringLiteral("2000")},
+                {QStringLiteral("Volkswagen"), 2000, QStringLiteral("2000")}}));
+        QCOMPARE(all.revenueByService(),
+            (Rows{{QStringLiteral("Reprogrammation moteur"), 650000, Format::euro(650000)},
+                {QStringLiteral("Diagnostic"), 50000, Format::euro(50000)}}));
+        QCOMPARE(all.gainByEngine(),
+            (Rows{{QStringLiteral("volkswagen 2.0 TDI (2000)"), 35, QStringLiteral("+35 ch · +23 %")},
+                {QStringLiteral("Renault Clio (1000)"), 20, QStringLiteral("+20 ch · +22 %")}}));
     }
 
     void capitalised_data()

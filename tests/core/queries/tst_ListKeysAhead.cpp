@@ -10,6 +10,7 @@
 
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThreadPool>
 
 #include <algorithm>
 
@@ -25,9 +26,9 @@ struct Workshop {
     {
         static const QStringList names{QStringLiteral("Émile"), QStringLiteral("dubois"), QStringLiteral("Zoë"),
             QStringLiteral("Dupont"), QStringLiteral("élise"), QStringLiteral("Van Damme")};
-        for (int i = 0; i < 1500; ++i) {
+        for (int i = 0; i < 2500; ++i) {
             auto client = std::make_shared<Client>();
-            client->setLastName(names.at(i % names.size()) + QString::number(1500 - i));
+            client->setLastName(names.at(i % names.size()) + QString::number(2500 - i));
             client->setFirstName(names.at((i / 7) % names.size()));
             context->insert(client);
             auto vehicle = std::make_shared<Vehicle>();
@@ -111,11 +112,10 @@ private slots:
         QFETCH(bool, finishedFirst);
         Workshop w;
         QVERIFY(w.context);
-        ClientList::makeKeysAhead(*w.context);
-        VehicleList::makeKeysAhead(*w.context);
+        RecordListModel::makeKeysAhead(*w.context, {ClientList::setup(), VehicleList::setup()});
         if (finishedFirst) {
-            // The workers' keys are taken in by the event loop once they are ready.
-            QTest::qWait(500);
+            // The workers are done before anything changes.
+            QThreadPool::globalInstance()->waitForDone();
         }
         w.change();
         QCoreApplication::processEvents();
