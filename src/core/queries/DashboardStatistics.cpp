@@ -2,7 +2,6 @@
 
 #include "model/Job.h"
 #include "model/ModelContext.h"
-#include "model/TuneFile.h"
 #include "model/Vehicle.h"
 #include "platform/Format.h"
 #include "platform/InRuns.h"
@@ -324,13 +323,6 @@ QList<std::shared_ptr<Job>> DashboardStatistics::newestFirst(const ModelContext&
     for (const auto& [moment, i] : order)
         jobs.append(std::move(stored[i]));
     return jobs;
-}
-
-qint64 DashboardStatistics::storedBytes(const ModelContext& context)
-{
-    qint64 total = 0;
-    context.forEach<TuneFile>([&total](const TuneFile& file) { total = Rounding::saturatingAdd(total, file.size()); });
-    return total;
 }
 
 QString DashboardStatistics::capitalised(const QString& text)

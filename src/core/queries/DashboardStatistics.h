@@ -36,8 +36,6 @@ public:
 
     // Every job of the context, by date, newest first; equal dates keep the store's order.
     static QList<std::shared_ptr<Job>> newestFirst(const ModelContext& context);
-    // Total size of every stored file of the context, in bytes.
-    static qint64 storedBytes(const ModelContext& context);
 
     const QList<std::shared_ptr<Job>>& jobs() const { return m_jobs; }
     // Jobs not cancelled, in jobs order.

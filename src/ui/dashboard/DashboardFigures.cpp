@@ -4,6 +4,7 @@
 #include "model/ModelContext.h"
 #include "model/Vehicle.h"
 #include "platform/NamedChild.h"
+#include "queries/FileTotals.h"
 
 DashboardFigures::DashboardFigures(ModelContext& context) : QObject(&context), m_context(context)
 {
@@ -22,7 +23,7 @@ std::shared_ptr<const DashboardFigures::Figures> DashboardFigures::of(ModelConte
         cache->m_offset = local.offsetFromUtc();
         cache->m_figures = std::make_shared<const Figures>(
             Figures{DashboardStatistics(DashboardStatistics::newestFirst(context), now), context.fetchCount<Client>(),
-                context.fetchCount<Vehicle>(), DashboardStatistics::storedBytes(context)});
+                context.fetchCount<Vehicle>(), FileTotals::of(context).bytes});
     }
     return cache->m_figures;
 }

@@ -17,11 +17,11 @@
 #include "account/UpdateCheck.h"
 #include "library/FileStore.h"
 #include "model/ModelContext.h"
-#include "model/TuneFile.h"
 #include "platform/ByteCount.h"
 #include "platform/PlatformWords.h"
 #include "platform/Text.h"
 #include "platform/Workspace.h"
+#include "queries/FileTotals.h"
 
 #include <QCoreApplication>
 #include <QFrame>
@@ -221,16 +221,9 @@ QString SidebarFooter::appVersion()
 
 void SidebarFooter::refreshFiles()
 {
-    qsizetype count = 0;
-    qint64 bytes = 0;
-    if (m_context) {
-        m_context->forEach<TuneFile>([&](const TuneFile& file) {
-            ++count;
-            bytes += file.size();
-        });
-    }
-    m_fileCount->setText(fileCountText(count));
-    m_fileSize->setText(ByteCount::fileSize(bytes));
+    const FileTotals::Totals totals = m_context ? FileTotals::of(*m_context) : FileTotals::Totals();
+    m_fileCount->setText(fileCountText(totals.count));
+    m_fileSize->setText(ByteCount::fileSize(totals.bytes));
 }
 
 void SidebarFooter::refreshUpdate()
