@@ -302,7 +302,8 @@ void BillingView::refreshDetail()
             [self] {
                 if (self)
                     self->select(nullptr);
-            });
+            },
+            this);
     }
     if (!shown) {
         shown = new QWidget;
@@ -310,6 +311,10 @@ void BillingView::refreshDetail()
     }
     // The old editor may be the caller (its onOpen or onDeleted): it goes once its call has returned.
     ListColumn::replaceDetail(m_detailLayout, m_detail, shown);
+    // Shown now rather than by the layout's queued call, its widgets ask for their layouts before the screen's
+    // pending repaint instead of after it: the screen is painted once, laid out.
+    if (isVisible())
+        shown->show();
 }
 
 void BillingView::refreshSummary()

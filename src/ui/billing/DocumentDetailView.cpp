@@ -73,7 +73,7 @@ DocumentDetailView::DocumentDetailView(std::shared_ptr<BillingDocument> document
     m_scroll->setPalette(page);
     outer->addWidget(m_scroll);
 
-    auto* content = new QWidget;
+    QWidget* content = LeadingColumn::makeContent(m_scroll);
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(28, 28, 28, 28);
     column->setSpacing(20);
@@ -120,7 +120,6 @@ DocumentDetailView::DocumentDetailView(std::shared_ptr<BillingDocument> document
     m_payment->setObjectName(QStringLiteral("paymentCard"));
     column->addWidget(m_payment);
     column->addStretch(1);
-    LeadingColumn::install(m_scroll, content, 1000 + 2 * 28);
 
     m_validationWatch = new QTimer(this);
     m_validationWatch->setInterval(250);
@@ -148,6 +147,9 @@ DocumentDetailView::DocumentDetailView(std::shared_ptr<BillingDocument> document
         });
     }
     refresh();
+    // Installed once filled: the scroll area sees at once how tall the page is, and shows its scroll bar before the
+    // page is first laid out rather than after, which would lay it out again at the narrower width.
+    LeadingColumn::install(m_scroll, content, 1000 + 2 * 28);
 }
 
 DocumentDetailView::~DocumentDetailView() = default;

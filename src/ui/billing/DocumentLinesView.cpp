@@ -252,10 +252,26 @@ int DocumentLinesView::rowHeight(int row) const
     return height;
 }
 
+int DocumentLinesView::shortestRowHeight() const
+{
+    if (m_editable && m_editor)
+        return m_editor->heightFor(QString(), 1);
+    const int cells = std::max(
+        QFontMetrics(Fonts::font(12)).height(), QFontMetrics(Fonts::monospaced(12, Fonts::semibold)).height());
+    return cells + 2 * DocumentLineRow::verticalPadding;
+}
+
 void DocumentLinesView::fitHeight()
 {
-    if (!isVisible())
+    if (!isVisible()) {
+        // The rows are measured once shown, at their width. Until then the list is as tall as its rows at their
+        // shortest: a page that will scroll lays out with its scroll bar from the start, and the rows are not measured
+        // at the wider width they had without it.
+        const int floor = m_model->rowCount() * shortestRowHeight();
+        if (height() < floor)
+            setFixedHeight(floor);
         return;
+    }
     QList<int> heights;
     heights.reserve(m_model->rowCount());
     int total = 0;

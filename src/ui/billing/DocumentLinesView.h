@@ -52,6 +52,7 @@ private:
     friend class DocumentLinesDelegate;
 
     int rowHeight(int row) const;
+    int shortestRowHeight() const;
     void paintRow(QPainter& painter, const QRect& rect, int row) const;
     void paintTexts(QPainter& painter, const QRect& rect, int row) const;
     void paintFields(QPainter& painter, const QRect& rect, int row) const;

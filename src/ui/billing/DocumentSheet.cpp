@@ -66,7 +66,8 @@ void DocumentSheet::rebuildEditor()
         [self] {
             if (self)
                 self->reject();
-        });
+        },
+        m_editorPlace);
     if (m_editor)
         m_editorPlace->layout()->addWidget(m_editor);
 }

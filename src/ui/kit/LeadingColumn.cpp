@@ -48,17 +48,39 @@ private:
     QPointer<QWidget> m_page;
 };
 
+const QString holderName = QStringLiteral("leadingColumnHolder");
+
+// The widget the scroll area scrolls: the content against its leading edge, a stretch after it.
+QWidget* makeHolder(QWidget* parent, QWidget* content)
+{
+    auto* holder = new QWidget(parent);
+    holder->setObjectName(holderName);
+    auto* leading = new QHBoxLayout(holder);
+    leading->setContentsMargins(0, 0, 0, 0);
+    if (!content)
+        content = new QWidget(holder);
+    leading->addWidget(content, 1);
+    leading->addStretch(0);
+    return holder;
+}
+
 } // namespace
+
+QWidget* makeContent(QScrollArea* scroll)
+{
+    QWidget* holder = makeHolder(scroll->viewport(), nullptr);
+    return holder->layout()->itemAt(0)->widget();
+}
 
 void install(QScrollArea* scroll, QWidget* content, int maxWidth)
 {
     const int scrolled = scroll->verticalScrollBar()->value();
     content->setMaximumWidth(maxWidth);
-    auto* holder = new QWidget;
-    auto* leading = new QHBoxLayout(holder);
-    leading->setContentsMargins(0, 0, 0, 0);
-    leading->addWidget(content, 1);
-    leading->addStretch(0);
+    QWidget* holder = content->parentWidget();
+    const bool prepared = holder && holder->objectName() == holderName && holder->parentWidget() == scroll->viewport()
+        && holder != scroll->widget();
+    if (!prepared)
+        holder = makeHolder(nullptr, content);
     delete scroll->takeWidget();
     scroll->setWidget(holder);
     scroll->verticalScrollBar()->setValue(scrolled);
