@@ -61,8 +61,6 @@ public:
     QCoro::Task<void> clearSession();
     void startLocal();
     void leaveLocal();
-    // Whether the user chose the local mode, which restore() then enters.
-    bool isLocalMode() const;
 
 signals:
     void phaseChanged(AuthStore::Phase phase);
@@ -71,6 +69,7 @@ signals:
     void cameFromLocalChanged(bool cameFromLocal);
 
 private:
+    bool isLocalMode() const;
     std::optional<ProUser> cachedUser() const;
     void setCachedUser(const std::optional<ProUser>& user);
     void apply(const ProUser& user);

@@ -10,47 +10,18 @@
 
 #include <algorithm>
 
-struct ModelContext::Opening::File {
-    StoreFile::Opening opening;
-};
-
-ModelContext::Opening::Opening() = default;
-ModelContext::Opening::~Opening() = default;
-
 Result<std::unique_ptr<ModelContext>, StoreError> ModelContext::open(const QString& folder)
-{
-    auto opening = startOpening(folder);
-    if (!opening)
-        return opening.error();
-    return open(std::move(opening).value());
-}
-
-Result<std::unique_ptr<ModelContext::Opening>, StoreError> ModelContext::startOpening(const QString& folder)
 {
     if (!QFileInfo(folder).isDir())
         return StoreError(StoreError::Code::folderMissing);
     auto lock = LibraryLock::acquire(folder);
     if (!lock)
         return lock.error();
-    auto file = StoreFile::start(QDir(folder).filePath(storeFileName), Record::storeSchema());
-    if (!file)
-        return file.error();
-    std::unique_ptr<Opening> opening(new Opening);
-    opening->m_folder = folder;
-    opening->m_lock = std::move(lock).value();
-    opening->m_file = std::make_unique<Opening::File>(Opening::File{std::move(file).value()});
-    return opening;
-}
-
-Result<std::unique_ptr<ModelContext>, StoreError> ModelContext::open(std::unique_ptr<Opening> opening)
-{
     StoreFile::Tables tables;
-    auto file = StoreFile::finish(std::move(opening->m_file->opening), tables);
-    opening->m_file.reset();
+    auto file = StoreFile::open(QDir(folder).filePath(storeFileName), Record::storeSchema(), tables);
     if (!file)
         return file.error();
-    std::unique_ptr<ModelContext> context(
-        new ModelContext(opening->m_folder, std::move(opening->m_lock), std::move(file).value()));
+    std::unique_ptr<ModelContext> context(new ModelContext(folder, std::move(lock).value(), std::move(file).value()));
     for (int i = 0; i < recordTypeCount; ++i) {
         auto& records = context->m_records[i];
         records.reserve(tables[i].size());

@@ -43,26 +43,6 @@ public:
     // store of that folder.
     static Result<std::unique_ptr<ModelContext>, StoreError> open(const QString& folder);
 
-    // The same in two steps, so that the calling thread can make other things while worker threads read the store:
-    // startOpening takes the folder's lock, opens the file and starts the reading; open(opening) waits for it and
-    // makes the context. An opening dropped unused waits for its workers and lets the folder go.
-    class Opening {
-    public:
-        ~Opening();
-        const QString& folder() const { return m_folder; }
-
-    private:
-        friend class ModelContext;
-        struct File;
-        Opening();
-
-        QString m_folder;
-        std::shared_ptr<LibraryLock> m_lock;
-        std::unique_ptr<File> m_file; // closed before the lock goes
-    };
-    static Result<std::unique_ptr<Opening>, StoreError> startOpening(const QString& folder);
-    static Result<std::unique_ptr<ModelContext>, StoreError> open(std::unique_ptr<Opening> opening);
-
     // A context closed with unsaved changes writes them first.
     ~ModelContext() override;
 

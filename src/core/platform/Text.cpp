@@ -58,8 +58,21 @@ template <typename Predicate> static QString trimWith(const QString& text, Predi
     return text.mid(begin, end - begin);
 }
 
+namespace {
+
+bool isAscii(QStringView text)
+{
+    return std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; });
+}
+
+} // namespace
+
 QString folded(const QString& text)
 {
+    // Most of a workshop's texts (names, plates, VINs, part numbers) are ASCII, which has nothing to decompose and no
+    // mark to drop: only the case is folded.
+    if (isAscii(text))
+        return text.toCaseFolded();
     const QString decomposed = text.normalized(QString::NormalizationForm_D);
     QString result;
     result.reserve(decomposed.size());
@@ -74,6 +87,15 @@ QString compact(const QString& text)
 {
     QString result;
     result.reserve(text.size());
+    // Of ASCII, only the letters and digits are kept.
+    if (isAscii(text)) {
+        for (const QChar c : text) {
+            const char16_t unit = c.unicode();
+            if ((unit >= u'a' && unit <= u'z') || (unit >= u'A' && unit <= u'Z') || (unit >= u'0' && unit <= u'9'))
+                result.append(c);
+        }
+        return result;
+    }
     const QList<uint> scalars = text.toUcs4();
     for (const uint value : scalars) {
         const char32_t scalar = value;

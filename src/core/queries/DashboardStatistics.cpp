@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <array>
+#include <iterator>
 #include <vector>
 
 namespace {
@@ -208,7 +209,6 @@ struct Tally {
         const JobStatus status = job->jobStatus();
         if (status == JobStatus::cancelled)
             return;
-        active.append(job);
         if (status != JobStatus::done || !job->hasOriginal() || !job->hasModified())
             toFinish.append(job);
 
@@ -232,7 +232,6 @@ struct Tally {
 
     void merge(Tally&& later)
     {
-        active.append(std::move(later.active));
         toFinish.append(std::move(later.toFinish));
         thisMonth.append(std::move(later.thisMonth));
         revenueThisMonth += later.revenueThisMonth;
@@ -245,7 +244,6 @@ struct Tally {
         rankings.merge(later.rankings);
     }
 
-    QList<std::shared_ptr<Job>> active;
     QList<std::shared_ptr<Job>> toFinish;
     QList<std::shared_ptr<Job>> thisMonth;
     double revenueThisMonth = 0;
@@ -291,7 +289,6 @@ DashboardStatistics::DashboardStatistics(QList<std::shared_ptr<Job>> jobs, const
     for (Tally& tally : tallies)
         total.merge(std::move(tally));
 
-    m_active = std::move(total.active);
     m_toFinish = std::move(total.toFinish);
     m_thisMonth = std::move(total.thisMonth);
     m_revenueThisMonth = total.revenueThisMonth;
@@ -306,22 +303,30 @@ DashboardStatistics::DashboardStatistics(QList<std::shared_ptr<Job>> jobs, const
     m_gainByEngine = total.rankings.gainByEngine();
 }
 
+QList<std::shared_ptr<Job>> DashboardStatistics::activeJobs() const
+{
+    QList<std::shared_ptr<Job>> active;
+    std::copy_if(m_jobs.begin(), m_jobs.end(), std::back_inserter(active),
+        [](const auto& job) { return job->jobStatus() != JobStatus::cancelled; });
+    return active;
+}
+
 QList<std::shared_ptr<Job>> DashboardStatistics::newestFirst(const ModelContext& context)
 {
     // Ordered by each job's instant read once into one array, by worker threads for a large library, rather than by
     // reading two jobs at each comparison; equal instants keep the store's order.
-    QList<std::shared_ptr<Job>> stored = context.fetch<Job>();
-    std::vector<std::pair<qint64, qsizetype>> order(size_t(stored.size()));
+    std::vector<std::shared_ptr<Record>> stored = context.records(RecordType::job);
+    std::vector<std::pair<qint64, size_t>> order(stored.size());
     inRuns(order.size(), jobsPerRun, [&stored, &order](size_t, size_t first, size_t end) {
         for (size_t i = first; i < end; ++i)
-            order[i] = {stored.at(qsizetype(i))->moment(), qsizetype(i)};
+            order[i] = {static_cast<const Job&>(*stored[i]).moment(), i};
     });
     std::sort(order.begin(), order.end(),
         [](const auto& a, const auto& b) { return a.first != b.first ? a.first > b.first : a.second < b.second; });
     QList<std::shared_ptr<Job>> jobs;
-    jobs.reserve(stored.size());
+    jobs.reserve(qsizetype(order.size()));
     for (const auto& [moment, i] : order)
-        jobs.append(std::move(stored[i]));
+        jobs.append(std::static_pointer_cast<Job>(std::move(stored[i])));
     return jobs;
 }
 

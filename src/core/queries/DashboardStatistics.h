@@ -39,7 +39,7 @@ public:
 
     const QList<std::shared_ptr<Job>>& jobs() const { return m_jobs; }
     // Jobs not cancelled, in jobs order.
-    const QList<std::shared_ptr<Job>>& activeJobs() const { return m_active; }
+    QList<std::shared_ptr<Job>> activeJobs() const;
     const QList<std::shared_ptr<Job>>& jobsThisMonth() const { return m_thisMonth; }
     double revenueThisMonth() const { return m_revenueThisMonth; }
     double revenueThisYear() const { return m_revenueThisYear; }
@@ -60,7 +60,6 @@ public:
 
 private:
     QList<std::shared_ptr<Job>> m_jobs;
-    QList<std::shared_ptr<Job>> m_active;
     QList<std::shared_ptr<Job>> m_thisMonth;
     QList<std::shared_ptr<Job>> m_toFinish;
     double m_revenueThisMonth = 0;

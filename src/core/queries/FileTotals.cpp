@@ -13,8 +13,8 @@ FileTotals::FileTotals(ModelContext& context) : QObject(&context), m_context(con
 
 FileTotals::Totals FileTotals::of(ModelContext& context)
 {
-    FileTotals& cache = namedChild<FileTotals>(
-        context, QStringLiteral("fileTotals"), [&context] { return new FileTotals(context); });
+    FileTotals& cache
+        = namedChild<FileTotals>(context, QStringLiteral("fileTotals"), [&context] { return new FileTotals(context); });
     if (!cache.m_totals) {
         Totals totals;
         context.forEach<TuneFile>([&totals](const TuneFile& file) {

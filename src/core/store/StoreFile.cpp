@@ -145,14 +145,7 @@ QSqlDatabase StoreFile::database() const
 Result<std::unique_ptr<StoreFile>, StoreError> StoreFile::open(
     const QString& path, const StoreSchema& schema, Tables& tables)
 {
-    auto opening = start(path, schema);
-    if (!opening)
-        return opening.error();
-    return finish(std::move(opening).value(), tables);
-}
-
-Result<StoreFile::Opening, StoreError> StoreFile::start(const QString& path, const StoreSchema& schema)
-{
+    tables.assign(size_t(schema.tableCount()), {});
     const QFileInfo info(path);
     const QString target = info.isSymLink() ? info.symLinkTarget() : path;
     const bool existed = info.exists();
@@ -168,41 +161,23 @@ Result<StoreFile::Opening, StoreError> StoreFile::start(const QString& path, con
         return StoreError(StoreError::Code::readOnly);
 
     keepNoMemoryStatistics();
-    Opening opening;
-    opening.file = std::unique_ptr<StoreFile>(new StoreFile(nextConnectionName(), path, schema));
-    if (!opening.file->database().open()) {
-        const QString detail = errorText(opening.file->database().lastError());
-        opening.file.reset();
+    auto file = std::unique_ptr<StoreFile>(new StoreFile(nextConnectionName(), path, schema));
+    if (!file->database().open()) {
+        const QString detail = errorText(file->database().lastError());
+        file.reset();
         if (fresh)
             discardCreated(target, existed);
         return StoreError(StoreError::Code::cannotOpen, detail);
     }
-    if (fresh) {
-        if (auto problem = opening.file->create()) {
-            opening.file.reset();
+    const std::optional<StoreError> problem = fresh ? file->create() : file->load(tables);
+    if (problem) {
+        file.reset();
+        tables = {};
+        if (fresh)
             discardCreated(target, existed);
-            return *problem;
-        }
-        return opening;
+        return *problem;
     }
-    auto reading = opening.file->startLoad();
-    if (!reading)
-        return reading.error();
-    opening.reading = std::move(reading).value();
-    return opening;
-}
-
-Result<std::unique_ptr<StoreFile>, StoreError> StoreFile::finish(Opening opening, Tables& tables)
-{
-    tables.assign(size_t(opening.file->m_schema.tableCount()), {});
-    if (opening.reading) {
-        if (auto problem = opening.file->finishLoad(*opening.reading, tables)) {
-            opening.reading.reset();
-            tables = {};
-            return *problem;
-        }
-    }
-    return std::move(opening.file);
+    return file;
 }
 
 std::optional<StoreError> StoreFile::create()
@@ -237,7 +212,7 @@ std::optional<StoreError> StoreFile::create()
     return useJournal(query);
 }
 
-Result<StoreLoader::ReadingHandle, StoreError> StoreFile::startLoad()
+std::optional<StoreError> StoreFile::load(Tables& tables)
 {
     QSqlDatabase db = database();
     const QVariant driverHandle = db.driver()->handle();
@@ -247,15 +222,8 @@ Result<StoreLoader::ReadingHandle, StoreError> StoreFile::startLoad()
     // Refused before the first read, which would leave a journal beside a file that SQLite may only read.
     if (sqlite3_db_readonly(handle, "main") == 1)
         return StoreError(StoreError::Code::readOnly);
-    return StoreLoader::start(handle, m_schema);
-}
-
-std::optional<StoreError> StoreFile::finishLoad(StoreLoader::Reading& reading, Tables& tables)
-{
-    if (auto problem = StoreLoader::finish(reading, tables))
+    if (auto problem = StoreLoader::load(handle, m_schema, tables))
         return problem;
-    QSqlDatabase db = database();
-    sqlite3* handle = *static_cast<sqlite3* const*>(db.driver()->handle().constData());
     if (auto problem = checkWritable(handle))
         return problem;
     QSqlQuery query(db);

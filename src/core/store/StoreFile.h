@@ -1,7 +1,6 @@
 #pragma once
 
 #include "StoreError.h"
-#include "StoreLoader.h"
 #include "StoreSchema.h"
 
 #include <QSqlDatabase>
@@ -22,20 +21,10 @@ class StoreFile {
 public:
     using Tables = StoreSchema::Tables;
 
-    // A file opened, whose rows worker threads are still reading.
-    struct Opening {
-        std::unique_ptr<StoreFile> file;
-        StoreLoader::ReadingHandle reading; // none for a file just made
-    };
-
     // Opens or creates the file of the schema's tables and reads every row into tables. The schema outlives the
     // file.
     static Result<std::unique_ptr<StoreFile>, StoreError> open(
         const QString& path, const StoreSchema& schema, Tables& tables);
-    // The same in two steps: start does the checks, opens or creates the file and starts reading its rows on worker
-    // threads; finish waits for them and makes the file ready to write.
-    static Result<Opening, StoreError> start(const QString& path, const StoreSchema& schema);
-    static Result<std::unique_ptr<StoreFile>, StoreError> finish(Opening opening, Tables& tables);
     ~StoreFile();
 
     // Deletes and writes the given rows in one transaction; on failure nothing of it stays in the file.
@@ -51,8 +40,7 @@ private:
 
     QSqlDatabase database() const;
     std::optional<StoreError> create();
-    Result<StoreLoader::ReadingHandle, StoreError> startLoad();
-    std::optional<StoreError> finishLoad(StoreLoader::Reading& reading, Tables& tables);
+    std::optional<StoreError> load(Tables& tables);
     static std::optional<StoreError> checkWritable(sqlite3* handle);
     std::optional<StoreError> useJournal(QSqlQuery& query);
 

@@ -363,54 +363,26 @@ StoreLoader::SliceContent StoreLoader::readRows(
     return content;
 }
 
-class StoreLoader::Reading {
-public:
-    explicit Reading(const StoreSchema& read) : schema(read) { }
-
-    const StoreSchema& schema;
+std::optional<StoreError> StoreLoader::load(sqlite3* handle, const StoreSchema& schema, StoreSchema::Tables& tables)
+{
+    // A name in double quotes that names no column must be an error, not a text that reads as every cell.
+    sqlite3_db_config(handle, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
     std::vector<Slice> slices;
+    if (auto problem = plan(handle, schema, slices))
+        return problem;
+
     // The arenas outlive the workers, which may still hold one while the load returns.
     RecordArenas arenas;
     // A pool of its own, so that the open never waits behind long work of the shared pool.
     QThreadPool workers;
-    QList<QFuture<SliceContent>> reading;
-};
-
-void StoreLoader::ReadingEnd::operator()(Reading* reading) const
-{
-    delete reading;
-}
-
-std::optional<StoreError> StoreLoader::load(sqlite3* handle, const StoreSchema& schema, StoreSchema::Tables& tables)
-{
-    auto reading = start(handle, schema);
-    if (!reading)
-        return reading.error();
-    return finish(*reading.value(), tables);
-}
-
-Result<StoreLoader::ReadingHandle, StoreError> StoreLoader::start(sqlite3* handle, const StoreSchema& schema)
-{
-    // A name in double quotes that names no column must be an error, not a text that reads as every cell.
-    sqlite3_db_config(handle, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
-    ReadingHandle reading(new Reading(schema));
-    if (auto problem = plan(handle, schema, reading->slices))
-        return *problem;
     const QByteArray path(sqlite3_db_filename(handle, "main"));
-    for (const Slice& slice : reading->slices) {
-        reading->reading.append(
-            QtConcurrent::run(&reading->workers, readSlice, path, std::cref(schema), slice, std::ref(reading->arenas)));
-    }
-    return reading;
-}
-
-std::optional<StoreError> StoreLoader::finish(Reading& reading, StoreSchema::Tables& tables)
-{
-    const std::vector<Slice>& slices = reading.slices;
+    QList<QFuture<SliceContent>> reading;
+    for (const Slice& slice : slices)
+        reading.append(QtConcurrent::run(&workers, readSlice, path, std::cref(schema), slice, std::ref(arenas)));
     std::vector<SliceContent> contents;
-    std::vector<size_t> counts(size_t(reading.schema.tableCount()));
+    std::vector<size_t> counts(size_t(schema.tableCount()));
     for (size_t i = 0; i < slices.size(); ++i) {
-        contents.push_back(reading.reading[qsizetype(i)].takeResult());
+        contents.push_back(reading[qsizetype(i)].takeResult());
         counts[size_t(slices[i].table)] += contents.back().records.size();
     }
     for (size_t i = 0; i < counts.size(); ++i)

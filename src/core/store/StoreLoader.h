@@ -5,7 +5,6 @@
 
 #include <QByteArray>
 
-#include <memory>
 #include <optional>
 #include <vector>
 
@@ -21,19 +20,8 @@ struct sqlite3;
 // their row ids.
 class StoreLoader {
 public:
-    // The reading of a store's rows, under way on worker threads; dropped unfinished, it waits for them.
-    class Reading;
-    struct ReadingEnd {
-        void operator()(Reading* reading) const;
-    };
-    using ReadingHandle = std::unique_ptr<Reading, ReadingEnd>;
-
     // handle is the open connection of the store.
     static std::optional<StoreError> load(sqlite3* handle, const StoreSchema& schema, StoreSchema::Tables& tables);
-    // The same in two steps, so that the calling thread can do other work while the workers read: start hands the
-    // slices to the workers, finish waits for them and makes the links. The schema outlives the reading.
-    static Result<ReadingHandle, StoreError> start(sqlite3* handle, const StoreSchema& schema);
-    static std::optional<StoreError> finish(Reading& reading, StoreSchema::Tables& tables);
 
 private:
     struct Slice;

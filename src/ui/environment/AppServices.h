@@ -1,20 +1,15 @@
 #pragma once
 
-#include "platform/Result.h"
-#include "store/StoreError.h"
-
 #include <QObject>
 #include <QTimer>
 #include <QUrl>
 
 #include <chrono>
 #include <functional>
-#include <memory>
 
 class AppUpdater;
 class AuthStore;
 class Clock;
-class ModelContext;
 class Panels;
 class SecretStore;
 class Settings;
@@ -61,7 +56,4 @@ struct AppServices {
     std::function<void(const QString& message)> alert = {};
     // The account's synchronisation; none in the local mode.
     SyncEngine* sync = nullptr;
-    // Opens the store of a library folder, as ModelContext::open does; the assembly's own may find it already
-    // being read. None opens it directly.
-    std::function<Result<std::unique_ptr<ModelContext>, StoreError>(const QString& folder)> openLibrary = {};
 };

@@ -5,7 +5,6 @@
 
 #include <functional>
 #include <memory>
-#include <type_traits>
 
 class BillingDocument;
 class Job;
@@ -28,41 +27,11 @@ struct ScreenActions {
     // document sheet). onOpen asks the host to show another document instead (the invoice of a quote, the credit
     // note of an invoice); onDeleted tells it, before the draft leaves the store, that the draft is being deleted.
     // Until it is given, the hosts leave their editor's place empty.
-    class DocumentEditor {
-    public:
-        using OnOpen = std::function<void(const std::shared_ptr<BillingDocument>&)>;
-        using OnDeleted = std::function<void()>;
-        template <typename F, typename... Place>
-        static constexpr bool makes
-            = std::is_invocable_r_v<QWidget*, F&, const std::shared_ptr<BillingDocument>&, OnOpen, OnDeleted, Place...>;
-
-        DocumentEditor() = default;
-        // Makes the editor inside the host's place for it (the last argument), where its many widgets are styled
-        // once: a widget tree moved into a styled window is styled again, widget by widget.
-        template <typename F, std::enable_if_t<makes<F, QWidget*>, int> = 0>
-        DocumentEditor(F make) : m_make(std::move(make))
-        {
-        }
-        // Makes the editor without parent; the host moves it into its place.
-        template <typename F, std::enable_if_t<makes<F>, int> = 0>
-        DocumentEditor(F make)
-            : m_make([apart = std::move(make)](const std::shared_ptr<BillingDocument>& document, OnOpen onOpen,
-                         OnDeleted onDeleted, QWidget*) mutable -> QWidget* {
-                  return apart(document, std::move(onOpen), std::move(onDeleted));
-              })
-        {
-        }
-
-        explicit operator bool() const { return bool(m_make); }
-        QWidget* operator()(
-            const std::shared_ptr<BillingDocument>& document, OnOpen onOpen, OnDeleted onDeleted, QWidget* place) const
-        {
-            return m_make(document, std::move(onOpen), std::move(onDeleted), place);
-        }
-
-    private:
-        std::function<QWidget*(const std::shared_ptr<BillingDocument>&, OnOpen, OnDeleted, QWidget*)> m_make;
-    };
+    // The editor is made inside the host's place for it (the last argument), where its many widgets are styled once:
+    // a widget tree moved into a styled window is styled again, widget by widget.
+    using DocumentEditor = std::function<QWidget*(const std::shared_ptr<BillingDocument>& document,
+        std::function<void(const std::shared_ptr<BillingDocument>&)> onOpen, std::function<void()> onDeleted,
+        QWidget* place)>;
     DocumentEditor documentEditor;
 
     using PickVehicle = std::function<void(const std::shared_ptr<Vehicle>& vehicle)>;

@@ -113,8 +113,7 @@ void AccountScope::open()
     branding.loadLocal();
     branding.setCompanyName(m_user ? std::optional<QString>(m_user->company) : std::nullopt);
 
-    const QString folder = FileStore::appFolder();
-    auto opened = m_environment.openLibrary ? m_environment.openLibrary(folder) : ModelContext::open(folder);
+    auto opened = ModelContext::open(FileStore::appFolder());
     if (!opened) {
         m_openError = QStringLiteral("Impossible d'ouvrir la bibliothèque : ") + opened.error().message();
         auto* unavailable

@@ -9,8 +9,6 @@
 #include "account/AuthStore.h"
 #include "account/Keychain.h"
 #include "account/UpdateCheck.h"
-#include "library/FileStore.h"
-#include "model/ModelContext.h"
 #include "platform/Clock.h"
 #include "platform/DesktopWorkspace.h"
 #include "platform/RunningInstance.h"
@@ -72,30 +70,6 @@ struct AppAssembly::Services {
     AppUpdater updater;
     DesktopWorkspace desktop;
     std::unique_ptr<SystemTimeZone::Follower> zone;
-    // The store the window opens first, read by worker threads while the window is made.
-    std::unique_ptr<ModelContext::Opening> libraryAhead;
-
-    // In the local mode the window's first screen opens the local library: its store starts opening now.
-    void startOpeningLibrary()
-    {
-        if (!auth.isLocalMode())
-            return;
-        FileStore::activate(FileStore::LibraryID::local());
-        auto opening = ModelContext::startOpening(FileStore::appFolder());
-        // A failure shows when the screen opens the library itself.
-        if (opening)
-            libraryAhead = std::move(opening).value();
-    }
-
-    // The library started ahead when it is that folder's; any other is let go first, with its folder.
-    Result<std::unique_ptr<ModelContext>, StoreError> openLibrary(const QString& folder)
-    {
-        std::unique_ptr<ModelContext::Opening> ahead = std::move(libraryAhead);
-        if (ahead && ahead->folder() == folder)
-            return ModelContext::open(std::move(ahead));
-        ahead.reset();
-        return ModelContext::open(folder);
-    }
 
     AppServices environment()
     {
@@ -110,7 +84,6 @@ struct AppAssembly::Services {
         environment.panels = edges.panels;
         environment.workspace = edges.workspace ? edges.workspace : &desktop;
         environment.clock = &clock;
-        environment.openLibrary = [this](const QString& folder) { return openLibrary(folder); };
         return environment;
     }
 };
@@ -129,7 +102,6 @@ AppAssembly::AppAssembly(QApplication& application, Edges edges)
 AppAssembly::AppAssembly(QApplication& application, Edges edges, std::unique_ptr<RunningInstance> instance)
     : m_services(std::make_unique<Services>(std::move(edges))), m_instance(std::move(instance))
 {
-    m_services->startOpeningLibrary();
     m_app = std::make_unique<MervalonApp>(application, m_services->environment());
     QObject::connect(m_instance.get(), &RunningInstance::activationRequested, m_app->window(), [this] { show(); });
 }

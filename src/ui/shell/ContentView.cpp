@@ -300,9 +300,9 @@ void ContentView::assembleBillingActions()
     editing.quoteLinkSheet = [this](QWidget* editor, std::shared_ptr<BillingDocument> quote) -> QDialog* {
         return new QuoteLinkSheet(std::move(quote), m_environment, m_sync, editor);
     };
-    m_wiring.actions.documentEditor =
-        [this, editing](const std::shared_ptr<BillingDocument>& document, ScreenActions::DocumentEditor::OnOpen onOpen,
-            ScreenActions::DocumentEditor::OnDeleted onDeleted, QWidget* place) -> QWidget* {
+    m_wiring.actions.documentEditor = [this, editing](const std::shared_ptr<BillingDocument>& document,
+                                          std::function<void(const std::shared_ptr<BillingDocument>&)> onOpen,
+                                          std::function<void()> onDeleted, QWidget* place) -> QWidget* {
         return new DocumentDetailView(
             document, std::move(onOpen), std::move(onDeleted), m_environment, m_context, editing, place);
     };

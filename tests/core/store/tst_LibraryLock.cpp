@@ -98,25 +98,6 @@ private slots:
         QCOMPARE(SecondCopy(dir.path()).answer(), QStringLiteral("ouverte"));
     }
 
-    // A library whose store is opened in two steps is held from the first: let go unused, it is free again.
-    void anOpeningHoldsTheLibraryUntilItIsDropped()
-    {
-        QTemporaryDir dir;
-        QVERIFY(TestStore::open(dir.path()));
-        {
-            const auto opening = ModelContext::startOpening(dir.path());
-            QVERIFY(opening);
-            QCOMPARE(SecondCopy(dir.path()).answer(), openedElsewhere);
-        }
-        QCOMPARE(SecondCopy(dir.path()).answer(), QStringLiteral("ouverte"));
-
-        auto again = ModelContext::startOpening(dir.path());
-        QVERIFY(again);
-        auto opened = ModelContext::open(std::move(again).value());
-        QVERIFY(opened);
-        QCOMPARE(SecondCopy(dir.path()).answer(), openedElsewhere);
-    }
-
     // A program started while the library is open (a file opened in its application) does not keep it locked.
     void aProgramStartedMeanwhileDoesNotKeepTheLibrary()
     {

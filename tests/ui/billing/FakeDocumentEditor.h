@@ -22,12 +22,13 @@ struct FakeDocumentEditor {
     ScreenActions::DocumentEditor factory()
     {
         return [this](const std::shared_ptr<BillingDocument>& shown,
-                   std::function<void(const std::shared_ptr<BillingDocument>&)> open, std::function<void()> deleted) {
+                   std::function<void(const std::shared_ptr<BillingDocument>&)> open, std::function<void()> deleted,
+                   QWidget* place) {
             ++made;
             document = shown;
             onOpen = std::move(open);
             onDeleted = std::move(deleted);
-            auto* editor = new QWidget;
+            auto* editor = new QWidget(place);
             editor->setObjectName(QStringLiteral("fakeEditor"));
             widget = editor;
             return editor;
