@@ -29,6 +29,7 @@
 #include "platform/Text.h"
 #include "queries/ClientList.h"
 #include "queries/DashboardStatistics.h"
+#include "queries/FileTotals.h"
 #include "queries/RecordListModel.h"
 #include "store/FetchDescriptor.h"
 
@@ -249,7 +250,7 @@ Refresh refresh(const ModelContext& context, const QDateTime& now)
 {
     DashboardStatistics stats(DashboardStatistics::newestFirst(context), now);
     QStringList texts{QString::number(context.fetchCount<Client>()), QString::number(context.fetchCount<Vehicle>()),
-        QString::number(stats.jobsThisMonth().size()), ByteCount::fileSize(DashboardStatistics::storedBytes(context)),
+        QString::number(stats.jobsThisMonth().size()), ByteCount::fileSize(FileTotals::workOut(context).bytes),
         Format::euro(stats.revenueThisMonth()), Format::euro(stats.revenueThisYear()), Format::euro(stats.unpaid()),
         QString::number(stats.jobs().size())};
     for (const auto& month : stats.monthlyRevenue())

@@ -15,15 +15,19 @@ FileTotals::Totals FileTotals::of(ModelContext& context)
 {
     FileTotals& cache
         = namedChild<FileTotals>(context, QStringLiteral("fileTotals"), [&context] { return new FileTotals(context); });
-    if (!cache.m_totals) {
-        Totals totals;
-        context.forEach<TuneFile>([&totals](const TuneFile& file) {
-            ++totals.count;
-            totals.bytes = Rounding::saturatingAdd(totals.bytes, file.size());
-        });
-        cache.m_totals = totals;
-    }
+    if (!cache.m_totals)
+        cache.m_totals = workOut(context);
     return *cache.m_totals;
+}
+
+FileTotals::Totals FileTotals::workOut(const ModelContext& context)
+{
+    Totals totals;
+    context.forEach<TuneFile>([&totals](const TuneFile& file) {
+        ++totals.count;
+        totals.bytes = Rounding::saturatingAdd(totals.bytes, file.size());
+    });
+    return totals;
 }
 
 void FileTotals::forget(Record* record)

@@ -17,6 +17,8 @@ public:
     };
 
     static Totals of(ModelContext& context);
+    // The same worked out afresh, every file read.
+    static Totals workOut(const ModelContext& context);
 
 private:
     explicit FileTotals(ModelContext& context);
