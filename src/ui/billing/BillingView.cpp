@@ -72,13 +72,7 @@ BillingView::BillingView(const AppServices& environment, const ScreenWiring& wir
     const Clock* clock = m_environment.clock;
     m_listView = new RecordListView(
         &m_list->model(), DocumentRow::rowHeight() + 4,
-        [clock](QPainter& painter, const QRect& rect, const Record& record, bool selected) {
-            if (selected) {
-                painter.setRenderHint(QPainter::Antialiasing);
-                painter.setPen(Qt::NoPen);
-                painter.setBrush(Theme::withOpacity(Theme::accent(), 0.18));
-                painter.drawRoundedRect(QRectF(rect).adjusted(0, 1, 0, -1), 6, 6);
-            }
+        [clock](QPainter& painter, const QRect& rect, const Record& record, bool) {
             DocumentRow::paint(painter, QRectF(rect).adjusted(6, 0, -6, 0),
                 DocumentRowContent::of(static_cast<const BillingDocument&>(record), clock->now()));
         },

@@ -30,15 +30,10 @@
 
 namespace {
 
-void paintRow(QPainter& painter, const QRect& rect, const Client& client, bool selected)
+void paintRow(QPainter& painter, const QRect& rect, const Client& client)
 {
     painter.save();
     painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
-    if (selected) {
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(Theme::withOpacity(Theme::accent(), 0.18));
-        painter.drawRoundedRect(QRectF(rect).adjusted(0, 1, 0, -1), 6, 6);
-    }
     const QRectF avatar(rect.left() + 4, rect.center().y() - 15.5, 32, 32);
     Avatar::paint(painter, avatar, client.initials());
 
@@ -120,8 +115,8 @@ ClientsView::ClientsView(const AppServices& environment, const ScreenWiring& wir
 
     m_list = new RecordListView(
         m_model.get(), rowHeight,
-        [](QPainter& painter, const QRect& rect, const Record& record, bool selected) {
-            paintRow(painter, rect, static_cast<const Client&>(record), selected);
+        [](QPainter& painter, const QRect& rect, const Record& record, bool) {
+            paintRow(painter, rect, static_cast<const Client&>(record));
         },
         column);
     m_list->setObjectName(QStringLiteral("clientList"));

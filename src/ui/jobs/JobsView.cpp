@@ -97,8 +97,8 @@ JobsView::JobsView(const AppServices& environment, const ScreenWiring& wiring, M
 
     m_list = new JobListView(
         m_model.get(), JobRow::heightWithVehicle,
-        [](QPainter& painter, const QRect& rect, const Record& record, bool selected) {
-            JobRow::paint(painter, rect, static_cast<const Job&>(record), true, selected);
+        [](QPainter& painter, const QRect& rect, const Record& record, bool) {
+            JobRow::paint(painter, rect, static_cast<const Job&>(record), true);
         },
         column);
     m_list->setObjectName(QStringLiteral("jobList"));

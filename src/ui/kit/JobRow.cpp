@@ -115,15 +115,10 @@ QSize JobRow::sizeHint() const
     return QSize(360, rowHeight(m_showVehicle));
 }
 
-void JobRow::paint(QPainter& painter, const QRect& rect, const Job& job, bool showVehicle, bool selected)
+void JobRow::paint(QPainter& painter, const QRect& rect, const Job& job, bool showVehicle)
 {
     painter.save();
     painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
-    if (selected) {
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(Theme::withOpacity(Theme::accent(), 0.18));
-        painter.drawRoundedRect(QRectF(rect).adjusted(0, 1, 0, -1), 6, 6);
-    }
     const std::optional<QString> price = JobList::priceText(job);
     const Geometry at = geometryOf(rect, job, price);
 
@@ -178,7 +173,7 @@ void JobRow::paintEvent(QPaintEvent*)
     if (!m_job)
         return;
     QPainter painter(this);
-    paint(painter, rect(), *m_job, m_showVehicle, false);
+    paint(painter, rect(), *m_job, m_showVehicle);
 }
 
 void JobRow::mouseReleaseEvent(QMouseEvent* event)

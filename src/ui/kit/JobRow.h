@@ -25,8 +25,8 @@ public:
     void setShowVehicle(bool showVehicle);
 
     static int rowHeight(bool showVehicle) { return showVehicle ? heightWithVehicle : heightWithoutVehicle; }
-    // Paints the row in the rectangle; a selected row is drawn on the accent's tint.
-    static void paint(QPainter& painter, const QRect& rect, const Job& job, bool showVehicle, bool selected = false);
+    // Paints the row in the rectangle.
+    static void paint(QPainter& painter, const QRect& rect, const Job& job, bool showVehicle);
     // The help of the point in a row painted in that rectangle ("Payé" or "À payer" over the price), else empty.
     static QString helpAt(const QRect& rect, const Job& job, const QPoint& point);
 

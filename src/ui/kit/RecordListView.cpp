@@ -1,5 +1,7 @@
 #include "RecordListView.h"
 
+#include "Theme.h"
+
 #include "queries/RecordListModel.h"
 
 #include <QItemSelectionModel>
@@ -23,7 +25,14 @@ public:
         if (!record)
             return;
         painter->save();
-        m_paintRow(*painter, option.rect, *record, option.state.testFlag(QStyle::State_Selected));
+        const bool selected = option.state.testFlag(QStyle::State_Selected);
+        if (selected) {
+            painter->setRenderHint(QPainter::Antialiasing);
+            painter->setPen(Qt::NoPen);
+            painter->setBrush(Theme::withOpacity(Theme::accent(), 0.18));
+            painter->drawRoundedRect(QRectF(option.rect).adjusted(0, 1, 0, -1), 6, 6);
+        }
+        m_paintRow(*painter, option.rect, *record, selected);
         painter->restore();
     }
 

@@ -16,7 +16,8 @@ class RecordListView : public QListView {
     Q_OBJECT
 
 public:
-    // Paints one row in its rectangle; selected tells whether the row is the selection.
+    // Paints one row in its rectangle; selected tells whether the row is the selection, which the view has already
+    // laid on the accent's tint.
     using PaintRow = std::function<void(QPainter& painter, const QRect& rect, const Record& record, bool selected)>;
 
     // The model must outlive the view.

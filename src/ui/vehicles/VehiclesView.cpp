@@ -24,14 +24,9 @@
 
 namespace {
 
-void paintRow(QPainter& painter, const QRect& rect, const Vehicle& vehicle, bool selected)
+void paintRow(QPainter& painter, const QRect& rect, const Vehicle& vehicle)
 {
     painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
-    if (selected) {
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(Theme::withOpacity(Theme::accent(), 0.18));
-        painter.drawRoundedRect(QRectF(rect).adjusted(0, 1, 0, -1), 6, 6);
-    }
     const QRectF badge(rect.left() + 4, rect.center().y() - 16.5, 34, 34);
     painter.setPen(Qt::NoPen);
     painter.setBrush(Theme::withOpacity(Theme::accent(), 0.12));
@@ -99,8 +94,8 @@ VehiclesView::VehiclesView(const AppServices& environment, const ScreenWiring& w
 
     m_list = new RecordListView(
         m_model.get(), rowHeight,
-        [](QPainter& painter, const QRect& rect, const Record& record, bool selected) {
-            paintRow(painter, rect, static_cast<const Vehicle&>(record), selected);
+        [](QPainter& painter, const QRect& rect, const Record& record, bool) {
+            paintRow(painter, rect, static_cast<const Vehicle&>(record));
         },
         column);
     m_list->setObjectName(QStringLiteral("vehicleList"));

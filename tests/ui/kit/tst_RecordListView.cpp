@@ -48,6 +48,10 @@ private slots:
         painted.clear();
         view.viewport()->repaint();
         QCOMPARE(painted, QStringList({"Dubois@0", "Maes*@1", "Peeters@2"}));
+        // The view lays the tint under the selected row itself; the rows' painter here draws nothing.
+        const QImage shown = view.viewport()->grab().toImage();
+        QVERIFY(shown.pixelColor(150, 60) != shown.pixelColor(150, 20));
+        QCOMPARE(shown.pixelColor(150, 100), shown.pixelColor(150, 20));
 
         QList<std::shared_ptr<Record>> reported;
         connect(&view, &RecordListView::selectedRecordChanged, &view,
