@@ -12,17 +12,8 @@ const QString monoFolder = QStringLiteral("/usr/share/fonts/truetype/dejavu");
 const QString symbolFont
     = QStringLiteral("/usr/share/fonts/truetype/material-design-icons-iconfont/MaterialIcons-Regular.ttf");
 
-// A family that the system's font configuration already lists comes from these same files: registering them again
-// would only read every one of them a second time at each start.
-bool listed(const QString& family)
+bool addFolder(const QString& folder, const QString& pattern)
 {
-    return QFontDatabase::families().contains(family);
-}
-
-bool addFolder(const QString& folder, const QString& pattern, const QString& family)
-{
-    if (listed(family))
-        return true;
     bool any = false;
     const QDir dir(folder);
     for (const QString& file : dir.entryList({pattern}, QDir::Files))
@@ -35,9 +26,12 @@ bool addFolder(const QString& folder, const QString& pattern, const QString& fam
 bool load()
 {
     static const bool loaded = [] {
-        const bool inter = addFolder(interFolder, QStringLiteral("Inter-*.otf"), interFamily);
-        const bool mono = addFolder(monoFolder, QStringLiteral("DejaVuSansMono*.ttf"), monoFamily);
-        const bool symbols = listed(symbolFamily) || QFontDatabase::addApplicationFont(symbolFont) >= 0;
+        // A family that the system's font configuration already lists comes from these same files: registering them
+        // again would only read every one of them a second time at each start.
+        const QStringList listed = QFontDatabase::families();
+        const bool inter = listed.contains(interFamily) || addFolder(interFolder, QStringLiteral("Inter-*.otf"));
+        const bool mono = listed.contains(monoFamily) || addFolder(monoFolder, QStringLiteral("DejaVuSansMono*.ttf"));
+        const bool symbols = listed.contains(symbolFamily) || QFontDatabase::addApplicationFont(symbolFont) >= 0;
         return inter && mono && symbols;
     }();
     return loaded;

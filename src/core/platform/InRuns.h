@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cstddef>
-#include <utility>
 #include <vector>
 
 // Calls work(run, first, end) for each run of at most perRun items of [0, count), run counting from 0 in the items'
