@@ -207,8 +207,19 @@ void typeKey(QWidget* field, QChar key)
     QCoreApplication::sendEvent(field, &release);
 }
 
+QString fieldText(QWidget* field)
+{
+    if (auto* line = qobject_cast<QLineEdit*>(field))
+        return line->text();
+    if (auto* text = qobject_cast<QPlainTextEdit*>(field))
+        return text->toPlainText();
+    return {};
+}
+
 // The median time from one typed character in the field until it has been repainted. The characters are taken from
-// the word in turn; beforeKey, when given, runs (and its repaint is waited for) before each timed character.
+// the word in turn; beforeKey, when given, runs (and its repaint is waited for) before each timed character. Without
+// beforeKey, the typed characters are erased afterwards, as the fields write through to the library: a library kept
+// between runs would otherwise gather them, and its names and notes grow longer at each run.
 qint64 keystroke(QWidget* field, const QString& what, const QString& word = QStringLiteral("reprogramm"),
     const std::function<void()>& beforeKey = {})
 {
@@ -221,6 +232,7 @@ qint64 keystroke(QWidget* field, const QString& what, const QString& word = QStr
     }
     field->setFocus();
     expectPainted(what);
+    const QString original = fieldText(field);
     QWidget* painted = field;
     if (auto* text = qobject_cast<QPlainTextEdit*>(field))
         painted = text->viewport();
@@ -237,6 +249,18 @@ qint64 keystroke(QWidget* field, const QString& what, const QString& word = QStr
         typeKey(field, word.at(i % word.size()));
         expectPainted(what);
         runs << timer.nsecsElapsed();
+    }
+    if (!beforeKey) {
+        for (int i = 0; i < runs.size(); ++i) {
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_Backspace, Qt::NoModifier);
+            QCoreApplication::sendEvent(field, &press);
+            QKeyEvent release(QEvent::KeyRelease, Qt::Key_Backspace, Qt::NoModifier);
+            QCoreApplication::sendEvent(field, &release);
+        }
+        if (fieldText(field) != original) {
+            print(QStringLiteral("%1 kept the typed characters.").arg(what));
+            std::exit(1);
+        }
     }
     return median(runs);
 }
