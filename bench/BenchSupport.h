@@ -21,7 +21,8 @@ inline void print(const QString& line)
     std::fflush(stdout);
 }
 
-// The store of the folder with the automatic save off; ends the program when it cannot be opened.
+// The store of the folder with the automatic save off, with its digest index made; ends the program when it cannot
+// be opened.
 inline std::unique_ptr<ModelContext> openOrDie(const QString& folder)
 {
     auto opened = ModelContext::open(folder);
@@ -31,6 +32,7 @@ inline std::unique_ptr<ModelContext> openOrDie(const QString& folder)
     }
     auto context = std::move(opened).value();
     context->setAutosaveDelay(std::chrono::milliseconds(0));
+    (void)context->fileDigests();
     return context;
 }
 

@@ -99,7 +99,7 @@ class PaintWatch : public QObject {
 public:
     QPointer<QWidget> watched;
     bool painted = false;
-    std::function<void()> onContentView;
+    std::function<void(ContentView*)> onContentView;
 
     bool eventFilter(QObject* receiver, QEvent* event) override
     {
@@ -110,7 +110,7 @@ public:
         } else if (event->type() == QEvent::ChildAdded && onContentView && qobject_cast<ContentView*>(receiver)) {
             auto call = std::move(onContentView);
             onContentView = nullptr;
-            call();
+            call(static_cast<ContentView*>(receiver));
         }
         return false;
     }
@@ -447,7 +447,12 @@ int figures(int argc, char** argv)
 
     QApplication application(argc, argv);
     qint64 residentBefore = -1;
-    watch()->onContentView = [&residentBefore] { residentBefore = statusKilobytes("VmRSS:"); };
+    // The digest index of the files belongs to the library, not to its screens: it is waited for (its worker may still
+    // be making it as the main view begins).
+    watch()->onContentView = [&residentBefore](ContentView* content) {
+        (void)content->context()->fileDigests();
+        residentBefore = statusKilobytes("VmRSS:");
+    };
     Program program(application);
     ContentView* content = program.start();
     QMainWindow* window = program.assembly->app().window();

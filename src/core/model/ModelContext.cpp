@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QtConcurrent>
 
 #include <algorithm>
 
@@ -32,8 +33,15 @@ Result<std::unique_ptr<ModelContext>, StoreError> ModelContext::open(const QStri
         tables[i] = {};
         context->m_nextRowId[i] = records.empty() ? 1 : records.back()->m_rowId + 1;
     }
+    std::vector<TuneFile*> files;
+    files.reserve(context->m_records[index(RecordType::tuneFile)].size());
     for (const auto& record : context->m_records[index(RecordType::tuneFile)])
-        context->m_fileDigests.add(static_cast<TuneFile&>(*record));
+        files.push_back(static_cast<TuneFile*>(record.get()));
+    context->m_fileDigestsMade
+        = QtConcurrent::run([digests = &context->m_fileDigests, files = std::move(files)] {
+              for (TuneFile* tuneFile : files)
+                  digests->add(*tuneFile);
+          });
     return context;
 }
 
@@ -47,6 +55,7 @@ ModelContext::ModelContext(const QString& folder, std::shared_ptr<LibraryLock> l
 
 ModelContext::~ModelContext()
 {
+    m_fileDigestsMade.waitForFinished();
     m_autosaveTimer.stop();
     // Nobody is left to hear about this last save, so it announces nothing.
     if (hasChanges())
@@ -87,7 +96,7 @@ void ModelContext::adopt(const std::shared_ptr<Record>& record)
     record->m_pending = true;
     m_records[i].push_back(record);
     if (record->type() == RecordType::tuneFile)
-        m_fileDigests.add(static_cast<TuneFile&>(*record));
+        digests().add(static_cast<TuneFile&>(*record));
     m_pending.insert(record.get());
     emit recordInserted(record.get());
     postContentChange(record->type());
@@ -111,7 +120,7 @@ void ModelContext::remove(const std::shared_ptr<Record>& record)
     record->m_deleted = true;
     record->m_context = nullptr;
     if (record->type() == RecordType::tuneFile)
-        m_fileDigests.remove(static_cast<const TuneFile&>(*record));
+        digests().remove(static_cast<const TuneFile&>(*record));
     auto& table = m_records[index(record->type())];
     auto& deletedInPlace = m_deletedInPlace[index(record->type())];
     if (++deletedInPlace * 2 > table.size()) {
@@ -194,7 +203,13 @@ void ModelContext::recordDidChange(Record& record, bool needsWrite)
 
 void ModelContext::digestChanging(TuneFile& file, const DigestText& to)
 {
-    m_fileDigests.move(file, to);
+    digests().move(file, to);
+}
+
+FileDigestIndex& ModelContext::digests() const
+{
+    m_fileDigestsMade.waitForFinished();
+    return m_fileDigests;
 }
 
 void ModelContext::postContentChange(RecordType type)

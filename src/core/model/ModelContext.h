@@ -5,6 +5,7 @@
 #include "store/FetchDescriptor.h"
 #include "store/StoreError.h"
 
+#include <QFuture>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -101,7 +102,7 @@ public:
     }
 
     // The live tune files by digest.
-    const FileDigestIndex& fileDigests() const { return m_fileDigests; }
+    const FileDigestIndex& fileDigests() const { return digests(); }
 
     bool hasChanges() const;
     Result<void, StoreError> save();
@@ -136,6 +137,8 @@ private:
     void adopt(const std::shared_ptr<Record>& record);
     void recordDidChange(Record& record, bool needsWrite);
     void digestChanging(TuneFile& file, const DigestText& to);
+    // The index of digests, once the worker that makes it at the opening has finished.
+    FileDigestIndex& digests() const;
     void postContentChange(RecordType type);
     void scheduleAutosave();
     void autosave();
@@ -151,7 +154,11 @@ private:
     std::unordered_set<Record*> m_pending; // inserted or changed, to write
     std::vector<std::pair<int, qint64>> m_deletedRows; // stored rows to delete, by table
     QTimer m_autosaveTimer;
-    FileDigestIndex m_fileDigests;
+    // Made by a worker thread while the opened library is put on screen: the worker reads the digests of the files
+    // as they were opened, and every use of the index (a file inserted, deleted or given another digest, a lookup)
+    // waits for it through digests().
+    mutable FileDigestIndex m_fileDigests;
+    mutable QFuture<void> m_fileDigestsMade;
     std::array<bool, recordTypeCount> m_changedTypes{};
     bool m_changePosted = false;
 };

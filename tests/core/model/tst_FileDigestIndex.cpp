@@ -80,6 +80,35 @@ private slots:
         QCOMPARE(context->fileDigests().size(), 0);
         QVERIFY(namesWith(*context, first).isEmpty());
     }
+
+    // The index of an opened store is made by a worker thread; files changed, deleted and added at once after the
+    // opening, while it may still be at work, are indexed as they are afterwards, each once.
+    void changesRightAfterOpening()
+    {
+        QTemporaryDir folder;
+        constexpr int count = 6000;
+        {
+            auto context = TestStore::open(folder.path());
+            QVERIFY(context);
+            auto job = std::make_shared<Job>();
+            context->insert(job);
+            for (int i = 0; i < count; ++i)
+                fileOn(job, QStringLiteral("f%1").arg(i), i % 2 ? first : twin);
+            QVERIFY(context->save());
+        }
+        auto context = TestStore::open(folder.path());
+        QVERIFY(context);
+        const auto files = context->fetch<TuneFile>();
+        QCOMPARE(files.size(), count);
+        files.at(count - 1)->setSha256(other);
+        context->remove(files.at(count - 2));
+        fileOn(context->fetch<Job>().first(), QStringLiteral("new"), other);
+
+        QCOMPARE(context->fileDigests().size(), count);
+        QCOMPARE(namesWith(*context, other), (QStringList{QStringLiteral("f%1").arg(count - 1), QStringLiteral("new")}));
+        QCOMPARE(namesWith(*context, first).size(), count / 2 - 1);
+        QCOMPARE(namesWith(*context, twin).size(), count / 2 - 1);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestFileDigestIndex)
