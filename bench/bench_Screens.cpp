@@ -411,26 +411,35 @@ int loadOnly(int argc, char** argv)
     return 0;
 }
 
+// How long one child of that role took from its launch to what it prints.
 qint64 childMilliseconds(const QString& program, const QString& role)
 {
-    QList<qint64> runs;
-    for (int i = 0; i < 3; ++i) {
-        QProcess process;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QString::fromLatin1(launchVariable), QString::number(QDateTime::currentMSecsSinceEpoch()));
-        process.setProcessEnvironment(environment);
-        process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        process.start(program, {role});
-        process.waitForFinished(-1);
-        bool ok = false;
-        const qint64 elapsed = process.readAllStandardOutput().trimmed().toLongLong(&ok);
-        if (!ok || process.exitCode() != 0) {
-            print(QStringLiteral("The child %1 failed.").arg(role));
-            std::exit(1);
-        }
-        runs << elapsed;
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QString::fromLatin1(launchVariable), QString::number(QDateTime::currentMSecsSinceEpoch()));
+    process.setProcessEnvironment(environment);
+    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process.start(program, {role});
+    process.waitForFinished(-1);
+    bool ok = false;
+    const qint64 elapsed = process.readAllStandardOutput().trimmed().toLongLong(&ok);
+    if (!ok || process.exitCode() != 0) {
+        print(QStringLiteral("The child %1 failed.").arg(role));
+        std::exit(1);
     }
-    return median(runs);
+    return elapsed;
+}
+
+// The medians of three starts and three loads, each start followed by a load, so that both see the machine alike.
+std::pair<qint64, qint64> startAndLoad(const QString& program)
+{
+    QList<qint64> starts;
+    QList<qint64> loads;
+    for (int i = 0; i < 3; ++i) {
+        starts << childMilliseconds(program, QStringLiteral("--start"));
+        loads << childMilliseconds(program, QStringLiteral("--load"));
+    }
+    return {median(starts), median(loads)};
 }
 
 // The child that prints every figure in the time zone its parent gave it, in the home its parent made.
@@ -442,8 +451,7 @@ int figures(int argc, char** argv)
 
     // Left out while profiling the screens: the start and the load are measured in six programs of their own.
     const bool withStart = !qEnvironmentVariableIsSet("MERVALON_BENCH_SCREENS_ONLY");
-    const qint64 start = withStart ? childMilliseconds(self, QStringLiteral("--start")) : 0;
-    const qint64 load = withStart ? childMilliseconds(self, QStringLiteral("--load")) : 0;
+    const auto [start, load] = withStart ? startAndLoad(self) : std::pair<qint64, qint64>();
 
     QApplication application(argc, argv);
     qint64 residentBefore = -1;

@@ -72,7 +72,8 @@ RecordListModel::RecordListModel(ModelContext& context, Setup setup, QObject* pa
 
 RecordListModel::~RecordListModel() = default;
 
-void RecordListModel::makeKeysAhead(ModelContext& context, const std::vector<Setup>& setups)
+void RecordListModel::makeKeysAhead(
+    ModelContext& context, const std::vector<Setup>& setups, const std::function<void()>& meanwhile)
 {
     struct Kind {
         const Setup* setup;
@@ -101,9 +102,10 @@ void RecordListModel::makeKeysAhead(ModelContext& context, const std::vector<Set
         for (size_t first = 0; first < count; first += textsPerTask)
             runs.push_back({&kind, first, std::min(first + textsPerTask, count)});
     }
-    // The texts of every kind are read by worker threads while this thread waits for them, before any key is made:
-    // records change only on this thread, so nothing changes them meanwhile, and each slot is written by one worker.
-    QtConcurrent::blockingMap(runs, [](const Run& run) {
+    // The texts of every kind are read by worker threads before any key is made, while this thread does only what
+    // meanwhile asks and then waits: records change only on this thread, so nothing changes them meanwhile, and each
+    // slot is written by one worker.
+    const auto readTexts = [](const Run& run) {
         RecordKeyCache::Texts& texts = run.kind->texts;
         const Setup& setup = *run.kind->setup;
         for (size_t i = run.first; i < run.end; ++i) {
@@ -113,7 +115,14 @@ void RecordListModel::makeKeysAhead(ModelContext& context, const std::vector<Set
             if (setup.searchText)
                 texts.search[i] = setup.searchText(record);
         }
-    });
+    };
+    if (meanwhile) {
+        QFuture<void> reading = QtConcurrent::map(runs, readTexts);
+        meanwhile();
+        reading.waitForFinished();
+    } else {
+        QtConcurrent::blockingMap(runs, readTexts);
+    }
     for (Kind& kind : kinds) {
         const Setup& setup = *kind.setup;
         RecordKeyCache::of(context, setup.sharedKeys, setup.type, setup.readers)

@@ -78,7 +78,9 @@ public:
     // Starts making the sort keys and folded search texts of every record of lists of those kinds (ones with shared
     // keys) on worker threads, from texts read here, so that the first such lists and their first search find them
     // ready; a list made before they are done waits for them. Records that change meanwhile get theirs when asked.
-    static void makeKeysAhead(ModelContext& context, const std::vector<Setup>& setups);
+    // meanwhile, when given, runs on this thread while the workers read the texts; it must not change any record.
+    static void makeKeysAhead(
+        ModelContext& context, const std::vector<Setup>& setups, const std::function<void()>& meanwhile = {});
     ~RecordListModel() override;
 
     int rowCount(const QModelIndex& parent = {}) const override;

@@ -1,5 +1,6 @@
 #include "AccountScope.h"
 
+#include "dashboard/DashboardFigures.h"
 #include "kit/EmptyStateView.h"
 #include "kit/ProgressSpinner.h"
 #include "kit/Theme.h"
@@ -14,6 +15,7 @@
 #include "account/SecretStore.h"
 #include "billing/PendingNumbering.h"
 #include "model/ModelContext.h"
+#include "platform/Clock.h"
 #include "queries/ClientList.h"
 #include "queries/VehicleList.h"
 #include "store/StoreNotifier.h"
@@ -123,8 +125,12 @@ void AccountScope::open()
         return;
     }
     m_context = std::move(opened).value();
-    // Their first visit and first search would otherwise make one collation key and one folded text per record.
-    RecordListModel::makeKeysAhead(*m_context, {ClientList::setup(), VehicleList::setup()});
+    // Their first visit and first search would otherwise make one collation key and one folded text per record. The
+    // dashboard's figures, which the window shows first, are worked out on this thread meanwhile.
+    RecordListModel::makeKeysAhead(*m_context, {ClientList::setup(), VehicleList::setup()}, [this] {
+        (void)DashboardFigures::of(
+            *m_context, m_environment.clock ? m_environment.clock->now() : QDateTime::currentDateTime());
+    });
     showOpened();
 }
 

@@ -10,6 +10,7 @@
 
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <QThreadPool>
 
 #include <algorithm>
@@ -101,8 +102,10 @@ private slots:
     void orderAndSearch_data()
     {
         QTest::addColumn<bool>("finishedFirst");
-        QTest::newRow("changes while the keys are made") << false;
-        QTest::newRow("changes after the keys were made") << true;
+        QTest::addColumn<bool>("workMeanwhile");
+        QTest::newRow("changes while the keys are made") << false << false;
+        QTest::newRow("changes after the keys were made") << true << false;
+        QTest::newRow("other work on this thread while the texts are read") << false << true;
     }
 
     // The lists made over keys made ahead keep the order and the search of keys made on demand, whether records
@@ -110,9 +113,24 @@ private slots:
     void orderAndSearch()
     {
         QFETCH(bool, finishedFirst);
+        QFETCH(bool, workMeanwhile);
         Workshop w;
         QVERIFY(w.context);
-        RecordListModel::makeKeysAhead(*w.context, {ClientList::setup(), VehicleList::setup()});
+        QThread* meanwhileOn = nullptr;
+        qsizetype vehiclesSeen = 0;
+        std::function<void()> meanwhile;
+        if (workMeanwhile) {
+            meanwhile = [&] {
+                meanwhileOn = QThread::currentThread();
+                vehiclesSeen = w.context->fetchCount<Vehicle>();
+            };
+        }
+        RecordListModel::makeKeysAhead(*w.context, {ClientList::setup(), VehicleList::setup()}, meanwhile);
+        if (workMeanwhile) {
+            QCOMPARE(meanwhileOn, QThread::currentThread());
+            QCOMPARE(vehiclesSeen, w.context->fetchCount<Vehicle>());
+            QVERIFY(vehiclesSeen > 0);
+        }
         if (finishedFirst) {
             // The workers are done before anything changes.
             QThreadPool::globalInstance()->waitForDone();
