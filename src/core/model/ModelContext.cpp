@@ -37,11 +37,10 @@ Result<std::unique_ptr<ModelContext>, StoreError> ModelContext::open(const QStri
     files.reserve(context->m_records[index(RecordType::tuneFile)].size());
     for (const auto& record : context->m_records[index(RecordType::tuneFile)])
         files.push_back(static_cast<TuneFile*>(record.get()));
-    context->m_fileDigestsMade
-        = QtConcurrent::run([digests = &context->m_fileDigests, files = std::move(files)] {
-              for (TuneFile* tuneFile : files)
-                  digests->add(*tuneFile);
-          });
+    context->m_fileDigestsMade = QtConcurrent::run([digests = &context->m_fileDigests, files = std::move(files)] {
+        for (TuneFile* tuneFile : files)
+            digests->add(*tuneFile);
+    });
     return context;
 }
 

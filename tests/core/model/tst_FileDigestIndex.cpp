@@ -105,7 +105,8 @@ private slots:
         fileOn(context->fetch<Job>().first(), QStringLiteral("new"), other);
 
         QCOMPARE(context->fileDigests().size(), count);
-        QCOMPARE(namesWith(*context, other), (QStringList{QStringLiteral("f%1").arg(count - 1), QStringLiteral("new")}));
+        QCOMPARE(
+            namesWith(*context, other), (QStringList{QStringLiteral("f%1").arg(count - 1), QStringLiteral("new")}));
         QCOMPARE(namesWith(*context, first).size(), count / 2 - 1);
         QCOMPARE(namesWith(*context, twin).size(), count / 2 - 1);
     }
