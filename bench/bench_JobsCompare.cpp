@@ -2,7 +2,7 @@
 //   - comparison window first paint: two 8 MiB files made as in bench_Files (about 9 700 zones), from the start of
 //     the compare bar's task to the first paint of the byte comparison window's list, against `cmp -l` on the same
 //     files with its output read through a pipe; goal: ratio <= 1.5;
-//   - GUI stall during comparison: the longest gap between turns of a 5 ms timer while the bar compares two 64 MiB
+//   - GUI stall during comparison: the longest gap between turns of a 1 ms timer while the bar compares two 64 MiB
 //     files, against that comparison's own time; goal: ratio <= 0.25;
 //   - selection drag in the comparison window: a drag over one zone's bytes, each step painted, in a window of 5 000
 //     zones against one of a single zone; goal: ratio <= 1.5.
@@ -186,7 +186,8 @@ int main(int argc, char** argv)
         qint64 longest = 0;
         QTimer ticker;
         ticker.setTimerType(Qt::PreciseTimer);
-        ticker.setInterval(5);
+        // A comparison of 64 MiB takes a few tens of milliseconds: a slower timer would measure its own period.
+        ticker.setInterval(1);
         QObject::connect(&ticker, &QTimer::timeout, [&] {
             const qint64 now = clock.nsecsElapsed();
             longest = std::max(longest, now - lastTurn);
@@ -207,7 +208,7 @@ int main(int argc, char** argv)
     std::sort(comparisons.begin(), comparisons.end());
     const double stall = stalls[stalls.size() / 2];
     const double comparison = comparisons[comparisons.size() / 2];
-    print(QStringLiteral("GUI stall during comparison: 64 MiB, longest gap %1 between turns of a 5 ms timer during a "
+    print(QStringLiteral("GUI stall during comparison: 64 MiB, longest gap %1 between turns of a 1 ms timer during a "
                          "comparison of %2; ratio %3 (goal <= 0.25)")
               .arg(ms(stall), ms(comparison), QString::number(stall / comparison, 'f', 2)));
 
