@@ -166,7 +166,7 @@ void AccountScope::showMain()
 {
     AppServices environment = m_environment;
     environment.sync = m_sync.get();
-    m_main = new ContentView(environment, m_context.get());
+    m_main = new ContentView(environment, m_context.get(), this);
     setContent(m_main);
     if (m_sync)
         startSync();

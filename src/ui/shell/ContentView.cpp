@@ -84,6 +84,14 @@ ContentView::ContentView(const AppServices& environment, ModelContext* context, 
     m_splitter->setHandleWidth(1);
     m_splitter->addWidget(m_sidebar);
     m_splitter->setStretchFactor(0, 0);
+    // Each section's screen is made inside this place, so that its widgets take the window's style as they are made
+    // instead of being styled a second time when moved into the window.
+    m_detailPlace = new QWidget;
+    auto* placeLayout = new QVBoxLayout(m_detailPlace);
+    placeLayout->setContentsMargins(0, 0, 0, 0);
+    placeLayout->setSpacing(0);
+    m_splitter->addWidget(m_detailPlace);
+    m_splitter->setStretchFactor(1, 1);
     layout->addWidget(m_splitter);
 
     connect(m_sidebar, &Sidebar::sectionPicked, this, [this](AppSection picked) { setSection(picked); });
@@ -148,42 +156,40 @@ void ContentView::refreshDetail()
     const AppSection shown = m_section.value_or(AppSection::dashboard);
     if (m_detail && m_detail->property("section").toString() == rawText(shown))
         return;
+    QWidget* place = m_detailPlace;
     QWidget* screen = nullptr;
     if (shown == AppSection::clients) {
-        auto* clients = new ClientsView(m_environment, m_wiring, m_context, [this] { newClient(); });
+        auto* clients = new ClientsView(m_environment, m_wiring, m_context, [this] { newClient(); }, place);
         clients->setSelection(m_selectedClient);
         clients->setPendingRequests(m_pendingRequests);
         connect(clients, &ClientsView::selectionChanged, this,
             [this](const std::shared_ptr<Client>& client) { m_selectedClient = client; });
         screen = clients;
     } else if (shown == AppSection::vehicles) {
-        screen = new VehiclesView(m_environment, m_wiring, m_context, m_navigator);
+        screen = new VehiclesView(m_environment, m_wiring, m_context, m_navigator, place);
     } else if (shown == AppSection::billing) {
-        screen = new BillingView(m_environment, m_wiring, m_context, m_navigator);
+        screen = new BillingView(m_environment, m_wiring, m_context, m_navigator, place);
     } else if (shown == AppSection::dashboard) {
-        screen = new DashboardView(m_environment, m_wiring, m_context, [this] { newClient(); });
+        screen = new DashboardView(m_environment, m_wiring, m_context, [this] { newClient(); }, place);
     } else if (shown == AppSection::agenda) {
-        screen = new AgendaView(m_environment, m_wiring, m_context, m_navigator);
+        screen = new AgendaView(m_environment, m_wiring, m_context, m_navigator, place);
     } else if (shown == AppSection::jobs) {
-        screen = new JobsView(m_environment, m_wiring, m_context, m_navigator);
+        screen = new JobsView(m_environment, m_wiring, m_context, m_navigator, place);
     } else if (shown == AppSection::accounting) {
         AccountingView::Services services;
         services.expenseEditor = [this](QWidget* parent, const std::shared_ptr<Expense>& expense) -> QDialog* {
             return new ExpenseEditor(m_environment, m_context, expense, parent);
         };
-        screen = new AccountingView(m_environment, m_context, m_navigator, std::move(services));
+        screen = new AccountingView(m_environment, m_context, m_navigator, std::move(services), place);
     } else {
-        screen = new EmptyStateView(sectionTitle(shown), QString(), sectionSystemImage(shown));
+        screen = new EmptyStateView(sectionTitle(shown), QString(), sectionSystemImage(shown), place);
         screen->setObjectName(QStringLiteral("sectionScreen"));
     }
     screen->setProperty("section", rawText(shown));
-    if (m_detail)
-        m_splitter->replaceWidget(1, screen);
-    else
-        m_splitter->addWidget(screen);
     delete m_detail;
     m_detail = screen;
-    m_splitter->setStretchFactor(1, 1);
+    place->layout()->addWidget(screen);
+    screen->show();
 }
 
 void ContentView::assembleWiring()

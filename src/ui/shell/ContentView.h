@@ -119,6 +119,7 @@ private:
     SidebarFooter* m_footer;
     QSplitter* m_splitter;
     ErrorBanner* m_notice;
+    QWidget* m_detailPlace; // holds the section's screen, m_detail
     QWidget* m_detail = nullptr;
     UpdateSchedule* m_updates = nullptr;
     MakeSample m_makeSample;
