@@ -35,9 +35,11 @@ struct VehicleCardView {
 // empty until the window assembles it; a screen leaves the place of an empty one out and hides what would open it,
 // so no control ever does nothing.
 struct EmbeddedViews {
-    // A job's page (its widget, title, record and bar actions) pushed on a screen's stack; the page calls onDelete
-    // once the user has confirmed the job's deletion there, and the screen then goes back and deletes the job.
-    std::function<PageStack::Page(const std::shared_ptr<Job>& job, std::function<void()> onDelete)> jobPage;
+    // A job's page (its widget, title, record and bar actions) made in place, the stack's page parent, and pushed on
+    // a screen's stack; the page calls onDelete once the user has confirmed the job's deletion there, and the screen
+    // then goes back and deletes the job.
+    std::function<PageStack::Page(const std::shared_ptr<Job>& job, std::function<void()> onDelete, QWidget* place)>
+        jobPage;
     // One vehicle's card with its files, album and jobs, its commands calling the embedding screen's actions.
     std::function<VehicleCardView(const std::shared_ptr<Vehicle>& vehicle, VehicleCardActions actions, QWidget* parent)>
         vehicleCard;

@@ -22,10 +22,13 @@ void open(PageStack& stack, const AppServices& environment, const ScreenWiring& 
         return;
     const QPointer<PageStack> guard = &stack;
     const std::weak_ptr<Job> weak = job;
-    PageStack::Page page = wiring.views.jobPage(job, [guard, environment, &context, weak] {
-        if (const auto doomed = weak.lock(); doomed && guard)
-            deleteAfterReturn(*guard, environment, context, doomed);
-    });
+    PageStack::Page page = wiring.views.jobPage(
+        job,
+        [guard, environment, &context, weak] {
+            if (const auto doomed = weak.lock(); doomed && guard)
+                deleteAfterReturn(*guard, environment, context, doomed);
+        },
+        stack.pageParent());
     page.record = job;
     stack.push(page);
 }

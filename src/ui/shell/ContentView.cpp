@@ -159,7 +159,8 @@ void ContentView::refreshDetail()
     QWidget* place = m_detailPlace;
     QWidget* screen = nullptr;
     if (shown == AppSection::clients) {
-        auto* clients = new ClientsView(m_environment, m_wiring, m_context, [this] { newClient(); }, place);
+        auto* clients = new ClientsView(
+            m_environment, m_wiring, m_context, [this] { newClient(); }, place);
         clients->setSelection(m_selectedClient);
         clients->setPendingRequests(m_pendingRequests);
         connect(clients, &ClientsView::selectionChanged, this,
@@ -170,7 +171,8 @@ void ContentView::refreshDetail()
     } else if (shown == AppSection::billing) {
         screen = new BillingView(m_environment, m_wiring, m_context, m_navigator, place);
     } else if (shown == AppSection::dashboard) {
-        screen = new DashboardView(m_environment, m_wiring, m_context, [this] { newClient(); }, place);
+        screen = new DashboardView(
+            m_environment, m_wiring, m_context, [this] { newClient(); }, place);
     } else if (shown == AppSection::agenda) {
         screen = new AgendaView(m_environment, m_wiring, m_context, m_navigator, place);
     } else if (shown == AppSection::jobs) {
@@ -214,8 +216,8 @@ void ContentView::assembleWiring()
     views.vehicleCard = [this](const std::shared_ptr<Vehicle>& vehicle, VehicleCardActions actions, QWidget* parent) {
         return VehicleCard::embed(m_environment, m_wiring, vehicle, std::move(actions), parent);
     };
-    views.jobPage = [this](const std::shared_ptr<Job>& job, std::function<void()> onDelete) {
-        auto* page = new JobDetailView(m_environment, m_wiring, m_context, job, std::move(onDelete));
+    views.jobPage = [this](const std::shared_ptr<Job>& job, std::function<void()> onDelete, QWidget* place) {
+        auto* page = new JobDetailView(m_environment, m_wiring, m_context, job, std::move(onDelete), place);
         return PageStack::Page{page, page->navigationTitle(), job, page->toolbarItems(),
             [job] { return JobPageText::navigationTitle(*job); }};
     };

@@ -174,10 +174,13 @@ void VehicleDetailPane::showJob(const std::shared_ptr<Job>& job)
     if (!m_wiring.views.jobPage || !job || job->isDeleted())
         return;
     const std::weak_ptr<Job> weak = job;
-    PageStack::Page page = m_wiring.views.jobPage(job, [this, weak] {
-        if (const auto doomed = weak.lock())
-            deleteJob(doomed);
-    });
+    PageStack::Page page = m_wiring.views.jobPage(
+        job,
+        [this, weak] {
+            if (const auto doomed = weak.lock())
+                deleteJob(doomed);
+        },
+        m_stack->pageParent());
     if (!page.record)
         page.record = job;
     m_stack->push(page);

@@ -69,7 +69,7 @@ struct Sheets {
 
     void install(ScreenWiring& wiring)
     {
-        wiring.views.jobPage = [this](const std::shared_ptr<Job>& job, std::function<void()> onDelete) {
+        wiring.views.jobPage = [this](const std::shared_ptr<Job>& job, std::function<void()> onDelete, QWidget*) {
             opened << job;
             deleteOpened = std::move(onDelete);
             auto* sheet = new QLabel(QStringLiteral("fiche"));

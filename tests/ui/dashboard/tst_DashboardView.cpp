@@ -86,7 +86,7 @@ struct Workshop {
     ScreenWiring wiring()
     {
         ScreenWiring made;
-        made.views.jobPage = [this](const std::shared_ptr<Job>& job, std::function<void()> onDelete) {
+        made.views.jobPage = [this](const std::shared_ptr<Job>& job, std::function<void()> onDelete, QWidget*) {
             opened << job;
             deleteOpened = std::move(onDelete);
             return PageStack::Page{new QLabel(QStringLiteral("fiche")), QStringLiteral("Fiche")};

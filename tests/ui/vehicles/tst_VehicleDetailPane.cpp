@@ -66,7 +66,7 @@ struct Garage {
     {
         ScreenWiring wiring;
         if (withSheets) {
-            wiring.views.jobPage = [this](const std::shared_ptr<Job>& shown, std::function<void()> onDelete) {
+            wiring.views.jobPage = [this](const std::shared_ptr<Job>& shown, std::function<void()> onDelete, QWidget*) {
                 sheets << shown;
                 sheetDeletion = std::move(onDelete);
                 auto* page = new QLabel(QStringLiteral("Fiche"));
