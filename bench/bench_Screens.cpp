@@ -199,12 +199,18 @@ struct Program {
     }
 };
 
+// One key pressed and released on the widget: a key code, or a character typed (code 0 with its text).
+void pressKey(QWidget* widget, int key, const QString& text = QString())
+{
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+    QCoreApplication::sendEvent(widget, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
+    QCoreApplication::sendEvent(widget, &release);
+}
+
 void typeKey(QWidget* field, QChar key)
 {
-    QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(key));
-    QCoreApplication::sendEvent(field, &press);
-    QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(key));
-    QCoreApplication::sendEvent(field, &release);
+    pressKey(field, 0, QString(key));
 }
 
 QString fieldText(QWidget* field)
@@ -251,12 +257,8 @@ qint64 keystroke(QWidget* field, const QString& what, const QString& word = QStr
         runs << timer.nsecsElapsed();
     }
     if (!beforeKey) {
-        for (int i = 0; i < runs.size(); ++i) {
-            QKeyEvent press(QEvent::KeyPress, Qt::Key_Backspace, Qt::NoModifier);
-            QCoreApplication::sendEvent(field, &press);
-            QKeyEvent release(QEvent::KeyRelease, Qt::Key_Backspace, Qt::NoModifier);
-            QCoreApplication::sendEvent(field, &release);
-        }
+        for (int i = 0; i < runs.size(); ++i)
+            pressKey(field, Qt::Key_Backspace);
         if (fieldText(field) != original) {
             print(QStringLiteral("%1 kept the typed characters.").arg(what));
             std::exit(1);
@@ -516,12 +518,7 @@ int figures(int argc, char** argv)
         jobs->list()->setFocus();
         QList<qint64> steps;
         for (int i = 0; i < 10; ++i) {
-            steps << untilSheetPainted(jobs, [&] {
-                QKeyEvent press(QEvent::KeyPress, Qt::Key_PageDown, Qt::NoModifier);
-                QCoreApplication::sendEvent(jobs->list(), &press);
-                QKeyEvent release(QEvent::KeyRelease, Qt::Key_PageDown, Qt::NoModifier);
-                QCoreApplication::sendEvent(jobs->list(), &release);
-            });
+            steps << untilSheetPainted(jobs, [&] { pressKey(jobs->list(), Qt::Key_PageDown); });
         }
         print(
             ratioLine(QStringLiteral("job list, one page-down until the sheet is painted (median of 10, slowest %1 ms)")

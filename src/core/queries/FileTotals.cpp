@@ -5,7 +5,7 @@
 #include "platform/NamedChild.h"
 #include "platform/Rounding.h"
 
-FileTotals::FileTotals(ModelContext& context) : QObject(&context), m_context(context)
+FileTotals::FileTotals(ModelContext& context) : QObject(&context)
 {
     for (auto signal : {&ModelContext::recordChanged, &ModelContext::recordInserted, &ModelContext::recordRemoved})
         connect(&context, signal, this, &FileTotals::forget);

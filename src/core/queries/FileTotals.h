@@ -24,6 +24,5 @@ private:
     explicit FileTotals(ModelContext& context);
     void forget(Record* record);
 
-    ModelContext& m_context;
     std::optional<Totals> m_totals;
 };
