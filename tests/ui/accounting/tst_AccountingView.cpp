@@ -124,6 +124,25 @@ struct Screen {
     QList<std::shared_ptr<Expense>> expenses() const { return library.context().fetch<Expense>(); }
 };
 
+// The enabled states a widget goes through, in their order.
+class EnabledChanges : public QObject {
+public:
+    explicit EnabledChanges(QWidget* widget) : m_widget(widget) { widget->installEventFilter(this); }
+
+    QList<bool> states;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == m_widget && event->type() == QEvent::EnabledChange)
+            states << m_widget->isEnabled();
+        return false;
+    }
+
+private:
+    QWidget* m_widget;
+};
+
 QString sha256sum(const QString& path)
 {
     QProcess process;
@@ -252,10 +271,14 @@ private slots:
         QVERIFY(button);
         const QString blocker = s.library.source(QStringLiteral("fichier"), "x");
         s.panels.answerSave(QDir(blocker).filePath(QStringLiteral("export.zip")));
+        EnabledChanges changes(button);
         QTest::mouseClick(button, Qt::LeftButton);
-        QVERIFY(!button->isEnabled());
+        // Disabled as the export starts: an export that fails at once may already be over when the click returns.
+        QVERIFY(!changes.states.isEmpty());
+        QVERIFY(!changes.states.first());
         QTRY_VERIFY(!view.isExporting());
         QVERIFY(button->isEnabled());
+        QCOMPARE(changes.states, (QList<bool>{false, true}));
         QVERIFY(view.errorMessage());
         const QString message = *view.errorMessage();
         QVERIFY(!message.isEmpty());
