@@ -4,16 +4,14 @@
 
 namespace {
 
-// The stretch [from, to) of the older text that the newer one replaces with inserted.
-struct Splice {
-    qsizetype from = 0;
-    qsizetype to = 0;
-    QString inserted;
-};
+QString applied(const QString& text, const TextMerge::Edit& edit)
+{
+    return QString(text).replace(edit.from, edit.to - edit.from, edit.inserted);
+}
 
-// The one stretch between the longest common start and the longest common end of two texts. It never cuts a
+// The one stretch between the longest common start and the longest common end of two texts, never cutting a
 // surrogate pair, so that the pieces put together again are whole characters.
-Splice difference(const QString& older, const QString& newer)
+TextMerge::Edit difference(const QString& older, const QString& newer)
 {
     const qsizetype shorter = std::min(older.size(), newer.size());
     qsizetype head = 0;
@@ -29,18 +27,36 @@ Splice difference(const QString& older, const QString& newer)
     return {head, older.size() - tail, newer.mid(head, newer.size() - tail - head)};
 }
 
+// Whether newer is older with the stretch [from, to) replaced.
+bool replacesOnly(const QString& older, const QString& newer, qsizetype from, qsizetype to)
+{
+    const qsizetype kept = older.size() - to;
+    return from >= 0 && from <= to && to <= older.size() && from + kept <= newer.size()
+        && QStringView(older).left(from) == QStringView(newer).left(from)
+        && QStringView(older).right(kept) == QStringView(newer).right(kept);
+}
+
 } // namespace
 
 namespace TextMerge {
 
-QString rebase(const QString& base, const QString& edited, const QString& stored)
+Edit edit(const QString& older, const QString& newer, std::optional<Edit> selected)
+{
+    if (selected && replacesOnly(older, newer, selected->from, selected->to)) {
+        const qsizetype kept = older.size() - selected->to;
+        return {selected->from, selected->to, newer.mid(selected->from, newer.size() - kept - selected->from)};
+    }
+    return difference(older, newer);
+}
+
+QString rebase(const QString& base, const Edit& mine, const QString& stored)
 {
     if (stored == base)
-        return edited;
+        return applied(base, mine);
+    const QString edited = applied(base, mine);
     if (edited == base || edited == stored)
         return stored;
-    const Splice mine = difference(base, edited);
-    const Splice theirs = difference(base, stored);
+    const Edit theirs = difference(base, stored);
     const qsizetype shift = stored.size() - base.size();
     QString result = stored;
     // An edit at the very place where the other writer inserted text goes after that text: it came later.
@@ -52,6 +68,13 @@ QString rebase(const QString& base, const QString& edited, const QString& stored
     const qsizetype end = std::max(mine.to, theirs.to) + shift;
     return stored.left(start) + stored.mid(theirs.from, theirs.to + shift - theirs.from) + mine.inserted
         + stored.mid(end);
+}
+
+QString rebase(const QString& base, const QString& edited, const QString& stored)
+{
+    if (stored == base)
+        return edited;
+    return rebase(base, difference(base, edited), stored);
 }
 
 } // namespace TextMerge

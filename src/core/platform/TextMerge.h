@@ -2,14 +2,33 @@
 
 #include <QString>
 
+#include <optional>
+
 // Putting one person's edit of a text onto a newer version of that text that someone else wrote meanwhile.
 namespace TextMerge {
 
-// The text stored once the edit that turned base into edited is made to stored, a later version of base written by
-// someone else: only the stretch the edit changed is changed, at the place it has in stored, so that the other
-// writer's change stays. An edit that touches the stretch the other writer changed keeps that writer's text whole,
-// drops what the edit removed of it and puts the edit's new text right after it. With no other change (stored equal
-// to base) the result is edited; with no edit, or an edit that gives the stored text, stored.
+// The stretch [from, to) of an older text that a newer one replaces with inserted.
+struct Edit {
+    qsizetype from = 0;
+    qsizetype to = 0;
+    QString inserted;
+
+    bool operator==(const Edit&) const = default;
+};
+
+// The edit that turns older into newer. Texts alone cannot tell which characters were typed: selecting "usé" and
+// typing "usagé" reads as "ag" put into "usé". The stretch the user had selected (the cursor alone: an empty
+// stretch) decides when newer is older with that stretch replaced; otherwise the edit is the one stretch between
+// the longest common start and end of the two texts. It never cuts a surrogate pair.
+Edit edit(const QString& older, const QString& newer, std::optional<Edit> selected = std::nullopt);
+
+// The text stored once the edit made to base is made to stored, a later version of base written by someone else:
+// only the stretch the edit changed is changed, at the place it has in stored, so that the other writer's change
+// stays. An edit that touches the stretch the other writer changed keeps that writer's text whole, drops what the
+// edit removed of it and puts every character the edit typed right after it. With no other change (stored equal to
+// base) the result is base with the edit made; with an edit that gives the stored text, stored.
+QString rebase(const QString& base, const Edit& mine, const QString& stored);
+// The same with the edit read from the texts (edit(base, edited)).
 QString rebase(const QString& base, const QString& edited, const QString& stored);
 
 } // namespace TextMerge

@@ -74,6 +74,99 @@ private slots:
         QFETCH(QString, result);
         QCOMPARE(TextMerge::rebase(base, edited, stored), result);
     }
+
+    // The user replaced the stretch [from, to) of base with typed while someone else wrote stored: every character
+    // typed is in the result, whatever it shares with what it replaces or with the other writer's text.
+    void rebaseKeepsEveryTypedCharacter_data()
+    {
+        QTest::addColumn<QString>("base");
+        QTest::addColumn<int>("from");
+        QTest::addColumn<int>("to");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("result");
+        QTest::newRow("retyped over the other's change") << "Embrayage usé." << 10 << 13 << "usagé"
+                                                         << "Embrayage neuf."
+                                                         << "Embrayage neufusagé.";
+        QTest::newRow("first letter of a retyped word") << "Embrayage usé." << 10 << 13 << "u"
+                                                        << "Embrayage neuf."
+                                                        << "Embrayage neufu.";
+        QTest::newRow("typed shares its end with what it replaces") << "Pneus AV usés" << 6 << 8 << "ARAV"
+                                                                    << "Pneus AV neufs"
+                                                                    << "Pneus ARAV neufs";
+        QTest::newRow("typed over the other's change, sharing its start") << "Pneus AV" << 6 << 8 << "AVG"
+                                                                          << "Pneus AR"
+                                                                          << "Pneus RAVG";
+        QTest::newRow("typed where the other typed") << "Vidange" << 7 << 7 << " à faire"
+                                                     << "Vidange faite"
+                                                     << "Vidange faite à faire";
+        QTest::newRow("same letter typed before the same letter") << "aa" << 0 << 0 << "a"
+                                                                  << "aab"
+                                                                  << "aaab";
+        QTest::newRow("typed just before the other's change") << "Vidange usé" << 8 << 8 << "très "
+                                                              << "Vidange neuf"
+                                                              << "Vidange très neuf";
+        QTest::newRow("typed inside a stretch the other deleted") << "Embrayage usé à changer" << 10 << 13 << "neuf"
+                                                                  << "Embrayage à changer"
+                                                                  << "Embrayage neufà changer";
+        QTest::newRow("deleted what the other changed") << "Embrayage usé à changer" << 10 << 13 << ""
+                                                        << "Embrayage neuf à changer"
+                                                        << "Embrayage neuf à changer";
+        QTest::newRow("selection across the other's change") << "abc def ghi" << 4 << 11 << "dXYZ"
+                                                             << "abc DEF ghi"
+                                                             << "abc DEFdXYZ";
+        QTest::newRow("nobody else wrote") << "Embrayage usé." << 10 << 13 << "usagé"
+                                           << "Embrayage usé."
+                                           << "Embrayage usagé.";
+    }
+
+    void rebaseKeepsEveryTypedCharacter()
+    {
+        QFETCH(QString, base);
+        QFETCH(int, from);
+        QFETCH(int, to);
+        QFETCH(QString, typed);
+        QFETCH(QString, stored);
+        QFETCH(QString, result);
+        QCOMPARE(TextMerge::rebase(base, TextMerge::Edit{from, to, typed}, stored), result);
+    }
+
+    // The selection before a change decides which characters were typed when the texts alone cannot tell.
+    void editFollowsTheSelection_data()
+    {
+        QTest::addColumn<QString>("older");
+        QTest::addColumn<QString>("newer");
+        QTest::addColumn<int>("selectedFrom");
+        QTest::addColumn<int>("selectedTo");
+        QTest::addColumn<int>("from");
+        QTest::addColumn<int>("to");
+        QTest::addColumn<QString>("inserted");
+        QTest::newRow("selection retyped with its first letter") << "Embrayage usé."
+                                                                 << "Embrayage u." << 10 << 13 << 10 << 13 << "u";
+        QTest::newRow("letter typed before the same letter") << "aa"
+                                                             << "aaa" << 0 << 0 << 0 << 0 << "a";
+        QTest::newRow("no selection known") << "Embrayage usé."
+                                            << "Embrayage u." << -1 << -1 << 11 << 13 << "";
+        QTest::newRow("a change elsewhere than the selection") << "Vidange"
+                                                               << "Vidang" << 2 << 2 << 6 << 7 << "";
+        QTest::newRow("surrogate pair kept whole") << "😀"
+                                                   << "😁" << -1 << -1 << 0 << 2 << "😁";
+    }
+
+    void editFollowsTheSelection()
+    {
+        QFETCH(QString, older);
+        QFETCH(QString, newer);
+        QFETCH(int, selectedFrom);
+        QFETCH(int, selectedTo);
+        QFETCH(int, from);
+        QFETCH(int, to);
+        QFETCH(QString, inserted);
+        const std::optional<TextMerge::Edit> selected = selectedFrom < 0
+            ? std::nullopt
+            : std::optional<TextMerge::Edit>(TextMerge::Edit{selectedFrom, selectedTo, QString()});
+        QCOMPARE(TextMerge::edit(older, newer, selected), (TextMerge::Edit{from, to, inserted}));
+    }
 };
 
 QTEST_MAIN(TestTextMerge)
