@@ -9,6 +9,7 @@
 #include "environment/Navigator.h"
 #include "kit/CapsuleLabel.h"
 #include "kit/CardModifier.h"
+#include "kit/EditingFocus.h"
 #include "kit/Fonts.h"
 #include "kit/IconButton.h"
 #include "kit/KitLabel.h"
@@ -572,6 +573,7 @@ void AccountingView::closeEditor()
         return;
     QDialog* form = m_editor;
     m_editor = nullptr;
+    EditingFocus::endWithin(*form);
     form->disconnect(this);
     form->close();
 }

@@ -5,6 +5,7 @@
 #include "kit/BoundField.h"
 #include "kit/Confirmation.h"
 #include "kit/EuroField.h"
+#include "kit/FieldNote.h"
 #include "kit/Fonts.h"
 #include "kit/GhostButtonStyle.h"
 #include "kit/Icons.h"
@@ -169,10 +170,12 @@ void ExpenseEditor::addIdentityRows()
         auto* field = new QLineEdit;
         field->setObjectName(key);
         field->setPlaceholderText(prompt);
-        m_fields.append(BoundField::text(field,
+        BoundField* bound = BoundField::text(field,
             {[record, getter] { return (record->*getter)(); },
-                [record, setter](const QString& text) { (record->*setter)(text); }}));
+                [record, setter](const QString& text) { (record->*setter)(text); }});
+        m_fields.append(bound);
         addRow(identity, title, field, key == u"details" ? QString() : key);
+        identity->addRow(new FieldNote(bound));
         return field;
     };
     m_supplier = textField(QStringLiteral("Fournisseur"), QStringLiteral("ex. Alientech, Total, Amazon…"),

@@ -5,6 +5,7 @@
 #include "billing/DocumentRowContent.h"
 #include "billing/Numbering.h"
 #include "kit/BoundField.h"
+#include "kit/FieldNote.h"
 #include "kit/Fonts.h"
 #include "kit/GhostButtonStyle.h"
 #include "kit/Icons.h"
@@ -107,14 +108,16 @@ void BillingSettingsDialog::addSellerField(
     edit->setObjectName(name);
     edit->setPlaceholderText(title);
     BillingSettings* settings = m_settings.get();
-    follow(BoundField::text(edit,
+    BoundField* bound = BoundField::text(edit,
         {[settings, field] { return settings->seller().*field; },
             [settings, field](const QString& text) {
                 PartyInfo seller = settings->seller();
                 seller.*field = text;
                 settings->setSeller(seller);
-            }}));
+            }});
+    follow(bound);
     section->addRow(title, edit);
+    section->addRow(new FieldNote(bound));
 }
 
 void BillingSettingsDialog::addSellerSection()
@@ -315,10 +318,12 @@ void BillingSettingsDialog::addFooterSections()
               auto* editor = new QPlainTextEdit;
               editor->setObjectName(name);
               editor->setMinimumHeight(60);
-              follow(BoundField::text(editor,
+              BoundField* bound = BoundField::text(editor,
                   {[settings, getter] { return (settings->*getter)(); },
-                      [settings, setter](const QString& text) { (settings->*setter)(text); }}));
+                      [settings, setter](const QString& text) { (settings->*setter)(text); }});
+              follow(bound);
               section->addRow(editor);
+              section->addRow(new FieldNote(bound));
           };
     addEditor(QStringLiteral("Pied de page des factures (conditions, mentions)"), QStringLiteral("footer"),
         &BillingSettings::footer, &BillingSettings::setFooter);

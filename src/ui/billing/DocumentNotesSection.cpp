@@ -3,6 +3,7 @@
 #include "billing/EditorCard.h"
 #include "kit/BoundField.h"
 #include "kit/CardModifier.h"
+#include "kit/FieldNote.h"
 #include "kit/Fonts.h"
 #include "kit/KitLabel.h"
 #include "kit/Theme.h"
@@ -44,6 +45,7 @@ DocumentNotesSection::DocumentNotesSection(std::shared_ptr<BillingDocument> docu
     m_notesField = BoundField::text(
         m_notes, {[record] { return record->notes(); }, [record](const QString& text) { record->setNotes(text); }});
     remarks.column->addWidget(m_notes);
+    remarks.column->addWidget(new FieldNote(m_notesField, remarks.content));
     m_notesText = KitLabel::make(QString(), Fonts::font(12), Qt::white, remarks.content);
     m_notesText->setObjectName(QStringLiteral("notesText"));
     m_notesText->setWordWrap(true);
@@ -59,6 +61,7 @@ DocumentNotesSection::DocumentNotesSection(std::shared_ptr<BillingDocument> docu
         {[record] { return record->internalNote(); },
             [record](const QString& text) { record->setInternalNote(text); }});
     internal.column->addWidget(m_internal);
+    internal.column->addWidget(new FieldNote(m_internalField, internal.content));
     row->addWidget(internal.card, 1, Qt::AlignTop);
 }
 

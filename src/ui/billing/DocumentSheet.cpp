@@ -1,5 +1,6 @@
 #include "DocumentSheet.h"
 
+#include "kit/EditingFocus.h"
 #include "kit/GhostButtonStyle.h"
 #include "model/BillingDocument.h"
 #include "model/ModelContext.h"
@@ -50,6 +51,7 @@ void DocumentSheet::rebuildEditor()
 {
     // The old editor may be the caller (its onOpen): it goes once its call has returned.
     if (m_editor) {
+        EditingFocus::endWithin(*m_editor);
         m_editor->hide();
         m_editor->deleteLater();
     }

@@ -7,8 +7,10 @@
 #include "kit/BoundField.h"
 #include "kit/CardModifier.h"
 #include "kit/Confirmation.h"
+#include "kit/EditingFocus.h"
 #include "kit/EuroField.h"
 #include "kit/FieldCard.h"
+#include "kit/FieldNote.h"
 #include "kit/FlowLayout.h"
 #include "kit/Fonts.h"
 #include "kit/GhostButtonStyle.h"
@@ -40,7 +42,6 @@
 #include "queries/JobPageText.h"
 #include "queries/MessageLinks.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateTimeEdit>
@@ -166,9 +167,9 @@ void JobDetailView::setJob(std::shared_ptr<Job> job)
 {
     if (!job || job == m_job)
         return;
-    // An edit under way ends on the job it was made on, and no field keeps its text from it.
-    if (QWidget* focused = QApplication::focusWidget(); focused && isAncestorOf(focused))
-        focused->clearFocus();
+    // An edit under way ends on the job it was made on, and no field keeps its text from it, even while another
+    // window (the search) is active.
+    EditingFocus::endWithin(*this);
     // A confirmation asked about the job shown until now never deletes the next one.
     delete m_deletionDialog;
     m_job = std::move(job);
@@ -288,7 +289,13 @@ QWidget* JobDetailView::notes()
     BoundField* notes = BoundField::text(
         m_notes, {[this] { return m_job->notes(); }, [this](const QString& text) { m_job->setNotes(text); }});
     m_refreshers.append([notes] { notes->follow(); });
-    return card(m_notes, 10);
+    auto* box = new QWidget;
+    auto* column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(6);
+    column->addWidget(card(m_notes, 10));
+    column->addWidget(new FieldNote(notes, box));
+    return box;
 }
 
 void JobDetailView::refresh()

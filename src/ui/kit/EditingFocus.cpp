@@ -1,6 +1,8 @@
 #include "EditingFocus.h"
 
+#include <QCoreApplication>
 #include <QFocusEvent>
+#include <QWidget>
 
 namespace EditingFocus {
 
@@ -12,6 +14,20 @@ Change of(const QEvent& event)
         return Change::none;
     const Qt::FocusReason reason = static_cast<const QFocusEvent&>(event).reason();
     return reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason ? Change::none : Change::ends;
+}
+
+void endWithin(QWidget& area)
+{
+    QWidget* focused = area.window()->focusWidget();
+    if (!focused || (focused != &area && !area.isAncestorOf(focused)))
+        return;
+    const bool active = focused->hasFocus();
+    focused->clearFocus();
+    // A window in the background hands no focus-out to its field: it is told here.
+    if (!active) {
+        QFocusEvent out(QEvent::FocusOut, Qt::OtherFocusReason);
+        QCoreApplication::sendEvent(focused, &out);
+    }
 }
 
 } // namespace EditingFocus

@@ -1,6 +1,7 @@
 #include "EditorSheet.h"
 
 #include "kit/BoundField.h"
+#include "kit/FieldNote.h"
 #include "kit/IntField.h"
 
 #include "model/ModelContext.h"
@@ -42,8 +43,10 @@ QLineEdit* EditorSheet::addTextField(
     auto* field = new QLineEdit;
     field->setObjectName(objectName);
     field->setPlaceholderText(title);
-    follow(BoundField::text(field, std::move(value)));
+    BoundField* bound = BoundField::text(field, std::move(value));
+    follow(bound);
     section->addRow(title, field);
+    section->addRow(new FieldNote(bound));
     return field;
 }
 
@@ -53,8 +56,10 @@ QPlainTextEdit* EditorSheet::addNotes(
     auto* notes = new QPlainTextEdit;
     notes->setObjectName(objectName);
     notes->setMinimumHeight(minimumHeight);
-    follow(BoundField::text(notes, std::move(value)));
+    BoundField* bound = BoundField::text(notes, std::move(value));
+    follow(bound);
     section->addRow(notes);
+    section->addRow(new FieldNote(bound));
     return notes;
 }
 

@@ -1,5 +1,6 @@
 #include "ListColumn.h"
 
+#include "EditingFocus.h"
 #include "Fonts.h"
 #include "KitLabel.h"
 #include "Theme.h"
@@ -98,6 +99,7 @@ void ListColumn::showList(
 void ListColumn::replaceDetail(QVBoxLayout* detail, QWidget*& shown, QWidget* next)
 {
     if (shown) {
+        EditingFocus::endWithin(*shown);
         detail->removeWidget(shown);
         shown->hide();
         shown->deleteLater();

@@ -334,6 +334,44 @@ private slots:
         QVERIFY(!page->deletionDialog());
         QCOMPARE(page->job(), g.older);
     }
+
+    // While the user types in a job's notes, the search (a window of its own, active) opens another job: what he
+    // typed stays with the job he typed it for, the page shows the other job, and his next keystrokes go to it.
+    void anotherJobOpenedWhileTyping()
+    {
+        ShellHarness s;
+        Garage g(*s.context);
+        g.newer->setNotes(QStringLiteral("Notes de Bravo"));
+        JobsView* jobs = showing(s, g.older);
+        QWidget* window = jobs->window();
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        JobDetailView* page = jobs->page();
+        auto* notes = page->findChild<QPlainTextEdit*>(QStringLiteral("jobNotes"));
+        notes->setFocus(Qt::MouseFocusReason);
+        QTest::keyClicks(notes, QStringLiteral("Notes d'Alpha"));
+        QCOMPARE(g.older->notes(), QStringLiteral("Notes d'Alpha"));
+
+        QWidget search;
+        search.show();
+        search.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&search));
+        s.view->navigator()->setJob(g.newer);
+        settle();
+        QCOMPARE(page->job(), g.newer);
+        QCOMPARE(notes->toPlainText(), QStringLiteral("Notes de Bravo"));
+        QCOMPARE(g.older->notes(), QStringLiteral("Notes d'Alpha"));
+
+        search.close();
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        notes->setFocus(Qt::MouseFocusReason);
+        notes->moveCursor(QTextCursor::End);
+        QTest::keyClicks(notes, QStringLiteral("Z"));
+        QCOMPARE(g.newer->notes(), QStringLiteral("Notes de BravoZ"));
+        QCOMPARE(notes->toPlainText(), QStringLiteral("Notes de BravoZ"));
+        QCOMPARE(g.older->notes(), QStringLiteral("Notes d'Alpha"));
+    }
 };
 
 QTEST_MAIN(tst_JobsView)

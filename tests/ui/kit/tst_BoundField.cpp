@@ -1,9 +1,12 @@
 #include "kit/BoundField.h"
+#include "kit/FieldNote.h"
 
 #include <QFocusEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTest>
+#include <QTextDocument>
 #include <QVBoxLayout>
 
 namespace {
@@ -14,10 +17,11 @@ struct Form {
     QWidget* control = nullptr;
     QLineEdit* elsewhere = new QLineEdit;
     BoundField* field = nullptr;
-    QString stored = QStringLiteral("Vidange");
+    FieldNote* note = nullptr;
+    QString stored;
     QStringList writes;
 
-    explicit Form(bool multiLine)
+    explicit Form(bool multiLine, const QString& initial = QStringLiteral("Vidange")) : stored(initial)
     {
         const Binding<QString> binding{[this] { return stored; },
             [this](const QString& text) {
@@ -35,8 +39,30 @@ struct Form {
             control = edit;
             field = BoundField::text(edit, binding);
         }
+        note = new FieldNote(field);
         layout->addWidget(control);
+        layout->addWidget(note);
         layout->addWidget(elsewhere);
+    }
+
+    // The control's own characters.
+    QString held() const
+    {
+        if (auto* edit = qobject_cast<QPlainTextEdit*>(control))
+            return edit->document()->toRawText();
+        return static_cast<QLineEdit*>(control)->text();
+    }
+
+    void select(int from, int to)
+    {
+        if (auto* edit = qobject_cast<QPlainTextEdit*>(control)) {
+            QTextCursor cursor = edit->textCursor();
+            cursor.setPosition(from);
+            cursor.setPosition(to, QTextCursor::KeepAnchor);
+            edit->setTextCursor(cursor);
+        } else {
+            static_cast<QLineEdit*>(control)->setSelection(from, to - from);
+        }
     }
 
     QString shown() const
@@ -149,6 +175,139 @@ private slots:
         form.changeElsewhere(QStringLiteral("Freins"));
         QCOMPARE(form.shown(), QStringLiteral("Freins"));
         QVERIFY(form.writes.isEmpty());
+    }
+
+    // A keystroke writes the user's own change into the stored text: the characters the control shows otherwise (a
+    // no-break space, a CR LF, a line or paragraph separator) stay as they are stored.
+    void keepsTheStoredCharacters_data()
+    {
+        QTest::addColumn<bool>("multiLine");
+        QTest::addColumn<QString>("text");
+        const QString spaces = QStringLiteral("12\u202F000\u00A0€. Pression\u00A0: 2,5 bar");
+        for (const bool multiLine : {false, true}) {
+            const QByteArray control = multiLine ? "multi-line text, " : "line, ";
+            QTest::newRow(control + "no-break spaces") << multiLine << spaces;
+            QTest::newRow(control + "CR LF") << multiLine << QStringLiteral("Vidange\r\nPneus\r\n");
+            QTest::newRow(control + "line separator") << multiLine << QStringLiteral("Vidange\u2028Pneus");
+            QTest::newRow(control + "paragraph separator") << multiLine << QStringLiteral("Vidange\u2029Pneus");
+            QTest::newRow(control + "every kind of line end")
+                << multiLine << QStringLiteral("a\rb\nc\r\nd\u2029e\u2028f\u00A0g\r\n\n");
+        }
+    }
+
+    void keepsTheStoredCharacters()
+    {
+        QFETCH(bool, multiLine);
+        QFETCH(QString, text);
+        Form form(multiLine, text);
+        QVERIFY(showAndFocus(form, form.control));
+        form.typeAtEnd(QStringLiteral("."));
+        QCOMPARE(form.stored, text + u'.');
+        form.select(1, 2);
+        QTest::keyClicks(form.control, QStringLiteral("xy"));
+        QCOMPARE(form.stored, text.left(1) + QStringLiteral("xy") + text.mid(2) + u'.');
+        QTest::keyClick(form.control, Qt::Key_Backspace);
+        QCOMPARE(form.stored, text.left(1) + u'x' + text.mid(2) + u'.');
+        form.elsewhere->setFocus(Qt::TabFocusReason);
+        QCOMPARE(form.stored, text.left(1) + u'x' + text.mid(2) + u'.');
+    }
+
+    // Return in a multi-line text writes a line feed, wherever it is typed.
+    void aTypedLineEndIsALineFeed()
+    {
+        Form form(true, QStringLiteral("Vidange\r\nPneus"));
+        QVERIFY(showAndFocus(form, form.control));
+        form.typeAtEnd(QString());
+        QTest::keyClick(form.control, Qt::Key_Return);
+        QTest::keyClicks(form.control, QStringLiteral("AV"));
+        QCOMPARE(form.stored, QStringLiteral("Vidange\r\nPneus\nAV"));
+    }
+
+    // A stored text longer than a line can hold is shown read-only: no key writes back the part it shows.
+    void aTextTooLongForTheLineIsNeverWrittenCut()
+    {
+        const QString pulled = QString(40003, u'x');
+        Form form(false, pulled);
+        auto* line = static_cast<QLineEdit*>(form.control);
+        QVERIFY(line->isReadOnly());
+        QVERIFY(showAndFocus(form, form.control));
+        line->end(false);
+        QTest::keyClick(line, Qt::Key_Backspace);
+        QTest::keyClicks(line, QStringLiteral("ab"));
+        QTest::keyClick(line, Qt::Key_Delete);
+        form.elsewhere->setFocus(Qt::TabFocusReason);
+        QCOMPARE(form.stored.size(), 40003);
+        QVERIFY(form.writes.isEmpty());
+
+        // A text it holds makes it a field to type in again.
+        form.changeElsewhere(QStringLiteral("Vidange"));
+        QVERIFY(!line->isReadOnly());
+        QVERIFY(showAndFocus(form, form.control));
+        form.typeAtEnd(QStringLiteral(" faite"));
+        QCOMPARE(form.stored, QStringLiteral("Vidange faite"));
+    }
+
+    // The user selects a word and types another over it while someone else changed that word: every typed letter is
+    // in the stored text, after the other writer's word.
+    void retypingASelectionKeepsEveryLetter_data() { controls(); }
+    void retypingASelectionKeepsEveryLetter()
+    {
+        QFETCH(bool, multiLine);
+        Form form(multiLine, QStringLiteral("Embrayage usé."));
+        QVERIFY(showAndFocus(form, form.control));
+        form.changeElsewhere(QStringLiteral("Embrayage neuf."));
+        form.select(10, 13);
+        QTest::keyClicks(form.control, QStringLiteral("usage"));
+        QCOMPARE(form.stored, QStringLiteral("Embrayage neufusage."));
+        QCOMPARE(form.shown(), QStringLiteral("Embrayage usage."));
+    }
+
+    // Someone else's text replaced the user's while he typed: the field says so, keeps the user's text on screen while
+    // he types, writes only his new keystrokes, and shows the stored text once he leaves; the note stays until he
+    // comes back to the field. A text built on the user's, or a change while he typed nothing, says nothing.
+    void tellsWhenTheUsersTextWasNotKept_data()
+    {
+        QTest::addColumn<bool>("multiLine");
+        QTest::addColumn<bool>("typed");
+        QTest::addColumn<QString>("other");
+        QTest::addColumn<bool>("lost");
+        for (const bool multiLine : {false, true}) {
+            const QByteArray control = multiLine ? "multi-line text, " : "line, ";
+            QTest::newRow(control + "replaced") << multiLine << true << QStringLiteral("Texte de A") << true;
+            QTest::newRow(control + "built on the user's text")
+                << multiLine << true << QStringLiteral("Texte de B. Pneus") << false;
+            QTest::newRow(control + "nothing typed") << multiLine << false << QStringLiteral("Texte de A") << false;
+        }
+    }
+
+    void tellsWhenTheUsersTextWasNotKept()
+    {
+        QFETCH(bool, multiLine);
+        QFETCH(bool, typed);
+        QFETCH(QString, other);
+        QFETCH(bool, lost);
+        Form form(multiLine, typed ? QString() : QStringLiteral("Texte de B"));
+        QVERIFY(showAndFocus(form, form.control));
+        if (typed)
+            form.typeAtEnd(QStringLiteral("Texte de B"));
+        QVERIFY(!form.note->isVisible());
+
+        form.changeElsewhere(other);
+        QCOMPARE(form.field->lostEdit(), lost);
+        QCOMPARE(form.note->isVisible(), lost);
+        QCOMPARE(form.note->label()->text(), FieldNote::lostEditText);
+        QCOMPARE(form.shown(), QStringLiteral("Texte de B"));
+        form.writes.clear();
+        form.typeAtEnd(QStringLiteral("!"));
+        QCOMPARE(form.stored, other + u'!');
+        QCOMPARE(form.writes, QStringList{other + u'!'});
+
+        form.elsewhere->setFocus(Qt::TabFocusReason);
+        QCOMPARE(form.shown(), other + u'!');
+        QCOMPARE(form.note->isVisible(), lost);
+        form.control->setFocus(Qt::MouseFocusReason);
+        QVERIFY(!form.note->isVisible());
+        QCOMPARE(form.stored, other + u'!');
     }
 };
 

@@ -1,0 +1,26 @@
+#include "FieldNote.h"
+
+#include "kit/BoundField.h"
+#include "kit/Fonts.h"
+#include "kit/KitLabel.h"
+#include "kit/SymbolView.h"
+#include "kit/Theme.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+
+FieldNote::FieldNote(BoundField* field, QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("lostEditNote"));
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(6);
+    row->addWidget(
+        new SymbolView(QStringLiteral("exclamationmark.triangle.fill"), Theme::accent, 11, this), 0, Qt::AlignTop);
+    m_text = KitLabel::make(lostEditText, Fonts::font(11, Fonts::semibold), Theme::textSecondary(), this);
+    m_text->setWordWrap(true);
+    row->addWidget(m_text, 1);
+    setAccessibleName(lostEditText);
+    setVisible(field->lostEdit());
+    connect(field, &BoundField::lostEditChanged, this, &FieldNote::setVisible);
+}
