@@ -4,21 +4,26 @@
 
 #include "account/APIClient.h"
 #include "account/AuthStore.h"
+#include "kit/FieldNote.h"
 #include "model/Job.h"
 #include "model/ModelContext.h"
 #include "model/PendingDeletion.h"
+#include "model/Vehicle.h"
 #include "shell/AccountScope.h"
 #include "shell/SyncStatusRow.h"
 #include "sync/SyncEngine.h"
 
 #include <QCryptographicHash>
+#include <QDialog>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
+#include <QTextCursor>
 
 #include <algorithm>
 
@@ -41,6 +46,7 @@ const QString outageEmail = QStringLiteral("garage@example.be");
 const QString outageFirstName = QStringLiteral("Lucas");
 const QString outageLastName = QStringLiteral("Janssens");
 const QString outagePlate = QStringLiteral("1-OFF-042");
+const QString searchEmail = QStringLiteral("bureau@example.be");
 
 // Signs in on the sign-in screen, the account server's address typed under "Serveur" as a workshop would.
 void signIn(const QString& server, const QString& account = email)
@@ -117,6 +123,8 @@ void writeTheNotesOnTheFirst(const Computer& first, const FakeServer::Account& a
 
     QTRY_COMPARE_WITH_TIMEOUT(job->notes(), firstNotes + addedOnSecond, 120000);
     QTRY_COMPARE(notes->toPlainText(), job->notes());
+    // Its text was kept: nothing says otherwise.
+    QVERIFY(!Drive::isShown(FieldNote::lostEditText));
     QVERIFY(raise(handshake, QStringLiteral("first saw")));
 }
 
@@ -134,10 +142,13 @@ void writeTheNotesOnTheSecond(const Computer& second, const QString& handshake)
 
     QTRY_COMPARE_WITH_TIMEOUT(job->notes(), firstNotes, 120000);
     QCOMPARE(notes->toPlainText(), secondNotes);
+    // The box says that the user's text was not kept, and says it still once he has left it.
+    QVERIFY(Drive::find<QLabel>(FieldNote::lostEditText));
     QTest::keyClicks(notes, addedOnSecond);
     QCOMPARE(job->notes(), firstNotes + addedOnSecond);
     QVERIFY(Drive::click(Drive::field(QStringLiteral("PRIX"))));
     QCOMPARE(notes->toPlainText(), job->notes());
+    QVERIFY(Drive::isShown(FieldNote::lostEditText));
     QVERIFY(waitFor(handshake, QStringLiteral("first saw")));
     QCOMPARE(notes->toPlainText(), job->notes());
 }
@@ -341,6 +352,80 @@ private slots:
         QVERIFY2(shown.contains(QStringLiteral("Hors ligne")), qPrintable(shown.join(QStringLiteral(" → "))));
         QVERIFY2(untrue.isEmpty(),
             qPrintable(QStringLiteral("\"Synchronisé\" while these waited: ") + untrue.join(QStringLiteral("; "))));
+        first.quit();
+    }
+
+    // While the user types in one job's notes, the search opens another job: what he typed stays with the job he
+    // typed it for, on this computer and on the account, and the page shows the other job, where his next keystrokes
+    // go.
+    void typingStaysWithTheJobItWasTypedFor()
+    {
+        m_server = std::make_unique<FakeServer>();
+        FakeServer& server = *m_server;
+        server.addAccount(searchEmail, password);
+        Computer first;
+        first.start();
+        signIn(server.baseUrl(), searchEmail);
+        auto* scope = first.window()->findChild<AccountScope*>();
+        QVERIFY(scope && scope->context());
+
+        const QString alphaPlate = QStringLiteral("1-ALF-001");
+        const QString bravoPlate = QStringLiteral("1-BRV-002");
+        const QString bravoNotes = QStringLiteral("Courroie Bravo");
+        addClientWithVehicle(QStringLiteral("Anne"), QStringLiteral("Alpha"),
+            {{QStringLiteral("Marque"), QStringLiteral("Audi")}, {QStringLiteral("Plaque"), alphaPlate}});
+        QVERIFY(Drive::click(QStringLiteral("Nouvelle reprogrammation")));
+        addClientWithVehicle(QStringLiteral("Bruno"), QStringLiteral("Bravo"),
+            {{QStringLiteral("Marque"), QStringLiteral("BMW")}, {QStringLiteral("Plaque"), bravoPlate}});
+        QVERIFY(Drive::click(QStringLiteral("Nouvelle reprogrammation")));
+        QVERIFY(Drive::type(jobNotes(first), bravoNotes));
+        if (QTest::currentTestFailed())
+            return;
+        const auto jobOf = [scope](const QString& plate) -> std::shared_ptr<Job> {
+            for (const auto& job : scope->context()->fetch<Job>())
+                if (job->vehicle() && job->vehicle()->plate() == plate)
+                    return job;
+            return nullptr;
+        };
+        const std::shared_ptr<Job> alpha = jobOf(alphaPlate);
+        const std::shared_ptr<Job> bravo = jobOf(bravoPlate);
+        QVERIFY(alpha && bravo);
+        QCOMPARE(bravo->notes(), bravoNotes);
+
+        QVERIFY(Drive::clickRow(QStringLiteral("Interventions")));
+        QVERIFY(Drive::clickRow(alphaPlate));
+        QPlainTextEdit* notes = jobNotes(first);
+        QVERIFY(Drive::type(notes, QStringLiteral("Notes d'Alpha")));
+
+        Drive::press(Qt::Key_K, Qt::ControlModifier);
+        QDialog* sheet = Drive::dialog();
+        QVERIFY(sheet);
+        auto* query = Drive::find<QLineEdit>(QStringLiteral("Nom, plaque, VIN, n° de facture, fournisseur…"), sheet);
+        QVERIFY(Drive::type(query, QStringLiteral("Courroie")));
+        QVERIFY(Drive::find(QStringLiteral("INTERVENTION"), sheet));
+        QTest::keyClick(query, Qt::Key_Return);
+        QTRY_VERIFY(!sheet || !sheet->isVisible());
+
+        notes = jobNotes(first);
+        QTRY_COMPARE(notes->toPlainText(), bravoNotes);
+        QCOMPARE(alpha->notes(), QStringLiteral("Notes d'Alpha"));
+        QCOMPARE(bravo->notes(), bravoNotes);
+        QVERIFY(Drive::click(notes));
+        notes->moveCursor(QTextCursor::End);
+        QTest::keyClicks(notes, QStringLiteral("Z"));
+        QCOMPARE(bravo->notes(), bravoNotes + u'Z');
+        QCOMPARE(notes->toPlainText(), bravoNotes + u'Z');
+        QCOMPARE(alpha->notes(), QStringLiteral("Notes d'Alpha"));
+
+        // The account holds each job's own text.
+        FakeServer::Account* account = server.accountByEmail(searchEmail);
+        QVERIFY(account);
+        const auto notesOnServer = [account](const std::shared_ptr<Job>& job) {
+            const FakeServer::StoredRecord* record = account->record(QStringLiteral("job"), job->uuid());
+            return record ? record->payload.value(QStringLiteral("notes")).toString() : QString();
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(notesOnServer(alpha), QStringLiteral("Notes d'Alpha"), 60000);
+        QTRY_COMPARE_WITH_TIMEOUT(notesOnServer(bravo), bravoNotes + u'Z', 60000);
         first.quit();
     }
 
