@@ -1,5 +1,6 @@
 #include "EditorSheet.h"
 
+#include "kit/AccessibleNames.h"
 #include "kit/BoundField.h"
 #include "kit/IntField.h"
 
@@ -71,6 +72,7 @@ IntField* EditorSheet::addIntField(QFormLayout* section, const QString& title, c
     field->setObjectName(objectName);
     m_followers.append([field] { field->boundValueChanged(); });
     section->addRow(title, field);
+    AccessibleNames::give(field, title);
     return field;
 }
 

@@ -86,6 +86,7 @@ SearchSheet::SearchSheet(ModelContext* context, Navigator* navigator, QWidget* p
     m_field->setFont(Fonts::font(15));
     m_field->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; }"));
     m_field->setPlaceholderText(QStringLiteral("Nom, plaque, VIN, n° de facture, fournisseur…"));
+    m_field->setAccessibleName(QStringLiteral("Rechercher"));
     m_field->installEventFilter(this);
     barLayout->addWidget(m_field, 1);
     auto* barMargin = new QVBoxLayout;
@@ -95,6 +96,7 @@ SearchSheet::SearchSheet(ModelContext* context, Navigator* navigator, QWidget* p
 
     m_rows = new QListWidget(this);
     m_rows->setObjectName(QStringLiteral("hits"));
+    m_rows->setAccessibleName(QStringLiteral("Résultats"));
     m_rows->setFrameShape(QFrame::NoFrame);
     m_rows->setSpacing(1);
     m_rows->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
