@@ -5,6 +5,7 @@
 #include "accounting/AccountingView.h"
 #include "accounting/ExpenseEditor.h"
 #include "billing/BillingSettingsDialog.h"
+#include "billing/DocumentSheet.h"
 #include "branding/BrandingSettingsDialog.h"
 #include "clients/ClientEditor.h"
 #include "environment/Navigator.h"
@@ -47,6 +48,8 @@
 #include <QTest>
 #include <QTextEdit>
 
+#include <algorithm>
+
 namespace {
 
 // What a person works with, as assistive technology lists it.
@@ -86,6 +89,22 @@ QString accessibleName(QObject* object)
     return accessible ? accessible->text(QAccessible::Name).trimmed() : QString();
 }
 
+// The rows of a list as assistive technology lists them: each with the words it shows.
+QStringList unnamedRows(QAbstractItemView* view)
+{
+    QStringList faults;
+    QAccessibleInterface* list = QAccessible::queryAccessibleInterface(view);
+    QAccessibleTableInterface* table = list ? list->tableInterface() : nullptr;
+    if (!table)
+        return {QStringLiteral("rows not listed: ") + describe(view)};
+    for (int row = 0; row < std::min(table->rowCount(), 20); ++row) {
+        QAccessibleInterface* cell = table->cellAt(row, 0);
+        if (!cell || cell->text(QAccessible::Name).trimmed().isEmpty())
+            faults.append(QStringLiteral("row %1 without a name: ").arg(row) + describe(view));
+    }
+    return faults;
+}
+
 // Every visible control of the window under root that assistive technology would read without a name.
 QStringList unnamed(QWidget* root)
 {
@@ -93,11 +112,12 @@ QStringList unnamed(QWidget* root)
     QWidget* window = root->window();
     const QList<QWidget*> all = root->findChildren<QWidget*>();
     for (QWidget* widget : all) {
-        if (!isControl(widget) || widget->window() != window || !widget->isVisibleTo(window)
-            || isPart(widget, window))
+        if (!isControl(widget) || widget->window() != window || !widget->isVisibleTo(window) || isPart(widget, window))
             continue;
         if (accessibleName(widget).isEmpty())
             faults.append(QStringLiteral("no accessible name: ") + describe(widget));
+        if (auto* view = qobject_cast<QAbstractItemView*>(widget); view && view->model())
+            faults += unnamedRows(view);
     }
     return faults;
 }
@@ -226,6 +246,17 @@ struct Workshop {
         }
         if (name == u"photo viewer")
             return new PhotoViewer(environment, vehicle, 0, parent);
+        if (name == u"document") {
+            // The client's document sheet, as its row opens it.
+            s.view->navigator()->open(client);
+            settle();
+            for (QAbstractButton* row : s.view->detail()->findChildren<QAbstractButton*>(QStringLiteral("documentRow")))
+                if (row->isVisible()) {
+                    emit row->clicked();
+                    settle();
+                    return s.view->detail()->findChild<DocumentSheet*>();
+                }
+        }
         return nullptr;
     }
 };
@@ -292,9 +323,9 @@ private slots:
     void everySheet_data()
     {
         QTest::addColumn<QString>("sheet");
-        for (const char* name : {"client editor", "vehicle editor", "expense editor", "billing settings", "branding",
-                 "accounting export", "search", "mail", "vehicle picker", "intake", "quote link", "agenda link",
-                 "comparison", "photo viewer"})
+        for (const char* name : {"document", "client editor", "vehicle editor", "expense editor", "billing settings",
+                 "branding", "accounting export", "search", "mail", "vehicle picker", "intake", "quote link",
+                 "agenda link", "comparison", "photo viewer"})
             QTest::newRow(name) << QString::fromLatin1(name);
     }
 
