@@ -98,7 +98,7 @@ Cells fieldCells(const DocumentLine& line)
 {
     return {
         NumericEntry::decimalText(line.quantity),
-        NumericEntry::decimalText(double(line.unitCents) / 100),
+        NumericEntry::amountText(double(line.unitCents) / 100),
         NumericEntry::decimalText(line.discountPercent),
         BillingOptions::vatRateIndex(line.vatRate) ? Money::rate(line.vatRate) : QString(),
         Money::format(line.netCents()),

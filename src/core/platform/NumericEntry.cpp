@@ -97,6 +97,11 @@ QString decimalText(double value)
     return LocaleFormat::decimal(value, 0, 2, LocaleFormat::Grouping::none);
 }
 
+QString amountText(double value)
+{
+    return LocaleFormat::decimal(value, 2, 2, LocaleFormat::Grouping::locale);
+}
+
 QString wholeNumberText(qint64 value, bool grouping)
 {
     if (!grouping)

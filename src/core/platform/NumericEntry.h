@@ -28,6 +28,10 @@ std::optional<qint64> readWholeNumber(const QString& text);
 // 0 to 2 decimals, ties to even, decimal comma, no grouping: 12.5 → "12,5", 1234.5 → "1234,5".
 QString decimalText(double value);
 
+// An amount in euros as its field shows it: two decimals, ties to even, decimal comma, thousands grouped as the
+// locale groups them: 1234.5 → "1 234,50" (U+202F between the groups), 0 → "0,00". Read back by readDecimal.
+QString amountText(double value);
+
 // The whole number grouped as the locale groups ("12 345") or as plain digits with a minus sign when negative.
 QString wholeNumberText(qint64 value, bool grouping);
 

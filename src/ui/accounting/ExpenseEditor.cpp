@@ -2,6 +2,7 @@
 
 #include "accounting/SymbolLine.h"
 #include "environment/AppServices.h"
+#include "kit/AccessibleNames.h"
 #include "kit/BoundField.h"
 #include "kit/Confirmation.h"
 #include "kit/EuroField.h"
@@ -332,6 +333,7 @@ QWidget* ExpenseEditor::addRow(QFormLayout* section, const QString& title, QWidg
     }
     field->setParent(row);
     layout->addWidget(field, 1);
+    AccessibleNames::give(field, title);
     section->addRow(row);
     if (!key.isEmpty())
         m_flaggedRows.insert(key, row);

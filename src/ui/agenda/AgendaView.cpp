@@ -256,6 +256,7 @@ QWidget* AgendaView::card(const std::shared_ptr<Job>& job)
     auto* button = new JobCard(job->jobStatus());
     button->setObjectName(QStringLiteral("jobCard"));
     button->setToolTip(AgendaWeek::cardHelp(*job));
+    button->setAccessibleName(button->toolTip());
     button->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
     auto* lines = new QVBoxLayout(button);
     lines->setContentsMargins(8, 7, 8, 7);

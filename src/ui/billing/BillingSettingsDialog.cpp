@@ -4,6 +4,7 @@
 #include "billing/DayStepper.h"
 #include "billing/DocumentRowContent.h"
 #include "billing/Numbering.h"
+#include "kit/AccessibleNames.h"
 #include "kit/BoundField.h"
 #include "kit/FieldNote.h"
 #include "kit/Fonts.h"
@@ -263,6 +264,7 @@ QWidget* BillingSettingsDialog::numberingRow(DocumentKind kind)
         {[settings, kind] { return settings->pattern(kind); },
             [settings, kind](const QString& text) { setPattern(*settings, kind, text); }}));
     top->addWidget(pattern, 1);
+    AccessibleNames::give(pattern, NumberingPreview::rowTitle(kind) + QStringLiteral(" : format"));
     auto* restore = new QPushButton(QStringLiteral("Défaut"), row);
     restore->setObjectName(QStringLiteral("defaultPattern"));
     GhostButtonStyle::apply(restore);
@@ -285,6 +287,7 @@ QWidget* BillingSettingsDialog::numberingRow(DocumentKind kind)
         false, row);
     start->setObjectName(QStringLiteral("start"));
     start->setFixedWidth(70);
+    AccessibleNames::give(start, NumberingPreview::rowTitle(kind) + QStringLiteral(" : commencer à"));
     startRow->addWidget(start);
     bottom->addLayout(startRow);
     bottom->addStretch(1);

@@ -88,6 +88,8 @@ DocumentClientCard::DocumentClientCard(
 
     m_vehicleLine = KitLabel::make(QString(), Fonts::font(11), Theme::textSecondary(), content);
     m_vehicleLine->setObjectName(QStringLiteral("vehicleLine"));
+    // A long label (model, plate and VIN) goes on to a second line rather than end in "…".
+    m_vehicleLine->setWordWrap(true);
     column->addWidget(m_vehicleLine);
     column->addStretch(1);
     selectClient();

@@ -2,6 +2,7 @@
 
 #include "billing/BillingOptions.h"
 #include "billing/DocumentLineRules.h"
+#include "kit/AccessibleNames.h"
 #include "kit/EuroField.h"
 #include "kit/Fonts.h"
 #include "kit/IconButton.h"
@@ -109,6 +110,12 @@ DocumentLineRow::DocumentLineRow(std::shared_ptr<BillingDocument> document, QWid
     m_total->setFixedWidth(totalWidth);
     m_total->setAlignment(Qt::AlignRight | Qt::AlignTop);
     row->addWidget(m_total, 0, Qt::AlignTop);
+    // Named after the table's column headers.
+    AccessibleNames::give(m_description, QStringLiteral("Description"));
+    AccessibleNames::give(m_quantity, QStringLiteral("Qté"));
+    AccessibleNames::give(m_unit, QStringLiteral("PU HTVA"));
+    AccessibleNames::give(m_discount, QStringLiteral("Remise"));
+    AccessibleNames::give(m_rate, QStringLiteral("TVA"));
 
     m_delete = new IconButton(
         QStringLiteral("trash"), QStringLiteral("Supprimer la ligne"), IconButton::Role::destructive, this);

@@ -4,6 +4,7 @@
 #include "billing/DocumentLineRules.h"
 #include "billing/DocumentLinesModel.h"
 #include "billing/DocumentLinesView.h"
+#include "kit/AccessibleNames.h"
 #include "kit/Fonts.h"
 #include "kit/GhostButtonStyle.h"
 #include "kit/Icons.h"
@@ -116,6 +117,7 @@ DocumentLinesSection::DocumentLinesSection(
     m_empty->setMargin(16);
     tableColumn->addWidget(m_empty);
     m_view = new DocumentLinesView(m_document, table);
+    AccessibleNames::give(m_view, QStringLiteral("Lignes"));
     tableColumn->addWidget(m_view);
     column->addWidget(table);
 }

@@ -1,6 +1,7 @@
 #include "DocumentNotesSection.h"
 
 #include "billing/EditorCard.h"
+#include "kit/AccessibleNames.h"
 #include "kit/BoundField.h"
 #include "kit/CardModifier.h"
 #include "kit/FieldNote.h"
@@ -46,6 +47,7 @@ DocumentNotesSection::DocumentNotesSection(std::shared_ptr<BillingDocument> docu
         m_notes, {[record] { return record->notes(); }, [record](const QString& text) { record->setNotes(text); }});
     remarks.column->addWidget(m_notes);
     remarks.column->addWidget(new FieldNote(m_notesField, remarks.content));
+    AccessibleNames::give(m_notes, QStringLiteral("Remarques imprimées"));
     m_notesText = KitLabel::make(QString(), Fonts::font(12), Qt::white, remarks.content);
     m_notesText->setObjectName(QStringLiteral("notesText"));
     m_notesText->setWordWrap(true);
@@ -62,6 +64,7 @@ DocumentNotesSection::DocumentNotesSection(std::shared_ptr<BillingDocument> docu
             [record](const QString& text) { record->setInternalNote(text); }});
     internal.column->addWidget(m_internal);
     internal.column->addWidget(new FieldNote(m_internalField, internal.content));
+    AccessibleNames::give(m_internal, QStringLiteral("Note interne (non imprimée)"));
     row->addWidget(internal.card, 1, Qt::AlignTop);
 }
 

@@ -3,6 +3,7 @@
 #include "billing/BillingService.h"
 #include "billing/DocumentPayment.h"
 #include "billing/EditorCard.h"
+#include "kit/AccessibleNames.h"
 #include "kit/DateFieldWidth.h"
 #include "kit/EuroField.h"
 #include "kit/FlowLayout.h"
@@ -41,6 +42,7 @@ DocumentPaymentCard::DocumentPaymentCard(std::shared_ptr<BillingDocument> docume
         euros({[this] { return m_paymentCents; }, [this](const qint64& cents) { m_paymentCents = cents; }}), content);
     m_amount->setObjectName(QStringLiteral("paymentAmount"));
     m_amount->setFixedWidth(130);
+    AccessibleNames::give(m_amount, received->text());
     row->addWidget(m_amount);
     auto* dateBox = new QWidget(rowBox);
     auto* dateRow = new QHBoxLayout(dateBox);
@@ -52,6 +54,7 @@ DocumentPaymentCard::DocumentPaymentCard(std::shared_ptr<BillingDocument> docume
     m_date->setCalendarPopup(true);
     m_date->setLocale(QLocale(QStringLiteral("fr_BE")));
     DateFieldWidth::fitWidestDate(m_date);
+    AccessibleNames::give(m_date, QStringLiteral("Date du paiement"));
     connect(m_date, &QDateEdit::dateChanged, this,
         [this](const QDate& date) { m_paymentDate = QDateTime(date, m_paymentDate.time()); });
     dateRow->addWidget(m_date);

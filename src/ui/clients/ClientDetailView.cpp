@@ -279,6 +279,8 @@ QWidget* ClientDetailView::header()
     row->addWidget(edit);
     auto* more = new QToolButton(box);
     more->setObjectName(QStringLiteral("clientMenu"));
+    more->setToolTip(QStringLiteral("Plus d’actions"));
+    more->setAccessibleName(more->toolTip());
     more->setAutoRaise(true);
     more->setFixedWidth(30);
     more->setIcon(Icons::icon(u"ellipsis", Theme::textSecondary(), 14));

@@ -98,6 +98,7 @@ ClientsView::ClientsView(const AppServices& environment, const ScreenWiring& wir
     auto* add = new QPushButton(column);
     add->setObjectName(QStringLiteral("newClientButton"));
     add->setToolTip(QStringLiteral("Nouveau client"));
+    add->setAccessibleName(add->toolTip());
     PrimaryButtonStyle::apply(add, QStringLiteral("plus"));
     connect(add, &QPushButton::clicked, this, [onNewClient = std::move(onNewClient)] {
         if (onNewClient)

@@ -315,6 +315,7 @@ HexDiffView::HexDiffView(
     auto* list = new RegionList(model, this);
     m_list = list;
     m_list->setObjectName(QStringLiteral("regionList"));
+    m_list->setAccessibleName(QStringLiteral("Zones modifiées"));
     m_list->setItemDelegate(new RegionDelegate(model, list));
     m_list->setFrameShape(QFrame::NoFrame);
     m_list->setSelectionMode(QAbstractItemView::NoSelection);

@@ -280,6 +280,7 @@ QWidget* JobDetailView::notes()
 {
     m_notes = new QPlainTextEdit;
     m_notes->setObjectName(QStringLiteral("jobNotes"));
+    m_notes->setAccessibleName(QStringLiteral("Notes de travail"));
     m_notes->setFont(Fonts::font(13));
     m_notes->setFrameShape(QFrame::NoFrame);
     m_notes->setMinimumHeight(120);

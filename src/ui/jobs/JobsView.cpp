@@ -72,6 +72,7 @@ JobsView::JobsView(const AppServices& environment, const ScreenWiring& wiring, M
         auto* add = new QPushButton(column);
         add->setObjectName(QStringLiteral("newJobButton"));
         add->setToolTip(QStringLiteral("Nouvelle intervention"));
+        add->setAccessibleName(add->toolTip());
         PrimaryButtonStyle::apply(add, QStringLiteral("plus"));
         connect(add, &QPushButton::clicked, this, [this] {
             const QPointer<JobsView> self(this);

@@ -1,5 +1,6 @@
 #include "EditorSheet.h"
 
+#include "kit/AccessibleNames.h"
 #include "kit/BoundField.h"
 #include "kit/FieldNote.h"
 #include "kit/IntField.h"
@@ -76,6 +77,7 @@ IntField* EditorSheet::addIntField(QFormLayout* section, const QString& title, c
     field->setObjectName(objectName);
     m_followers.append([field] { field->boundValueChanged(); });
     section->addRow(title, field);
+    AccessibleNames::give(field, title);
     return field;
 }
 

@@ -23,7 +23,7 @@ EuroField::EuroField(const QString& title, Binding<std::optional<double>> value,
 
 QString EuroField::format(std::optional<double> value)
 {
-    return value ? NumericEntry::decimalText(*value) : QString();
+    return value ? NumericEntry::amountText(*value) : QString();
 }
 
 QString EuroField::formattedValue() const

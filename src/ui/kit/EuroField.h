@@ -7,15 +7,15 @@
 
 #include <optional>
 
-// An amount in euros that may be left blank, followed by a muted "€". Typing "12,50" or "12.50" gives 12.5; the
-// field shows "12,5" once it loses the focus.
+// An amount in euros that may be left blank, followed by a muted "€". Typing "12,50", "12.50" or "12,5" gives 12.5;
+// the field shows "12,50" once it loses the focus, and "1 234,50" for a thousand and more.
 class EuroField : public NumericField {
     Q_OBJECT
 
 public:
     EuroField(const QString& title, Binding<std::optional<double>> value, QWidget* parent = nullptr);
 
-    // Blank for no amount; otherwise 0 to 2 decimals with a decimal comma and no grouping.
+    // Blank for no amount; otherwise two decimals with a decimal comma, thousands grouped as the locale groups them.
     static QString format(std::optional<double> value);
 
 protected:

@@ -1,5 +1,6 @@
 #include "FieldCard.h"
 
+#include "kit/AccessibleNames.h"
 #include "kit/Fonts.h"
 #include "kit/KitLabel.h"
 #include "kit/Theme.h"
@@ -13,5 +14,6 @@ FieldCard::FieldCard(const QString& label, QWidget* content, QWidget* parent) : 
     contentLayout()->addWidget(
         KitLabel::make(label.toUpper(), Fonts::font(10, Fonts::semibold), Theme::textMuted(), this));
     contentLayout()->addWidget(content);
+    AccessibleNames::give(content, label);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
 }

@@ -3,12 +3,14 @@
 #include "kit/Icons.h"
 #include "kit/Theme.h"
 
+#include <QEvent>
 #include <QPainter>
 
 IconButton::IconButton(const QString& systemImage, const QString& help, std::optional<Role> role, QWidget* parent)
     : QAbstractButton(parent), m_systemImage(systemImage), m_role(role)
 {
     setToolTip(help);
+    setAccessibleName(help);
     setFocusPolicy(Qt::NoFocus);
     setFixedSize(sizeHint());
 }
@@ -44,6 +46,13 @@ void IconButton::paint(
     painter.drawRoundedRect(rect, 6, 6);
     Icons::paint(painter, rect, systemImage, glyph, 14);
     painter.restore();
+}
+
+bool IconButton::event(QEvent* event)
+{
+    if (event->type() == QEvent::ToolTipChange)
+        setAccessibleName(toolTip());
+    return QAbstractButton::event(event);
 }
 
 void IconButton::paintEvent(QPaintEvent*)

@@ -7,7 +7,7 @@
 class QPainter;
 
 // A small square button with a symbol and a tooltip: the glyph red for a destructive action, the secondary text
-// colour otherwise, in a 26 × 26 box on white at 0.05, radius 6.
+// colour otherwise, in a 26 × 26 box on white at 0.05, radius 6. Its tooltip is also its accessible name.
 class IconButton : public QAbstractButton {
     Q_OBJECT
 
@@ -28,6 +28,7 @@ public:
     static QColor glyphColor(std::optional<Role> role);
 
 protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:

@@ -1,5 +1,6 @@
 #include "ListColumn.h"
 
+#include "AccessibleNames.h"
 #include "EditingFocus.h"
 #include "Fonts.h"
 #include "KitLabel.h"
@@ -17,6 +18,7 @@ ListColumn ListColumn::make(
     screen->setAutoFillBackground(true);
 
     ListColumn parts;
+    parts.name = title;
     parts.row = new QHBoxLayout(screen);
     parts.row->setContentsMargins(0, 0, 0, 0);
     parts.row->setSpacing(0);
@@ -82,6 +84,7 @@ QLabel* ListColumn::addList(QWidget* list, const QString& emptyName, int emptyMa
     empty->setAttribute(Qt::WA_TransparentForMouseEvents);
     layers->addWidget(empty);
     layers->addWidget(list);
+    AccessibleNames::give(list, name);
     empty->raise();
     stack->addWidget(holder, 1);
     return empty;

@@ -16,6 +16,7 @@ struct ListColumn {
     QVBoxLayout* stack = nullptr; // the column's content, the title row first
     QHBoxLayout* title = nullptr; // the title and the count, then a stretch: buttons go after it
     QLabel* count = nullptr; // none in a column made without its name
+    QString name; // the section's title, which also names the list for assistive technology
 
     // Puts the column in the screen's row with a divider after it, and gives the place of the detail beside them.
     QVBoxLayout* addDetail(QWidget* screen) const;

@@ -17,6 +17,8 @@ NumericField::NumericField(const QString& title, QWidget* parent) : QWidget(pare
             return;
         read(text);
     });
+    // Return ends the typing as leaving the field does: the text shows the value as the field writes it.
+    connect(m_line, &QLineEdit::returnPressed, this, &NumericField::rewriteText);
 }
 
 void NumericField::boundValueChanged()
@@ -36,7 +38,9 @@ bool NumericField::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_line) {
         const EditingFocus::Change change = EditingFocus::of(*event);
-        if (change == EditingFocus::Change::begins) {
+        // A key typed into the line is the user's typing too, even before the window has handed it the focus: the
+        // text is not rewritten under it.
+        if (change == EditingFocus::Change::begins || event->type() == QEvent::KeyPress) {
             m_focused = true;
         } else if (change == EditingFocus::Change::ends) {
             m_focused = false;

@@ -20,6 +20,7 @@ SearchField::SearchField(const QString& prompt, QWidget* parent)
     m_line->setObjectName(QStringLiteral("searchText"));
     m_line->setFrame(false);
     m_line->setPlaceholderText(prompt);
+    m_line->setAccessibleName(prompt);
     m_line->setAttribute(Qt::WA_MacShowFocusRect, false);
     QPalette palette = m_line->palette();
     palette.setColor(QPalette::Base, Qt::transparent);
@@ -32,6 +33,7 @@ SearchField::SearchField(const QString& prompt, QWidget* parent)
     m_clear->setIcon(Icons::icon(QStringLiteral("xmark.circle.fill"), Theme::textMuted(), 14));
     m_clear->setIconSize(QSize(14, 14));
     m_clear->setFocusPolicy(Qt::NoFocus);
+    m_clear->setAccessibleName(QStringLiteral("Effacer la recherche"));
     m_clear->setVisible(false);
     layout->addWidget(m_clear);
 

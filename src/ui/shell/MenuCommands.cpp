@@ -32,9 +32,9 @@ std::function<void()> posting(const QString& name)
 MenuCommands::MenuCommands(QMenuBar* menuBar, AuthStore* auth, Actions actions, QObject* parent)
     : QObject(parent), m_auth(auth), m_actions(std::move(actions))
 {
-    QMenu* application = menuBar->addMenu(QStringLiteral("Mervalon"));
-    QMenu* file = menuBar->addMenu(QStringLiteral("Fichier"));
-    QMenu* help = menuBar->addMenu(QStringLiteral("Aide"));
+    QMenu* application = menuBar->addMenu(QStringLiteral("&Mervalon"));
+    QMenu* file = menuBar->addMenu(QStringLiteral("&Fichier"));
+    QMenu* help = menuBar->addMenu(QStringLiteral("&Aide"));
 
     m_newClient = command(file, QStringLiteral("Nouveau client"), QKeySequence(Qt::CTRL | Qt::Key_N),
         posting(AppNotifications::mervNewClient));

@@ -13,6 +13,7 @@
 #include "model/Job.h"
 #include "model/ModelContext.h"
 #include "model/Vehicle.h"
+#include "platform/Text.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -86,6 +87,7 @@ SearchSheet::SearchSheet(ModelContext* context, Navigator* navigator, QWidget* p
     m_field->setFont(Fonts::font(15));
     m_field->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; }"));
     m_field->setPlaceholderText(QStringLiteral("Nom, plaque, VIN, n° de facture, fournisseur…"));
+    m_field->setAccessibleName(QStringLiteral("Rechercher"));
     m_field->installEventFilter(this);
     barLayout->addWidget(m_field, 1);
     auto* barMargin = new QVBoxLayout;
@@ -95,6 +97,7 @@ SearchSheet::SearchSheet(ModelContext* context, Navigator* navigator, QWidget* p
 
     m_rows = new QListWidget(this);
     m_rows->setObjectName(QStringLiteral("hits"));
+    m_rows->setAccessibleName(QStringLiteral("Résultats"));
     m_rows->setFrameShape(QFrame::NoFrame);
     m_rows->setSpacing(1);
     m_rows->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -145,6 +148,8 @@ void SearchSheet::refresh()
     if (!m_hint.isEmpty()) {
         auto* item = new QListWidgetItem(m_rows);
         item->setFlags(Qt::NoItemFlags);
+        // The row's widget shows the words; the item carries them for assistive technology.
+        item->setData(Qt::AccessibleTextRole, m_hint);
         auto* hint = KitLabel::make(m_hint, Fonts::font(12), Theme::textMuted(), nullptr);
         hint->setObjectName(QStringLiteral("hint"));
         hint->setContentsMargins(10, 10, 10, 10);
@@ -155,6 +160,9 @@ void SearchSheet::refresh()
     for (int index = 0; index < m_hits.size(); ++index) {
         auto* item = new QListWidgetItem(m_rows);
         item->setData(Qt::UserRole, index);
+        const GlobalSearch::Hit& hit = m_hits.at(index);
+        item->setData(
+            Qt::AccessibleTextRole, Text::joinPresent({hit.title, hit.subtitle, hit.kind}, QStringLiteral(", ")));
         QWidget* row = makeRow(m_hits.at(index));
         item->setSizeHint(row->sizeHint());
         m_rows->setItemWidget(item, row);

@@ -27,6 +27,12 @@
 
 namespace {
 
+QString grouped(qint64 number, const QLocale& locale)
+{
+    const QLocale& grouping = locale.language() == QLocale::C ? LocaleFormat::belgianFrench : locale;
+    return LocaleFormat::wholeNumber(number, LocaleFormat::Grouping::locale, grouping);
+}
+
 QFrame* divider(QWidget* parent)
 {
     auto* line = new QFrame(parent);
@@ -274,7 +280,7 @@ QString VehicleCard::mileageText(const std::optional<qint64>& mileage, const QLo
 {
     if (!mileage)
         return {};
-    return LocaleFormat::wholeNumber(*mileage, LocaleFormat::Grouping::locale, locale) + QStringLiteral(" km");
+    return grouped(*mileage, locale) + QStringLiteral(" km");
 }
 
 QString VehicleCard::jobsHeading(const Vehicle& vehicle)

@@ -43,7 +43,8 @@ public:
     static QString technicalLine(const Vehicle& vehicle);
     // "150 ch / 320 Nm", either part alone, or empty.
     static QString stockPower(const Vehicle& vehicle);
-    // The mileage grouped as the locale groups digits, then " km"; empty without a mileage.
+    // The mileage grouped as the locale groups digits, then " km"; empty without a mileage. The C locale, which
+    // groups nothing, gives way to the program's own Belgian French: "98 500 km", never "98500 km".
     static QString mileageText(const std::optional<qint64>& mileage, const QLocale& locale = QLocale::system());
     // "INTERVENTIONS (n)".
     static QString jobsHeading(const Vehicle& vehicle);

@@ -171,6 +171,7 @@ VehiclePickerSheet::VehiclePickerSheet(
     m_search = new QLineEdit;
     m_search->setObjectName(QStringLiteral("pickerSearch"));
     m_search->setPlaceholderText(QStringLiteral("Plaque, marque, VIN, client…"));
+    m_search->setAccessibleName(QStringLiteral("Rechercher"));
     auto* boxHolder = new QWidget(search);
     auto* boxMargin = new QVBoxLayout(boxHolder);
     boxMargin->setContentsMargins(16, 16, 16, 16);
@@ -181,6 +182,7 @@ VehiclePickerSheet::VehiclePickerSheet(
     auto* hitsModel = new HitsModel(this);
     m_list = new QListView;
     m_list->setObjectName(QStringLiteral("pickerList"));
+    m_list->setAccessibleName(QStringLiteral("Véhicules"));
     m_list->setModel(hitsModel);
     m_list->setItemDelegate(new HitDelegate(hitsModel, m_list));
     m_list->setUniformItemSizes(true);

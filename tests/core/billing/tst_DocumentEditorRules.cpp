@@ -286,10 +286,11 @@ private slots:
     {
         const DocumentLine priced = line(37190, 21, 1.5, 12.5);
         QCOMPARE(DocumentLineRules::fieldCells(priced),
-            (DocumentLineRules::Cells{"1,5", "371,9", "12,5", "21 %", Money::format(priced.netCents())}));
-        QCOMPARE(DocumentLineRules::fieldCells(line(4550, 6)).unitPrice, QStringLiteral("45,5"));
+            (DocumentLineRules::Cells{"1,5", "371,90", "12,5", "21 %", Money::format(priced.netCents())}));
+        QCOMPARE(DocumentLineRules::fieldCells(line(4550, 6)).unitPrice, QStringLiteral("45,50"));
+        QCOMPARE(DocumentLineRules::fieldCells(line(123450, 6)).unitPrice, QStringLiteral("1\u202F234,50"));
         QCOMPARE(DocumentLineRules::fieldCells(line(4500, 7)),
-            (DocumentLineRules::Cells{"1", "45", "0", QString(), Money::format(4500)}));
+            (DocumentLineRules::Cells{"1", "45,00", "0", QString(), Money::format(4500)}));
     }
 
     void jobsOfTheClient()

@@ -181,7 +181,7 @@ private slots:
         net->setText(QStringLiteral("100000000000000000"));
         QCOMPARE(h.expense->netCents(), qint64(1050));
         QCOMPARE(h.expense->vatCents(), qint64(221));
-        QTRY_COMPARE(net->text(), QStringLiteral("10,5"));
+        QTRY_COMPARE(net->text(), QStringLiteral("10,50"));
         delete form;
     }
 

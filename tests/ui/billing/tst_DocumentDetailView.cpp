@@ -147,7 +147,7 @@ private slots:
         QVERIFY(description->hasFocus());
         QCOMPARE(description->toPlainText(), QStringLiteral("Reprogrammation moteur"));
         QCOMPARE(lines->rowTexts(1).at(0), QStringLiteral("Diagnostic"));
-        QCOMPARE(lines->rowTexts(1).at(2), QStringLiteral("45"));
+        QCOMPARE(lines->rowTexts(1).at(2), QStringLiteral("45,00"));
         QTest::keyClicks(description, QStringLiteral(" 2"));
         // The next keystroke writes the field as the user sees it.
         QCOMPARE(draft->lines().at(0).description, QStringLiteral("Reprogrammation moteur 2"));
@@ -261,7 +261,7 @@ private slots:
         QCOMPARE(draft->lines().at(1).unitCents, qint64(400));
         // The fields go to the line now in the deleted one's place.
         QCOMPARE(view.linesSection()->editor()->lineId(), draft->lines().at(1).id);
-        QCOMPARE(view.linesSection()->editor()->unitPrice()->lineEdit()->text(), QStringLiteral("4"));
+        QCOMPARE(view.linesSection()->editor()->unitPrice()->lineEdit()->text(), QStringLiteral("4,00"));
     }
 
     void ratePickersOutsideTheStandardMode()
@@ -398,9 +398,9 @@ private slots:
         DocumentDetailView& view = h.open(invoice);
         DocumentPaymentCard* card = view.paymentCard();
         QLineEdit* amount = card->amountField()->lineEdit();
-        QCOMPARE(amount->text(), QStringLiteral("0"));
+        QCOMPARE(amount->text(), QStringLiteral("0,00"));
         BillingService::recordPayment(*invoice, 2500, BillingFixture::day(2026, 3, 12));
-        QCOMPARE(amount->text(), QStringLiteral("25"));
+        QCOMPARE(amount->text(), QStringLiteral("25,00"));
         QCOMPARE(card->dateField()->date(), QDate(2026, 3, 12));
 
         focus(amount);
@@ -408,7 +408,7 @@ private slots:
         QTest::keyClicks(amount, QStringLiteral("40"));
         focus(card->dateField());
         BillingService::recordPayment(*invoice, 3000, BillingFixture::day(2026, 3, 13));
-        QCOMPARE(amount->text(), QStringLiteral("40"));
+        QCOMPARE(amount->text(), QStringLiteral("40,00"));
         QTest::mouseClick(card->recordButton(), Qt::LeftButton);
         QCOMPARE(invoice->paidCents(), qint64(4000));
         QCOMPARE(invoice->paidDate()->date(), QDate(2026, 3, 12));
@@ -482,7 +482,7 @@ private slots:
         QTest::mouseClick(card->fullButton(), Qt::LeftButton);
         QCOMPARE(invoice->paidCents(), qint64(10000));
         QCOMPARE(invoice->status(), DocumentStatus::paid);
-        QCOMPARE(card->amountField()->lineEdit()->text(), QStringLiteral("100"));
+        QCOMPARE(card->amountField()->lineEdit()->text(), QStringLiteral("100,00"));
         QCOMPARE(card->paidLine()->text(), Money::format(10000) + QStringLiteral(" reçus le 14 mars 2026"));
         QCOMPARE(view.totalsCard()->shown().lower.last(), (DocumentTotalsRows::Row{"Reste à payer", Money::format(0)}));
 

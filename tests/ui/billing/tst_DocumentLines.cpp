@@ -81,7 +81,7 @@ private slots:
         QCOMPARE(lines->findChildren<EuroField*>().size(), 1);
         QVERIFY(lines->editor()->isVisible());
         QCOMPARE(lines->editor()->lineId(), draft->lines().first().id);
-        QCOMPARE(lines->rowTexts(150), QStringList({"Ligne 151", "1", "11,5", "0", "6 %", Money::format(1150)}));
+        QCOMPARE(lines->rowTexts(150), QStringList({"Ligne 151", "1", "11,50", "0", "6 %", Money::format(1150)}));
 
         // The list is as tall as its rows, each under the previous one.
         DocumentLinesView* list = lines->view();
@@ -144,7 +144,7 @@ private slots:
         draft->setLines(pulled);
 
         QCOMPARE(changedRows(changed), QList<int>({0, 2}));
-        QCOMPARE(lines->rowTexts(0).at(2), QStringLiteral("371,9"));
+        QCOMPARE(lines->rowTexts(0).at(2), QStringLiteral("371,90"));
         QCOMPARE(lines->rowTexts(0).at(5), Money::format(37190));
         QCOMPARE(description->toPlainText(), QStringLiteral("Ligne 3 bis"));
         QVERIFY(description->hasFocus());
@@ -171,16 +171,16 @@ private slots:
         DocumentDetailView& view = h.open(draft);
         DocumentLinesSection* lines = view.linesSection();
         QLineEdit* price = lines->editor()->unitPrice()->lineEdit();
-        QCOMPARE(price->text(), QStringLiteral("371,9"));
-        QCOMPARE(lines->rowTexts(1).at(2), QStringLiteral("45,5"));
+        QCOMPARE(price->text(), QStringLiteral("371,90"));
+        QCOMPARE(lines->rowTexts(1).at(2), QStringLiteral("45,50"));
         focus(price);
         price->selectAll();
         QTest::keyClicks(price, QStringLiteral("12,50"));
         QCOMPARE(price->text(), QStringLiteral("12,50"));
         QCOMPARE(draft->lines().at(0).unitCents, qint64(1250));
         lines->view()->editRow(1);
-        QCOMPARE(price->text(), QStringLiteral("45,5"));
-        QCOMPARE(lines->rowTexts(0).at(2), QStringLiteral("12,5"));
+        QCOMPARE(price->text(), QStringLiteral("45,50"));
+        QCOMPARE(lines->rowTexts(0).at(2), QStringLiteral("12,50"));
     }
 
     // Every field of every line is reached by the keyboard and by the mouse.
@@ -215,7 +215,7 @@ private slots:
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->cellRect(0, Cell::unitPrice).center());
         QCOMPARE(list->editedRow(), 0);
         QCOMPARE(QApplication::focusWidget(), editor->unitPrice()->lineEdit());
-        QCOMPARE(editor->unitPrice()->lineEdit()->text(), QStringLiteral("10"));
+        QCOMPARE(editor->unitPrice()->lineEdit()->text(), QStringLiteral("10,00"));
     }
 
     // Numbered, the rows are plain texts and no entry field is left.

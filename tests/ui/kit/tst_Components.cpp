@@ -1,5 +1,7 @@
+#include "kit/AccessibleNames.h"
 #include "kit/Avatar.h"
 #include "kit/EmptyStateView.h"
+#include "kit/EuroField.h"
 #include "kit/FileBadge.h"
 #include "kit/FittedText.h"
 #include "kit/Fonts.h"
@@ -17,6 +19,8 @@
 #include "kit/Theme.h"
 #include "kit/ThemeSource.h"
 
+#include <QAccessible>
+#include <QDateEdit>
 #include <QHBoxLayout>
 #include <QImage>
 #include <QLabel>
@@ -300,6 +304,34 @@ private slots:
         QCOMPARE(label->palette().color(QPalette::WindowText), Theme::withOpacity(QColor(0x0A, 0x84, 0xFF), 0.35));
         delete label;
         Theme::source().setAccentHex(QStringLiteral("#30D158"));
+    }
+
+    // What assistive technology reads: an icon's button by its tool tip, also after the tool tip changes; a field by
+    // its caption, a compound field through the line inside it, without a mnemonic or a closing colon.
+    void accessibleNames()
+    {
+        const auto name = [](QObject* object) {
+            QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(object);
+            return accessible ? accessible->text(QAccessible::Name) : QString();
+        };
+        IconButton button(QStringLiteral("trash"), QStringLiteral("Supprimer la ligne"));
+        QCOMPARE(name(&button), QStringLiteral("Supprimer la ligne"));
+        button.setToolTip(QStringLiteral("Supprimer le fichier"));
+        QCOMPARE(name(&button), QStringLiteral("Supprimer le fichier"));
+
+        std::optional<double> amount;
+        EuroField euro(
+            QStringLiteral("0"), {[&] { return amount; }, [&](const std::optional<double>& v) { amount = v; }});
+        QCOMPARE(name(euro.lineEdit()), QString());
+        AccessibleNames::give(&euro, QStringLiteral("&Montant reçu :"));
+        QCOMPARE(name(euro.lineEdit()), QStringLiteral("Montant reçu"));
+
+        QDateEdit date;
+        AccessibleNames::give(&date, QStringLiteral("Date"));
+        QCOMPARE(name(&date), QStringLiteral("Date"));
+
+        SearchField search(QStringLiteral("Rechercher…"));
+        QCOMPARE(name(search.findChild<QLineEdit*>()), QStringLiteral("Rechercher…"));
     }
 };
 

@@ -6,6 +6,7 @@
 #include <QTest>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 
@@ -61,7 +62,12 @@ class TestNumericFields : public QObject {
     {
         line->selectAll();
         QTest::keyClick(line, Qt::Key_Backspace);
-        QTest::keyClicks(line, typed);
+        // Key events carry ASCII only: the spaces of the locale come as a paste would bring them.
+        const bool ascii = std::all_of(typed.begin(), typed.end(), [](QChar c) { return c.unicode() < 128; });
+        if (ascii)
+            QTest::keyClicks(line, typed);
+        else
+            line->insert(typed);
     }
 
 private slots:
@@ -73,15 +79,22 @@ private slots:
         QTest::addColumn<std::optional<double>>("afterwards");
         using V = std::optional<double>;
         QTest::newRow("cleared") << "" << V() << "" << V();
-        QTest::newRow("comma") << "12,50" << V(12.5) << "12,5" << V(12.5);
-        QTest::newRow("point") << "12.50" << V(12.5) << "12,5" << V(12.5);
-        QTest::newRow("space in thousands") << "1 234,56" << V(1234.56) << "1234,56" << V(1234.56);
+        QTest::newRow("comma") << "12,50" << V(12.5) << "12,50" << V(12.5);
+        QTest::newRow("point") << "12.50" << V(12.5) << "12,50" << V(12.5);
+        QTest::newRow("one decimal") << "371,9" << V(371.9) << "371,90" << V(371.9);
+        QTest::newRow("two zero decimals") << "51,00" << V(51) << "51,00" << V(51);
+        QTest::newRow("space in thousands") << "1 234,56" << V(1234.56) << "1\u202F234,56" << V(1234.56);
+        QTest::newRow("thousands without space") << "1234,5" << V(1234.5) << "1\u202F234,50" << V(1234.5);
+        QTest::newRow("thousands as shown") << "1\u202F234,50" << V(1234.5) << "1\u202F234,50" << V(1234.5);
+        QTest::newRow("no-break space in thousands") << "1\u00A0234,5" << V(1234.5) << "1\u202F234,50" << V(1234.5);
+        QTest::newRow("millions") << "1234567,8" << V(1234567.8) << "1\u202F234\u202F567,80" << V(1234567.8);
         QTest::newRow("point as thousands") << "1.234,56" << V(1.234) << "1,23" << V(1.23);
         QTest::newRow("three decimals") << "1,234" << V(1.234) << "1,23" << V(1.23);
         QTest::newRow("letters") << "abc" << V() << "" << V();
-        QTest::newRow("trailing letters") << "12abc" << V(12) << "12" << V(12);
-        QTest::newRow("minus dropped") << "-5" << V(5) << "5" << V(5);
-        QTest::newRow("whole") << "12" << V(12) << "12" << V(12);
+        QTest::newRow("trailing letters") << "12abc" << V(12) << "12,00" << V(12);
+        QTest::newRow("minus dropped") << "-5" << V(5) << "5,00" << V(5);
+        QTest::newRow("whole") << "200" << V(200) << "200,00" << V(200);
+        QTest::newRow("zero") << "0" << V(0) << "0,00" << V(0);
     }
 
     void euroTyping()
@@ -94,7 +107,7 @@ private slots:
         auto* field = new EuroField(QStringLiteral("Prix"), stored.binding());
         Form form(field);
         QVERIFY(show(form));
-        QCOMPARE(field->lineEdit()->text(), QStringLiteral("7"));
+        QCOMPARE(field->lineEdit()->text(), QStringLiteral("7,00"));
         QVERIFY(focus(field->lineEdit()));
         retype(field->lineEdit(), typed);
         QCOMPARE(stored.value, whileTyping);
@@ -190,8 +203,11 @@ private slots:
     void formatsOfTheOtherFields()
     {
         QCOMPARE(EuroField::format(std::nullopt), QString());
-        QCOMPARE(EuroField::format(12.5), QStringLiteral("12,5"));
-        QCOMPARE(EuroField::format(1234.5), QStringLiteral("1234,5"));
+        QCOMPARE(EuroField::format(0), QStringLiteral("0,00"));
+        QCOMPARE(EuroField::format(12.5), QStringLiteral("12,50"));
+        QCOMPARE(EuroField::format(450), QStringLiteral("450,00"));
+        QCOMPARE(EuroField::format(1234.5), QStringLiteral("1\u202F234,50"));
+        QCOMPARE(EuroField::format(0.125), QStringLiteral("0,12"));
         QCOMPARE(IntField::format(std::nullopt, true), QString());
         QCOMPARE(IntField::format(12345, true), QStringLiteral("12\u202F345"));
         QCOMPARE(IntField::format(-12345, false), QStringLiteral("-12345"));
@@ -206,11 +222,11 @@ private slots:
         QVERIFY(focus(field->lineEdit()));
         field->lineEdit()->end(false);
         QTest::keyClicks(field->lineEdit(), QStringLiteral("xyz"));
-        QCOMPARE(field->lineEdit()->text(), QStringLiteral("12xyz"));
+        QCOMPARE(field->lineEdit()->text(), QStringLiteral("12,00xyz"));
         QCOMPARE(stored.value, std::optional<double>(12));
         QCOMPARE(stored.writes, 0);
         QVERIFY(focus(form.other));
-        QCOMPARE(field->lineEdit()->text(), QStringLiteral("12"));
+        QCOMPARE(field->lineEdit()->text(), QStringLiteral("12,00"));
         QCOMPARE(stored.writes, 0);
     }
 
@@ -224,13 +240,39 @@ private slots:
         QVERIFY(focus(euroField->lineEdit()));
         euro.value = 2.0;
         euroField->boundValueChanged();
-        QCOMPARE(euroField->lineEdit()->text(), QStringLiteral("1"));
+        QCOMPARE(euroField->lineEdit()->text(), QStringLiteral("1,00"));
         QVERIFY(focus(form.other));
-        QCOMPARE(euroField->lineEdit()->text(), QStringLiteral("2"));
+        QCOMPARE(euroField->lineEdit()->text(), QStringLiteral("2,00"));
 
         euro.value = 3.5;
         euroField->boundValueChanged();
-        QCOMPARE(euroField->lineEdit()->text(), QStringLiteral("3,5"));
+        QCOMPARE(euroField->lineEdit()->text(), QStringLiteral("3,50"));
+    }
+
+    // Each keystroke stays as typed, the amount following it; the two decimals come when the focus leaves.
+    void typingIsNeverReformattedUnderTheCursor()
+    {
+        Stored<std::optional<double>> stored{std::nullopt};
+        auto* field = new EuroField(QStringLiteral("Base HTVA"), stored.binding());
+        Form form(field);
+        QVERIFY(show(form));
+        QVERIFY(focus(field->lineEdit()));
+        const QList<std::pair<QString, double>> steps{{QStringLiteral("5"), 5}, {QStringLiteral("51"), 51},
+            {QStringLiteral("51,"), 51}, {QStringLiteral("51,0"), 51}, {QStringLiteral("51,05"), 51.05}};
+        for (const auto& [text, amount] : steps) {
+            QTest::keyClick(field->lineEdit(), text.back().toLatin1());
+            QCOMPARE(field->lineEdit()->text(), text);
+            QCOMPARE(stored.value, std::optional<double>(amount));
+        }
+        retype(field->lineEdit(), QStringLiteral("1234,5"));
+        QVERIFY(focus(form.other));
+        QCOMPARE(field->lineEdit()->text(), QStringLiteral("1\u202F234,50"));
+        // The shown text reads back as the amount it shows.
+        QVERIFY(focus(field->lineEdit()));
+        field->lineEdit()->end(false);
+        QTest::keyClick(field->lineEdit(), Qt::Key_Backspace);
+        QCOMPARE(field->lineEdit()->text(), QStringLiteral("1\u202F234,5"));
+        QCOMPARE(stored.value, std::optional<double>(1234.5));
     }
 
     void intFieldFollowsItsValueWhenNotEditing()
@@ -292,7 +334,7 @@ private slots:
             layout->addWidget(field);
         Form form(fields);
         QVERIFY(show(form));
-        QCOMPARE(euroField->lineEdit()->text(), QStringLiteral("-5"));
+        QCOMPARE(euroField->lineEdit()->text(), QStringLiteral("-5,00"));
         QCOMPARE(intField->lineEdit()->text(), QStringLiteral("1234567890"));
         QCOMPARE(groupedField->lineEdit()->text(), QStringLiteral("1\u202F234\u202F567\u202F890"));
         QCOMPARE(quantityField->lineEdit()->text(), QStringLiteral("-1,5"));
@@ -327,7 +369,7 @@ private slots:
         retype(field->lineEdit(), QString());
         QCOMPARE(cents.value, qint64(0));
         QVERIFY(focus(form.other));
-        QCOMPARE(field->lineEdit()->text(), QStringLiteral("0"));
+        QCOMPARE(field->lineEdit()->text(), QStringLiteral("0,00"));
     }
 
     void eurosBridgeRounding_data()
@@ -367,7 +409,7 @@ private slots:
         field->lineEdit()->insert(QString(25, u'9'));
         QCOMPARE(cents.value, qint64(500));
         QVERIFY(focus(form.other));
-        QCOMPARE(field->lineEdit()->text(), QStringLiteral("5"));
+        QCOMPARE(field->lineEdit()->text(), QStringLiteral("5,00"));
     }
 };
 

@@ -565,6 +565,34 @@ private slots:
         EXPECT_NONE(unreachable(&view, false));
     }
 
+    // The issued invoice's client card shows its whole vehicle line, however narrow the pane: the line wraps.
+    void invoiceVehicleLineWhole_data()
+    {
+        QTest::addColumn<QSize>("window");
+        QTest::newRow("1280 × 720") << smallWindow;
+        QTest::newRow("narrowest") << QSize(MervalonApp::minimumContentSize.width(), 600);
+    }
+
+    void invoiceVehicleLineWhole()
+    {
+        QFETCH(QSize, window);
+        Workshop w;
+        const QString label = QStringLiteral("Mercedes-Benz Sprinter 519 CDI Fourgon Long Surélevé 3.0 V6 BlueTEC "
+                                             "OM642 · 1-VDB-519 · WDB9066351S123456");
+        w.overdue->setVehicleLabel(label);
+        ContentView& view = w.show();
+        view.resize(window);
+        view.navigator()->open(w.overdue);
+        settle();
+        auto* line = w.pane()->findChild<QLabel*>(QStringLiteral("vehicleLine"));
+        QVERIFY(line && line->isVisible());
+        QCOMPARE(line->text(), QStringLiteral("Véhicule : ") + label);
+        QWidget* card = line->parentWidget();
+        EXPECT_NONE(elided(card));
+        QVERIFY2(line->height() >= line->heightForWidth(line->width()),
+            qPrintable(QStringLiteral("%1 < %2").arg(line->height()).arg(line->heightForWidth(line->width()))));
+    }
+
     // The program's window on a screen of 1280 × 720: its frame inside what the screen leaves to windows, at first
     // and when made as small as it goes.
     void theWindowFitsTheScreen()

@@ -157,6 +157,9 @@ private slots:
         QCOMPARE(
             VehicleCard::mileageText(123456, QLocale(QLocale::German, QLocale::Germany)), QStringLiteral("123.456 km"));
         QCOMPARE(VehicleCard::mileageText(std::nullopt), QString());
+        // The C locale groups nothing: the program's Belgian French groups the thousands.
+        QCOMPARE(VehicleCard::mileageText(98500, QLocale::c()), QStringLiteral("98\u202F500 km"));
+        QCOMPARE(VehicleCard::mileageText(1234567, QLocale::c()), QStringLiteral("1\u202F234\u202F567 km"));
     }
 
     void newVehicleWithItsDefaults()

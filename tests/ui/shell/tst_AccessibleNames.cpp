@@ -1,0 +1,404 @@
+#include "../clients/SeededLibrary.h"
+#include "ShellHarness.h"
+
+#include "accounting/AccountingExportSheet.h"
+#include "accounting/AccountingView.h"
+#include "accounting/ExpenseEditor.h"
+#include "billing/BillingSettingsDialog.h"
+#include "billing/DocumentSheet.h"
+#include "branding/BrandingSettingsDialog.h"
+#include "clients/ClientEditor.h"
+#include "environment/Navigator.h"
+#include "files/HexDiffView.h"
+#include "kit/AppStyle.h"
+#include "kit/Fonts.h"
+#include "links/AgendaSubscribeSheet.h"
+#include "links/IntakeSheet.h"
+#include "links/QuoteLinkSheet.h"
+#include "mail/MailDraft.h"
+#include "mail/SendMailSheet.h"
+#include "model/BillingDocument.h"
+#include "model/BillingSettings.h"
+#include "model/Client.h"
+#include "model/Expense.h"
+#include "model/Job.h"
+#include "model/TuneFile.h"
+#include "model/Vehicle.h"
+#include "photos/PhotoViewer.h"
+#include "shell/MervalonApp.h"
+#include "shell/SearchSheet.h"
+#include "vehicles/VehicleEditor.h"
+#include "vehicles/VehiclePickerSheet.h"
+
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAbstractScrollArea>
+#include <QAbstractSlider>
+#include <QAbstractSpinBox>
+#include <QAccessible>
+#include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QTest>
+#include <QTextEdit>
+
+#include <algorithm>
+
+namespace {
+
+// What a person works with, as assistive technology lists it.
+bool isControl(const QWidget* widget)
+{
+    return qobject_cast<const QAbstractButton*>(widget) || qobject_cast<const QLineEdit*>(widget)
+        || qobject_cast<const QAbstractSpinBox*>(widget) || qobject_cast<const QComboBox*>(widget)
+        || qobject_cast<const QPlainTextEdit*>(widget) || qobject_cast<const QTextEdit*>(widget)
+        || qobject_cast<const QAbstractSlider*>(widget) || qobject_cast<const QAbstractItemView*>(widget);
+}
+
+// A part of another control (a combo box's line, a spin box's line, a scroll area's scroll bars) takes that
+// control's name.
+bool isPart(const QWidget* widget, const QWidget* window)
+{
+    for (const QWidget* at = widget->parentWidget(); at && at != window; at = at->parentWidget()) {
+        if (qobject_cast<const QComboBox*>(at) || qobject_cast<const QAbstractSpinBox*>(at))
+            return true;
+        if (qobject_cast<const QAbstractSlider*>(widget) && qobject_cast<const QAbstractScrollArea*>(at))
+            return true;
+    }
+    return false;
+}
+
+QString describe(const QWidget* widget)
+{
+    QStringList chain;
+    for (const QWidget* at = widget; at && chain.size() < 4; at = at->parentWidget())
+        chain.append(QString::fromLatin1(at->metaObject()->className())
+            + (at->objectName().isEmpty() ? QString() : QStringLiteral("#") + at->objectName()));
+    return chain.join(QStringLiteral(" < "));
+}
+
+QString accessibleName(QObject* object)
+{
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(object);
+    return accessible ? accessible->text(QAccessible::Name).trimmed() : QString();
+}
+
+// The rows of a list as assistive technology lists them: each with the words it shows.
+QStringList unnamedRows(QAbstractItemView* view)
+{
+    QStringList faults;
+    QAccessibleInterface* list = QAccessible::queryAccessibleInterface(view);
+    QAccessibleTableInterface* table = list ? list->tableInterface() : nullptr;
+    if (!table)
+        return {QStringLiteral("rows not listed: ") + describe(view)};
+    for (int row = 0; row < std::min(table->rowCount(), 20); ++row) {
+        QAccessibleInterface* cell = table->cellAt(row, 0);
+        if (!cell || cell->text(QAccessible::Name).trimmed().isEmpty())
+            faults.append(QStringLiteral("row %1 without a name: ").arg(row) + describe(view));
+    }
+    return faults;
+}
+
+// Every visible control of the window under root that assistive technology would read without a name.
+QStringList unnamed(QWidget* root)
+{
+    QStringList faults;
+    QWidget* window = root->window();
+    const QList<QWidget*> all = root->findChildren<QWidget*>();
+    for (QWidget* widget : all) {
+        if (!isControl(widget) || widget->window() != window || !widget->isVisibleTo(window) || isPart(widget, window))
+            continue;
+        if (accessibleName(widget).isEmpty())
+            faults.append(QStringLiteral("no accessible name: ") + describe(widget));
+        if (auto* view = qobject_cast<QAbstractItemView*>(widget); view && view->model())
+            faults += unnamedRows(view);
+    }
+    return faults;
+}
+
+void settle()
+{
+    for (int round = 0; round < 4; ++round) {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+    }
+}
+
+#define EXPECT_NAMED(root)                                                                                             \
+    do {                                                                                                               \
+        const QStringList faults = unnamed(root);                                                                      \
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));                                                    \
+    } while (false)
+
+// A workshop with a client, its vehicle, a job with stored files, an issued invoice and a draft with a line.
+struct Workshop {
+    ShellHarness s;
+    std::shared_ptr<Client> client;
+    std::shared_ptr<Vehicle> vehicle;
+    std::shared_ptr<Job> job;
+    std::shared_ptr<BillingDocument> issued;
+    std::shared_ptr<BillingDocument> draft;
+    AppServices environment;
+
+    Workshop()
+    {
+        client = seedWorkshop(*s.context, s.h.clock.now());
+        vehicle = client->vehicles().first();
+        job = std::make_shared<Job>();
+        job->setDate(s.h.clock.now().addDays(-2));
+        job->setPrice(450);
+        job->setMileage(98500);
+        vehicle->appendJob(job);
+        job->appendFile(std::make_shared<TuneFile>(
+            FileKind::original, QStringLiteral("stock_read.bin"), QStringLiteral("stock_read.bin"), 4096, "00"));
+
+        DocumentLine line;
+        line.description = QStringLiteral("Reprogrammation moteur");
+        line.unitCents = 37190;
+        line.vatRate = 21;
+        line.quantity = 1;
+
+        issued = std::make_shared<BillingDocument>(DocumentKind::invoice);
+        issued->setCreatedAt(s.h.clock.now().addDays(-20));
+        issued->setLines({line});
+        s.context->insert(issued);
+        issued->setClient(client);
+        issued->setNumber(QStringLiteral("F2026-0042"));
+        issued->setIssueDate(QDate(2026, 2, 25).startOfDay());
+        issued->setDueDate(QDate(2026, 3, 11).startOfDay());
+        issued->setStatus(DocumentStatus::issued);
+        issued->setBuyer(issued->buyerInfo());
+
+        draft = std::make_shared<BillingDocument>(DocumentKind::invoice);
+        draft->setCreatedAt(s.h.clock.now().addDays(-1));
+        draft->setLines({line});
+        s.context->insert(draft);
+        draft->setClient(client);
+        environment = s.environment();
+    }
+
+    ContentView& show()
+    {
+        s.view = std::make_unique<ContentView>(environment, s.context.get());
+        s.view->resize(1280, 720);
+        s.view->show();
+        if (!QTest::qWaitForWindowExposed(s.view.get()))
+            qWarning("window not exposed");
+        settle();
+        return *s.view;
+    }
+
+    QDialog* open(const QString& name)
+    {
+        QWidget* parent = s.view.get();
+        ModelContext* store = s.context.get();
+        if (name == u"client editor")
+            return new ClientEditor(client, parent);
+        if (name == u"vehicle editor")
+            return new VehicleEditor(vehicle, parent);
+        if (name == u"expense editor") {
+            auto expense = std::make_shared<Expense>();
+            store->insert(expense);
+            return new ExpenseEditor(environment, store, expense, parent);
+        }
+        if (name == u"billing settings")
+            return new BillingSettingsDialog(BillingSettings::current(*store, std::nullopt), environment, parent);
+        if (name == u"branding")
+            return new BrandingSettingsDialog(environment, parent);
+        if (name == u"accounting export")
+            return new AccountingExportSheet(environment, store, parent);
+        if (name == u"search")
+            return new SearchSheet(store, s.view->navigator(), parent);
+        if (name == u"mail") {
+            MailDraft mail;
+            mail.to = client->email();
+            mail.subject = QStringLiteral("Votre facture F2026-0042");
+            mail.body = QStringLiteral("Bonjour,");
+            return new SendMailSheet(std::move(mail), {nullptr, nullptr, store, nullptr}, parent);
+        }
+        if (name == u"vehicle picker")
+            return new VehiclePickerSheet(
+                store, [](const std::shared_ptr<Vehicle>&) {}, parent);
+        if (name == u"intake")
+            return new IntakeSheet(
+                environment, [](const QString&) {}, parent);
+        if (name == u"quote link") {
+            auto quote = std::make_shared<BillingDocument>(DocumentKind::quote);
+            store->insert(quote);
+            quote->setClient(client);
+            return new QuoteLinkSheet(quote, environment, nullptr, parent);
+        }
+        if (name == u"agenda link")
+            return new AgendaSubscribeSheet(environment, parent);
+        if (name == u"comparison") {
+            FileStore::DiffResult diff;
+            diff.sizeA = diff.sizeB = 4096;
+            diff.regions.append({0x100, 16, 12, QByteArray(16, 'a'), QByteArray(16, 'b')});
+            diff.regionCount = diff.regions.size();
+            diff.changedBytes = 12;
+            return new HexDiffView(diff, QStringLiteral("stock_read.bin"), QStringLiteral("stage1.bin"), parent);
+        }
+        if (name == u"photo viewer")
+            return new PhotoViewer(environment, vehicle, 0, parent);
+        if (name == u"document") {
+            // The client's document sheet, as its row opens it.
+            s.view->navigator()->open(client);
+            settle();
+            for (QAbstractButton* row : s.view->detail()->findChildren<QAbstractButton*>(QStringLiteral("documentRow")))
+                if (row->isVisible()) {
+                    emit row->clicked();
+                    settle();
+                    return s.view->detail()->findChild<DocumentSheet*>();
+                }
+        }
+        return nullptr;
+    }
+};
+
+} // namespace
+
+class TestAccessibleNames : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(Fonts::load());
+        AppStyle::install(*qApp);
+    }
+
+    // Each section as the window shows it, with nothing selected, then each record selected: every control named.
+    void everyScreen_data()
+    {
+        QTest::addColumn<QString>("screen");
+        for (const char* name : {"dashboard", "clients", "vehicles", "jobs", "agenda", "billing", "accounting",
+                 "expenses", "receivables", "listings", "client", "vehicle", "job", "invoice", "draft"})
+            QTest::newRow(name) << QString::fromLatin1(name);
+    }
+
+    void everyScreen()
+    {
+        QFETCH(QString, screen);
+        Workshop w;
+        ContentView& view = w.show();
+        const QList<std::pair<const char*, AppSection>> sections{{"dashboard", AppSection::dashboard},
+            {"clients", AppSection::clients}, {"vehicles", AppSection::vehicles}, {"jobs", AppSection::jobs},
+            {"agenda", AppSection::agenda}, {"billing", AppSection::billing}, {"accounting", AppSection::accounting}};
+        const QList<std::pair<const char*, AccountingView::Tab>> tabs{{"expenses", AccountingView::Tab::expenses},
+            {"receivables", AccountingView::Tab::receivables}, {"listings", AccountingView::Tab::listings}};
+        for (const auto& [name, section] : sections)
+            if (screen == QLatin1String(name))
+                view.setSection(section);
+        for (const auto& [name, tab] : tabs) {
+            if (screen == QLatin1String(name)) {
+                view.setSection(AppSection::accounting);
+                settle();
+                auto* accounting = qobject_cast<AccountingView*>(view.detail());
+                QVERIFY(accounting);
+                accounting->setTab(tab);
+            }
+        }
+        Navigator& navigator = *view.navigator();
+        if (screen == u"client")
+            navigator.open(w.client);
+        else if (screen == u"vehicle")
+            navigator.open(w.vehicle);
+        else if (screen == u"job")
+            navigator.open(w.job);
+        else if (screen == u"invoice")
+            navigator.open(w.issued);
+        else if (screen == u"draft")
+            navigator.open(w.draft);
+        settle();
+        EXPECT_NAMED(&view);
+    }
+
+    // Every sheet and window over the main window.
+    void everySheet_data()
+    {
+        QTest::addColumn<QString>("sheet");
+        for (const char* name : {"document", "client editor", "vehicle editor", "expense editor", "billing settings",
+                 "branding", "accounting export", "search", "mail", "vehicle picker", "intake", "quote link",
+                 "agenda link", "comparison", "photo viewer"})
+            QTest::newRow(name) << QString::fromLatin1(name);
+    }
+
+    void everySheet()
+    {
+        QFETCH(QString, sheet);
+        Workshop w;
+        w.show();
+        const QPointer<QDialog> shown = w.open(sheet);
+        QVERIFY(shown);
+        if (!shown->isVisible())
+            shown->open();
+        QVERIFY(QTest::qWaitForWindowExposed(shown));
+        settle();
+        EXPECT_NAMED(shown.data());
+        delete shown;
+    }
+
+    // The menu bar lists its menus to assistive technology, each reachable from the keyboard by its own letter,
+    // and every command in them named.
+    void menuBar()
+    {
+        ShellHarness s;
+        MervalonApp app(*qobject_cast<QApplication*>(qApp), s.environment());
+        app.show();
+        QMainWindow* window = app.window();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QMenuBar* bar = window->menuBar();
+        QVERIFY(bar->isVisible());
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(bar);
+        QVERIFY(accessible);
+        const QList<QAction*> entries = bar->actions();
+        QCOMPARE(entries.size(), 3);
+        QCOMPARE(accessible->childCount(), entries.size());
+        QStringList names;
+        QList<QKeySequence> keys;
+        for (int index = 0; index < accessible->childCount(); ++index) {
+            QAccessibleInterface* entry = accessible->child(index);
+            QVERIFY(entry);
+            names.append(entry->text(QAccessible::Name));
+        }
+        QCOMPARE(names, (QStringList{QStringLiteral("Mervalon"), QStringLiteral("Fichier"), QStringLiteral("Aide")}));
+        QStringList faults;
+        for (QAction* entry : entries) {
+            const QKeySequence key = QKeySequence::mnemonic(entry->text());
+            if (key.isEmpty() || keys.contains(key))
+                faults.append(QStringLiteral("no letter of its own: ") + entry->text());
+            keys.append(key);
+            QMenu* menu = entry->menu();
+            QVERIFY(menu);
+            QAccessibleInterface* items = QAccessible::queryAccessibleInterface(menu);
+            QVERIFY(items);
+            int commands = 0;
+            for (int index = 0; index < items->childCount(); ++index) {
+                QAccessibleInterface* item = items->child(index);
+                if (item->role() == QAccessible::Separator)
+                    continue;
+                ++commands;
+                if (item->text(QAccessible::Name).trimmed().isEmpty())
+                    faults.append(QStringLiteral("a command without a name in ") + menu->title());
+            }
+            if (commands == 0)
+                faults.append(QStringLiteral("no command listed in ") + menu->title());
+        }
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
+        // The letter opens its menu.
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        QTest::keyClick(window, keys.at(1)[0].key(), keys.at(1)[0].keyboardModifiers());
+        QTRY_VERIFY(entries.at(1)->menu()->isVisible());
+        entries.at(1)->menu()->close();
+    }
+};
+
+QTEST_MAIN(TestAccessibleNames)
+#include "tst_AccessibleNames.moc"
