@@ -81,7 +81,14 @@
 
 namespace {
 
-const QSize smallWindow(1280, 720);
+// The laptop screens the test runs on, one per registration: every screen and window fits each.
+const QList<QSize> laptops{{1024, 600}, {1280, 720}, {1366, 768}};
+
+// The window fills the laptop's screen, as a person with a small screen keeps it.
+QSize smallWindow()
+{
+    return QGuiApplication::primaryScreen()->availableGeometry().size();
+}
 
 QString describe(const QWidget* widget)
 {
@@ -103,7 +110,7 @@ QStringList cutOff(QWidget* pane)
 {
     QStringList faults;
     // A window that grew to hold its screen is no fit either.
-    if (pane->window()->size() != smallWindow && pane->window()->objectName() == QStringLiteral("contentView"))
+    if (pane->window()->size() != smallWindow() && pane->window()->objectName() == QStringLiteral("contentView"))
         faults.append(
             QStringLiteral("the window grew to %1 × %2").arg(pane->window()->width()).arg(pane->window()->height()));
     const QList<QWidget*> all = pane->findChildren<QWidget*>();
@@ -238,6 +245,24 @@ QStringList elided(QWidget* root)
     return faults;
 }
 
+// A sheet or window away from the middle of the window it belongs to: centred across, and down as far as its screen
+// lets it (its frame stays inside the screen's room).
+QStringList offCentre(QWidget* window)
+{
+    const QWidget* parent = window->parentWidget()->window();
+    const QPoint gap = window->geometry().center() - parent->geometry().center();
+    const QRect room = window->screen()->availableGeometry();
+    const QRect outer = window->geometry().marginsAdded(ScreenFit::frame(window));
+    const bool againstAnEdge = outer.top() == room.top() || outer.bottom() == room.bottom();
+    if (std::abs(gap.x()) <= 1 && (std::abs(gap.y()) <= 1 || againstAnEdge))
+        return {};
+    return {QStringLiteral("at %1, off the middle of %2 by %3, %4: ")
+                .arg(rectText(window->geometry()), rectText(parent->geometry()))
+                .arg(gap.x())
+                .arg(gap.y())
+        + describe(window)};
+}
+
 // The empty states shown in the pane whose message is shorter than its lines need.
 QStringList shortEmptyStates(QWidget* pane)
 {
@@ -367,7 +392,7 @@ struct Workshop {
     ContentView& show()
     {
         s.view = std::make_unique<ContentView>(s.environment(), s.context.get());
-        s.view->resize(smallWindow);
+        s.view->resize(smallWindow());
         s.view->show();
         if (!QTest::qWaitForWindowExposed(s.view.get()))
             qWarning("window not exposed");
@@ -489,7 +514,7 @@ private slots:
         view.setSection(section);
         settle();
         shot(&view, sectionTitle(section));
-        QCOMPARE(view.size(), smallWindow);
+        QCOMPARE(view.size(), smallWindow());
         EXPECT_NONE(cutOff(w.pane()));
         EXPECT_NONE(shortEmptyStates(w.pane()));
         EXPECT_NONE(elided(w.pane()));
@@ -576,11 +601,11 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(window));
         settle();
         shot(window, QStringLiteral("window"));
-        QCOMPARE(window->screen()->availableGeometry().size(), smallWindow);
+        QVERIFY(laptops.contains(window->screen()->availableGeometry().size()));
         EXPECT_NONE(unreachable(window, true));
         // The content takes the width the screen has, up to its own.
         QCOMPARE(app.rootView()->width(),
-            smallWindow.width() - ScreenFit::frame(window).left() - ScreenFit::frame(window).right());
+            smallWindow().width() - ScreenFit::frame(window).left() - ScreenFit::frame(window).right());
         QCOMPARE(app.rootView()->minimumSize().width(), MervalonApp::minimumContentSize.width());
         window->resize(400, 300);
         settle();
@@ -588,8 +613,8 @@ private slots:
         EXPECT_NONE(unreachable(window, true));
     }
 
-    // Every sheet and window over the main window: inside the screen, every control reachable (scrolled into view
-    // where its sheet scrolls), no text cut.
+    // Every sheet and window over the main window: centred on it, inside the screen, every control reachable
+    // (scrolled into view where its sheet scrolls), no text cut.
     void everySheetFits_data()
     {
         QTest::addColumn<QString>("sheet");
@@ -611,6 +636,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(shown));
         settle();
         shot(shown, QStringLiteral("sheet ") + sheet);
+        EXPECT_NONE(offCentre(shown));
         EXPECT_NONE(unreachable(shown, true));
         EXPECT_NONE(elided(shown));
         EXPECT_NONE(cutOff(shown));
