@@ -245,7 +245,7 @@ QStringList elided(QWidget* root)
     return faults;
 }
 
-// A sheet or window away from the middle of the window it belongs to: centred across, and down as far as its screen
+// A sheet or window away from the middle of the window it belongs to: centred across and down, as far as its screen
 // lets it (its frame stays inside the screen's room).
 QStringList offCentre(QWidget* window)
 {
@@ -253,14 +253,39 @@ QStringList offCentre(QWidget* window)
     const QPoint gap = window->geometry().center() - parent->geometry().center();
     const QRect room = window->screen()->availableGeometry();
     const QRect outer = window->geometry().marginsAdded(ScreenFit::frame(window));
-    const bool againstAnEdge = outer.top() == room.top() || outer.bottom() == room.bottom();
-    if (std::abs(gap.x()) <= 1 && (std::abs(gap.y()) <= 1 || againstAnEdge))
+    const bool acrossAgainstAnEdge = outer.left() == room.left() || outer.right() == room.right();
+    const bool downAgainstAnEdge = outer.top() == room.top() || outer.bottom() == room.bottom();
+    if ((std::abs(gap.x()) <= 1 || acrossAgainstAnEdge) && (std::abs(gap.y()) <= 1 || downAgainstAnEdge))
         return {};
     return {QStringLiteral("at %1, off the middle of %2 by %3, %4: ")
                 .arg(rectText(window->geometry()), rectText(parent->geometry()))
                 .arg(gap.x())
                 .arg(gap.y())
         + describe(window)};
+}
+
+// The file cards of the pane that a person cannot read at a glance: a name over more than two lines, a size, date and
+// digest line over more than its three parts.
+QStringList unreadableFiles(QWidget* pane)
+{
+    QStringList faults;
+    for (QWidget* row : pane->findChildren<QWidget*>(QStringLiteral("fileRow"))) {
+        if (!row->isVisible())
+            continue;
+        auto* name = row->findChild<QWidget*>(QStringLiteral("fileName"));
+        auto* detail = row->findChild<QLabel*>(QStringLiteral("fileDetail"));
+        if (!name || !detail) {
+            faults.append(QStringLiteral("a file card without its name or detail"));
+            continue;
+        }
+        const QFontMetrics nameFont(Fonts::font(12, Fonts::semibold));
+        if (name->height() > 2 * nameFont.lineSpacing())
+            faults.append(QStringLiteral("name over %1 px: %2").arg(name->height()).arg(name->accessibleName()));
+        const int detailLines = detail->height() / detail->fontMetrics().lineSpacing();
+        if (detailLines > 3)
+            faults.append(QStringLiteral("detail over %1 lines: %2").arg(detailLines).arg(detail->text()));
+    }
+    return faults;
 }
 
 // The empty states shown in the pane whose message is shorter than its lines need.
@@ -580,11 +605,14 @@ private slots:
         else
             navigator.open(w.draft);
         settle();
-        if (record == u"job")
+        if (record == u"job") {
             QVERIFY(w.pane()->findChild<QWidget*>(QStringLiteral("jobDetail")));
+            QVERIFY(w.pane()->findChild<QWidget*>(QStringLiteral("fileRow")));
+        }
         if (record == u"invoice" || record == u"draft")
             QVERIFY(w.pane()->findChild<QWidget*>(QStringLiteral("documentEditor")));
         shot(&view, record);
+        EXPECT_NONE(unreadableFiles(w.pane()));
         EXPECT_NONE(cutOff(w.pane()));
         EXPECT_NONE(elided(w.pane()));
         EXPECT_NONE(unreachable(&view, false));
@@ -643,6 +671,38 @@ private slots:
         delete shown;
     }
 
+    // Read down to its payment card, the document sheet keeps its number and its actions in view.
+    void documentActionsStayInView()
+    {
+        Workshop w;
+        w.show();
+        DocumentSheet* sheet = w.openDocumentSheet();
+        QVERIFY(sheet);
+        QTRY_VERIFY(sheet->isVisible());
+        settle();
+        auto* scroll = sheet->findChild<QScrollArea*>(QStringLiteral("documentScroll"));
+        auto* payment = sheet->findChild<QWidget*>(QStringLiteral("paymentCard"));
+        QVERIFY(scroll && payment && payment->isVisible());
+        scroll->ensureWidgetVisible(payment, 0, 0);
+        settle();
+        QVERIFY(scroll->verticalScrollBar()->value() > 0);
+        QList<QWidget*> kept{sheet->findChild<QLabel*>(QStringLiteral("number"))};
+        for (QAbstractButton* button : sheet->findChildren<QAbstractButton*>()) {
+            if (button->isVisible()
+                && (button->text() == QStringLiteral("PDF") || button->text() == QStringLiteral("Note de crédit")))
+                kept.append(button);
+        }
+        QCOMPARE(kept.size(), 3);
+        for (QWidget* widget : std::as_const(kept)) {
+            QVERIFY(widget);
+            QRect shown(widget->mapTo(sheet, QPoint(0, 0)), widget->size());
+            const QSize whole = shown.size();
+            for (QWidget* at = widget->parentWidget(); at && at != sheet; at = at->parentWidget())
+                shown &= QRect(at->mapTo(sheet, QPoint(0, 0)), at->size());
+            QVERIFY2(shown.size() == whole, qPrintable(describe(widget) + QStringLiteral(" shown ") + rectText(shown)));
+        }
+    }
+
     // Opened from Véhicules, the job sheet and its toolbar fit the narrower pane, no button cut.
     void jobSheetFromVehicles()
     {
@@ -662,6 +722,7 @@ private slots:
         QCOMPARE(stack->depth(), 2);
         QVERIFY(stack->currentPage()->objectName() == QStringLiteral("jobDetail"));
         shot(&view, QStringLiteral("job-from-vehicles"));
+        EXPECT_NONE(unreadableFiles(w.pane()));
         for (const QString& name :
             {QStringLiteral("curvePdf"), QStringLiteral("sheetPdf"), QStringLiteral("deleteJob")}) {
             auto* button = w.pane()->findChild<QPushButton*>(name);
