@@ -48,6 +48,9 @@ namespace {
 
 const SystemClock systemClock;
 
+// The page's margin at the sides: narrow enough for the lines' columns beside the billing list on a small laptop.
+constexpr int pageMargin = 20;
+
 QColor tint(DocumentEditorTexts::Tone tone)
 {
     return DocumentDatesRow::colour(tone);
@@ -79,7 +82,7 @@ DocumentDetailView::DocumentDetailView(std::shared_ptr<BillingDocument> document
     top->setAutoFillBackground(true);
     top->setPalette(page);
     auto* topRow = new QHBoxLayout(top);
-    topRow->setContentsMargins(28, 28, 28, 8);
+    topRow->setContentsMargins(pageMargin, 28, pageMargin, 8);
     m_header = new DocumentHeader(m_document, *m_clock, top);
     m_header->setMaximumWidth(1000);
     connect(m_header->actionsRow(), &DocumentActionsRow::triggered, this, &DocumentDetailView::trigger);
@@ -91,7 +94,7 @@ DocumentDetailView::DocumentDetailView(std::shared_ptr<BillingDocument> document
 
     QWidget* content = LeadingColumn::makeContent(m_scroll);
     auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(28, 12, 28, 28);
+    column->setContentsMargins(pageMargin, 12, pageMargin, 28);
     column->setSpacing(20);
 
     m_error = new NoticeBanner(content);
@@ -160,7 +163,7 @@ DocumentDetailView::DocumentDetailView(std::shared_ptr<BillingDocument> document
     refresh();
     // Installed once filled: the scroll area sees at once how tall the page is, and shows its scroll bar before the
     // page is first laid out rather than after, which would lay it out again at the narrower width.
-    LeadingColumn::install(m_scroll, content, 1000 + 2 * 28);
+    LeadingColumn::install(m_scroll, content, 1000 + 2 * pageMargin);
 }
 
 DocumentDetailView::~DocumentDetailView() = default;

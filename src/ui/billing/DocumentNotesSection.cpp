@@ -1,6 +1,7 @@
 #include "DocumentNotesSection.h"
 
 #include "billing/EditorCard.h"
+#include "kit/AdaptiveGrid.h"
 #include "kit/BoundField.h"
 #include "kit/CardModifier.h"
 #include "kit/Fonts.h"
@@ -35,7 +36,9 @@ DocumentNotesSection::DocumentNotesSection(std::shared_ptr<BillingDocument> docu
 {
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(12);
+    // Side by side while each card has the room for its title, otherwise one under the other.
+    auto* cards = new AdaptiveGrid(300, 12, this);
+    row->addWidget(cards);
 
     const EditorCard::Parts remarks
         = EditorCard::make(QStringLiteral("Remarques imprimées"), QStringLiteral("text.alignleft"), 8);
@@ -50,7 +53,7 @@ DocumentNotesSection::DocumentNotesSection(std::shared_ptr<BillingDocument> docu
     m_notesText->setTextInteractionFlags(Qt::TextSelectableByMouse);
     remarks.column->addWidget(m_notesText);
     remarks.column->addStretch(1);
-    row->addWidget(remarks.card, 1, Qt::AlignTop);
+    cards->addItem(remarks.card);
 
     const EditorCard::Parts internal
         = EditorCard::make(QStringLiteral("Note interne (non imprimée)"), QStringLiteral("lock.fill"), 8);
@@ -59,7 +62,7 @@ DocumentNotesSection::DocumentNotesSection(std::shared_ptr<BillingDocument> docu
         {[record] { return record->internalNote(); },
             [record](const QString& text) { record->setInternalNote(text); }});
     internal.column->addWidget(m_internal);
-    row->addWidget(internal.card, 1, Qt::AlignTop);
+    cards->addItem(internal.card);
 }
 
 void DocumentNotesSection::refresh(bool editable, bool locked)

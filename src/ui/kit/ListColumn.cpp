@@ -13,7 +13,7 @@
 namespace {
 
 // The narrowest a column goes, on a small screen, to leave its detail the room that detail needs.
-constexpr int narrowest = 240;
+constexpr int narrowest = 220;
 
 // A column that asks for its width and keeps it while the detail beside it has its room, then gives up what the
 // detail needs down to the narrowest.
