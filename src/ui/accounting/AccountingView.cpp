@@ -10,6 +10,7 @@
 #include "kit/CapsuleLabel.h"
 #include "kit/CardModifier.h"
 #include "kit/EditingFocus.h"
+#include "kit/FlowLayout.h"
 #include "kit/Fonts.h"
 #include "kit/IconButton.h"
 #include "kit/KitLabel.h"
@@ -115,8 +116,13 @@ AccountingView::AccountingView(
     m_column->setSpacing(20);
     m_column->addWidget(header());
 
-    auto* controls = new QHBoxLayout;
-    controls->setSpacing(12);
+    // The period goes under the tabs when the page is too narrow for both on one line.
+    auto* controlsBox = new QWidget(page);
+    controlsBox->setObjectName(QStringLiteral("controls"));
+    auto* controls = new FlowLayout(controlsBox, 12, 12);
+    QSizePolicy wraps(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    wraps.setHeightForWidth(true);
+    controlsBox->setSizePolicy(wraps);
     QStringList tabLabels;
     for (Tab each : allCases<Tab>())
         tabLabels.append(rawText(each));
@@ -125,10 +131,9 @@ AccountingView::AccountingView(
     m_tabPicker->setCurrentIndex(int(m_tab));
     connect(m_tabPicker, &SegmentedPicker::picked, this, [this](int index) { setTab(allCases<Tab>().at(index)); });
     controls->addWidget(m_tabPicker);
-    controls->addStretch();
     m_periodPicker = periodPicker();
-    controls->addWidget(m_periodPicker);
-    m_column->addLayout(controls);
+    controls->addWidget(m_periodPicker, Qt::AlignRight);
+    m_column->addWidget(controlsBox);
 
     m_errorLine = new QWidget(page);
     m_errorLine->setObjectName(QStringLiteral("errorLine"));

@@ -181,6 +181,7 @@ QWidget* BillingView::makeSummary(QWidget* pane)
         QStringLiteral("hourglass"), [] { return Theme::accent(); }, 11, m_summary));
     m_unpaid = KitLabel::make(QString(), Fonts::font(11, QFont::Bold), Theme::accent(), m_summary);
     m_unpaid->setObjectName(QStringLiteral("unpaidTotal"));
+    m_unpaid->setWordWrap(true);
     unpaid->addWidget(m_unpaid);
     line->addLayout(unpaid);
     m_overdue = new QPushButton(m_summary);

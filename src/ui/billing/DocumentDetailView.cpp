@@ -48,6 +48,9 @@ namespace {
 
 const SystemClock systemClock;
 
+// The page's margin at the sides: narrow enough for the lines' columns beside the billing list on a small laptop.
+constexpr int pageMargin = 20;
+
 QColor tint(DocumentEditorTexts::Tone tone)
 {
     return DocumentDatesRow::colour(tone);
@@ -64,6 +67,7 @@ DocumentDetailView::DocumentDetailView(std::shared_ptr<BillingDocument> document
     setObjectName(QStringLiteral("documentEditor"));
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
     m_scroll = new QScrollArea(this);
     m_scroll->setObjectName(QStringLiteral("documentScroll"));
     m_scroll->setWidgetResizable(true);
@@ -71,17 +75,27 @@ DocumentDetailView::DocumentDetailView(std::shared_ptr<BillingDocument> document
     QPalette page = m_scroll->palette();
     page.setColor(QPalette::Window, Theme::background());
     m_scroll->setPalette(page);
-    outer->addWidget(m_scroll);
+
+    // The title and the actions stay in view above the scrolling page, however far down it is read.
+    auto* top = new QWidget(this);
+    top->setObjectName(QStringLiteral("documentTop"));
+    top->setAutoFillBackground(true);
+    top->setPalette(page);
+    auto* topRow = new QHBoxLayout(top);
+    topRow->setContentsMargins(pageMargin, 28, pageMargin, 8);
+    m_header = new DocumentHeader(m_document, *m_clock, top);
+    m_header->setMaximumWidth(1000);
+    connect(m_header->actionsRow(), &DocumentActionsRow::triggered, this, &DocumentDetailView::trigger);
+    connect(m_header->actionsRow(), &DocumentActionsRow::outcomeChosen, this, &DocumentDetailView::chooseOutcome);
+    topRow->addWidget(m_header, 1);
+    topRow->addStretch(0);
+    outer->addWidget(top);
+    outer->addWidget(m_scroll, 1);
 
     QWidget* content = LeadingColumn::makeContent(m_scroll);
     auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(28, 28, 28, 28);
+    column->setContentsMargins(pageMargin, 12, pageMargin, 28);
     column->setSpacing(20);
-
-    m_header = new DocumentHeader(m_document, *m_clock, content);
-    connect(m_header->actionsRow(), &DocumentActionsRow::triggered, this, &DocumentDetailView::trigger);
-    connect(m_header->actionsRow(), &DocumentActionsRow::outcomeChosen, this, &DocumentDetailView::chooseOutcome);
-    column->addWidget(m_header);
 
     m_error = new NoticeBanner(content);
     m_error->setObjectName(QStringLiteral("errorNotice"));
@@ -149,7 +163,7 @@ DocumentDetailView::DocumentDetailView(std::shared_ptr<BillingDocument> document
     refresh();
     // Installed once filled: the scroll area sees at once how tall the page is, and shows its scroll bar before the
     // page is first laid out rather than after, which would lay it out again at the narrower width.
-    LeadingColumn::install(m_scroll, content, 1000 + 2 * 28);
+    LeadingColumn::install(m_scroll, content, 1000 + 2 * pageMargin);
 }
 
 DocumentDetailView::~DocumentDetailView() = default;

@@ -2,6 +2,7 @@
 
 #include "billing/EditorCard.h"
 #include "kit/AccessibleNames.h"
+#include "kit/AdaptiveGrid.h"
 #include "kit/BoundField.h"
 #include "kit/CardModifier.h"
 #include "kit/FieldNote.h"
@@ -37,7 +38,9 @@ DocumentNotesSection::DocumentNotesSection(std::shared_ptr<BillingDocument> docu
 {
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(12);
+    // Side by side while each card has the room for its title, otherwise one under the other.
+    auto* cards = new AdaptiveGrid(300, 12, this);
+    row->addWidget(cards);
 
     const EditorCard::Parts remarks
         = EditorCard::make(QStringLiteral("Remarques imprimées"), QStringLiteral("text.alignleft"), 8);
@@ -54,7 +57,7 @@ DocumentNotesSection::DocumentNotesSection(std::shared_ptr<BillingDocument> docu
     m_notesText->setTextInteractionFlags(Qt::TextSelectableByMouse);
     remarks.column->addWidget(m_notesText);
     remarks.column->addStretch(1);
-    row->addWidget(remarks.card, 1, Qt::AlignTop);
+    cards->addItem(remarks.card);
 
     const EditorCard::Parts internal
         = EditorCard::make(QStringLiteral("Note interne (non imprimée)"), QStringLiteral("lock.fill"), 8);
@@ -65,7 +68,7 @@ DocumentNotesSection::DocumentNotesSection(std::shared_ptr<BillingDocument> docu
     internal.column->addWidget(m_internal);
     internal.column->addWidget(new FieldNote(m_internalField, internal.content));
     AccessibleNames::give(m_internal, QStringLiteral("Note interne (non imprimée)"));
-    row->addWidget(internal.card, 1, Qt::AlignTop);
+    cards->addItem(internal.card);
 }
 
 void DocumentNotesSection::refresh(bool editable, bool locked)

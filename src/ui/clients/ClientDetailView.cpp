@@ -2,6 +2,7 @@
 
 #include "clients/ClientEditor.h"
 #include "environment/JobPages.h"
+#include "kit/AdaptiveGrid.h"
 #include "kit/Avatar.h"
 #include "kit/CardModifier.h"
 #include "kit/FlowLayout.h"
@@ -299,14 +300,12 @@ QWidget* ClientDetailView::header()
 
 QWidget* ClientDetailView::stats()
 {
-    auto* box = new QWidget;
-    auto* row = new QHBoxLayout(box);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(12);
+    // In one row while each figure has the room to be read whole, otherwise on two.
+    auto* box = new AdaptiveGrid(150, 12);
     const auto add = [&](int index, const QString& name, const QString& title, const QString& icon, bool accent) {
         auto* card = new StatCard(title, QString(), icon, accent, box);
         card->setObjectName(name);
-        row->addWidget(card, 1);
+        box->addItem(card);
         m_figures[index] = card;
     };
     add(0, QStringLiteral("vehicleCount"), QStringLiteral("Véhicules"), QStringLiteral("car.fill"), false);

@@ -3,6 +3,7 @@
 #include "dashboard/DashboardFigures.h"
 #include "dashboard/RevenueChart.h"
 #include "environment/JobPages.h"
+#include "kit/AdaptiveGrid.h"
 #include "kit/CardModifier.h"
 #include "kit/Fonts.h"
 #include "kit/JobRow.h"
@@ -223,11 +224,12 @@ QWidget* DashboardView::build()
             QStringLiteral(
                 "Renseignez la puissance d\u2019origine (véhicule) et après reprogrammation (intervention).")),
     };
-    auto* rankings = new QHBoxLayout;
-    rankings->setSpacing(16);
+    // Side by side while each has the room for its title, otherwise on as many lines as needed.
+    auto* rankings = new AdaptiveGrid(260, 16);
+    rankings->setObjectName(QStringLiteral("rankings"));
     for (const Ranking& ranking : m_rankings)
-        rankings->addWidget(ranking.card, 1);
-    m_column->addLayout(rankings);
+        rankings->addItem(ranking.card);
+    m_column->addWidget(rankings);
 
     m_jobLists = {
         listing<std::shared_ptr<Job>>(QStringLiteral("latestJobs"), QStringLiteral("Dernières interventions"),

@@ -1,12 +1,12 @@
 #include "FileRow.h"
 
+#include "files/FileNameText.h"
 #include "files/FileZone.h"
 #include "kit/Fonts.h"
 #include "kit/IconButton.h"
 #include "kit/Icons.h"
 #include "kit/KitLabel.h"
 #include "kit/Theme.h"
-#include "kit/WrappedText.h"
 
 #include "library/FileStore.h"
 #include "model/TuneFile.h"
@@ -71,11 +71,10 @@ FileRow::FileRow(const AppServices& environment, std::shared_ptr<TuneFile> file,
 
     auto* lines = new QVBoxLayout;
     lines->setSpacing(2);
-    auto* name = new WrappedText(
-        m_file->originalName(), Fonts::font(12, Fonts::semibold), [] { return QColor(Qt::white); }, this);
+    auto* name = new FileNameText(m_file->originalName(), Fonts::font(12, Fonts::semibold), this);
     name->setObjectName(QStringLiteral("fileName"));
     lines->addWidget(name);
-    auto* detail = KitLabel::make(detailLine(*m_file), Fonts::monospaced(10), Theme::textMuted(), this);
+    auto* detail = KitLabel::make(shownDetail(*m_file), Fonts::monospaced(10), Theme::textMuted(), this);
     detail->setObjectName(QStringLiteral("fileDetail"));
     detail->setWordWrap(true);
     detail->setToolTip(digestHelp(*m_file));
@@ -112,6 +111,14 @@ QString FileRow::detailLine(const TuneFile& file)
 {
     return ByteCount::fileSize(file.size()) + QStringLiteral(" · ") + Format::date(file.addedAt(), true)
         + QStringLiteral(" · SHA ") + file.sha256().left(8);
+}
+
+QString FileRow::shownDetail(const TuneFile& file)
+{
+    QStringList parts = detailLine(file).split(QStringLiteral(" · "));
+    for (QString& part : parts)
+        part.replace(u' ', QChar(0x00A0));
+    return parts.join(QStringLiteral(" · "));
 }
 
 QString FileRow::digestHelp(const TuneFile& file)

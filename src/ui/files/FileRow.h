@@ -13,7 +13,7 @@
 class QMimeData;
 class TuneFile;
 
-// One stored file of a zone: its icon, its name cut in the middle, the detail line (size, date added, start of the
+// One stored file of a zone: its icon, its name on at most two lines, the detail line (size, date added, start of the
 // digest), and the reveal, export and delete buttons. The whole row drags the stored copy out of the application.
 // It deletes nothing itself: its delete button asks the zone, which confirms first.
 class FileRow : public QWidget {
@@ -27,6 +27,8 @@ public:
 
     // "12 ko · 13 déc. 2026, 15:00 · SHA 1a2b3c4d".
     static QString detailLine(const TuneFile& file);
+    // The detail line as the row shows it: broken only between its parts, each of which stays on one line.
+    static QString shownDetail(const TuneFile& file);
     // "SHA-256 : " and the whole digest.
     static QString digestHelp(const TuneFile& file);
     // What a drag of the row carries: the stored copy's address, offered to copy. None when the copy is missing or

@@ -412,9 +412,11 @@ void JobDetailView::refreshCurve()
     auto* view = new PowerCurveChartView(chart, box);
     view->setFixedHeight(260);
     column->addWidget(view);
-    column->addWidget(KitLabel::make(QStringLiteral("Courbes indicatives calculées à partir des valeurs maximales "
-                                                    "d’origine et après reprogrammation."),
-        Fonts::font(10), Theme::textMuted(), box));
+    auto* caption = KitLabel::make(QStringLiteral("Courbes indicatives calculées à partir des valeurs maximales "
+                                                  "d’origine et après reprogrammation."),
+        Fonts::font(10), Theme::textMuted(), box);
+    caption->setWordWrap(true);
+    column->addWidget(caption);
     m_curve = box;
     m_curveSlot->addWidget(m_curve);
 }

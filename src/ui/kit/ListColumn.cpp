@@ -12,6 +12,42 @@
 #include <QStackedLayout>
 #include <QVBoxLayout>
 
+namespace {
+
+// The narrowest a column goes, on a small screen, to leave its detail the room that detail needs.
+constexpr int narrowest = 220;
+
+// A column that asks for its width and keeps it while the detail beside it has its room, then gives up what the
+// detail needs down to the narrowest.
+class Column final : public QWidget {
+public:
+    Column(int width, QWidget* parent) : QWidget(parent), m_width(width)
+    {
+        setMaximumWidth(width);
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    }
+
+    QSize sizeHint() const override { return {m_width, QWidget::sizeHint().height()}; }
+    QSize minimumSizeHint() const override
+    {
+        return {std::min(m_width, std::max(narrowest, QWidget::minimumSizeHint().width())),
+            QWidget::minimumSizeHint().height()};
+    }
+
+private:
+    int m_width;
+};
+
+// The place of the detail asks for no more than its least width, so that a narrow window takes from the column only
+// what the detail cannot do without.
+class DetailPlace final : public QWidget {
+public:
+    using QWidget::QWidget;
+    QSize sizeHint() const override { return {minimumSizeHint().width(), QWidget::sizeHint().height()}; }
+};
+
+} // namespace
+
 ListColumn ListColumn::make(
     QWidget* screen, const QString& title, int width, const QString& columnName, const QString& countName)
 {
@@ -23,9 +59,8 @@ ListColumn ListColumn::make(
     parts.row->setContentsMargins(0, 0, 0, 0);
     parts.row->setSpacing(0);
 
-    parts.column = new QWidget(screen);
+    parts.column = new Column(width, screen);
     parts.column->setObjectName(columnName);
-    parts.column->setFixedWidth(width);
     parts.column->setAutoFillBackground(true);
     // The tones are the mood's, also when the branding changes it while the screen is shown.
     const auto tone = [screen, column = parts.column] {

@@ -15,7 +15,9 @@ constexpr int titleBar = 32;
 
 const char* const wantedProperty = "screenFitWanted";
 
-// Fits the window again each time it is shown.
+// Fits the window again each time it is shown, and places it over the window it belongs to. The place is set here,
+// before the dialog's own show handling: a window moved there is no longer centred by Qt, and without a window
+// manager nothing else would place it.
 class Refit final : public QObject {
 public:
     explicit Refit(QWidget* window) : QObject(window), m_window(window) { }
@@ -24,7 +26,7 @@ public:
     {
         if (watched == m_window && event->type() == QEvent::Show) {
             m_window->setFixedSize(ScreenFit::fitted(ScreenFit::wantedSize(m_window), m_window));
-            ScreenFit::keepInside(m_window);
+            ScreenFit::centreOnParent(m_window);
         }
         return false;
     }
@@ -92,6 +94,18 @@ void fixSize(QWidget* window, QSize wanted)
 QSize wantedSize(const QWidget* window)
 {
     return window->property(wantedProperty).toSize();
+}
+
+void centreOnParent(QWidget* window)
+{
+    const QWidget* parent = window->parentWidget() ? window->parentWidget()->window() : nullptr;
+    if (parent && parent->isVisible() && window->isWindow()) {
+        QRect placed(QPoint(0, 0), window->size());
+        placed.moveCenter(parent->geometry().center());
+        // A window's position is that of its frame, taken as wide as the parent's: the desktop draws both alike.
+        window->move(placed.topLeft() - (parent->geometry().topLeft() - parent->frameGeometry().topLeft()));
+    }
+    keepInside(window);
 }
 
 void keepInside(QWidget* window)

@@ -19,10 +19,12 @@ QMargins frame(const QWidget* widget);
 // The wanted size of a window's content, no larger than the room the window has on its screen.
 QSize fitted(QSize wanted, const QWidget* widget);
 // Gives the window the wanted size fitted to its screen, now and each time it is shown, so that a window opened on
-// another screen fits that one.
+// another screen fits that one; each time it is shown, the window is also centred on its parent's (centreOnParent).
 void fixSize(QWidget* window, QSize wanted);
 // The wanted size fixSize() keeps for the window, or an invalid size.
 QSize wantedSize(const QWidget* window);
+// Moves the window so that its middle is that of the window it belongs to, then inside its screen (keepInside).
+void centreOnParent(QWidget* window);
 // Moves a shown window so that its frame lies inside the room of its screen, as near as it can to where it is.
 void keepInside(QWidget* window);
 

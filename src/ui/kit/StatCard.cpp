@@ -27,6 +27,8 @@ StatCard::StatCard(const QString& title, const QString& value, const QString& sy
     contentLayout()->addWidget(m_value);
 
     m_title = KitLabel::make(title.toUpper(), Fonts::font(10, Fonts::semibold), Theme::textSecondary(), this);
+    // A narrow card reads its title over two lines rather than cut short.
+    m_title->setWordWrap(true);
     contentLayout()->addWidget(m_title);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
 }

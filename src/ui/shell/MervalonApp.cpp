@@ -23,6 +23,7 @@
 #include <QClipboard>
 #include <QDesktopServices>
 #include <QImageReader>
+#include <QLayout>
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -110,6 +111,10 @@ void MervalonApp::fitToScreen(bool first)
     const int menuBar = m_window->menuBar()->sizeHint().height();
     const QSize room = ScreenFit::fitted(QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX), m_window) - QSize(0, menuBar);
     m_rootView->setMinimumSize(minimumContentSize.boundedTo(room));
+    // The window's own minimum follows its content's only once its layout runs: without this, a window shrinking to a
+    // smaller room would keep the minimum of the larger one.
+    if (QLayout* layout = m_window->layout())
+        layout->activate();
     const QSize content = first ? defaultContentSize : m_rootView->size();
     m_window->resize(content.boundedTo(room) + QSize(0, menuBar));
 }

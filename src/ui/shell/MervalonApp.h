@@ -21,7 +21,8 @@ class RootView;
 // and the settings are made by the caller and outlive the window.
 class MervalonApp {
 public:
-    static constexpr QSize minimumContentSize{1100, 700};
+    // Small enough for a laptop of 1024 × 600 with its desktop's panel, the window's title bar and the menu bar.
+    static constexpr QSize minimumContentSize{1000, 520};
     static constexpr QSize defaultContentSize{1400, 880};
     static inline const QString desktopFileName = QStringLiteral("be.mervalon.Mervalon");
 

@@ -150,6 +150,8 @@ VehicleCard::VehicleCard(const AppServices& environment, const ScreenWiring& wir
     auto* jobsRow = new QHBoxLayout;
     m_jobsHeading = heading(QString(), frame);
     m_jobsHeading->setObjectName(QStringLiteral("jobsHeading"));
+    // Beside its buttons on a narrow card, the heading goes over two lines rather than end in "…".
+    m_jobsHeading->setWordWrap(true);
     jobsRow->addWidget(m_jobsHeading);
     jobsRow->addStretch();
     m_jobsLine = jobsRow;

@@ -163,9 +163,48 @@ private slots:
         QCOMPARE(modified->height(), 160);
         QCOMPARE(original->y(), modified->y());
         QCOMPARE(original->width(), modified->width());
-        QCOMPARE(arrow->y(), original->y() + 40);
-        QVERIFY(original->geometry().right() < arrow->x());
-        QVERIFY(arrow->geometry().right() < modified->x());
+        const QRect arrowAt(arrow->mapTo(original->parentWidget(), QPoint()), arrow->size());
+        QCOMPARE(arrowAt.y(), original->y() + 40);
+        QVERIFY(original->geometry().right() < arrowAt.x());
+        QVERIFY(arrowAt.right() < modified->x());
+    }
+
+    // Where side by side would leave each zone too little room to be read, the tuned file goes under the stock read,
+    // both as wide as the place, without the arrow; widened again, they stand side by side again.
+    void narrowPlaceStacks()
+    {
+        Views views;
+        EmbeddedViews made = views.make(false, false, true);
+        made.fileZone = [](const FileOwner&, FileKind kind) {
+            QWidget* zone
+                = Views::frame(kind == FileKind::original ? QStringLiteral("original") : QStringLiteral("modified"),
+                    kind == FileKind::original ? 80 : 160);
+            zone->setMinimumWidth(200);
+            return zone;
+        };
+        Placed placed(made, FileOwner(views.job), {});
+        QVERIFY(QTest::qWaitForWindowExposed(&placed.window));
+        QWidget* original = placed.part(QStringLiteral("original"));
+        QWidget* modified = placed.part(QStringLiteral("modified"));
+        QWidget* arrow = placed.part(QStringLiteral("filesArrow"));
+        QWidget* compare = placed.part(QStringLiteral("compare"));
+        for (const int width : {560, 700, 400, 800}) {
+            placed.window.resize(width, 900);
+            QTRY_COMPARE(original->parentWidget()->width(), placed.window.contentsRect().width() - 22);
+            const bool side = width >= 700;
+            QCOMPARE(arrow->isVisible(), side);
+            QCOMPARE(original->width(), modified->width());
+            if (side) {
+                QCOMPARE(original->y(), modified->y());
+                QVERIFY(original->geometry().right() < modified->x());
+            } else {
+                QCOMPARE(original->width(), original->parentWidget()->width());
+                QCOMPARE(modified->y(), original->geometry().bottom() + 13);
+            }
+            // What follows the zones starts under the lower one.
+            QTRY_VERIFY(compare->mapTo(&placed.window, QPoint()).y()
+                > modified->mapTo(&placed.window, QPoint(0, modified->height())).y());
+        }
     }
 };
 

@@ -1,12 +1,12 @@
 #include "FilesHarness.h"
 
 #include "files/FileDropArea.h"
+#include "files/FileNameText.h"
 #include "files/FileRow.h"
 #include "files/FileZone.h"
 #include "kit/FileBadge.h"
 #include "kit/IconButton.h"
 #include "kit/Theme.h"
-#include "kit/WrappedText.h"
 #include "library/FileError.h"
 #include "model/PendingDeletion.h"
 
@@ -187,19 +187,67 @@ private slots:
         h.window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&h.window));
         FileRow* row = zone.rows().first();
-        auto* name = row->findChild<WrappedText*>(QStringLiteral("fileName"));
+        auto* name = row->findChild<FileNameText*>(QStringLiteral("fileName"));
         const QStringList shown = name->shownLines();
-        QVERIFY2(shown.size() > 1, qPrintable(shown.join(u'|')));
-        QCOMPARE(shown.join(QString()), longName);
+        // Two lines at most, the first ending at a separator, the rest cut in the middle down to its extension.
+        QCOMPARE(shown.size(), 2);
+        QVERIFY2(longName.startsWith(shown.at(0)) && shown.at(0).endsWith(u'_'), qPrintable(shown.join(u'|')));
+        QVERIFY2(shown.at(1).contains(u'…') && shown.at(1).endsWith(QStringLiteral("_end.bin")),
+            qPrintable(shown.join(u'|')));
+        QCOMPARE(name->toolTip(), longName);
+        QCOMPARE(name->accessibleName(), longName);
         QVERIFY(name->height() >= name->heightForWidth(name->width()));
         auto* detail = row->findChild<QLabel*>(QStringLiteral("fileDetail"));
-        QCOMPARE(detail->text(), QStringLiteral("2\u00A0ko · 1 avr. 2026, 10:00 · SHA ") + file->sha256().left(8));
+        // Broken between its parts only.
+        QCOMPARE(detail->text(),
+            QStringLiteral("2\u00A0ko · 1\u00A0avr.\u00A02026,\u00A010:00 · SHA\u00A0") + file->sha256().left(8));
         QCOMPARE(detail->toolTip(), QStringLiteral("SHA-256 : ") + file->sha256());
         QCOMPARE(file->sha256().size(), 64);
         QCOMPARE(row->findChild<IconButton*>(QStringLiteral("revealFile"))->toolTip(),
             QStringLiteral("Afficher dans le gestionnaire de fichiers"));
         layout->removeWidget(&zone);
         zone.setParent(nullptr);
+    }
+
+    // A name breaks only at its separators, on two lines at most; what two lines cannot hold is cut in the middle.
+    void nameLines_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("room"); // the text the width is measured on
+        QTest::addColumn<QStringList>("lines"); // an empty line: cut in the middle, checked apart
+        QTest::newRow("fits") << QStringLiteral("stock_read.bin") << QStringLiteral("stock_read.bin")
+                              << QStringList{QStringLiteral("stock_read.bin")};
+        QTest::newRow("before the extension") << QStringLiteral("stock_read.bin") << QStringLiteral("stock_read.b")
+                                              << QStringList{QStringLiteral("stock_read"), QStringLiteral(".bin")};
+        QTest::newRow("after an underscore") << QStringLiteral("stock_read.bin") << QStringLiteral("stock_re")
+                                             << QStringList{QStringLiteral("stock_"), QStringLiteral("read.bin")};
+        QTest::newRow("after a space and a hyphen")
+            << QStringLiteral("lecture-stock EDC17C50.bin") << QStringLiteral("lecture-stock EDC1")
+            << QStringList{QStringLiteral("lecture-stock "), QStringLiteral("EDC17C50.bin")};
+        QTest::newRow("the rest cut") << QStringLiteral("Sprinter_519_EDC17CP57_lecture_origine_OBD_2026-03-12.bin")
+                                      << QStringLiteral("Sprinter_519_EDC17")
+                                      << QStringList{QStringLiteral("Sprinter_519_"), QString()};
+        QTest::newRow("no separator fits")
+            << QStringLiteral("EDC17CP57LECTUREORIGINE.bin") << QStringLiteral("EDC17CP57") << QStringList{QString()};
+    }
+    void nameLines()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, room);
+        QFETCH(QStringList, lines);
+        const QFont font = Fonts::font(12, Fonts::semibold);
+        const int width = QFontMetrics(font).horizontalAdvance(room);
+        const QStringList shown = FileNameText::linesAt(name, font, width);
+        QCOMPARE(shown.size(), lines.size());
+        for (qsizetype at = 0; at < lines.size(); ++at) {
+            QVERIFY2(QFontMetrics(font).horizontalAdvance(shown.at(at)) <= width, qPrintable(shown.at(at)));
+            if (!lines.at(at).isEmpty()) {
+                QCOMPARE(shown.at(at), lines.at(at));
+                continue;
+            }
+            QVERIFY2(
+                shown.at(at).contains(u'…') && shown.at(at).endsWith(QStringLiteral(".bin")), qPrintable(shown.at(at)));
+        }
     }
 
     // Reveal and drag offer the stored copy; a missing copy shows nothing and drags nothing.

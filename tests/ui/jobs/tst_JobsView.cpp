@@ -1,6 +1,7 @@
 #include "../shell/ShellHarness.h"
 
 #include "environment/Navigator.h"
+#include "files/FileNameText.h"
 #include "files/FileZone.h"
 #include "jobs/JobDetailView.h"
 #include "jobs/JobsView.h"
@@ -10,7 +11,6 @@
 #include "kit/PageStack.h"
 #include "kit/RecordListView.h"
 #include "kit/SearchField.h"
-#include "kit/WrappedText.h"
 #include "model/Client.h"
 #include "model/Job.h"
 #include "model/TuneFile.h"
@@ -86,7 +86,7 @@ QStringList shownBy(JobsView* jobs)
         page->findChild<QCheckBox*>(QStringLiteral("jobPaid"))->text(),
         jobs->findChild<QLabel*>(QStringLiteral("pageTitle"))->text()};
     QStringList files;
-    for (const auto* name : page->findChildren<WrappedText*>(QStringLiteral("fileName")))
+    for (const auto* name : page->findChildren<FileNameText*>(QStringLiteral("fileName")))
         files << name->text();
     files.sort();
     return shown << files.join(u',');

@@ -1,11 +1,13 @@
 #include "kit/AppStyle.h"
 #include "kit/Fonts.h"
+#include "kit/ScreenFit.h"
 #include "kit/Sheet.h"
 
 #include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -88,6 +90,46 @@ private slots:
         QTest::keyClick(field, Qt::Key(key));
         QCOMPARE(clicks, pressed.isEmpty() ? QStringList() : QStringList{pressed});
         QCOMPARE(finished.count(), closed ? 1 : 0);
+    }
+
+    // Opened over its window, wherever that window is, a sheet has the same middle; where the screen's room stops it,
+    // it lies against that edge of the room. No window manager places it: the tests run with none.
+    void opensCentredOnItsWindow_data()
+    {
+        QTest::addColumn<QRect>("window");
+        QTest::addColumn<bool>("centredAcross");
+        QTest::addColumn<bool>("centredDown");
+        QTest::newRow("in the middle") << QRect(300, 200, 900, 700) << true << true;
+        QTest::newRow("left") << QRect(0, 40, 700, 800) << true << true;
+        QTest::newRow("past the right edge") << QRect(1600, 300, 600, 600) << false << true;
+        QTest::newRow("bottom") << QRect(400, 900, 800, 300) << true << false;
+    }
+    void opensCentredOnItsWindow()
+    {
+        QFETCH(QRect, window);
+        QFETCH(bool, centredAcross);
+        QFETCH(bool, centredDown);
+        QWidget main;
+        main.setGeometry(window);
+        main.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&main));
+        // Shown a second time, it is placed again.
+        for (int time = 0; time < 2; ++time) {
+            Sheet sheet(QSize(560, 680), {QStringLiteral("Client"), QString(), {}}, &main);
+            sheet.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&sheet));
+            const QRect room = sheet.screen()->availableGeometry();
+            const QRect outer = sheet.geometry().marginsAdded(ScreenFit::frame(&sheet));
+            QVERIFY(room.contains(outer));
+            if (centredAcross)
+                QCOMPARE(sheet.geometry().center().x(), main.geometry().center().x());
+            else
+                QCOMPARE(outer.right(), room.right());
+            if (centredDown)
+                QCOMPARE(sheet.geometry().center().y(), main.geometry().center().y());
+            else
+                QCOMPARE(outer.bottom(), room.bottom());
+        }
     }
 
     // The labels of every section share the width of the widest one.

@@ -81,7 +81,14 @@
 
 namespace {
 
-const QSize smallWindow(1280, 720);
+// The laptop screens the test runs on, one per registration: every screen and window fits each.
+const QList<QSize> laptops{{1024, 600}, {1280, 720}, {1366, 768}};
+
+// The window fills the laptop's screen, as a person with a small screen keeps it.
+QSize smallWindow()
+{
+    return QGuiApplication::primaryScreen()->availableGeometry().size();
+}
 
 QString describe(const QWidget* widget)
 {
@@ -103,7 +110,7 @@ QStringList cutOff(QWidget* pane)
 {
     QStringList faults;
     // A window that grew to hold its screen is no fit either.
-    if (pane->window()->size() != smallWindow && pane->window()->objectName() == QStringLiteral("contentView"))
+    if (pane->window()->size() != smallWindow() && pane->window()->objectName() == QStringLiteral("contentView"))
         faults.append(
             QStringLiteral("the window grew to %1 × %2").arg(pane->window()->width()).arg(pane->window()->height()));
     const QList<QWidget*> all = pane->findChildren<QWidget*>();
@@ -238,6 +245,49 @@ QStringList elided(QWidget* root)
     return faults;
 }
 
+// A sheet or window away from the middle of the window it belongs to: centred across and down, as far as its screen
+// lets it (its frame stays inside the screen's room).
+QStringList offCentre(QWidget* window)
+{
+    const QWidget* parent = window->parentWidget()->window();
+    const QPoint gap = window->geometry().center() - parent->geometry().center();
+    const QRect room = window->screen()->availableGeometry();
+    const QRect outer = window->geometry().marginsAdded(ScreenFit::frame(window));
+    const bool acrossAgainstAnEdge = outer.left() == room.left() || outer.right() == room.right();
+    const bool downAgainstAnEdge = outer.top() == room.top() || outer.bottom() == room.bottom();
+    if ((std::abs(gap.x()) <= 1 || acrossAgainstAnEdge) && (std::abs(gap.y()) <= 1 || downAgainstAnEdge))
+        return {};
+    return {QStringLiteral("at %1, off the middle of %2 by %3, %4: ")
+                .arg(rectText(window->geometry()), rectText(parent->geometry()))
+                .arg(gap.x())
+                .arg(gap.y())
+        + describe(window)};
+}
+
+// The file cards of the pane that a person cannot read at a glance: a name over more than two lines, a size, date and
+// digest line over more than its three parts.
+QStringList unreadableFiles(QWidget* pane)
+{
+    QStringList faults;
+    for (QWidget* row : pane->findChildren<QWidget*>(QStringLiteral("fileRow"))) {
+        if (!row->isVisible())
+            continue;
+        auto* name = row->findChild<QWidget*>(QStringLiteral("fileName"));
+        auto* detail = row->findChild<QLabel*>(QStringLiteral("fileDetail"));
+        if (!name || !detail) {
+            faults.append(QStringLiteral("a file card without its name or detail"));
+            continue;
+        }
+        const QFontMetrics nameFont(Fonts::font(12, Fonts::semibold));
+        if (name->height() > 2 * nameFont.lineSpacing())
+            faults.append(QStringLiteral("name over %1 px: %2").arg(name->height()).arg(name->accessibleName()));
+        const int detailLines = detail->height() / detail->fontMetrics().lineSpacing();
+        if (detailLines > 3)
+            faults.append(QStringLiteral("detail over %1 lines: %2").arg(detailLines).arg(detail->text()));
+    }
+    return faults;
+}
+
 // The empty states shown in the pane whose message is shorter than its lines need.
 QStringList shortEmptyStates(QWidget* pane)
 {
@@ -367,7 +417,7 @@ struct Workshop {
     ContentView& show()
     {
         s.view = std::make_unique<ContentView>(s.environment(), s.context.get());
-        s.view->resize(smallWindow);
+        s.view->resize(smallWindow());
         s.view->show();
         if (!QTest::qWaitForWindowExposed(s.view.get()))
             qWarning("window not exposed");
@@ -489,7 +539,7 @@ private slots:
         view.setSection(section);
         settle();
         shot(&view, sectionTitle(section));
-        QCOMPARE(view.size(), smallWindow);
+        QCOMPARE(view.size(), smallWindow());
         EXPECT_NONE(cutOff(w.pane()));
         EXPECT_NONE(shortEmptyStates(w.pane()));
         EXPECT_NONE(elided(w.pane()));
@@ -555,11 +605,14 @@ private slots:
         else
             navigator.open(w.draft);
         settle();
-        if (record == u"job")
+        if (record == u"job") {
             QVERIFY(w.pane()->findChild<QWidget*>(QStringLiteral("jobDetail")));
+            QVERIFY(w.pane()->findChild<QWidget*>(QStringLiteral("fileRow")));
+        }
         if (record == u"invoice" || record == u"draft")
             QVERIFY(w.pane()->findChild<QWidget*>(QStringLiteral("documentEditor")));
         shot(&view, record);
+        EXPECT_NONE(unreadableFiles(w.pane()));
         EXPECT_NONE(cutOff(w.pane()));
         EXPECT_NONE(elided(w.pane()));
         EXPECT_NONE(unreachable(&view, false));
@@ -604,11 +657,11 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(window));
         settle();
         shot(window, QStringLiteral("window"));
-        QCOMPARE(window->screen()->availableGeometry().size(), smallWindow);
+        QVERIFY(laptops.contains(window->screen()->availableGeometry().size()));
         EXPECT_NONE(unreachable(window, true));
         // The content takes the width the screen has, up to its own.
         QCOMPARE(app.rootView()->width(),
-            smallWindow.width() - ScreenFit::frame(window).left() - ScreenFit::frame(window).right());
+            smallWindow().width() - ScreenFit::frame(window).left() - ScreenFit::frame(window).right());
         QCOMPARE(app.rootView()->minimumSize().width(), MervalonApp::minimumContentSize.width());
         window->resize(400, 300);
         settle();
@@ -616,8 +669,8 @@ private slots:
         EXPECT_NONE(unreachable(window, true));
     }
 
-    // Every sheet and window over the main window: inside the screen, every control reachable (scrolled into view
-    // where its sheet scrolls), no text cut.
+    // Every sheet and window over the main window: centred on it, inside the screen, every control reachable
+    // (scrolled into view where its sheet scrolls), no text cut.
     void everySheetFits_data()
     {
         QTest::addColumn<QString>("sheet");
@@ -639,10 +692,43 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(shown));
         settle();
         shot(shown, QStringLiteral("sheet ") + sheet);
+        EXPECT_NONE(offCentre(shown));
         EXPECT_NONE(unreachable(shown, true));
         EXPECT_NONE(elided(shown));
         EXPECT_NONE(cutOff(shown));
         delete shown;
+    }
+
+    // Read down to its payment card, the document sheet keeps its number and its actions in view.
+    void documentActionsStayInView()
+    {
+        Workshop w;
+        w.show();
+        DocumentSheet* sheet = w.openDocumentSheet();
+        QVERIFY(sheet);
+        QTRY_VERIFY(sheet->isVisible());
+        settle();
+        auto* scroll = sheet->findChild<QScrollArea*>(QStringLiteral("documentScroll"));
+        auto* payment = sheet->findChild<QWidget*>(QStringLiteral("paymentCard"));
+        QVERIFY(scroll && payment && payment->isVisible());
+        scroll->ensureWidgetVisible(payment, 0, 0);
+        settle();
+        QVERIFY(scroll->verticalScrollBar()->value() > 0);
+        QList<QWidget*> kept{sheet->findChild<QLabel*>(QStringLiteral("number"))};
+        for (QAbstractButton* button : sheet->findChildren<QAbstractButton*>()) {
+            if (button->isVisible()
+                && (button->text() == QStringLiteral("PDF") || button->text() == QStringLiteral("Note de crédit")))
+                kept.append(button);
+        }
+        QCOMPARE(kept.size(), 3);
+        for (QWidget* widget : std::as_const(kept)) {
+            QVERIFY(widget);
+            QRect shown(widget->mapTo(sheet, QPoint(0, 0)), widget->size());
+            const QSize whole = shown.size();
+            for (QWidget* at = widget->parentWidget(); at && at != sheet; at = at->parentWidget())
+                shown &= QRect(at->mapTo(sheet, QPoint(0, 0)), at->size());
+            QVERIFY2(shown.size() == whole, qPrintable(describe(widget) + QStringLiteral(" shown ") + rectText(shown)));
+        }
     }
 
     // Opened from Véhicules, the job sheet and its toolbar fit the narrower pane, no button cut.
@@ -664,6 +750,7 @@ private slots:
         QCOMPARE(stack->depth(), 2);
         QVERIFY(stack->currentPage()->objectName() == QStringLiteral("jobDetail"));
         shot(&view, QStringLiteral("job-from-vehicles"));
+        EXPECT_NONE(unreadableFiles(w.pane()));
         for (const QString& name :
             {QStringLiteral("curvePdf"), QStringLiteral("sheetPdf"), QStringLiteral("deleteJob")}) {
             auto* button = w.pane()->findChild<QPushButton*>(name);

@@ -88,16 +88,17 @@ class TestMervalonApp : public QObject {
     Q_OBJECT
 
 private slots:
-    // One dark window whose content is 1400 × 880 at first and never less than 1100 × 700.
+    // One dark window whose content is 1400 × 880 at first and never less than 1000 × 520, which a laptop of
+    // 1024 × 600 holds.
     void theWindow()
     {
         App a;
         a.app().show();
         QVERIFY(QTest::qWaitForWindowExposed(a.app().window()));
         QCOMPARE(a.app().rootView()->size(), QSize(1400, 880));
-        QCOMPARE(a.app().rootView()->minimumSize(), QSize(1100, 700));
+        QCOMPARE(a.app().rootView()->minimumSize(), QSize(1000, 520));
         a.app().window()->resize(400, 300);
-        QTRY_VERIFY(a.app().rootView()->width() >= 1100 && a.app().rootView()->height() >= 700);
+        QTRY_VERIFY(a.app().rootView()->width() >= 1000 && a.app().rootView()->height() >= 520);
         QCOMPARE(QApplication::palette().color(QPalette::Window), Theme::background());
         QTRY_VERIFY(qobject_cast<AuthView*>(a.app().rootView()->content()));
     }
