@@ -622,7 +622,7 @@ private slots:
     void invoiceVehicleLineWhole_data()
     {
         QTest::addColumn<QSize>("window");
-        QTest::newRow("1280 × 720") << smallWindow;
+        QTest::newRow("the screen's window") << smallWindow();
         QTest::newRow("narrowest") << QSize(MervalonApp::minimumContentSize.width(), 600);
     }
 
