@@ -8,12 +8,15 @@
 //  - for each section, two rounds, the time from setSection until the events are handled and the new screen has
 //    been painted, against 100 ms;
 //  - the first key typed in the search of Clients and of Véhicules, until the screen has been repainted, against 50 ms;
+//  - the global search: its first key ever (one letter) and the next (two letters), then the same keys in a search
+//    opened anew (median of 5), until the sheet has been repainted, against 50 ms;
 //  - the job sheet: its first open, the open of another job (median of 10) and a page-down in the job list (median of
 //    10), each until the sheet has been painted, against 100 ms;
 //  - for the job sheet, the document editor, the client editor and the send-mail sheet, the time from one typed
 //    character until the field has been repainted (median of 15 keys), against 16 ms;
-//  - for a document of 200 lines, the time it takes to open in the editor, against 100 ms, and one digit typed in a
-//    line's unit price until repainted (median of 15 keys), against 16 ms;
+//  - for a document of 200 lines, the time it takes to open in the editor, against 100 ms, one digit typed in a
+//    line's unit price until repainted and one letter that wraps a line's description onto a second line until
+//    repainted (median of 15 keys each), against 16 ms;
 //  - the resident memory the screens add: after every section and sheet was shown, against the moment the main
 //    window of the opened library began to be made;
 //  - the start of the program (a child process, from its launch until its main window of the library is painted)
@@ -42,6 +45,7 @@
 #include "shell/AppAssembly.h"
 #include "shell/ContentView.h"
 #include "shell/MervalonApp.h"
+#include "shell/SearchSheet.h"
 #include "vehicles/VehiclesView.h"
 
 #include "account/AuthStore.h"
@@ -293,6 +297,34 @@ qint64 firstSearchKey(ContentView* content, AppSection section, const QString& f
     return elapsed;
 }
 
+// The times of a one-letter and a two-letter query typed in a global search opened afresh, each until the sheet has
+// been repainted.
+std::pair<qint64, qint64> globalSearchKeys(ContentView* content)
+{
+    content->showSearch();
+    SearchSheet* sheet = content->searchSheet();
+    watch()->watched = sheet;
+    watch()->painted = false;
+    expectPainted(QStringLiteral("The global search"));
+    QList<qint64> keys;
+    for (const QChar key : {u'd', u'u'}) {
+        watch()->watched = sheet;
+        watch()->painted = false;
+        QElapsedTimer timer;
+        timer.start();
+        typeKey(sheet->field(), key);
+        expectPainted(QStringLiteral("The global search"));
+        keys << timer.nsecsElapsed();
+    }
+    if (sheet->hits().size() != GlobalSearch::maxHits) {
+        print(QStringLiteral("The global search found %1 hits.").arg(sheet->hits().size()));
+        std::exit(1);
+    }
+    sheet->reject();
+    QCoreApplication::processEvents();
+    return {keys.at(0), keys.at(1)};
+}
+
 // The time from the action until the jobs screen's detail has been painted.
 template <typename Action> qint64 untilSheetPainted(JobsView* jobs, Action action)
 {
@@ -381,6 +413,24 @@ void longDocumentFigures(ContentView* content, const std::shared_ptr<Client>& cl
     print(ratioLine(QStringLiteral("200-line document: one key, a digit typed in a line's unit price until repainted"),
         keystroke(price, QStringLiteral("The 200-line document"), QStringLiteral("123456789"),
             [price] { price->selectAll(); }),
+        16));
+
+    // The description of the same line filled to the end of its first line: the next letter wraps it onto a second,
+    // and the line, and every line below it, grows.
+    QPlainTextEdit* description = lines->editor()->description();
+    const int rowWidth = lines->view()->viewport()->width();
+    const int oneLine = lines->editor()->heightFor(QString(), rowWidth);
+    QString full = QStringLiteral("Reprogrammation stage 1, lecture et écriture par l'OBD, essai routier");
+    while (lines->editor()->heightFor(full + u'm', rowWidth) == oneLine)
+        full += u'm';
+    while (lines->editor()->heightFor(full, rowWidth) > oneLine)
+        full.chop(1);
+    print(ratioLine(QStringLiteral("200-line document: one key that wraps a line's description until repainted"),
+        keystroke(description, QStringLiteral("The 200-line document"), QStringLiteral("m"),
+            [description, full] {
+                description->setPlainText(full);
+                description->moveCursor(QTextCursor::End);
+            }),
         16));
     billing->setSelection(nullptr);
     // A library kept between runs does not gather these drafts.
@@ -489,6 +539,24 @@ int figures(int argc, char** argv)
         firstSearchKey(content, AppSection::clients, QStringLiteral("clientSearch"), u'd'), 50));
     print(ratioLine(QStringLiteral("Véhicules, first key typed in the search until repainted"),
         firstSearchKey(content, AppSection::vehicles, QStringLiteral("vehicleSearch"), u'g'), 50));
+
+    {
+        watch()->watched = content;
+        const auto [first, next] = globalSearchKeys(content);
+        print(ratioLine(QStringLiteral("global search, first key (\"d\") until repainted"), first, 50));
+        print(ratioLine(QStringLiteral("global search, next key (\"du\") until repainted"), next, 50));
+        QList<qint64> firsts;
+        QList<qint64> nexts;
+        for (int i = 0; i < 5; ++i) {
+            const auto [one, two] = globalSearchKeys(content);
+            firsts << one;
+            nexts << two;
+        }
+        print(ratioLine(QStringLiteral("global search opened again, one letter until repainted (median of 5)"),
+            median(firsts), 50));
+        print(ratioLine(QStringLiteral("global search opened again, two letters until repainted (median of 5)"),
+            median(nexts), 50));
+    }
 
     ModelContext* context = content->context();
     std::shared_ptr<Job> job;

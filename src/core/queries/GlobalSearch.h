@@ -1,5 +1,6 @@
 #pragma once
 
+#include "RecordListModel.h"
 #include "model/Record.h"
 
 #include <QList>
@@ -7,6 +8,7 @@
 #include <QStringList>
 
 #include <memory>
+#include <vector>
 
 class BillingDocument;
 class Client;
@@ -55,8 +57,16 @@ QStringList tokens(const QString& query);
 bool matches(const QStringList& fields, const QStringList& tokens);
 
 // The hits of the query, sorted by rank, then title (localised, case-insensitive), then kind and store order, and
-// cut to maxHits. A query without tokens gives none.
+// cut to maxHits. A query without tokens gives none. Each record's searched fields are folded afresh.
 QList<Hit> find(const QString& query, const Records& records);
+
+// The same over every record of the context, reading the folded fields that the context keeps per record between
+// searches (made ahead with the lists' keys, see keySetups()).
+QList<Hit> find(const QString& query, ModelContext& context);
+
+// What RecordListModel::makeKeysAhead makes the search's keys from, besides the vehicle list's, which the search
+// shares.
+std::vector<RecordListModel::Setup> keySetups();
 
 // The line above the results: how to use the search while the query is blank, "Aucun résultat." when nothing
 // matched, otherwise none.

@@ -20,6 +20,8 @@ public:
         // The row's height in the table at a width, kept until the line or the width changes.
         mutable int height = -1;
         mutable int heightWidth = -1;
+        // Names the row's painting in the pixmap cache, given when first painted; a changed line is a new row.
+        mutable quint64 paintKey = 0;
     };
 
     using QAbstractListModel::QAbstractListModel;

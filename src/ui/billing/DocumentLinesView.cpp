@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPixmapCache>
 #include <QPlainTextEdit>
 #include <QScrollArea>
 #include <QStyleOptionComboBox>
@@ -319,6 +320,13 @@ void DocumentLinesView::resizeEvent(QResizeEvent* event)
 void DocumentLinesView::showEvent(QShowEvent* event)
 {
     QListView::showEvent(event);
+    // A line that wraps makes the list, and the page that holds it, taller. Marked static, each of them then repaints
+    // only its new part, and the rows that move repaint themselves, rather than everything the page shows, once per
+    // widget that grows.
+    viewport()->setAttribute(Qt::WA_StaticContents);
+    for (QWidget* grows = this; grows && !qobject_cast<QAbstractScrollArea*>(grows->parentWidget());
+         grows = grows->parentWidget())
+        grows->setAttribute(Qt::WA_StaticContents);
     fitHeight();
     placeEditor();
 }
@@ -396,10 +404,38 @@ void DocumentLinesView::paintRow(QPainter& painter, const QRect& rect, int row) 
         return;
     painter.setPen(QPen(Theme::withOpacity(Theme::textMuted(), 0.4), 1));
     painter.drawLine(QPointF(rect.left(), rect.bottom() + 0.5), QPointF(rect.right() + 1, rect.bottom() + 0.5));
-    if (m_editable && m_editor)
-        paintFields(painter, rect, row);
-    else
-        paintTexts(painter, rect, row);
+    // A row is painted once into a pixmap and drawn from it again: when a line grows, every row below it moves and is
+    // painted again at its new place, which would otherwise cost more than a frame.
+    const DocumentLinesModel::Row& shown = m_model->row(row);
+    static quint64 lastKey = 0;
+    if (shown.paintKey == 0)
+        shown.paintKey = ++lastKey;
+    const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    const QString key = QStringLiteral("documentLine:%1:%2x%3:%4%5%6:%7:%8:%9")
+                            .arg(shown.paintKey)
+                            .arg(rect.width())
+                            .arg(rect.height())
+                            .arg(int(m_editable && m_editor))
+                            .arg(int(m_locked))
+                            .arg(int(m_model->mode()))
+                            .arg(ratio)
+                            .arg(Theme::textMuted().rgba())
+                            .arg(Theme::accent().rgba());
+    QPixmap painted;
+    if (!QPixmapCache::find(key, &painted)) {
+        painted = QPixmap(rect.size() * ratio);
+        painted.setDevicePixelRatio(ratio);
+        painted.fill(Qt::transparent);
+        QPainter into(&painted);
+        into.translate(-rect.topLeft());
+        if (m_editable && m_editor)
+            paintFields(into, rect, row);
+        else
+            paintTexts(into, rect, row);
+        into.end();
+        QPixmapCache::insert(key, painted);
+    }
+    painter.drawPixmap(rect.topLeft(), painted);
 }
 
 void DocumentLinesView::paintTexts(QPainter& painter, const QRect& rect, int row) const

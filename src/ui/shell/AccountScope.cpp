@@ -17,6 +17,7 @@
 #include "model/ModelContext.h"
 #include "platform/Clock.h"
 #include "queries/ClientList.h"
+#include "queries/GlobalSearch.h"
 #include "queries/VehicleList.h"
 #include "store/StoreNotifier.h"
 #include "sync/LocalImport.h"
@@ -125,9 +126,13 @@ void AccountScope::open()
         return;
     }
     m_context = std::move(opened).value();
-    // Their first visit and first search would otherwise make one collation key and one folded text per record. The
-    // dashboard's figures, which the window shows first, are worked out on this thread meanwhile.
-    RecordListModel::makeKeysAhead(*m_context, {ClientList::setup(), VehicleList::setup()}, [this] {
+    // Their first visit and first search, and the global search's first key, would otherwise make one collation key
+    // and one folded text per record. The dashboard's figures, which the window shows first, are worked out on this
+    // thread meanwhile.
+    std::vector<RecordListModel::Setup> keys{ClientList::setup(), VehicleList::setup()};
+    for (RecordListModel::Setup& search : GlobalSearch::keySetups())
+        keys.push_back(std::move(search));
+    RecordListModel::makeKeysAhead(*m_context, keys, [this] {
         (void)DashboardFigures::of(
             *m_context, m_environment.clock ? m_environment.clock->now() : QDateTime::currentDateTime());
     });

@@ -15,6 +15,7 @@
 #include "model/Vehicle.h"
 #include "platform/Text.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -22,35 +23,78 @@
 #include <QListWidget>
 #include <QPainter>
 #include <QPointer>
+#include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
 namespace {
 
-// One hit: its symbol, title and subtitle, and the kind in capitals at the right.
-QWidget* makeRow(const GlobalSearch::Hit& hit)
-{
-    auto* row = new QWidget;
-    row->setAttribute(Qt::WA_TransparentForMouseEvents);
-    auto* layout = new QHBoxLayout(row);
-    layout->setContentsMargins(10, 7, 10, 7);
-    layout->setSpacing(12);
-    auto* icon = new QLabel(row);
-    icon->setFixedWidth(18);
-    icon->setAlignment(Qt::AlignCenter);
-    icon->setPixmap(Icons::pixmap(hit.icon, Theme::accent(), 14, row->devicePixelRatioF()));
-    layout->addWidget(icon);
-    auto* texts = new QVBoxLayout;
-    texts->setSpacing(1);
-    auto* title = KitLabel::make(hit.title, Fonts::font(13, Fonts::semibold), Qt::white, row);
-    auto* subtitle = KitLabel::make(hit.subtitle, Fonts::font(11), Theme::textMuted(), row);
-    for (QLabel* label : {title, subtitle})
-        label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    texts->addWidget(title);
-    texts->addWidget(subtitle);
-    layout->addLayout(texts, 1);
-    layout->addWidget(KitLabel::make(hit.kind.toUpper(), Fonts::font(9, Fonts::heavy), Theme::textMuted(), row));
-    return row;
-}
+enum HitRole { indexRole = Qt::UserRole, subtitleRole, kindRole, iconRole };
+
+// Paints one hit: its symbol, title and subtitle, and the kind in capitals at the right. Painted rather than made of
+// labels: forty rows of widgets made again at each key would cost more than the search itself.
+class HitDelegate final : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        // The background as the style sheet draws it: the highlight of the selected row.
+        QStyleOptionViewItem background = option;
+        initStyleOption(&background, index);
+        background.text.clear();
+        background.icon = QIcon();
+        const QWidget* view = option.widget;
+        QStyle* style = view ? view->style() : QApplication::style();
+        style->drawControl(QStyle::CE_ItemViewItem, &background, painter, view);
+        if (!index.data(indexRole).isValid())
+            return;
+
+        painter->save();
+        const QRect content = option.rect.adjusted(10, 7, -10, -7);
+        const QString iconName = index.data(iconRole).toString();
+        const qreal ratio = painter->device()->devicePixelRatioF();
+        const QPixmap icon = Icons::pixmap(iconName, Theme::accent(), 14, ratio);
+        const QSizeF iconSize = QSizeF(icon.size()) / icon.devicePixelRatioF();
+        painter->drawPixmap(
+            QPointF(content.left() + (18 - iconSize.width()) / 2, content.center().y() + 1 - iconSize.height() / 2),
+            icon);
+
+        const QString kind = index.data(kindRole).toString();
+        const QFont kindFont = Fonts::font(9, Fonts::heavy);
+        const int kindWidth = QFontMetrics(kindFont).horizontalAdvance(kind);
+        painter->setFont(kindFont);
+        painter->setPen(Theme::textMuted());
+        painter->drawText(QRect(content.right() + 1 - kindWidth, content.top(), kindWidth, content.height()),
+            Qt::AlignVCenter | Qt::AlignLeft, kind);
+
+        const int left = content.left() + 18 + 12;
+        const int width = std::max(0, content.right() + 1 - kindWidth - 12 - left);
+        const QFont titleFont = Fonts::font(13, Fonts::semibold);
+        const QFont subtitleFont = Fonts::font(11);
+        const int titleHeight = QFontMetrics(titleFont).height();
+        const int textsHeight = titleHeight + 1 + QFontMetrics(subtitleFont).height();
+        const int top = content.top() + (content.height() - textsHeight) / 2;
+        painter->setClipRect(QRect(left, content.top(), width, content.height()));
+        painter->setFont(titleFont);
+        painter->setPen(Qt::white);
+        painter->drawText(QRect(left, top, width, titleHeight), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+            index.data(Qt::DisplayRole).toString());
+        painter->setFont(subtitleFont);
+        painter->setPen(Theme::textMuted());
+        painter->drawText(QRect(left, top + titleHeight + 1, width, textsHeight - titleHeight - 1),
+            Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, index.data(subtitleRole).toString());
+        painter->restore();
+    }
+
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        if (!index.data(indexRole).isValid())
+            return QStyledItemDelegate::sizeHint(option, index);
+        const int texts
+            = QFontMetrics(Fonts::font(13, Fonts::semibold)).height() + 1 + QFontMetrics(Fonts::font(11)).height();
+        return {1, std::max(texts, 18) + 14};
+    }
+};
 
 } // namespace
 
@@ -108,8 +152,9 @@ SearchSheet::SearchSheet(ModelContext* context, Navigator* navigator, QWidget* p
                               .arg(Theme::accent().red())
                               .arg(Theme::accent().green())
                               .arg(Theme::accent().blue()));
+    m_rows->setItemDelegate(new HitDelegate(m_rows));
     connect(m_rows, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
-        const QVariant index = item->data(Qt::UserRole);
+        const QVariant index = item->data(indexRole);
         if (index.isValid())
             openHit(index.toInt());
     });
@@ -141,8 +186,7 @@ QString SearchSheet::hintText() const
 
 void SearchSheet::refresh()
 {
-    m_hits = m_context ? GlobalSearch::find(m_field->text(), GlobalSearch::Records::of(*m_context))
-                       : QList<GlobalSearch::Hit>();
+    m_hits = m_context ? GlobalSearch::find(m_field->text(), *m_context) : QList<GlobalSearch::Hit>();
     m_hint = GlobalSearch::hint(m_field->text(), m_hits.size());
     m_rows->clear();
     if (!m_hint.isEmpty()) {
@@ -158,14 +202,13 @@ void SearchSheet::refresh()
         m_rows->setItemWidget(item, hint);
     }
     for (int index = 0; index < m_hits.size(); ++index) {
-        auto* item = new QListWidgetItem(m_rows);
-        item->setData(Qt::UserRole, index);
         const GlobalSearch::Hit& hit = m_hits.at(index);
-        item->setData(
-            Qt::AccessibleTextRole, Text::joinPresent({hit.title, hit.subtitle, hit.kind}, QStringLiteral(", ")));
-        QWidget* row = makeRow(m_hits.at(index));
-        item->setSizeHint(row->sizeHint());
-        m_rows->setItemWidget(item, row);
+        auto* item = new QListWidgetItem(hit.title, m_rows);
+        item->setData(indexRole, index);
+        item->setData(subtitleRole, hit.subtitle);
+        item->setData(kindRole, hit.kind.toUpper());
+        item->setData(iconRole, hit.icon);
+        item->setData(Qt::AccessibleDescriptionRole, Text::joinPresent({hit.subtitle, hit.kind}, QStringLiteral(", ")));
     }
     select(m_selected);
 }

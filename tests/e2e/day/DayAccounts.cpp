@@ -64,7 +64,8 @@ bool search(const QString& query, const QString& hitTitle, const QString& hitKin
         : nullptr;
     if (!field || !Drive::type(field, query))
         return false;
-    if (!Drive::find(hitTitle, sheet) || !Drive::findNear(hitTitle, hitKind, sheet)) {
+    // The hits are painted rows: the title and, at the row's end, the kind.
+    if (!Drive::paintedRow(hitTitle, sheet).join(u' ').contains(hitKind)) {
         qWarning().noquote() << Drive::describe(sheet);
         return false;
     }

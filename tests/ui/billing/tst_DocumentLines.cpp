@@ -183,6 +183,25 @@ private slots:
         QCOMPARE(lines->rowTexts(0).at(2), QStringLiteral("12,50"));
     }
 
+    // The painted rows are kept between paints: a line changed elsewhere is painted anew, the others as they were.
+    void aChangedLineIsPaintedAgain()
+    {
+        EditorHarness h;
+        auto draft = h.f->draft(DocumentKind::invoice, manyLines(5), h.f->client());
+        DocumentDetailView& view = h.open(draft);
+        DocumentLinesView* list = view.linesSection()->view();
+        const QRect changedRow = list->visualRect(list->model()->index(2, 0));
+        const QRect otherRow = list->visualRect(list->model()->index(3, 0));
+        const QImage before = list->viewport()->grab().toImage();
+        QList<DocumentLine> lines = draft->lines();
+        lines[2].quantity = 7;
+        draft->setLines(lines);
+        QTRY_COMPARE(view.linesSection()->rowTexts(2).at(1), QStringLiteral("7"));
+        const QImage after = list->viewport()->grab().toImage();
+        QVERIFY(before.copy(changedRow) != after.copy(changedRow));
+        QCOMPARE(after.copy(otherRow), before.copy(otherRow));
+    }
+
     // Every field of every line is reached by the keyboard and by the mouse.
     void keyboardAndMouseReachEveryLine()
     {
