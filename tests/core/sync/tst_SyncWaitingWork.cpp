@@ -84,6 +84,7 @@ private slots:
     void aRefusalEndsWithItsRecord_data();
     void aRefusalEndsWithItsRecord();
     void aRefusalIsRememberedAcrossARestart();
+    void aRestartWhileTheServerIsDownSaysWhatWaits();
     void aDeletedRecordDoesNotComeBack();
     void everyAnswerOfTheServerIsHeard();
 };
@@ -234,6 +235,33 @@ void TestSyncWaitingWork::aRefusalIsRememberedAcrossARestart()
     a->sync();
     QCOMPARE(a->status(), SyncEngine::Status::idle());
     QVERIFY(s.account().fileBytes(uuid) == bytes);
+}
+
+// A desk quit with a content not sent yet, and whose bytes went meanwhile, starts again while the server is gone:
+// once the server answers its check again, nothing says that everything reached the account.
+void TestSyncWaitingWork::aRestartWhileTheServerIsDownSaysWhatWaits()
+{
+    SyncServer s;
+    auto a = s.side();
+    const auto car = a->vehicle(a->client(QStringLiteral("Garage")), QStringLiteral("Audi"));
+    const auto file = a->file(FileOwner(car), QStringLiteral("carto.bin"), content(4000, 9));
+    const QString uuid = file->uuid();
+    s.server().inject("PUT", QStringLiteral("/api/app/files/") + uuid, FakeServer::Fault::status(500));
+    a->sync();
+    QVERIFY(file->uploadedSha().isEmpty());
+    QVERIFY(QFile::remove(a->files() + u'/' + file->storedPath()));
+
+    a->close();
+    s.server().injectEverywhere(FakeServer::Fault::drop());
+    a->open();
+    a->sync();
+    QCOMPARE(a->status(), SyncEngine::Status::offline());
+    QVERIFY(a->engine->hasUnsent());
+
+    s.server().clearFaults();
+    Await::done(a->engine->checkRemote());
+    QCOMPARE(a->status(), SyncEngine::Status::failed(SyncEngine::unreadableMessage({QStringLiteral("carto.bin")})));
+    QVERIFY(a->engine->hasUnsent());
 }
 
 // One desk deletes a job while another edits its notes and pushes them before it has heard of the deletion: the
