@@ -105,15 +105,14 @@ template <class Content> SyncStep upload(SyncState& state, QString token)
             continue;
         const QString uuid = owner->uuid();
         // A content that cannot go up is named at every run, until its bytes are back or its record goes or is
-        // replaced; one whose bytes can never come back (its record was added again) is no longer waited for.
-        if (Content::replaced(*owner)) {
-            forgetChanged(state, uuid);
-            continue;
-        }
-        const auto holdUnreadable = [&] {
-            state.unreadableFiles.append(Content::name(*owner));
+        // replaced; once the file was added again, the record it replaces is no longer waited for.
+        const auto hold = [&](QStringList& names) {
+            if (Content::replaced(*owner))
+                return;
+            names.append(Content::name(*owner));
             SyncTracking::keepForNextRun(state.toUpload.records, *owner);
         };
+        const auto holdUnreadable = [&] { hold(state.unreadableFiles); };
         // A place that leads out of the library through a link holds nothing of it.
         const std::optional<QString> path = Content::place(folder, *owner);
         if (!path) {
@@ -124,8 +123,7 @@ template <class Content> SyncStep upload(SyncState& state, QString token)
         // changes; it is named at every run meanwhile.
         const auto changed = state.changedContents.constFind(uuid);
         if (changed != state.changedContents.cend() && *changed == changedContent(*path, digest)) {
-            state.changedFiles.append(Content::name(*owner));
-            SyncTracking::keepForNextRun(state.toUpload.records, *owner);
+            hold(state.changedFiles);
             continue;
         }
         forgetChanged(state, uuid);
@@ -135,8 +133,7 @@ template <class Content> SyncStep upload(SyncState& state, QString token)
             state.changedContents.insert(uuid, changedContent(*path, digest));
             if (state.changedContentsChanged)
                 state.changedContentsChanged();
-            state.changedFiles.append(Content::name(*owner));
-            SyncTracking::keepForNextRun(state.toUpload.records, *owner);
+            hold(state.changedFiles);
         };
         if (!source->open(QIODevice::ReadOnly)) {
             if (source->changed())

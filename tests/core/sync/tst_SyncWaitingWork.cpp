@@ -84,6 +84,7 @@ private slots:
     void aRefusalEndsWithItsRecord_data();
     void aRefusalEndsWithItsRecord();
     void aRefusalIsRememberedAcrossARestart();
+    void aFileOfTheSameNameReplacesNoReadableOne();
     void aRestartWhileTheServerIsDownSaysWhatWaits();
     void aDeletedRecordDoesNotComeBack();
     void everyAnswerOfTheServerIsHeard();
@@ -235,6 +236,23 @@ void TestSyncWaitingWork::aRefusalIsRememberedAcrossARestart()
     a->sync();
     QCOMPARE(a->status(), SyncEngine::Status::idle());
     QVERIFY(s.account().fileBytes(uuid) == bytes);
+}
+
+// Two reads of one name on one vehicle are two contents: the later one takes the place of none that can be read.
+void TestSyncWaitingWork::aFileOfTheSameNameReplacesNoReadableOne()
+{
+    SyncServer s;
+    auto a = s.side();
+    const auto car = a->vehicle(a->client(QStringLiteral("Garage")), QStringLiteral("Audi"));
+    const auto first = a->file(FileOwner(car), QStringLiteral("carto.bin"), content(3000, 10));
+    s.server().inject("PUT", QStringLiteral("/api/app/files/") + first->uuid(), FakeServer::Fault::status(500));
+    a->sync();
+    QVERIFY(first->uploadedSha().isEmpty());
+    const auto second = a->file(FileOwner(car), QStringLiteral("carto.bin"), content(3000, 11));
+    a->sync();
+    QCOMPARE(a->status(), SyncEngine::Status::idle());
+    QCOMPARE(first->uploadedSha(), first->sha256());
+    QCOMPARE(second->uploadedSha(), second->sha256());
 }
 
 // A desk quit with a content not sent yet, and whose bytes went meanwhile, starts again while the server is gone:
