@@ -4,6 +4,7 @@
 
 #include "account/APIClient.h"
 #include "account/AuthStore.h"
+#include "account/Keychain.h"
 #include "kit/FieldNote.h"
 #include "model/Job.h"
 #include "model/ModelContext.h"
@@ -47,6 +48,8 @@ const QString outageFirstName = QStringLiteral("Lucas");
 const QString outageLastName = QStringLiteral("Janssens");
 const QString outagePlate = QStringLiteral("1-OFF-042");
 const QString searchEmail = QStringLiteral("bureau@example.be");
+const QString unreadableEmail = QStringLiteral("depot@example.be");
+const QString offlineEmail = QStringLiteral("relais@example.be");
 
 // Signs in on the sign-in screen, the account server's address typed under "Serveur" as a workshop would.
 void signIn(const QString& server, const QString& account = email)
@@ -426,6 +429,118 @@ private slots:
         };
         QTRY_COMPARE_WITH_TIMEOUT(notesOnServer(alpha), QStringLiteral("Notes d'Alpha"), 60000);
         QTRY_COMPARE_WITH_TIMEOUT(notesOnServer(bravo), bravoNotes + u'Z', 60000);
+        first.quit();
+    }
+
+    // The bytes of a stored file go from the disk before the account has them: the synchronisation row names the
+    // file at every run instead of saying "Synchronisé", and the file goes up by itself once its bytes are back.
+    void aFileThatCannotBeReadIsNamedUntilItIsBack()
+    {
+        m_server = std::make_unique<FakeServer>();
+        FakeServer& server = *m_server;
+        // After the accounts of the scenes before, whose libraries stay in this home: this one's library is new.
+        server.addAccount(email, password);
+        server.addAccount(outageEmail, password);
+        server.addAccount(unreadableEmail, password);
+        Computer first;
+        first.start();
+        signIn(server.baseUrl(), unreadableEmail);
+        addClientWithVehicle(clientFirstName, clientLastName,
+            {{QStringLiteral("Marque"), QStringLiteral("Audi")}, {QStringLiteral("Modèle"), QStringLiteral("A4")},
+                {QStringLiteral("Plaque"), plate}});
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY(Drive::click(QStringLiteral("Nouvelle reprogrammation")));
+
+        // The account refuses contents for a while: the file's record goes up, its bytes do not.
+        server.injectAt("PUT", QStringLiteral("/api/app/files/"), 1, FakeServer::Fault::status(500), 1000);
+        const QByteArray bytes(40 * 1024, 'c');
+        QFile read(Workshop::desk() + u'/' + fileName);
+        QVERIFY(read.open(QIODevice::WriteOnly));
+        read.write(bytes);
+        read.close();
+        first.panels.answerOpen({read.fileName()});
+        QVERIFY(Drive::click(QStringLiteral("Ajouter")));
+        QVERIFY(Drive::holder(fileName, "FileRow"));
+        FakeServer::Account* account = server.accountByEmail(unreadableEmail);
+        QVERIFY(account);
+        const auto fileRecords = [account] {
+            return std::count_if(account->records.begin(), account->records.end(),
+                [](const auto& entry) { return entry.second.kind == u"file"; });
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(fileRecords(), 1, 60000);
+        const auto refusedPuts = [&server] {
+            return std::count_if(server.requests().begin(), server.requests().end(),
+                [](const FakeServer::Request& request) { return request.method == "PUT"; });
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(refusedPuts() > 0, 60000);
+        const QStringList stored = Workshop::storedFiles(fileName);
+        QCOMPARE(stored.size(), 1);
+        QVERIFY(QFile::remove(stored.first()));
+        server.clearFaults();
+
+        auto* row = first.window()->findChild<SyncStatusRow*>(QStringLiteral("syncRow"));
+        QVERIFY(row);
+        const QString named = SyncEngine::unreadableMessage({fileName});
+        for (int run = 0; run < 2; ++run) {
+            QTRY_VERIFY_WITH_TIMEOUT(row->isEnabled(), 60000);
+            row->click();
+            QTRY_COMPARE_WITH_TIMEOUT(row->subtitleText(), named, 60000);
+            QCOMPARE(row->titleText(), QStringLiteral("Synchronisation impossible"));
+        }
+        QVERIFY(account->files.isEmpty() && account->spooledFiles.isEmpty());
+
+        QFile back(stored.first());
+        QVERIFY(back.open(QIODevice::WriteOnly));
+        back.write(bytes);
+        back.close();
+        QTRY_VERIFY_WITH_TIMEOUT(row->isEnabled(), 60000);
+        row->click();
+        QTRY_COMPARE_WITH_TIMEOUT(row->titleText(), QStringLiteral("Synchronisé"), 60000);
+        QCOMPARE(account->files.size(), 1);
+        QVERIFY(account->files.constBegin().value() == bytes);
+        first.quit();
+    }
+
+    // The program starts again while the account's server is gone, and its account row says "Hors ligne". Once the
+    // server answers the synchronisation, the account row says so too, beside a synchronisation row that says
+    // "Synchronisé", without anyone asking.
+    void oneAnswerOfTheServerEndsOffline()
+    {
+        m_server = std::make_unique<FakeServer>();
+        FakeServer& server = *m_server;
+        server.addAccount(email, password);
+        server.addAccount(outageEmail, password);
+        server.addAccount(unreadableEmail, password);
+        FakeServer::Account& account = server.addAccount(offlineEmail, password);
+        {
+            Computer before;
+            before.start();
+            signIn(server.baseUrl(), offlineEmail);
+            auto* scope = before.window()->findChild<AccountScope*>();
+            QVERIFY(scope && scope->syncEngine());
+            QTRY_VERIFY_WITH_TIMEOUT(scope->syncEngine()->lastSync().has_value(), 60000);
+            before.quit();
+        }
+        server.injectEverywhere(FakeServer::Fault::drop());
+        // The session kept in the keyring of this computer.
+        Computer first;
+        first.secrets.set(Keychain::tokenAccount, server.issueToken(account.id));
+        first.start();
+        QTRY_VERIFY_WITH_TIMEOUT(first.auth().offline(), 60000);
+        // The account row is made again at each change: the one shown is the last made.
+        const auto accountLine = [&first] {
+            const QList<QLabel*> lines = first.window()->findChildren<QLabel*>(QStringLiteral("accountSubtitle"));
+            return lines.isEmpty() ? QString() : lines.constLast()->text();
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(accountLine(), QStringLiteral("Hors ligne"), 60000);
+        auto* row = first.window()->findChild<SyncStatusRow*>(QStringLiteral("syncRow"));
+        QVERIFY(row);
+
+        server.clearFaults();
+        QTRY_COMPARE_WITH_TIMEOUT(row->titleText(), QStringLiteral("Synchronisé"), 60000);
+        QTRY_COMPARE_WITH_TIMEOUT(accountLine(), account.firstName + u' ' + account.lastName, 60000);
+        QVERIFY(!first.auth().offline());
         first.quit();
     }
 

@@ -173,6 +173,12 @@ void AuthStore::setUser(const std::optional<ProUser>& user)
     emit userChanged();
 }
 
+void AuthStore::serverAnswered()
+{
+    if (m_phase == Phase::signedIn)
+        setOffline(false);
+}
+
 void AuthStore::setOffline(bool offline)
 {
     if (m_offline == offline)

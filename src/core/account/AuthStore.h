@@ -61,6 +61,8 @@ public:
     QCoro::Task<void> clearSession();
     void startLocal();
     void leaveLocal();
+    // The account's server answered a call of this session: a session opened offline is online again.
+    void serverAnswered();
 
 signals:
     void phaseChanged(AuthStore::Phase phase);

@@ -1,6 +1,12 @@
 #include "ContentReader.h"
 
+#include <QFileInfo>
+
 #include <algorithm>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 ContentReader::ContentReader(const QString& path, qint64 size, const QString& digest)
     : m_file(path), m_digest(digest), m_size(size)
@@ -9,9 +15,32 @@ ContentReader::ContentReader(const QString& path, qint64 size, const QString& di
 
 ContentReader::~ContentReader() = default;
 
+// The look before the open names the common cases; the open itself neither follows a link nor waits on a pipe, and
+// what it opened is checked again, so that a swap between the two changes nothing.
+bool ContentReader::openRegularFile()
+{
+    const QFileInfo look(m_file.fileName());
+    if (look.isSymLink() || !look.isFile())
+        return false;
+    const int handle
+        = ::open(QFile::encodeName(m_file.fileName()).constData(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+    if (handle < 0)
+        return false;
+    struct stat opened = {};
+    if (::fstat(handle, &opened) != 0 || !S_ISREG(opened.st_mode)
+        || !m_file.open(handle, QIODevice::ReadOnly | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle)) {
+        ::close(handle);
+        return false;
+    }
+    return true;
+}
+
 bool ContentReader::open(OpenMode mode)
 {
-    if (mode != QIODevice::ReadOnly || !m_file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+    if (mode != QIODevice::ReadOnly)
+        return false;
+    m_unreadable = !openRegularFile();
+    if (m_unreadable)
         return false;
     restart();
     if (m_file.size() != m_size || (m_size == 0 && Sha256::hex({}) != m_digest)) {

@@ -28,8 +28,8 @@ struct Envelope {
 // One pass over pulled records, knowing the library's records by uuid as it changes them.
 class Pass {
 public:
-    Pass(ModelContext& context, QString files, QList<QJsonObject>* deferred)
-        : m_context(context), m_files(std::move(files)), m_deferred(deferred)
+    Pass(ModelContext& context, QString files, QList<QJsonObject>* deferred, SyncDeletedRecords& deleted)
+        : m_context(context), m_files(std::move(files)), m_deferred(deferred), m_deleted(deleted)
     {
         forEach([this]<class T>(std::type_identity<T>) { std::get<Index<T>>(m_known).fill(m_context.fetch<T>()); });
         for (const auto& tombstone : m_context.fetch<PendingDeletion>())
@@ -76,11 +76,16 @@ private:
         Index<T>& index = std::get<Index<T>>(m_known);
         std::shared_ptr<T> target = index.find(in.uuid);
         if (in.deleted) {
+            m_deleted.add(in.uuid);
             if (target && K::deletable(*target)) {
                 K::removeContents(*target, m_files);
                 index.drop(in.uuid);
                 m_context.remove(target);
             }
+            return true;
+        }
+        if (!target && m_deleted.contains(in.uuid)) {
+            deleteAgain(K::type, in.uuid);
             return true;
         }
         if (!goesOn(K::beforeData(m_known, in.parent), in))
@@ -104,6 +109,12 @@ private:
         }
         K::attach(*target, placed.owner);
         return stamp(*target, K::hasParent ? in.parent : std::nullopt);
+    }
+
+    void deleteAgain(const QString& kind, const QString& uuid)
+    {
+        m_context.insert(std::make_shared<PendingDeletion>(kind, uuid));
+        m_pending.insert(uuid);
     }
 
     // Whether the pass goes on with a record whose owner may be missing; a record kept for later does not.
@@ -150,14 +161,15 @@ private:
     QList<QJsonObject>* m_deferred;
     Known m_known;
     QSet<QString> m_pending;
+    SyncDeletedRecords& m_deleted;
 };
 
 } // namespace
 
-std::optional<QString> apply(
-    ModelContext& context, const QString& files, const QList<QJsonObject>& records, QList<QJsonObject>* deferred)
+std::optional<QString> apply(ModelContext& context, const QString& files, const QList<QJsonObject>& records,
+    QList<QJsonObject>* deferred, SyncDeletedRecords& deleted)
 {
-    Pass pass(context, files, deferred);
+    Pass pass(context, files, deferred, deleted);
     for (const QJsonObject& record : records) {
         if (!pass.apply(record))
             return SyncState::encodingError;

@@ -7,6 +7,7 @@
 #include <optional>
 
 class ModelContext;
+class SyncDeletedRecords;
 
 // Applies pulled records to a library, each through the same steps whatever its type: passed over while a local
 // deletion of its uuid waits, deleted (with the contents it names under the library's "Files" folder), or decoded,
@@ -15,9 +16,10 @@ class ModelContext;
 namespace SyncApply {
 
 // Records whose parent is not in the store yet go to deferred when it is given, else are passed over (and a
-// document is applied without its client). files is the library's "Files" folder. Gives why the records could not
-// all be applied: a record whose new state cannot be encoded.
-std::optional<QString> apply(
-    ModelContext& context, const QString& files, const QList<QJsonObject>& records, QList<QJsonObject>* deferred);
+// document is applied without its client). files is the library's "Files" folder. A pulled deletion is added to
+// deleted; a later version of a record in deleted is not applied, and its deletion is sent again. Gives why the
+// records could not all be applied: a record whose new state cannot be encoded.
+std::optional<QString> apply(ModelContext& context, const QString& files, const QList<QJsonObject>& records,
+    QList<QJsonObject>* deferred, SyncDeletedRecords& deleted);
 
 } // namespace SyncApply

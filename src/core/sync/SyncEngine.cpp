@@ -67,6 +67,33 @@ QString SyncEngine::changedMessage(const QStringList& names)
         .arg(quoted.join(QStringLiteral(", ")) + (names.size() > named ? QStringLiteral(", …") : QString()));
 }
 
+// Names up to three files, as the message of the changed ones does.
+QString SyncEngine::unreadableMessage(const QStringList& names)
+{
+    if (names.size() == 1)
+        return QStringLiteral("Le fichier «\u00A0%1\u00A0» est introuvable sur le disque\u00A0: il n’est pas envoyé. "
+                              "Remettez-le à sa place pour l’envoyer.")
+            .arg(names.first());
+    constexpr qsizetype named = 3;
+    QStringList quoted;
+    for (const QString& name : names.first(std::min(named, names.size())))
+        quoted.append(QStringLiteral("«\u00A0%1\u00A0»").arg(name));
+    return QStringLiteral("%1 fichiers sont introuvables sur le disque\u00A0: ils ne sont pas envoyés (%2). "
+                          "Remettez-les à leur place pour les envoyer.")
+        .arg(names.size())
+        .arg(quoted.join(QStringLiteral(", ")) + (names.size() > named ? QStringLiteral(", …") : QString()));
+}
+
+QString SyncEngine::deletedRecordsKey(qint64 account)
+{
+    return QStringLiteral("sync.deleted.") + QString::number(account);
+}
+
+QString SyncEngine::changedContentsKey(qint64 account)
+{
+    return QStringLiteral("sync.changed.") + QString::number(account);
+}
+
 QString SyncEngine::lastSyncKey(qint64 account)
 {
     return QStringLiteral("sync.last.") + QString::number(account);
@@ -91,6 +118,9 @@ SyncEngine::SyncEngine(ModelContext* context, qint64 accountID, const APIClient&
       m_tokenProvider(std::move(tokenProvider))
 {
     m_state.fileArrived = [this](const QString& uuid) { emit fileArrived(uuid); };
+    m_state.changedContentsChanged = [this] { storeChangedContents(); };
+    loadChangedContents();
+    m_state.deletedRecords = SyncDeletedRecords(settings->value(deletedRecordsKey(accountID)).toStringList());
     const QVariant last = settings->value(lastSyncKey(accountID));
     if (last.typeId() == QMetaType::QDateTime && last.toDateTime().isValid())
         m_lastSync = last.toDateTime();
@@ -166,8 +196,43 @@ void SyncEngine::track(Record* record)
     m_state.toPush.records.insert(record);
 }
 
+// Each file found to differ from its record, by the record's uuid: where it lies, the record's digest, and the
+// size and time of change the file had then. Kept so that a restart does not read and send the same bytes again.
+void SyncEngine::loadChangedContents()
+{
+    const QVariantMap stored = m_state.settings->value(changedContentsKey(m_state.accountID)).toMap();
+    for (auto it = stored.cbegin(); it != stored.cend(); ++it) {
+        const QVariantMap entry = it.value().toMap();
+        const QVariant time = entry.value(QStringLiteral("modified"));
+        const QDateTime modified
+            = time.isValid() ? QDateTime::fromMSecsSinceEpoch(time.toLongLong(), Qt::UTC) : QDateTime();
+        m_state.changedContents.insert(it.key(),
+            {entry.value(QStringLiteral("path")).toString(), entry.value(QStringLiteral("digest")).toString(),
+                entry.value(QStringLiteral("size"), -1).toLongLong(), modified});
+    }
+}
+
+void SyncEngine::storeChangedContents()
+{
+    if (m_state.changedContents.isEmpty()) {
+        m_state.settings->remove(changedContentsKey(m_state.accountID));
+        return;
+    }
+    QVariantMap stored;
+    for (auto it = m_state.changedContents.cbegin(); it != m_state.changedContents.cend(); ++it) {
+        QVariantMap entry{{QStringLiteral("path"), it->path}, {QStringLiteral("digest"), it->digest},
+            {QStringLiteral("size"), it->size}};
+        if (it->modified.isValid())
+            entry.insert(QStringLiteral("modified"), it->modified.toMSecsSinceEpoch());
+        stored.insert(it.key(), entry);
+    }
+    m_state.settings->setValue(changedContentsKey(m_state.accountID), stored);
+}
+
 void SyncEngine::forget(Record* record)
 {
+    if (m_state.changedContents.remove(record->uuid()) > 0)
+        storeChangedContents();
     m_state.toPush.records.erase(record);
     m_state.toUpload.records.erase(record);
     m_state.toDownload.records.erase(record);
@@ -247,6 +312,7 @@ QCoro::Task<void> SyncEngine::sync()
 
         m_state.waitingFiles = 0;
         m_state.changedFiles.clear();
+        m_state.unreadableFiles.clear();
         if (!m_checkedIDs) {
             DuplicateUuids::fix(*m_state.context, m_state.filesFolder());
             m_checkedIDs = true;
@@ -283,8 +349,11 @@ QCoro::Task<void> SyncEngine::sync()
             m_state.settings->setValue(lastSyncKey(m_state.accountID), *m_lastSync);
             emit lastSyncChanged();
             setStatus(filesStatus());
+            emit serverAnswered();
         }
         m_state.saveIgnoringFailure();
+        if (m_state.deletedRecords.takeChanged())
+            m_state.settings->setValue(deletedRecordsKey(m_state.accountID), m_state.deletedRecords.uuids());
         if (!failure && pushWaits)
             scheduleSoon();
     }
@@ -337,6 +406,9 @@ QCoro::Task<void> SyncEngine::checkRemote()
             co_await sync();
         co_return;
     }
+    emit serverAnswered();
+    if (!self || m_state.destroyed)
+        co_return;
     const QJsonDocument document = QJsonDocument::fromJson(reply.value());
     if (!document.isObject()) {
         co_await sync();
@@ -402,6 +474,8 @@ SyncEngine::Status SyncEngine::filesStatus() const
     QStringList messages;
     if (!m_state.changedFiles.isEmpty())
         messages.append(changedMessage(m_state.changedFiles));
+    if (!m_state.unreadableFiles.isEmpty())
+        messages.append(unreadableMessage(m_state.unreadableFiles));
     if (m_state.waitingFiles > 0)
         messages.append(waitingMessage(m_state.waitingFiles));
     return messages.isEmpty() ? Status::idle() : Status::failed(messages.join(u' '));

@@ -67,6 +67,12 @@ public:
     static QString waitingMessage(int files);
     // The status of a run that did not send files whose bytes on disk differ from their records' (by their names).
     static QString changedMessage(const QStringList& names);
+    // The status of a run that did not send files it found nothing readable for (by their names).
+    static QString unreadableMessage(const QStringList& names);
+    // The settings key of the uuids of records the account deleted, as this library learnt it.
+    static QString deletedRecordsKey(qint64 account);
+    // The settings key of the files of an account found to differ from their records, kept across restarts.
+    static QString changedContentsKey(qint64 account);
 
     // Where a file whose bytes differ from its record's lies, its digest in the record, and its size and time of
     // change on disk then (size -1: missing).
@@ -125,6 +131,8 @@ signals:
     void pendingRequestsChanged(int count);
     void runFinished();
     void unsentChanged();
+    // A run went through, or the server answered a check of its head.
+    void serverAnswered();
     // A stored file or receipt was downloaded into the library: the uuid of its record.
     void fileArrived(const QString& uuid);
 
@@ -150,6 +158,8 @@ private:
     void setUnsent(bool unsent);
     void setPendingRequests(int count);
     void fail(const SyncFailure& failure);
+    void loadChangedContents();
+    void storeChangedContents();
 
     bool changedDuringRun();
     bool uploadWaits() const;

@@ -92,8 +92,8 @@ SyncStep pull(SyncState& state, QString token)
             return revision(a) < revision(b);
         });
         if (!gathered.isEmpty()) {
-            const std::optional<QString> failure
-                = SyncApply::apply(*state.context, state.filesFolder(), gathered, more ? &deferred : nullptr);
+            const std::optional<QString> failure = SyncApply::apply(
+                *state.context, state.filesFolder(), gathered, more ? &deferred : nullptr, state.deletedRecords);
             if (failure)
                 co_return SyncFailure{std::nullopt, *failure};
         }

@@ -21,12 +21,14 @@ struct Outgoing {
     Record* record = nullptr; // none for a tombstone
 };
 
-void addDeletions(ModelContext& context, QList<Outgoing>& outgoing)
+void addDeletions(SyncState& state, QList<Outgoing>& outgoing)
 {
+    ModelContext& context = *state.context;
     for (const auto& tombstone : context.fetch<PendingDeletion>()) {
         QJsonObject envelope{{QStringLiteral("type"), tombstone->kind()}, {QStringLiteral("uuid"), tombstone->uuid()},
             {QStringLiteral("deleted"), true}};
-        outgoing.append({envelope, [tombstone, &context] {
+        outgoing.append({envelope, [tombstone, &context, &state] {
+                             state.deletedRecords.add(tombstone->uuid());
                              if (!tombstone->isDeleted())
                                  context.remove(tombstone);
                          }});
@@ -78,7 +80,7 @@ SyncStep push(SyncState& state, QString token)
 {
     const SyncState::Alive alive = state.alive();
     QList<Outgoing> outgoing;
-    addDeletions(*state.context, outgoing);
+    addDeletions(state, outgoing);
     const bool encodable = addChanges(state, outgoing);
     state.toPush.records.clear();
     state.toPush.all = false;

@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -14,6 +15,7 @@
 #include <functional>
 #include <optional>
 #include <unordered_set>
+#include <utility>
 
 class ModelContext;
 class Record;
@@ -40,6 +42,26 @@ struct SyncChangedContent {
     qint64 size = -1;
     QDateTime modified;
     friend bool operator==(const SyncChangedContent&, const SyncChangedContent&) = default;
+};
+
+// The uuids of records the account deleted, as this library learnt it (its tombstone accepted, or a deletion
+// pulled), newest last. The server keeps whole records and takes the last one pushed: a later version of one of these
+// comes from a desk that edited it before it knew, and is deleted again rather than brought back.
+class SyncDeletedRecords {
+public:
+    static constexpr qsizetype kept = 2000;
+
+    explicit SyncDeletedRecords(QStringList uuids = {});
+    bool contains(const QString& uuid) const { return m_known.contains(uuid); }
+    void add(const QString& uuid);
+    const QStringList& uuids() const { return m_uuids; }
+    // Changed since takeChanged() was last called.
+    bool takeChanged() { return std::exchange(m_changed, false); }
+
+private:
+    QStringList m_uuids;
+    QSet<QString> m_known;
+    bool m_changed = false;
 };
 
 // The bounds of one run's pull: past either, the run fails and keeps what it applied.
@@ -86,12 +108,17 @@ struct SyncState {
     SyncPullLimits pullLimits;
     double transferSilence = 180;
     int waitingFiles = 0; // files of this run that wait for the next one
-    // By the uuid of their record: contents whose bytes on disk were found to differ from the record's, and the
-    // names of those this run passed over.
+    // By the uuid of their record: contents whose bytes on disk were found to differ from the record's (kept across
+    // restarts through changedContentsChanged), and the names of those this run passed over.
     QHash<QString, SyncChangedContent> changedContents;
     QStringList changedFiles;
+    std::function<void()> changedContentsChanged;
+    // The names of the contents this run found nothing readable for: missing, or no regular file in their place.
+    QStringList unreadableFiles;
     // A stored file or receipt was downloaded into the library: the uuid of its record.
     std::function<void(const QString&)> fileArrived;
+
+    SyncDeletedRecords deletedRecords;
 
     SyncTracked toPush;
     SyncTracked toUpload;

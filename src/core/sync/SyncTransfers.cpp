@@ -14,6 +14,8 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <algorithm>
+
 namespace SyncTransfers {
 
 namespace {
@@ -25,9 +27,21 @@ struct FileContent {
     static QString digest(const TuneFile& file) { return file.sha256(); }
     static qint64 size(const TuneFile& file) { return file.size(); }
     static QString name(const TuneFile& file) { return file.originalName(); }
+    static bool hasContent(const TuneFile& file) { return !file.storedPath().isEmpty(); }
     static std::optional<QString> place(const QString& files, const TuneFile& file)
     {
         return file.storedPath().isEmpty() ? std::nullopt : SafePath::storedFile(files, file.storedPath());
+    }
+    // The same file added again to its owner is a record of its own, which takes this one's place.
+    static bool replaced(const TuneFile& file)
+    {
+        const auto later = [&file](const std::shared_ptr<TuneFile>& other) {
+            return other.get() != &file && !other->isDeleted() && other->originalName() == file.originalName()
+                && (other->addedAt() > file.addedAt()
+                    || (other->addedAt() == file.addedAt() && other->rowId() > file.rowId()));
+        };
+        const QList<std::shared_ptr<TuneFile>> siblings = file.siblings();
+        return std::any_of(siblings.begin(), siblings.end(), later);
     }
 };
 
@@ -37,12 +51,15 @@ struct ReceiptContent {
     static QString digest(const Expense& expense) { return expense.receiptSha256(); }
     static qint64 size(const Expense& expense) { return expense.receiptSize(); }
     static QString name(const Expense& expense) { return expense.receiptName(); }
+    static bool hasContent(const Expense& expense) { return !expense.receiptSha256().isEmpty(); }
     static std::optional<QString> place(const QString& files, const Expense& expense)
     {
         if (expense.receiptSha256().isEmpty())
             return std::nullopt;
         return SafePath::receiptFile(files, expense.uuid(), expense.receiptName());
     }
+    // A receipt is replaced within its expense, whose digest then changes.
+    static bool replaced(const Expense&) { return false; }
 };
 
 enum class TransferOutcome { done, skip, stop };
@@ -64,6 +81,12 @@ SyncChangedContent changedContent(const QString& path, const QString& digest)
     return {path, digest, file.exists() ? file.size() : -1, file.lastModified()};
 }
 
+void forgetChanged(SyncState& state, const QString& uuid)
+{
+    if (state.changedContents.remove(uuid) > 0 && state.changedContentsChanged)
+        state.changedContentsChanged();
+}
+
 template <class Content> SyncStep upload(SyncState& state, QString token)
 {
     using Owner = typename Content::Owner;
@@ -77,31 +100,46 @@ template <class Content> SyncStep upload(SyncState& state, QString token)
     for (qsizetype i = 0; i < owners.size(); ++i) {
         const std::shared_ptr<Owner> owner = owners.at(i);
         const QString digest = Content::digest(*owner);
-        if (owner->isDeleted() || digest.isEmpty() || owner->uploadedSha() == digest || owner->syncedHash().isEmpty())
+        if (owner->isDeleted() || digest.isEmpty() || owner->uploadedSha() == digest || owner->syncedHash().isEmpty()
+            || !Content::hasContent(*owner))
             continue;
-        const std::optional<QString> path = Content::place(folder, *owner);
-        if (!path)
-            continue;
-        // A file whose bytes were found to differ from its record's is not read again until the file or the record
-        // changes; it is named at every run meanwhile.
         const QString uuid = owner->uuid();
-        const auto changed = state.changedContents.constFind(uuid);
-        if (changed != state.changedContents.cend() && *changed == changedContent(*path, digest)) {
-            state.changedFiles.append(Content::name(*owner));
+        // A content that cannot go up is named at every run, until its bytes are back or its record goes or is
+        // replaced; once the file was added again, the record it replaces is no longer waited for.
+        const auto hold = [&](QStringList& names) {
+            if (Content::replaced(*owner))
+                return;
+            names.append(Content::name(*owner));
             SyncTracking::keepForNextRun(state.toUpload.records, *owner);
+        };
+        const auto holdUnreadable = [&] { hold(state.unreadableFiles); };
+        // A place that leads out of the library through a link holds nothing of it.
+        const std::optional<QString> path = Content::place(folder, *owner);
+        if (!path) {
+            holdUnreadable();
             continue;
         }
-        state.changedContents.remove(uuid);
+        // A file whose bytes were found to differ from its record's is not read again until the file or the record
+        // changes; it is named at every run meanwhile.
+        const auto changed = state.changedContents.constFind(uuid);
+        if (changed != state.changedContents.cend() && *changed == changedContent(*path, digest)) {
+            hold(state.changedFiles);
+            continue;
+        }
+        forgetChanged(state, uuid);
         const std::unique_ptr<ContentReader, DeleteLater> source(
             new ContentReader(*path, Content::size(*owner), digest));
         const auto refuseChanged = [&] {
             state.changedContents.insert(uuid, changedContent(*path, digest));
-            state.changedFiles.append(Content::name(*owner));
-            SyncTracking::keepForNextRun(state.toUpload.records, *owner);
+            if (state.changedContentsChanged)
+                state.changedContentsChanged();
+            hold(state.changedFiles);
         };
         if (!source->open(QIODevice::ReadOnly)) {
             if (source->changed())
                 refuseChanged();
+            else
+                holdUnreadable();
             continue;
         }
         const APIClient::Headers headers{{QByteArrayLiteral("X-Content-SHA256"), digest.toLatin1()}};
@@ -159,7 +197,8 @@ template <class Content> SyncStep download(SyncState& state, QString token)
         if (owner->isDeleted())
             continue;
         const std::optional<QString> target = Content::place(folder, *owner);
-        if (!target || QFileInfo::exists(*target) || !SafePath::isStrictlyInside(folder, *target))
+        if (!target || QFileInfo::exists(*target) || QFileInfo(*target).isSymLink()
+            || !SafePath::isStrictlyInside(folder, *target))
             continue;
         const QString digest = Content::digest(*owner);
         const qint64 announced = Content::size(*owner);

@@ -25,6 +25,7 @@
 
 #include <QHideEvent>
 #include <QPainter>
+#include <QScopedValueRollback>
 #include <QShowEvent>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -247,8 +248,13 @@ void AccountScope::startSync()
         if (saved == m_context.get() && m_sync && m_sync->status().kind != SyncEngine::Status::Kind::syncing)
             m_sync->scheduleSoon();
     });
+    // The engine's answer from the server ends an offline session; the run that got it needs no other.
+    connect(m_sync.get(), &SyncEngine::serverAnswered, this, [this] {
+        const QScopedValueRollback answering(m_serverAnswering, true);
+        m_environment.auth->serverAnswered();
+    });
     connect(m_environment.auth, &AuthStore::offlineChanged, this, [this](bool offline) {
-        if (!offline && m_sync)
+        if (!offline && m_sync && !m_serverAnswering)
             m_sync->sync();
     });
     m_sync->sync();

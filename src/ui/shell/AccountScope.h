@@ -98,4 +98,5 @@ private:
     QPointer<QMessageBox> m_importAlert;
     quint64 m_brandingRun = 0;
     bool m_shown = false;
+    bool m_serverAnswering = false;
 };

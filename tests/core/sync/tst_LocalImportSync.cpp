@@ -13,6 +13,11 @@ namespace {
 
 const QMap<QString, qint64> importedCounters{{QStringLiteral("invoice|2025"), 7}, {QStringLiteral("credit|2025"), 2}};
 
+// The status after the import's run: everything went up but the receipt the local library never had on disk, which
+// is named until it is put back.
+const SyncEngine::Status importedStatus
+    = SyncEngine::Status::failed(SyncEngine::unreadableMessage({QStringLiteral("facture justificatif-absent.pdf")}));
+
 // Imports the fixture and keeps its counters, as the account scope does before the main window shows.
 void importAndKeep(ImportFixture& f)
 {
@@ -79,7 +84,7 @@ void TestLocalImportSync::aClosedScopeLeavesItsNumberingToTheNext()
 
     f.account->open();
     f.account->sync();
-    QCOMPARE(f.account->status(), SyncEngine::Status::idle());
+    QCOMPARE(f.account->status(), importedStatus);
     QCOMPARE(ensureRequests(f), (QStringList{"credit 2025 2", "invoice 2025 7"}));
     const auto sent = server.requests("POST", QStringLiteral("/api/app/numbering/ensure"));
     QVERIFY(std::count_if(sent.begin(), sent.end(), [](const FakeServer::Request& request) {
@@ -105,7 +110,7 @@ void TestLocalImportSync::pendingNumberingIsAnnouncedOnce()
     QVERIFY(f.account->engine->isRunning());
     announce(f);
     QVERIFY(QTest::qWaitFor([&] { return runs.count() == 2 && !f.account->engine->isRunning(); }, 20000));
-    QCOMPARE(f.account->status(), SyncEngine::Status::idle());
+    QCOMPARE(f.account->status(), importedStatus);
     QCOMPARE(f.server.server().requests("POST", QStringLiteral("/api/app/numbering/ensure")).size(), 2);
     QCOMPARE(ensureRequests(f), (QStringList{"credit 2025 2", "invoice 2025 7"}));
     QVERIFY(PendingNumbering::entries(f.account->settings, f.account->account).isEmpty());
@@ -121,7 +126,7 @@ void TestLocalImportSync::theImportReachesTheServer()
         return;
     announce(f);
 
-    QCOMPARE(f.account->status(), SyncEngine::Status::idle());
+    QCOMPARE(f.account->status(), importedStatus);
     QCOMPARE(ensureRequests(f), (QStringList{"credit 2025 2", "invoice 2025 7"}));
     QCOMPARE(f.server.account().counters, importedCounters);
     QVERIFY(PendingNumbering::entries(f.account->settings, f.account->account).isEmpty());
@@ -171,7 +176,7 @@ void TestLocalImportSync::ensureFailuresWaitForTheNextRun()
 
     QCOMPARE(PendingNumbering::entries(f.account->settings, f.account->account), importedCounters);
     QVERIFY(f.server.account().counters.isEmpty());
-    QCOMPARE(f.account->status(), SyncEngine::Status::idle());
+    QCOMPARE(f.account->status(), importedStatus);
     QVERIFY(f.server.account().record(QStringLiteral("client"), f.uuids.value(QStringLiteral("Lambert"))));
 
     f.server.server().clearFaults();

@@ -53,6 +53,8 @@ private slots:
     void headCheckSendsWhatWaitedOffline();
     void localModeHasNoEngine();
     void rowGoesWithTheEngine();
+    void oneAnswerEndsOffline_data();
+    void oneAnswerEndsOffline();
 };
 
 void TestSyncRow::signedInScopeSyncs()
@@ -239,6 +241,44 @@ void TestSyncRow::rowGoesWithTheEngine()
     QVERIFY(footer.syncRow());
     footer.setSyncEngine(nullptr);
     QVERIFY(!footer.syncRow());
+}
+
+void TestSyncRow::oneAnswerEndsOffline_data()
+{
+    QTest::addColumn<bool>("byRun");
+    QTest::newRow("a check of the head") << false;
+    QTest::newRow("a run asked for on the row") << true;
+}
+
+// A session opened while the server was gone says "Hors ligne" on its account row; the first answer of the server to
+// the synchronisation ends it, so that the two rows never contradict each other.
+void TestSyncRow::oneAnswerEndsOffline()
+{
+    QFETCH(bool, byRun);
+    SignedIn s;
+    QTRY_COMPARE(s.engine().status(), SyncEngine::Status::idle());
+    FakeServer& server = s.shell.h.f.server;
+    server.injectEverywhere(FakeServer::Fault::drop());
+    Await::done(s.shell.h.auth.restore());
+    QVERIFY(s.shell.h.auth.offline());
+    // The account row is made again at each change: the one shown is the last made.
+    const auto accountLine = [&s] {
+        const QList<QLabel*> lines
+            = s.scope->contentView()->footer()->findChildren<QLabel*>(QStringLiteral("accountSubtitle"));
+        return lines.isEmpty() ? QString() : lines.constLast()->text();
+    };
+    QTRY_COMPARE(accountLine(), QStringLiteral("Hors ligne"));
+
+    server.clearFaults();
+    if (byRun) {
+        s.row()->click();
+    } else {
+        QCOMPARE(s.shell.waits.size(), 1);
+        s.shell.fireWait();
+    }
+    QTRY_VERIFY(!s.shell.h.auth.offline());
+    QTRY_COMPARE(accountLine(), QStringLiteral("Émile Durand"));
+    QTRY_COMPARE(s.row()->titleText(), QStringLiteral("Synchronisé"));
 }
 
 QTEST_MAIN(TestSyncRow)
