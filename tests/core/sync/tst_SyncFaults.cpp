@@ -40,12 +40,19 @@ Target target(Step step)
     return {};
 }
 
-// The scale of the client's time-outs while a call the server never answers waits: it ends after a second or two, and
-// the calls before it in the run keep time-outs that no busy machine reaches. Head and call time-outs scale together,
-// so the step that times out decides the scale (files have a silence of their own).
+// The scale of the client's time-outs while a call the server never answers waits: it ends within a second or two,
+// and the calls before it in the run keep time-outs that no busy machine reaches. Head and call time-outs scale
+// together, so the step that times out decides the scale (files have a silence of their own).
 double timeScale(Step step)
 {
-    return step == Step::head ? 0.1 : 0.04; // the head's 10 s become 1 s; a push's or a page's 60 s, 2.4 s
+    switch (step) {
+    case Step::head:
+        return 0.05; // the first call of a check: its 10 s become 0.5 s
+    case Step::push1:
+        return 0.01; // the first call of a run: its 60 s become 0.6 s
+    default:
+        return 0.04; // after calls that must go through: 60 s become 2.4 s
+    }
 }
 
 // A second push batch needs more records than one batch holds; the other steps need a few pages of ten.
@@ -150,7 +157,7 @@ void TestSyncFaults::faultTable()
     const qint64 cursorBefore = side.engine->cursor();
     const bool transfer = step == Step::upload || step == Step::download;
     if (timesOut && transfer)
-        side.engine->setTransferSilence(1);
+        side.engine->setTransferSilence(0.5);
     else if (timesOut)
         side.engine->setTimeScale(timeScale(step));
     if (step == Step::head) {
@@ -161,6 +168,9 @@ void TestSyncFaults::faultTable()
     }
     side.engine->setTimeScale(1);
     side.engine->setTransferSilence(180);
+    // The request that timed out is the one the row names, still unanswered.
+    if (timesOut)
+        QCOMPARE(s.server().heldCount(), 1);
 
     switch (outcome) {
     case Outcome::idle:
