@@ -9,8 +9,10 @@
 #include <utility>
 
 // Runs the event loop until a task ends and gives its result; tests only. A task that never ends stops the test
-// program after 30 seconds instead of hanging it.
+// program after four minutes instead of hanging it: long past what a busy machine takes, short of a test's time limit.
 namespace Await {
+
+inline constexpr int hangMs = 240000;
 
 template <typename T> T result(QCoro::Task<T>&& task)
 {
@@ -22,7 +24,7 @@ template <typename T> T result(QCoro::Task<T>&& task)
     };
     auto running = run();
     if (!value) {
-        QTimer::singleShot(30000, &loop, [] { qFatal("Await::result: the task did not end within 30 seconds"); });
+        QTimer::singleShot(hangMs, &loop, [] { qFatal("Await::result: the task did not end within four minutes"); });
         loop.exec();
     }
     return std::move(*value);
@@ -39,7 +41,7 @@ inline void done(QCoro::Task<void>&& task)
     };
     auto running = run();
     if (!finished) {
-        QTimer::singleShot(30000, &loop, [] { qFatal("Await::done: the task did not end within 30 seconds"); });
+        QTimer::singleShot(hangMs, &loop, [] { qFatal("Await::done: the task did not end within four minutes"); });
         loop.exec();
     }
 }

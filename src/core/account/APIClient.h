@@ -64,6 +64,8 @@ public:
 
     // timeScale multiplies every time-out; tests shorten them with it.
     APIClient(QNetworkAccessManager* network, Settings* settings, double timeScale = 1.0);
+    // Applies to the requests sent from now on.
+    void setTimeScale(double timeScale) { m_timeScale = timeScale; }
 
     // The vendor's server, used when no address is stored.
     static QString defaultServer();

@@ -103,6 +103,8 @@ public:
     // The longest silence of a file's transfer, in seconds (scaled like every time-out of the client): a transfer
     // fails only when no byte moved for that long, however long it lasts.
     void setTransferSilence(double seconds) { m_state.transferSilence = seconds; }
+    // Multiplies every time-out of the requests sent from now on, the transfers' silence included.
+    void setTimeScale(double timeScale) { m_state.api.setTimeScale(timeScale); }
     // The wait of scheduleSoon(); a second unless set.
     void setDebounceDelay(std::chrono::milliseconds delay) { m_debounce.setInterval(delay); }
 

@@ -502,7 +502,8 @@ private slots:
         process.start(script,
             QStringList{QStringLiteral("-q"), QStringLiteral("--peppol-rules"), QStringLiteral("3.0.21")} + m_written);
         QVERIFY(process.waitForStarted());
-        QVERIFY(process.waitForFinished(240000));
+        // However long a busy machine takes: a validator that hangs is stopped by the test's own time limit.
+        QVERIFY(process.waitForFinished(-1));
         const QString out = QString::fromUtf8(process.readAllStandardOutput());
         const QString err = QString::fromUtf8(process.readAllStandardError());
         QVERIFY2(process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0, qPrintable(out + err));

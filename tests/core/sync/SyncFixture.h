@@ -44,7 +44,8 @@ struct SyncSide {
     std::unique_ptr<SyncEngine> engine;
     int unauthorized = 0;
 
-    SyncSide(AccountFixture& fixture, qint64 accountID, const QString& sessionToken, double scale = 0.02)
+    // The program's own time-outs unless a test shortens them: a machine however busy never reaches them.
+    SyncSide(AccountFixture& fixture, qint64 accountID, const QString& sessionToken, double scale = 1.0)
         : account(accountID), network(&fixture.network), timeScale(scale), token(sessionToken)
     {
         settings.setValue(APIClient::serverKey, fixture.server.baseUrl());
@@ -197,7 +198,7 @@ struct SyncServer {
 
     FakeServer& server() { return fixture.server; }
     FakeServer::Account& account() { return *fixture.server.account(id); }
-    std::unique_ptr<SyncSide> side(double timeScale = 0.02)
+    std::unique_ptr<SyncSide> side(double timeScale = 1.0)
     {
         return std::make_unique<SyncSide>(fixture, id, token, timeScale);
     }

@@ -15,7 +15,6 @@ struct Target {
     QByteArray method;
     QString path;
     int nth;
-    int delayMs; // past the request's time-out
 };
 
 Target target(Step step)
@@ -24,21 +23,42 @@ Target target(Step step)
     const QString files = QStringLiteral("/api/app/files/");
     switch (step) {
     case Step::head:
-        return {"GET", QStringLiteral("/api/app/sync/head"), 1, 600};
+        return {"GET", QStringLiteral("/api/app/sync/head"), 1};
     case Step::push1:
-        return {"POST", sync, 1, 1800};
+        return {"POST", sync, 1};
     case Step::push2:
-        return {"POST", sync, 2, 1800};
+        return {"POST", sync, 2};
     case Step::pull1:
-        return {"GET", sync, 1, 1800};
+        return {"GET", sync, 1};
     case Step::pull3:
-        return {"GET", sync, 3, 1800};
+        return {"GET", sync, 3};
     case Step::upload:
-        return {"PUT", files, 1, 4200};
+        return {"PUT", files, 1};
     case Step::download:
-        return {"GET", files, 1, 4200};
+        return {"GET", files, 1};
     }
     return {};
+}
+
+// The scale of the client's time-outs while a call the server never answers waits: it ends within a second or two,
+// and the calls before it in the run keep time-outs that no busy machine reaches. Head and call time-outs scale
+// together, so the step that times out decides the scale (files have a silence of their own).
+double timeScale(Step step)
+{
+    switch (step) {
+    case Step::head:
+        return 0.05; // the first call of a check: its 10 s become 0.5 s
+    case Step::push1:
+        return 0.01; // the first call of a run: its 60 s become 0.6 s
+    default:
+        return 0.04; // after calls that must go through: 60 s become 2.4 s
+    }
+}
+
+// A second push batch needs more records than one batch holds; the other steps need a few pages of ten.
+int clientsFor(Step step)
+{
+    return step == Step::push2 ? int(SyncEngine::batchSize) + 40 : 24;
 }
 
 } // namespace
@@ -95,7 +115,8 @@ void TestSyncFaults::faultTable_data()
             row("one byte more than announced")
                 << step << Fault::status(200, QByteArray(1025, 'o'), "application/octet-stream") << 1
                 << Outcome::waiting;
-        row("time-out") << step << Fault::delay(target(step).delayMs) << 1 << Outcome::offline;
+        // Never answered: the client's own time-out ends the request, however slow the machine.
+        row("time-out") << step << Fault::hold() << 1 << Outcome::offline;
         // Qt sends a request again after a broken connection: every attempt from the nth on breaks.
         row("dropped connection") << step << Fault::drop() << -1 << Outcome::offline;
         row("cut connection") << step << Fault::truncate() << -1 << Outcome::offline;
@@ -114,10 +135,12 @@ void TestSyncFaults::faultTable()
     QFETCH(int, times);
     QFETCH(Outcome, outcome);
 
+    const bool timesOut = fault.kind == Fault::Kind::hold;
+    const int clients = clientsFor(step);
     SyncServer s;
-    s.server().setPullPageSize(100);
+    s.server().setPullPageSize(step == Step::push2 ? 100 : 10);
     auto a = s.side();
-    for (int i = 0; i < 240; ++i)
+    for (int i = 0; i < clients; ++i)
         a->client(QStringLiteral("Client %1").arg(i));
     const auto owner = a->client(QStringLiteral("Garage"));
     const auto car = a->vehicle(owner, QStringLiteral("Audi"));
@@ -132,12 +155,22 @@ void TestSyncFaults::faultTable()
     s.server().injectAt(where.method, where.path, where.nth, fault, times);
     SyncSide& side = onB ? *b : *a;
     const qint64 cursorBefore = side.engine->cursor();
+    const bool transfer = step == Step::upload || step == Step::download;
+    if (timesOut && transfer)
+        side.engine->setTransferSilence(0.5);
+    else if (timesOut)
+        side.engine->setTimeScale(timeScale(step));
     if (step == Step::head) {
         s.account().revision = 1; // something to pull
         Await::done(side.engine->checkRemote());
     } else {
         side.sync();
     }
+    side.engine->setTimeScale(1);
+    side.engine->setTransferSilence(180);
+    // The request that timed out is the one the row names, still unanswered.
+    if (timesOut)
+        QCOMPARE(s.server().heldCount(), 1);
 
     switch (outcome) {
     case Outcome::idle:
@@ -160,7 +193,7 @@ void TestSyncFaults::faultTable()
         // Every record came, and the receipt after the failed file too.
         QCOMPARE(side.status(), SyncEngine::Status::failed(SyncEngine::waitingMessage(1)));
         QVERIFY(side.engine->lastSync());
-        QCOMPARE(side.context->fetchCount<Client>(), 241);
+        QCOMPARE(side.context->fetchCount<Client>(), clients + 1);
         QVERIFY(!QFileInfo::exists(side.files() + u'/' + file->storedPath()));
         for (const auto& expense : side.context->fetch<Expense>())
             QCOMPARE(SyncSide::digestOf(side.files() + u'/' + expense->receiptPath()), expense->receiptSha256());
@@ -172,20 +205,19 @@ void TestSyncFaults::faultTable()
         if (step == Step::pull1)
             QCOMPARE(side.engine->cursor(), cursorBefore);
         if (step == Step::pull3) {
-            QCOMPARE(side.engine->cursor(), 200);
-            QCOMPARE(side.context->fetchCount<Client>(), 200);
+            QCOMPARE(side.engine->cursor(), 20);
+            QCOMPARE(side.context->fetchCount<Client>(), 20);
             QVERIFY(!side.context->hasChanges());
         }
     }
 
     // Nothing is lost: once the server behaves, both sides hold the same records and bytes.
     s.server().clearFaults();
-    QTest::qWait(step == Step::head || outcome != Outcome::offline ? 0 : 100);
     a->sync();
     b->sync();
     QCOMPARE(a->status(), SyncEngine::Status::idle());
     QCOMPARE(b->status(), SyncEngine::Status::idle());
-    QCOMPARE(b->context->fetchCount<Client>(), 241);
+    QCOMPARE(b->context->fetchCount<Client>(), clients + 1);
     QCOMPARE(b->state(), a->state());
     QCOMPARE(s.account().files.value(file->uuid()), QByteArray(1024, 'o'));
     QCOMPARE(a->engine->unsentChanges(), QStringList());

@@ -2,9 +2,11 @@
 
 #include "library/Library.h"
 
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QSignalSpy>
+#include <QTimer>
 
 using Fault = FakeServer::Fault;
 using Reply = FakeServer::Reply;
@@ -227,20 +229,43 @@ void TestSyncProtocol::head()
     QCOMPARE(int(a->status().kind), finalKind);
 }
 
+// Each call restarts the wait, so a burst gives one run, a full delay after its last call. A machine too busy to make
+// the second call before the first wait ended shows nothing about the restart: such a try is made again.
 void TestSyncProtocol::debounceCollapsesABurst()
 {
     SyncServer s;
     auto a = s.side();
-    a->engine->setDebounceDelay(std::chrono::milliseconds(150));
+    const qint64 delay = 400;
+    a->engine->setDebounceDelay(std::chrono::milliseconds(delay));
+    QSignalSpy starts(a->engine.get(), &SyncEngine::statusChanged);
     QSignalSpy runs(a->engine.get(), &SyncEngine::runFinished);
-    for (int i = 0; i < 3; ++i) {
+    QElapsedTimer clock;
+    bool restarted = false;
+    for (int attempt = 0; attempt < 20 && !restarted; ++attempt) {
+        starts.clear();
+        runs.clear();
+        clock.start();
         a->engine->scheduleSoon();
-        QTest::qWait(40);
+        QVERIFY(until([&] { return clock.elapsed() >= delay / 2 || !starts.isEmpty(); }));
+        if (starts.isEmpty()) {
+            // Back to back, with no event in between: nothing can run before the last call.
+            const qint64 lastCall = clock.elapsed();
+            for (int i = 0; i < 3; ++i)
+                a->engine->scheduleSoon();
+            QVERIFY(until([&] { return !starts.isEmpty(); }));
+            // A timer may fire a little early, never by half its delay.
+            QVERIFY2(clock.elapsed() - lastCall >= delay * 9 / 10, qPrintable(QString::number(clock.elapsed())));
+            restarted = true;
+        }
+        QVERIFY(until([&] { return !runs.isEmpty() && !a->engine->isRunning(); }));
     }
-    QCOMPARE(runs.count(), 0);
-    QVERIFY(until([&] { return runs.count() == 1; }));
-    QTest::qWait(300);
+    QVERIFY(restarted);
+    // No second run follows: a mark set after the run ends goes off after any run the burst could still start.
+    bool marked = false;
+    QTimer::singleShot(2 * delay, this, [&] { marked = true; });
+    QVERIFY(until([&] { return marked; }));
     QCOMPARE(runs.count(), 1);
+    QVERIFY(!a->engine->isRunning());
 }
 
 void TestSyncProtocol::unauthorizedSignsOutOnce()

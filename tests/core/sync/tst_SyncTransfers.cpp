@@ -388,8 +388,9 @@ void TestSyncTransfers::aSlowTransferGoesOnWhileBytesMove()
     a->sync();
     QCOMPARE(a->status(), SyncEngine::Status::idle());
 
-    // 400 ms of silence at most; the body comes over about two seconds, 2 KiB every 40 ms.
-    auto b = s.side();
+    // 400 ms of silence at most; the body comes over about two seconds, 2 KiB every 40 ms, longer than a call with
+    // that time-out may last.
+    auto b = s.side(0.02);
     b->engine->setTransferSilence(20);
     s.server().inject("GET", QStringLiteral("/api/app/files/") + file->uuid(), Fault::pace(2048, 40));
     b->sync();
@@ -410,7 +411,7 @@ void TestSyncTransfers::aStalledUploadEndsAfterItsSilence()
     QFETCH(qint64, size);
     SyncServer s;
     auto a = s.side();
-    a->engine->setTransferSilence(20);
+    a->engine->setTransferSilence(0.4);
     const auto owner = a->client(QStringLiteral("Garage"));
     const auto file = a->file(
         FileOwner(a->vehicle(owner, QStringLiteral("Audi"))), QStringLiteral("lecture.bin"), content(size, 4));
@@ -431,7 +432,7 @@ void TestSyncTransfers::filesDeletedDuringAStoppedUploadAreLetGo()
 {
     SyncServer s;
     auto a = s.side();
-    a->engine->setTransferSilence(40);
+    a->engine->setTransferSilence(0.8);
     const FileOwner owner(a->vehicle(a->client(QStringLiteral("Garage")), QStringLiteral("Audi")));
     const auto first = a->file(owner, QStringLiteral("lecture.bin"), content(4096, 5));
     QStringList deletedUuids;

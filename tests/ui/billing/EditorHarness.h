@@ -44,7 +44,7 @@ struct EditorHarness {
         } else {
             f = std::make_unique<BillingFixture>();
         }
-        auth = std::make_unique<AuthStore>(account.api(0.05), &account.secrets, &account.settings);
+        auth = std::make_unique<AuthStore>(account.api(), &account.secrets, &account.settings);
         if (mode == Mode::local) {
             auth->startLocal();
             return;

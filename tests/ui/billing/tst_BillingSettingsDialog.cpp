@@ -31,7 +31,7 @@ const QString offline = QStringLiteral("Hors ligne : le prochain num√©ro affich√
 // A session of its own (local, or an account on the fake server), a settings record and a clock in March 2026.
 struct Setup {
     AccountFixture f;
-    AuthStore auth{f.api(0.05), &f.secrets, &f.settings};
+    AuthStore auth{f.api(), &f.secrets, &f.settings};
     FixedClock clock;
     std::shared_ptr<BillingSettings> settings = std::make_shared<BillingSettings>();
     qint64 accountId = 0;

@@ -166,11 +166,11 @@ private slots:
     void theEditorGoesWhileTheServerAnswers()
     {
         EditorHarness h(Mode::account);
-        h.account.server.inject("POST", next, Fault::delay(300));
+        h.account.server.inject("POST", next, Fault::hold());
         auto invoice = h.f->readyDraft(DocumentKind::invoice);
         DocumentDetailView& view = h.open(invoice);
         validateThroughTheDialog(view);
-        QTRY_COMPARE(h.account.server.requests("POST", next).size(), 1);
+        QTRY_COMPARE(h.account.server.heldCount(), 1);
         QVERIFY(BillingService::isValidating(*invoice));
 
         // Another editor opened on the document meanwhile is read-only until the validation ends.
@@ -180,6 +180,7 @@ private slots:
         QVERIFY(other.notesSection()->notes()->isReadOnly());
 
         h.view.reset();
+        h.account.server.releaseHeld();
         QTRY_VERIFY(invoice->number().has_value());
         QTRY_VERIFY(!other.locked());
         QVERIFY(!other.editable());

@@ -32,7 +32,7 @@ const QString renewPath = QStringLiteral("/api/app/agenda/renew");
 struct Links {
     SyncServer s;
     std::unique_ptr<SyncSide> side = s.side();
-    AuthStore auth{s.fixture.api(0.02), &s.fixture.secrets, &s.fixture.settings};
+    AuthStore auth{s.fixture.api(), &s.fixture.secrets, &s.fixture.settings};
     FakeWorkspace workspace;
 
     Links()

@@ -40,7 +40,7 @@ PartyInfo seller(const QString& company, const QString& name, const QString& ema
 // remembers, and a PDF to attach.
 struct Harness {
     AccountFixture f;
-    AuthStore auth{f.api(0.05), &f.secrets, &f.settings};
+    AuthStore auth{f.api(), &f.secrets, &f.settings};
     TempLibrary library;
     FakeMailHandOff handOff;
     QTemporaryDir files;
