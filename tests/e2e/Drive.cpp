@@ -134,8 +134,12 @@ bool reachable(QWidget* widget)
     for (int pass = 0; pass < 4 && widget->mapTo(window, QPoint(0, 0)) != before; ++pass) {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         for (QWidget* at = widget->parentWidget(); at && at != window; at = at->parentWidget()) {
-            if (auto* area = qobject_cast<QScrollArea*>(at))
-                area->ensureWidgetVisible(widget, 0, 0);
+            // The whole widget, as a person scrolls to it: ensureWidgetVisible would settle for a text box's cursor.
+            auto* area = qobject_cast<QScrollArea*>(at);
+            if (area && area->widget() && area->widget()->isAncestorOf(widget)) {
+                const QRect rect(widget->mapTo(area->widget(), QPoint(0, 0)), widget->size());
+                area->ensureVisible(rect.center().x(), rect.center().y(), rect.width() / 2, rect.height() / 2);
+            }
         }
         before = widget->mapTo(window, QPoint(0, 0));
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);

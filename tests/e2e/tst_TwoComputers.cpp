@@ -405,7 +405,7 @@ private slots:
         QVERIFY(sheet);
         auto* query = Drive::find<QLineEdit>(QStringLiteral("Nom, plaque, VIN, n° de facture, fournisseur…"), sheet);
         QVERIFY(Drive::type(query, QStringLiteral("Courroie")));
-        QVERIFY(Drive::find(QStringLiteral("INTERVENTION"), sheet));
+        QVERIFY(!Drive::paintedRow(QStringLiteral("INTERVENTION"), sheet).isEmpty());
         QTest::keyClick(query, Qt::Key_Return);
         QTRY_VERIFY(!sheet || !sheet->isVisible());
 

@@ -34,6 +34,19 @@ std::optional<QString> sendable(std::optional<QString> token)
     return token;
 }
 
+// One file is named in the first text; several are counted in the second, which names the first three.
+QString filesMessage(const QStringList& names, const QString& one, const QString& several)
+{
+    if (names.size() == 1)
+        return one.arg(names.first());
+    constexpr qsizetype named = 3;
+    QStringList quoted;
+    for (const QString& name : names.first(std::min(named, names.size())))
+        quoted.append(QStringLiteral("«\u00A0%1\u00A0»").arg(name));
+    return several.arg(names.size())
+        .arg(quoted.join(QStringLiteral(", ")) + (names.size() > named ? QStringLiteral(", …") : QString()));
+}
+
 } // namespace
 
 // ---- Creation and state
@@ -53,35 +66,20 @@ QString SyncEngine::waitingMessage(int files)
 
 QString SyncEngine::changedMessage(const QStringList& names)
 {
-    if (names.size() == 1)
-        return QStringLiteral("Le fichier «\u00A0%1\u00A0» a été modifié sur le disque depuis son ajout\u00A0: il "
-                              "n’est pas envoyé. Ajoutez-le à nouveau pour l’envoyer.")
-            .arg(names.first());
-    constexpr qsizetype named = 3;
-    QStringList quoted;
-    for (const QString& name : names.first(std::min(named, names.size())))
-        quoted.append(QStringLiteral("«\u00A0%1\u00A0»").arg(name));
-    return QStringLiteral("%1 fichiers ont été modifiés sur le disque depuis leur ajout\u00A0: ils ne sont pas envoyés "
-                          "(%2). Ajoutez-les à nouveau pour les envoyer.")
-        .arg(names.size())
-        .arg(quoted.join(QStringLiteral(", ")) + (names.size() > named ? QStringLiteral(", …") : QString()));
+    return filesMessage(names,
+        QStringLiteral("Le fichier «\u00A0%1\u00A0» a été modifié sur le disque depuis son ajout\u00A0: il "
+                       "n’est pas envoyé. Ajoutez-le à nouveau pour l’envoyer."),
+        QStringLiteral("%1 fichiers ont été modifiés sur le disque depuis leur ajout\u00A0: ils ne sont pas envoyés "
+                       "(%2). Ajoutez-les à nouveau pour les envoyer."));
 }
 
-// Names up to three files, as the message of the changed ones does.
 QString SyncEngine::unreadableMessage(const QStringList& names)
 {
-    if (names.size() == 1)
-        return QStringLiteral("Le fichier «\u00A0%1\u00A0» est introuvable sur le disque\u00A0: il n’est pas envoyé. "
-                              "Remettez-le à sa place pour l’envoyer.")
-            .arg(names.first());
-    constexpr qsizetype named = 3;
-    QStringList quoted;
-    for (const QString& name : names.first(std::min(named, names.size())))
-        quoted.append(QStringLiteral("«\u00A0%1\u00A0»").arg(name));
-    return QStringLiteral("%1 fichiers sont introuvables sur le disque\u00A0: ils ne sont pas envoyés (%2). "
-                          "Remettez-les à leur place pour les envoyer.")
-        .arg(names.size())
-        .arg(quoted.join(QStringLiteral(", ")) + (names.size() > named ? QStringLiteral(", …") : QString()));
+    return filesMessage(names,
+        QStringLiteral("Le fichier «\u00A0%1\u00A0» est introuvable sur le disque\u00A0: il n’est pas envoyé. "
+                       "Remettez-le à sa place pour l’envoyer."),
+        QStringLiteral("%1 fichiers sont introuvables sur le disque\u00A0: ils ne sont pas envoyés (%2). "
+                       "Remettez-les à leur place pour les envoyer."));
 }
 
 QString SyncEngine::deletedRecordsKey(qint64 account)
