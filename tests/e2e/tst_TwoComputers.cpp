@@ -23,6 +23,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QRandomGenerator>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTextCursor>
 
@@ -50,6 +51,10 @@ const QString outagePlate = QStringLiteral("1-OFF-042");
 const QString searchEmail = QStringLiteral("bureau@example.be");
 const QString unreadableEmail = QStringLiteral("depot@example.be");
 const QString offlineEmail = QStringLiteral("relais@example.be");
+const QString deletionEmail = QStringLiteral("carrosserie@example.be");
+const QString deletionRole = QStringLiteral("desk typing in a deleted job");
+const QString deletionPlate = QStringLiteral("1-DEL-007");
+const QString typedInDeleted = QStringLiteral("Turbo démonté, joint à commander");
 
 // Signs in on the sign-in screen, the account server's address typed under "Serveur" as a workshop would.
 void signIn(const QString& server, const QString& account = email)
@@ -164,6 +169,25 @@ void addClientWithVehicle(const QString& firstName, const QString& lastName, con
     Drive::fillSheet({{QStringLiteral("Prénom"), firstName}, {QStringLiteral("Nom"), lastName}});
     QVERIFY(Drive::click(QStringLiteral("Ajouter un véhicule")));
     Drive::fillSheet(car);
+}
+
+// The jobs of the computer's store.
+qsizetype jobCount(const Computer& computer)
+{
+    auto* scope = computer.window()->findChild<AccountScope*>();
+    return scope && scope->context() ? scope->context()->fetch<Job>().size() : -1;
+}
+
+// Asks for a synchronisation from the status row, as the user does, and waits until one run has gone through.
+void syncOnce(const Computer& computer)
+{
+    auto* scope = computer.window()->findChild<AccountScope*>();
+    auto* row = computer.window()->findChild<SyncStatusRow*>(QStringLiteral("syncRow"));
+    QVERIFY(scope && scope->syncEngine() && row);
+    QSignalSpy done(scope->syncEngine(), &SyncEngine::lastSyncChanged);
+    QTRY_VERIFY_WITH_TIMEOUT(row->isEnabled(), 60000);
+    row->click();
+    QTRY_VERIFY_WITH_TIMEOUT(!done.isEmpty(), 60000);
 }
 
 QString digestOf(const QString& path)
@@ -544,6 +568,89 @@ private slots:
         first.quit();
     }
 
+    // The first computer deletes a job while the second one types in its notes, and the second's edit reaches the
+    // account after the deletion: the job does not come back, neither on a desk nor on the account, and stays gone
+    // after one more synchronisation of each.
+    void aJobDeletedWhileTheOtherDeskTypesStaysDeleted()
+    {
+        m_server = std::make_unique<FakeServer>();
+        FakeServer& server = *m_server;
+        // After the accounts of the scenes before, whose libraries stay in this home: this one's library is new.
+        server.addAccount(email, password);
+        server.addAccount(outageEmail, password);
+        server.addAccount(unreadableEmail, password);
+        server.addAccount(offlineEmail, password);
+        server.addAccount(searchEmail, password);
+        FakeServer::Account& account = server.addAccount(deletionEmail, password);
+        Computer first;
+        first.start();
+        signIn(server.baseUrl(), deletionEmail);
+        auto* scope = first.window()->findChild<AccountScope*>();
+        QVERIFY(scope && scope->syncEngine());
+        addClientWithVehicle(QStringLiteral("Sofie"), QStringLiteral("Maes"),
+            {{QStringLiteral("Marque"), QStringLiteral("Peugeot")}, {QStringLiteral("Plaque"), deletionPlate}});
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY(Drive::click(QStringLiteral("Nouvelle reprogrammation")));
+        const std::shared_ptr<Job> job = theJob(first);
+        QVERIFY(job);
+        const QString uuid = job->uuid();
+        const auto onServer = [&account, &uuid] { return account.record(QStringLiteral("job"), uuid); };
+        QTRY_VERIFY_WITH_TIMEOUT(onServer() && !onServer()->deleted, 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            !scope->syncEngine()->isRunning() && scope->syncEngine()->unsentChanges().isEmpty(), 60000);
+
+        QTemporaryDir handshake;
+        QTemporaryDir otherHome;
+        QProcessEnvironment other;
+        other.insert(QStringLiteral("MERVALON_E2E_HOME"), otherHome.path());
+        other.insert(QString::fromLatin1(serverVariable), server.baseUrl());
+        other.insert(QString::fromLatin1(signalVariable), handshake.path());
+        const std::unique_ptr<QProcess> second = Workshop::startAgain(deletionRole, other);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            QFile::exists(handshake.filePath(QStringLiteral("ready"))) || second->state() == QProcess::NotRunning,
+            240000);
+        QVERIFY(second->state() != QProcess::NotRunning);
+
+        // The second desk's push waits at the account until the deletion is there.
+        server.inject("POST", QStringLiteral("/api/app/sync"), FakeServer::Fault::hold());
+        QVERIFY(raise(handshake.path(), QStringLiteral("type")));
+        QTRY_COMPARE_WITH_TIMEOUT(server.heldCount(), 1, 120000);
+
+        QVERIFY(Drive::clickRow(QStringLiteral("Interventions")));
+        QVERIFY(Drive::clickRow(deletionPlate));
+        QVERIFY(Drive::click(QStringLiteral("Supprimer l'intervention")));
+        QDialog* confirmation = Drive::dialog();
+        QVERIFY(confirmation);
+        QVERIFY(Drive::click(QStringLiteral("Supprimer"), confirmation));
+        QTRY_COMPARE(jobCount(first), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(onServer() && onServer()->deleted, 60000);
+        const qint64 deletedAt = onServer()->revision;
+
+        // The second desk's edit now lands on the account after the deletion.
+        server.releaseHeld();
+        QTRY_VERIFY_WITH_TIMEOUT(onServer()->revision > deletedAt, 60000);
+        // The second desk learns of the deletion, unless the job came back here first.
+        const QString gone = handshake.filePath(QStringLiteral("gone"));
+        QTRY_VERIFY_WITH_TIMEOUT(
+            QFile::exists(gone) || jobCount(first) != 0 || second->state() == QProcess::NotRunning, 240000);
+        QCOMPARE(jobCount(first), 0);
+        QVERIFY(QFile::exists(gone));
+        QTRY_VERIFY_WITH_TIMEOUT(onServer()->deleted, 60000);
+
+        // One more synchronisation of each desk brings nothing back.
+        syncOnce(first);
+        QCOMPARE(jobCount(first), 0);
+        QVERIFY(onServer()->deleted);
+        QVERIFY(raise(handshake.path(), QStringLiteral("again")));
+        QCOMPARE(Workshop::finished(*second), 0);
+        QVERIFY(onServer()->deleted);
+        syncOnce(first);
+        QCOMPARE(jobCount(first), 0);
+        QVERIFY(!Drive::isShown(deletionPlate));
+        first.quit();
+    }
+
     void cleanup()
     {
         if (QTest::currentTestFailed() && m_server) {
@@ -563,7 +670,8 @@ private slots:
     void init()
     {
         const QHash<QString, QString> parts{{secondRole, QStringLiteral("receivesTheRecordAndTheFile")},
-            {outageRole, QStringLiteral("receivesWhatWasMadeDuringTheOutage")}};
+            {outageRole, QStringLiteral("receivesWhatWasMadeDuringTheOutage")},
+            {deletionRole, QStringLiteral("typesInAJobTheOtherDeskDeletes")}};
         if (parts.value(Workshop::role()) != QString::fromLatin1(QTest::currentTestFunction()))
             QSKIP("another scene's part");
     }
@@ -612,6 +720,29 @@ private slots:
         QVERIFY(Drive::clickRow(outageFirstName + u' ' + outageLastName));
         QVERIFY(Drive::find(outagePlate));
         QVERIFY(Drive::find(QStringLiteral("Devis — brouillon")));
+        second.quit();
+    }
+    // Types in the job's notes while the first desk deletes it; the deletion reaches this desk too.
+    void typesInAJobTheOtherDeskDeletes()
+    {
+        Computer second;
+        second.start();
+        signIn(qEnvironmentVariable(serverVariable), deletionEmail);
+        QVERIFY(Drive::clickRow(QStringLiteral("Interventions")));
+        QVERIFY(Drive::clickRow(deletionPlate));
+        QPlainTextEdit* notes = jobNotes(second);
+        QVERIFY(notes && theJob(second));
+        const QString handshake = qEnvironmentVariable(signalVariable);
+        QVERIFY(raise(handshake, QStringLiteral("ready")));
+        QVERIFY(waitFor(handshake, QStringLiteral("type")));
+        QVERIFY(Drive::type(notes, typedInDeleted));
+        QCOMPARE(theJob(second)->notes(), typedInDeleted);
+
+        QTRY_COMPARE_WITH_TIMEOUT(jobCount(second), 0, 120000);
+        QVERIFY(raise(handshake, QStringLiteral("gone")));
+        QVERIFY(waitFor(handshake, QStringLiteral("again")));
+        syncOnce(second);
+        QCOMPARE(jobCount(second), 0);
         second.quit();
     }
 };
