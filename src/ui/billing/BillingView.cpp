@@ -25,6 +25,7 @@
 #include "queries/RecordListModel.h"
 
 #include <QComboBox>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
@@ -39,6 +40,46 @@ QColor overdueColour()
 {
     return Theme::withOpacity(DocumentStatusBadge::colour(DocumentBadge::Colour::overdue), 0.9);
 }
+
+// The title's row holds the buttons after the title while both fit in it; on a narrower column the buttons take a
+// row of their own under it, and the title keeps its whole word.
+class TitleButtons final : public QObject {
+public:
+    TitleButtons(const ListColumn& parts, QWidget* buttons) : QObject(parts.column), m_parts(parts), m_buttons(buttons)
+    {
+        m_parts.title->addWidget(m_buttons);
+        m_parts.column->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == m_parts.column && event->type() == QEvent::Resize)
+            place();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    void place()
+    {
+        const QWidget* title = m_parts.title->itemAt(0)->widget();
+        const QMargins margins = m_parts.stack->contentsMargins();
+        const int room = m_parts.column->contentsRect().width() - margins.left() - margins.right();
+        const bool fits = title->sizeHint().width() + m_parts.title->spacing() + m_buttons->sizeHint().width() <= room;
+        const bool besides = m_parts.title->indexOf(m_buttons) >= 0;
+        if (fits == besides)
+            return;
+        if (fits) {
+            m_parts.stack->removeWidget(m_buttons);
+            m_parts.title->addWidget(m_buttons);
+        } else {
+            m_parts.title->removeWidget(m_buttons);
+            m_parts.stack->insertWidget(1, m_buttons, 0, Qt::AlignLeft);
+        }
+    }
+
+    ListColumn m_parts;
+    QWidget* m_buttons;
+};
 
 } // namespace
 
@@ -55,7 +96,7 @@ BillingView::BillingView(const AppServices& environment, const ScreenWiring& wir
         this, QStringLiteral("Facturation"), listWidth, QStringLiteral("billingListPane"), QString());
     QWidget* pane = parts.column;
     QVBoxLayout* stack = parts.stack;
-    parts.title->addWidget(makeHeaderButtons(pane));
+    new TitleButtons(parts, makeHeaderButtons(pane));
     stack->addWidget(makeSummary(pane));
 
     m_search = new SearchField(QStringLiteral("N°, client, véhicule…"), pane);

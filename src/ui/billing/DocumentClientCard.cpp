@@ -70,7 +70,10 @@ DocumentClientCard::DocumentClientCard(
     m_vehicleRow = new QWidget(content);
     auto* vehicleLayout = new QHBoxLayout(m_vehicleRow);
     vehicleLayout->setContentsMargins(0, 0, 0, 0);
-    vehicleLayout->addWidget(KitLabel::make(QStringLiteral("Véhicule"), Fonts::font(12), Qt::white, m_vehicleRow));
+    QLabel* vehicleTitle = KitLabel::make(QStringLiteral("Véhicule"), Fonts::font(12), Qt::white, m_vehicleRow);
+    // The picker gives way to the title, whose word stays whole.
+    vehicleTitle->setMinimumWidth(vehicleTitle->sizeHint().width());
+    vehicleLayout->addWidget(vehicleTitle);
     m_vehiclePicker = new QComboBox(m_vehicleRow);
     m_vehiclePicker->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     m_vehiclePicker->setMinimumContentsLength(12);
