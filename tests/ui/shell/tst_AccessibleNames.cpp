@@ -53,7 +53,8 @@
 
 namespace {
 
-// What a person works with, as assistive technology lists it.
+// What a person works with, as assistive technology lists it. Written here apart from the kit's own list, which
+// decides what gets named: a kind of control that list forgot must still show up here as unnamed.
 bool isControl(const QWidget* widget)
 {
     return qobject_cast<const QAbstractButton*>(widget) || qobject_cast<const QLineEdit*>(widget)
