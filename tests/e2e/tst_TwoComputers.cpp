@@ -67,6 +67,14 @@ void signIn(const QString& server, const QString& account = email)
     QVERIFY(Drive::viewShowing(QStringLiteral("Clients")));
 }
 
+// Starts the computer and signs in to the account of the address: the computer's account scope, or null.
+AccountScope* startSignedIn(Computer& computer, const QString& server, const QString& account)
+{
+    computer.start();
+    signIn(server, account);
+    return computer.window()->findChild<AccountScope*>();
+}
+
 // Both desks write the notes of the same job within a second: the second computer first, the first one right after,
 // so that the account keeps the first computer's text, the last pushed.
 const QString secondNotes = QStringLiteral("Vanne EGR nettoyée");
@@ -200,6 +208,30 @@ QString digestOf(const QString& path)
     return QString::fromLatin1(hash.result().toHex());
 }
 
+// The second desk: this program run again in a role of its own, in a home of its own, telling through the handshake
+// folder when it is ready.
+struct OtherDesk {
+    QTemporaryDir home;
+    QTemporaryDir handshake;
+    QProcessEnvironment environment;
+    std::unique_ptr<QProcess> process;
+
+    // Starts it against the account server; true once it is ready or has ended.
+    bool start(const QString& role, const QString& server)
+    {
+        environment.insert(QStringLiteral("MERVALON_E2E_HOME"), home.path());
+        environment.insert(QString::fromLatin1(serverVariable), server);
+        environment.insert(QString::fromLatin1(signalVariable), handshake.path());
+        process = Workshop::startAgain(role, environment);
+        return QTest::qWaitFor(
+            [this] {
+                return QFile::exists(handshake.filePath(QStringLiteral("ready")))
+                    || process->state() == QProcess::NotRunning;
+            },
+            240000);
+    }
+};
+
 } // namespace
 
 // The first computer of the workshop, signed in to the account, and the account server both computers share.
@@ -208,15 +240,23 @@ class TwoComputers : public QObject {
 
     std::unique_ptr<FakeServer> m_server;
 
+    // A new account server with the accounts of the addresses in this order; the last one is returned.
+    FakeServer::Account& serveAccounts(const QStringList& addresses)
+    {
+        m_server = std::make_unique<FakeServer>();
+        FakeServer::Account* last = nullptr;
+        for (const QString& address : addresses)
+            last = &m_server->addAccount(address, password);
+        return *last;
+    }
+
 private slots:
     void aRecordAndAFileReachTheOtherComputer()
     {
-        m_server = std::make_unique<FakeServer>();
+        serveAccounts({email});
         FakeServer& server = *m_server;
-        server.addAccount(email, password);
         Computer first;
-        first.start();
-        signIn(server.baseUrl());
+        startSignedIn(first, server.baseUrl(), email);
         QCOMPARE(first.auth().phase(), AuthStore::Phase::signedIn);
 
         addClientWithVehicle(clientFirstName, clientLastName,
@@ -252,27 +292,19 @@ private slots:
             60000);
 
         // The second computer starts in a home of its own and receives what the first made.
-        QTemporaryDir otherHome;
-        QTemporaryDir handshake;
-        QProcessEnvironment other;
-        other.insert(QStringLiteral("MERVALON_E2E_HOME"), otherHome.path());
-        other.insert(QString::fromLatin1(serverVariable), server.baseUrl());
-        other.insert(QString::fromLatin1(digestVariable), digest);
-        other.insert(QString::fromLatin1(signalVariable), handshake.path());
-        const std::unique_ptr<QProcess> second = Workshop::startAgain(secondRole, other);
-        QTRY_VERIFY_WITH_TIMEOUT(
-            QFile::exists(handshake.filePath(QStringLiteral("ready"))) || second->state() == QProcess::NotRunning,
-            240000);
+        OtherDesk second;
+        second.environment.insert(QString::fromLatin1(digestVariable), digest);
+        QVERIFY(second.start(secondRole, server.baseUrl()));
 
         // While both are open, a client made on the first appears on the second without anyone asking.
         QVERIFY(Drive::clickRow(QStringLiteral("Clients")));
         QVERIFY(Drive::click(QStringLiteral("Nouveau client")));
         Drive::fillSheet({{QStringLiteral("Prénom"), laterFirstName}, {QStringLiteral("Nom"), laterLastName}});
 
-        writeTheNotesOnTheFirst(first, *account, handshake.path());
+        writeTheNotesOnTheFirst(first, *account, second.handshake.path());
         if (QTest::currentTestFailed())
             return;
-        QCOMPARE(Workshop::finished(*second), 0);
+        QCOMPARE(Workshop::finished(*second.process), 0);
 
         // Signing out ends the account's engine while the window that showed its state stays: nothing may still
         // reach it.
@@ -288,30 +320,18 @@ private slots:
     // other computer receives it, and the first one's status never said "Synchronisé" while any of it waited here.
     void workDoneDuringAnOutageGoesUpByItself()
     {
-        m_server = std::make_unique<FakeServer>();
-        FakeServer& server = *m_server;
         // Another account than the scene before, whose library stays in this home.
-        server.addAccount(email, password);
-        server.addAccount(outageEmail, password);
+        serveAccounts({email, outageEmail});
+        FakeServer& server = *m_server;
         Computer first;
-        first.start();
-        signIn(server.baseUrl(), outageEmail);
-        auto* scope = first.window()->findChild<AccountScope*>();
+        auto* scope = startSignedIn(first, server.baseUrl(), outageEmail);
         QVERIFY(scope && scope->syncEngine());
         SyncEngine* engine = scope->syncEngine();
         ModelContext* context = scope->context();
         QTRY_VERIFY_WITH_TIMEOUT(engine->lastSync().has_value(), 60000);
 
-        QTemporaryDir handshake;
-        QProcessEnvironment other;
-        QTemporaryDir otherHome;
-        other.insert(QStringLiteral("MERVALON_E2E_HOME"), otherHome.path());
-        other.insert(QString::fromLatin1(serverVariable), server.baseUrl());
-        other.insert(QString::fromLatin1(signalVariable), handshake.path());
-        const std::unique_ptr<QProcess> second = Workshop::startAgain(outageRole, other);
-        QTRY_VERIFY_WITH_TIMEOUT(
-            QFile::exists(handshake.filePath(QStringLiteral("ready"))) || second->state() == QProcess::NotRunning,
-            240000);
+        OtherDesk second;
+        QVERIFY(second.start(outageRole, server.baseUrl()));
 
         // Every state the row shows from now on, and each moment it said "Synchronisé" while work waited here. The
         // row follows the engine and the engine the store before these are told.
@@ -373,7 +393,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(onServer(), 3, 60000);
         QTRY_COMPARE_WITH_TIMEOUT(row->titleText(), QStringLiteral("Synchronisé"), 60000);
         QCOMPARE(engine->unsentChanges(), QStringList());
-        QCOMPARE(Workshop::finished(*second), 0);
+        QCOMPARE(Workshop::finished(*second.process), 0);
         // Sent by the engine once the server answered its check: nobody clicked, nothing was saved after.
         QVERIFY(headsSince(back) > 0);
         QVERIFY2(shown.contains(QStringLiteral("Hors ligne")), qPrintable(shown.join(QStringLiteral(" → "))));
@@ -387,13 +407,10 @@ private slots:
     // go.
     void typingStaysWithTheJobItWasTypedFor()
     {
-        m_server = std::make_unique<FakeServer>();
+        serveAccounts({searchEmail});
         FakeServer& server = *m_server;
-        server.addAccount(searchEmail, password);
         Computer first;
-        first.start();
-        signIn(server.baseUrl(), searchEmail);
-        auto* scope = first.window()->findChild<AccountScope*>();
+        auto* scope = startSignedIn(first, server.baseUrl(), searchEmail);
         QVERIFY(scope && scope->context());
 
         const QString alphaPlate = QStringLiteral("1-ALF-001");
@@ -460,15 +477,11 @@ private slots:
     // file at every run instead of saying "Synchronisé", and the file goes up by itself once its bytes are back.
     void aFileThatCannotBeReadIsNamedUntilItIsBack()
     {
-        m_server = std::make_unique<FakeServer>();
-        FakeServer& server = *m_server;
         // After the accounts of the scenes before, whose libraries stay in this home: this one's library is new.
-        server.addAccount(email, password);
-        server.addAccount(outageEmail, password);
-        server.addAccount(unreadableEmail, password);
+        serveAccounts({email, outageEmail, unreadableEmail});
+        FakeServer& server = *m_server;
         Computer first;
-        first.start();
-        signIn(server.baseUrl(), unreadableEmail);
+        startSignedIn(first, server.baseUrl(), unreadableEmail);
         addClientWithVehicle(clientFirstName, clientLastName,
             {{QStringLiteral("Marque"), QStringLiteral("Audi")}, {QStringLiteral("Modèle"), QStringLiteral("A4")},
                 {QStringLiteral("Plaque"), plate}});
@@ -531,17 +544,11 @@ private slots:
     // "Synchronisé", without anyone asking.
     void oneAnswerOfTheServerEndsOffline()
     {
-        m_server = std::make_unique<FakeServer>();
+        FakeServer::Account& account = serveAccounts({email, outageEmail, unreadableEmail, offlineEmail});
         FakeServer& server = *m_server;
-        server.addAccount(email, password);
-        server.addAccount(outageEmail, password);
-        server.addAccount(unreadableEmail, password);
-        FakeServer::Account& account = server.addAccount(offlineEmail, password);
         {
             Computer before;
-            before.start();
-            signIn(server.baseUrl(), offlineEmail);
-            auto* scope = before.window()->findChild<AccountScope*>();
+            auto* scope = startSignedIn(before, server.baseUrl(), offlineEmail);
             QVERIFY(scope && scope->syncEngine());
             QTRY_VERIFY_WITH_TIMEOUT(scope->syncEngine()->lastSync().has_value(), 60000);
             before.quit();
@@ -573,19 +580,12 @@ private slots:
     // after one more synchronisation of each.
     void aJobDeletedWhileTheOtherDeskTypesStaysDeleted()
     {
-        m_server = std::make_unique<FakeServer>();
-        FakeServer& server = *m_server;
         // After the accounts of the scenes before, whose libraries stay in this home: this one's library is new.
-        server.addAccount(email, password);
-        server.addAccount(outageEmail, password);
-        server.addAccount(unreadableEmail, password);
-        server.addAccount(offlineEmail, password);
-        server.addAccount(searchEmail, password);
-        FakeServer::Account& account = server.addAccount(deletionEmail, password);
+        FakeServer::Account& account
+            = serveAccounts({email, outageEmail, unreadableEmail, offlineEmail, searchEmail, deletionEmail});
+        FakeServer& server = *m_server;
         Computer first;
-        first.start();
-        signIn(server.baseUrl(), deletionEmail);
-        auto* scope = first.window()->findChild<AccountScope*>();
+        auto* scope = startSignedIn(first, server.baseUrl(), deletionEmail);
         QVERIFY(scope && scope->syncEngine());
         addClientWithVehicle(QStringLiteral("Sofie"), QStringLiteral("Maes"),
             {{QStringLiteral("Marque"), QStringLiteral("Peugeot")}, {QStringLiteral("Plaque"), deletionPlate}});
@@ -600,17 +600,10 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(
             !scope->syncEngine()->isRunning() && scope->syncEngine()->unsentChanges().isEmpty(), 60000);
 
-        QTemporaryDir handshake;
-        QTemporaryDir otherHome;
-        QProcessEnvironment other;
-        other.insert(QStringLiteral("MERVALON_E2E_HOME"), otherHome.path());
-        other.insert(QString::fromLatin1(serverVariable), server.baseUrl());
-        other.insert(QString::fromLatin1(signalVariable), handshake.path());
-        const std::unique_ptr<QProcess> second = Workshop::startAgain(deletionRole, other);
-        QTRY_VERIFY_WITH_TIMEOUT(
-            QFile::exists(handshake.filePath(QStringLiteral("ready"))) || second->state() == QProcess::NotRunning,
-            240000);
-        QVERIFY(second->state() != QProcess::NotRunning);
+        OtherDesk second;
+        QVERIFY(second.start(deletionRole, server.baseUrl()));
+        QVERIFY(second.process->state() != QProcess::NotRunning);
+        const QTemporaryDir& handshake = second.handshake;
 
         // The second desk's push waits at the account until the deletion is there.
         server.inject("POST", QStringLiteral("/api/app/sync"), FakeServer::Fault::hold());
@@ -633,7 +626,7 @@ private slots:
         // The second desk learns of the deletion, unless the job came back here first.
         const QString gone = handshake.filePath(QStringLiteral("gone"));
         QTRY_VERIFY_WITH_TIMEOUT(
-            QFile::exists(gone) || jobCount(first) != 0 || second->state() == QProcess::NotRunning, 240000);
+            QFile::exists(gone) || jobCount(first) != 0 || second.process->state() == QProcess::NotRunning, 240000);
         QCOMPARE(jobCount(first), 0);
         QVERIFY(QFile::exists(gone));
         QTRY_VERIFY_WITH_TIMEOUT(onServer()->deleted, 60000);
@@ -643,7 +636,7 @@ private slots:
         QCOMPARE(jobCount(first), 0);
         QVERIFY(onServer()->deleted);
         QVERIFY(raise(handshake.path(), QStringLiteral("again")));
-        QCOMPARE(Workshop::finished(*second), 0);
+        QCOMPARE(Workshop::finished(*second.process), 0);
         QVERIFY(onServer()->deleted);
         syncOnce(first);
         QCOMPARE(jobCount(first), 0);

@@ -207,3 +207,15 @@ struct SyncServer {
         return int(fixture.server.requests(method, path).size());
     }
 };
+
+// Bytes that no shortcut could pass for one another: the same size and seed give the same bytes.
+inline QByteArray content(qint64 size, int seed)
+{
+    QByteArray bytes(size, Qt::Uninitialized);
+    quint32 state = 2166136261u ^ quint32(seed);
+    for (qint64 i = 0; i < size; ++i) {
+        state = state * 16777619u + 1013904223u;
+        bytes[i] = char(state >> 24);
+    }
+    return bytes;
+}

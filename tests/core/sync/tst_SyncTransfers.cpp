@@ -18,18 +18,6 @@ using Reply = FakeServer::Reply;
 
 namespace {
 
-// Bytes that no shortcut could pass for one another.
-QByteArray content(qint64 size, int seed)
-{
-    QByteArray bytes(size, Qt::Uninitialized);
-    quint32 state = 2166136261u ^ quint32(seed);
-    for (qint64 i = 0; i < size; ++i) {
-        state = state * 16777619u + 1013904223u;
-        bytes[i] = char(state >> 24);
-    }
-    return bytes;
-}
-
 // A tune file whose original name is given and whose bytes lie on this side under a short stored name.
 std::shared_ptr<TuneFile> fileNamed(
     SyncSide& side, const FileOwner& owner, const QString& originalName, const QByteArray& bytes)

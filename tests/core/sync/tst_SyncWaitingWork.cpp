@@ -10,17 +10,6 @@
 
 namespace {
 
-QByteArray content(qint64 size, int seed)
-{
-    QByteArray bytes(size, Qt::Uninitialized);
-    quint32 state = 2166136261u ^ quint32(seed);
-    for (qint64 i = 0; i < size; ++i) {
-        state = state * 16777619u + 1013904223u;
-        bytes[i] = char(state >> 24);
-    }
-    return bytes;
-}
-
 // Removes whatever lies at path (a file, a link, a pipe or a folder), never what a link points to.
 bool clear(const QString& path)
 {

@@ -1,4 +1,5 @@
 #include "../clients/SeededLibrary.h"
+#include "ProgramSheets.h"
 #include "ShellHarness.h"
 
 #include "accounting/AccountingExportSheet.h"
@@ -52,7 +53,8 @@
 
 namespace {
 
-// What a person works with, as assistive technology lists it.
+// What a person works with, as assistive technology lists it. Written here apart from the kit's own list, which
+// decides what gets named: a kind of control that list forgot must still show up here as unnamed.
 bool isControl(const QWidget* widget)
 {
     return qobject_cast<const QAbstractButton*>(widget) || qobject_cast<const QLineEdit*>(widget)
@@ -194,70 +196,39 @@ struct Workshop {
         return *s.view;
     }
 
+    // The client's document sheet, as its row opens it.
+    DocumentSheet* openDocumentSheet()
+    {
+        s.view->navigator()->open(client);
+        settle();
+        for (QAbstractButton* row : s.view->detail()->findChildren<QAbstractButton*>(QStringLiteral("documentRow")))
+            if (row->isVisible()) {
+                emit row->clicked();
+                settle();
+                return s.view->detail()->findChild<DocumentSheet*>();
+            }
+        return nullptr;
+    }
+
     QDialog* open(const QString& name)
     {
-        QWidget* parent = s.view.get();
-        ModelContext* store = s.context.get();
-        if (name == u"client editor")
-            return new ClientEditor(client, parent);
-        if (name == u"vehicle editor")
-            return new VehicleEditor(vehicle, parent);
-        if (name == u"expense editor") {
-            auto expense = std::make_shared<Expense>();
-            store->insert(expense);
-            return new ExpenseEditor(environment, store, expense, parent);
-        }
-        if (name == u"billing settings")
-            return new BillingSettingsDialog(BillingSettings::current(*store, std::nullopt), environment, parent);
-        if (name == u"branding")
-            return new BrandingSettingsDialog(environment, parent);
-        if (name == u"accounting export")
-            return new AccountingExportSheet(environment, store, parent);
-        if (name == u"search")
-            return new SearchSheet(store, s.view->navigator(), parent);
-        if (name == u"mail") {
-            MailDraft mail;
-            mail.to = client->email();
-            mail.subject = QStringLiteral("Votre facture F2026-0042");
-            mail.body = QStringLiteral("Bonjour,");
-            return new SendMailSheet(std::move(mail), {nullptr, nullptr, store, nullptr}, parent);
-        }
-        if (name == u"vehicle picker")
-            return new VehiclePickerSheet(
-                store, [](const std::shared_ptr<Vehicle>&) {}, parent);
-        if (name == u"intake")
-            return new IntakeSheet(
-                environment, [](const QString&) {}, parent);
-        if (name == u"quote link") {
-            auto quote = std::make_shared<BillingDocument>(DocumentKind::quote);
-            store->insert(quote);
-            quote->setClient(client);
-            return new QuoteLinkSheet(quote, environment, nullptr, parent);
-        }
-        if (name == u"agenda link")
-            return new AgendaSubscribeSheet(environment, parent);
-        if (name == u"comparison") {
-            FileStore::DiffResult diff;
-            diff.sizeA = diff.sizeB = 4096;
-            diff.regions.append({0x100, 16, 12, QByteArray(16, 'a'), QByteArray(16, 'b')});
-            diff.regionCount = diff.regions.size();
-            diff.changedBytes = 12;
-            return new HexDiffView(diff, QStringLiteral("stock_read.bin"), QStringLiteral("stage1.bin"), parent);
-        }
-        if (name == u"photo viewer")
-            return new PhotoViewer(environment, vehicle, 0, parent);
-        if (name == u"document") {
-            // The client's document sheet, as its row opens it.
-            s.view->navigator()->open(client);
-            settle();
-            for (QAbstractButton* row : s.view->detail()->findChildren<QAbstractButton*>(QStringLiteral("documentRow")))
-                if (row->isVisible()) {
-                    emit row->clicked();
-                    settle();
-                    return s.view->detail()->findChild<DocumentSheet*>();
-                }
-        }
-        return nullptr;
+        ProgramSheets::Filling with;
+        with.parent = s.view.get();
+        with.store = s.context.get();
+        with.navigator = s.view->navigator();
+        with.environment = &environment;
+        with.client = client;
+        with.vehicle = vehicle;
+        with.mailSubject = QStringLiteral("Votre facture F2026-0042");
+        with.mailBody = QStringLiteral("Bonjour,");
+        with.diff.sizeA = with.diff.sizeB = 4096;
+        with.diff.regions.append({0x100, 16, 12, QByteArray(16, 'a'), QByteArray(16, 'b')});
+        with.diff.regionCount = with.diff.regions.size();
+        with.diff.changedBytes = 12;
+        with.diffOriginal = QStringLiteral("stock_read.bin");
+        with.diffModified = QStringLiteral("stage1.bin");
+        with.documentSheet = [this] { return openDocumentSheet(); };
+        return ProgramSheets::open(name, with);
     }
 };
 
@@ -323,10 +294,8 @@ private slots:
     void everySheet_data()
     {
         QTest::addColumn<QString>("sheet");
-        for (const char* name : {"document", "client editor", "vehicle editor", "expense editor", "billing settings",
-                 "branding", "accounting export", "search", "mail", "vehicle picker", "intake", "quote link",
-                 "agenda link", "comparison", "photo viewer"})
-            QTest::newRow(name) << QString::fromLatin1(name);
+        for (const QString& name : ProgramSheets::names())
+            QTest::newRow(qPrintable(name)) << name;
     }
 
     void everySheet()

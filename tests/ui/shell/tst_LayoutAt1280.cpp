@@ -1,4 +1,5 @@
 #include "../clients/SeededLibrary.h"
+#include "ProgramSheets.h"
 #include "ShellHarness.h"
 
 #include "accounting/AccountingExportSheet.h"
@@ -448,62 +449,25 @@ struct Workshop {
     QDialog* open(const QString& name)
     {
         environment = s.environment();
-        QWidget* parent = s.view.get();
-        ModelContext* store = s.context.get();
-        if (name == u"client editor")
-            return new ClientEditor(client, parent);
-        if (name == u"vehicle editor")
-            return new VehicleEditor(vehicle, parent);
-        if (name == u"expense editor") {
-            auto expense = std::make_shared<Expense>();
-            store->insert(expense);
-            return new ExpenseEditor(environment, store, expense, parent);
-        }
-        if (name == u"billing settings")
-            return new BillingSettingsDialog(BillingSettings::current(*store, std::nullopt), environment, parent);
-        if (name == u"branding")
-            return new BrandingSettingsDialog(environment, parent);
-        if (name == u"accounting export")
-            return new AccountingExportSheet(environment, store, parent);
-        if (name == u"search")
-            return new SearchSheet(store, s.view->navigator(), parent);
-        if (name == u"mail") {
-            MailDraft mail;
-            mail.to = client->email();
-            mail.subject = QStringLiteral("Votre facture F2026-0042 — Transports et Logistique Vandenberghe");
-            mail.body
-                = QStringLiteral("Bonjour,\n\nVeuillez trouver ci-joint notre facture.\n\nCordialement,\nL’atelier");
-            return new SendMailSheet(std::move(mail), {nullptr, nullptr, store, nullptr}, parent);
-        }
-        if (name == u"vehicle picker")
-            return new VehiclePickerSheet(
-                store, [](const std::shared_ptr<Vehicle>&) {}, parent);
-        if (name == u"intake")
-            return new IntakeSheet(
-                environment, [](const QString&) {}, parent);
-        if (name == u"quote link") {
-            auto quote = std::make_shared<BillingDocument>(DocumentKind::quote);
-            store->insert(quote);
-            quote->setClient(client);
-            return new QuoteLinkSheet(quote, environment, nullptr, parent);
-        }
-        if (name == u"agenda link")
-            return new AgendaSubscribeSheet(environment, parent);
-        if (name == u"comparison") {
-            FileStore::DiffResult diff;
-            diff.sizeA = diff.sizeB = 4194304;
-            for (qint64 at = 0; at < 40; ++at)
-                diff.regions.append({0x1C000 + at * 0x400, 16, 12, QByteArray(16, 'a'), QByteArray(16, 'b')});
-            diff.regionCount = diff.regions.size();
-            diff.changedBytes = 12 * diff.regionCount;
-            return new HexDiffView(
-                diff, job->files().first()->originalName(), job->files().last()->originalName(), parent);
-        }
-        if (name == u"photo viewer")
-            return new PhotoViewer(environment, vehicle, 0, parent);
-        if (name == u"document")
-            return openDocumentSheet();
-        return nullptr;
+        ProgramSheets::Filling with;
+        with.parent = s.view.get();
+        with.store = s.context.get();
+        with.navigator = s.view->navigator();
+        with.environment = &environment;
+        with.client = client;
+        with.vehicle = vehicle;
+        with.mailSubject = QStringLiteral("Votre facture F2026-0042 — Transports et Logistique Vandenberghe");
+        with.mailBody
+            = QStringLiteral("Bonjour,\n\nVeuillez trouver ci-joint notre facture.\n\nCordialement,\nL’atelier");
+        with.diff.sizeA = with.diff.sizeB = 4194304;
+        for (qint64 at = 0; at < 40; ++at)
+            with.diff.regions.append({0x1C000 + at * 0x400, 16, 12, QByteArray(16, 'a'), QByteArray(16, 'b')});
+        with.diff.regionCount = with.diff.regions.size();
+        with.diff.changedBytes = 12 * with.diff.regionCount;
+        with.diffOriginal = job->files().first()->originalName();
+        with.diffModified = job->files().last()->originalName();
+        with.documentSheet = [this] { return openDocumentSheet(); };
+        return ProgramSheets::open(name, with);
     }
 
     AppServices environment;
@@ -674,10 +638,8 @@ private slots:
     void everySheetFits_data()
     {
         QTest::addColumn<QString>("sheet");
-        for (const char* name : {"document", "client editor", "vehicle editor", "expense editor", "billing settings",
-                 "branding", "accounting export", "search", "mail", "vehicle picker", "intake", "quote link",
-                 "agenda link", "comparison", "photo viewer"})
-            QTest::newRow(name) << QString::fromLatin1(name);
+        for (const QString& name : ProgramSheets::names())
+            QTest::newRow(qPrintable(name)) << name;
     }
 
     void everySheetFits()
