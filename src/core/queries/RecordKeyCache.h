@@ -10,6 +10,8 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -65,6 +67,20 @@ public:
     // The same for the search keys.
     void awaitSearchKeys();
 
+    // Folded search texts made ahead for the records, kept end to end in one block for the kind rather than one key
+    // per record: a search over every record of a kind reads them in the store's order, and one allocation per
+    // record would cost more than the texts. A piece holds the texts of a run of records, each ending at its entry of
+    // ends.
+    struct BlockPiece {
+        QByteArray texts;
+        std::vector<quint32> ends;
+    };
+    // Keeps the texts of the records, in the order of the pieces, which follow the records'.
+    void keepBlock(std::vector<std::shared_ptr<Record>> records, std::vector<BlockPiece> pieces);
+    // The record's folded search text kept in the block, none when the record changed since or was not there. cursor,
+    // 0 at the start of a walk over the records in the store's order, is where the next is looked for.
+    std::optional<std::string_view> blockText(const Record& record, size_t& cursor) const;
+
 private:
     struct Chunk {
         size_t first;
@@ -87,4 +103,11 @@ private:
     std::vector<Chunk> m_searchChunks;
     std::unordered_set<const Record*> m_changedMeanwhile;
     size_t m_chunksLeft = 0;
+
+    // The texts kept in one block, each record's ending at its entry of m_blockEnds; those of the records that
+    // changed or went since are not read.
+    QByteArray m_block;
+    std::vector<const Record*> m_blockRecords;
+    std::vector<quint32> m_blockEnds;
+    std::unordered_set<const Record*> m_outOfBlock;
 };
