@@ -138,6 +138,10 @@ void RecordListModel::makeKeysAhead(
         QFuture<void> reading = QtConcurrent::map(runs, readTexts);
         meanwhile();
         reading.waitForFinished();
+    } else if (std::all_of(kinds.begin(), kinds.end(), [](const Kind& kind) { return kind.inBlock; })) {
+        // Texts folded on worker threads would leave their scraps in each worker's heap for as long as the program
+        // runs.
+        std::for_each(runs.begin(), runs.end(), readTexts);
     } else {
         QtConcurrent::blockingMap(runs, readTexts);
     }
