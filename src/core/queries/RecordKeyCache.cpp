@@ -167,22 +167,12 @@ void RecordKeyCache::awaitSearchKeys()
     awaitAll(m_searchChunks);
 }
 
-void RecordKeyCache::keepBlock(std::vector<std::shared_ptr<Record>> records, std::vector<BlockPiece> pieces)
+void RecordKeyCache::keepBlock(
+    std::vector<std::shared_ptr<Record>> records, std::vector<BlockPiece> pieces, size_t pieceSize)
 {
-    m_block.clear();
-    m_blockEnds.clear();
     m_outOfBlock.clear();
-    qsizetype size = 0;
-    for (const BlockPiece& piece : pieces)
-        size += piece.texts.size();
-    m_block.reserve(size);
-    m_blockEnds.reserve(records.size());
-    for (const BlockPiece& piece : pieces) {
-        const auto base = quint32(m_block.size());
-        m_block.append(piece.texts);
-        for (const quint32 end : piece.ends)
-            m_blockEnds.push_back(base + end);
-    }
+    m_pieces = std::move(pieces);
+    m_pieceSize = pieceSize;
     m_blockRecords.resize(records.size());
     std::transform(records.begin(), records.end(), m_blockRecords.begin(), [](const auto& r) { return r.get(); });
 }
@@ -198,6 +188,8 @@ std::optional<std::string_view> RecordKeyCache::blockText(const Record& record, 
     cursor = at + 1;
     if (m_outOfBlock.contains(&record))
         return std::nullopt;
-    const quint32 begin = at == 0 ? 0 : m_blockEnds[at - 1];
-    return std::string_view(m_block.constData() + begin, m_blockEnds[at] - begin);
+    const BlockPiece& piece = m_pieces[at / m_pieceSize];
+    const size_t index = at % m_pieceSize;
+    const quint32 begin = index == 0 ? 0 : piece.ends[index - 1];
+    return std::string_view(piece.texts.constData() + begin, piece.ends[index] - begin);
 }

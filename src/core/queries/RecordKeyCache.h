@@ -75,8 +75,10 @@ public:
         QByteArray texts;
         std::vector<quint32> ends;
     };
-    // Keeps the texts of the records, in the order of the pieces, which follow the records'.
-    void keepBlock(std::vector<std::shared_ptr<Record>> records, std::vector<BlockPiece> pieces);
+    // Keeps the texts of the records, in the order of the pieces, which follow the records' and each hold pieceSize
+    // records (the last one the rest). The pieces are kept as they are: a copy would leave the workers' heaps with
+    // the room of the first.
+    void keepBlock(std::vector<std::shared_ptr<Record>> records, std::vector<BlockPiece> pieces, size_t pieceSize);
     // The record's folded search text kept in the block, none when the record changed since or was not there. cursor,
     // 0 at the start of a walk over the records in the store's order, is where the next is looked for.
     std::optional<std::string_view> blockText(const Record& record, size_t& cursor) const;
@@ -106,8 +108,8 @@ private:
 
     // The texts kept in one block, each record's ending at its entry of m_blockEnds; those of the records that
     // changed or went since are not read.
-    QByteArray m_block;
+    std::vector<BlockPiece> m_pieces;
+    size_t m_pieceSize = 0;
     std::vector<const Record*> m_blockRecords;
-    std::vector<quint32> m_blockEnds;
     std::unordered_set<const Record*> m_outOfBlock;
 };

@@ -138,10 +138,6 @@ void RecordListModel::makeKeysAhead(
         QFuture<void> reading = QtConcurrent::map(runs, readTexts);
         meanwhile();
         reading.waitForFinished();
-    } else if (std::all_of(kinds.begin(), kinds.end(), [](const Kind& kind) { return kind.inBlock; })) {
-        // Texts folded on worker threads would leave their scraps in each worker's heap for as long as the program
-        // runs.
-        std::for_each(runs.begin(), runs.end(), readTexts);
     } else {
         QtConcurrent::blockingMap(runs, readTexts);
     }
@@ -149,7 +145,7 @@ void RecordListModel::makeKeysAhead(
         const Setup& setup = *kind.setup;
         RecordKeyCache& cache = RecordKeyCache::of(context, setup.sharedKeys, setup.type, setup.readers);
         if (kind.inBlock) {
-            cache.keepBlock(std::move(kind.texts.records), std::move(kind.pieces));
+            cache.keepBlock(std::move(kind.texts.records), std::move(kind.pieces), textsPerTask);
             continue;
         }
         cache.makeAhead(std::move(kind.texts), kind.sorted ? setup.sortKeyMaker : RecordKeyCache::SortKeyMaker(),

@@ -310,7 +310,7 @@ QCoro::Task<void> AccountScope::applyBranding(quint64 run, std::optional<Brandin
 // texts are read and folded ahead then, rather than while the user waits for the window.
 bool AccountScope::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_main && event->type() == QEvent::Paint) {
+    if (event->type() == QEvent::Paint && m_main && watched == static_cast<QObject*>(m_main.data())) {
         m_main->removeEventFilter(this);
         QTimer::singleShot(0, this, [this] {
             if (m_context)
