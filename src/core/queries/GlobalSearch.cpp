@@ -118,14 +118,31 @@ bool keptInCompact(char32_t scalar)
     }
 }
 
+// A record's folded searched text (UTF-8) and, when kept, its compact form.
+struct SearchKeys {
+    std::string_view search;
+    std::string_view compact;
+};
+
+SearchKeys viewOf(const RecordKeyCache::Keys& keys)
+{
+    return {std::string_view(keys.search.constData(), size_t(keys.search.size())),
+        std::string_view(keys.compact.constData(), size_t(keys.compact.size()))};
+}
+
+std::string_view viewOf(const QByteArray& bytes)
+{
+    return {bytes.constData(), size_t(bytes.size())};
+}
+
 // Whether the compact form of the folded text holds the compact token. The compact form is kept for the vehicles
 // (the vehicle list's keys); for the others it is read on the way from the folded text, which is UTF-8.
-bool compactContains(const RecordKeyCache::Keys& keys, const QByteArray& compactToken)
+bool compactContains(const SearchKeys& keys, std::string_view compactToken)
 {
-    if (!keys.compact.isEmpty())
-        return keys.compact.contains(compactToken);
+    if (!keys.compact.empty())
+        return keys.compact.find(compactToken) != std::string_view::npos;
     QVarLengthArray<char, 512> compact;
-    const char* at = keys.search.constData();
+    const char* at = keys.search.data();
     const char* const end = at + keys.search.size();
     while (at < end) {
         const auto lead = quint8(*at);
@@ -145,16 +162,15 @@ bool compactContains(const RecordKeyCache::Keys& keys, const QByteArray& compact
             compact.append(at, length);
         at += length;
     }
-    return std::string_view(compact.data(), size_t(compact.size())).find(std::string_view(compactToken))
-        != std::string_view::npos;
+    return std::string_view(compact.data(), size_t(compact.size())).find(compactToken) != std::string_view::npos;
 }
 
-bool matchesKeys(const RecordKeyCache::Keys& keys, const Query& query)
+bool matchesKeys(const SearchKeys& keys, const Query& query)
 {
     for (size_t i = 0; i < query.searchTokens.size(); ++i) {
-        if (keys.search.contains(query.searchTokens[i]))
+        if (keys.search.find(viewOf(query.searchTokens[i])) != std::string_view::npos)
             continue;
-        if (query.compactTokens[i].isEmpty() || !compactContains(keys, query.compactTokens[i]))
+        if (query.compactTokens[i].isEmpty() || !compactContains(keys, viewOf(query.compactTokens[i])))
             return false;
     }
     return true;
@@ -485,9 +501,9 @@ QList<Hit> find(const QString& text, const Records& records)
         all(Kind::expense, records.expenses);
     };
     RecordKeyCache::Keys keys;
-    return findWith(*query, walk, [&keys](Kind kind, const Record& record) -> const RecordKeyCache::Keys& {
+    return findWith(*query, walk, [&keys](Kind kind, const Record& record) {
         RecordKeyCache::makeSearchKeys(searchedText(kind, record), false, keys);
-        return keys;
+        return viewOf(keys);
     });
 }
 
@@ -517,11 +533,16 @@ QList<Hit> find(const QString& text, ModelContext& context)
         context.forEach<BillingDocument>([&each](const Record& record) { each(Kind::document, record); });
         context.forEach<Expense>([&each](const Record& record) { each(Kind::expense, record); });
     };
-    return findWith(*query, walk, [&caches](Kind kind, const Record& record) -> const RecordKeyCache::Keys& {
-        RecordKeyCache::Keys& keys = caches[size_t(kind)]->keys(record);
+    // The walk goes kind after kind, each in the store's order, as the blocks were made.
+    std::array<size_t, 5> cursors{};
+    return findWith(*query, walk, [&caches, &cursors](Kind kind, const Record& record) {
+        RecordKeyCache& cache = *caches[size_t(kind)];
+        if (const auto folded = cache.blockText(record, cursors[size_t(kind)]))
+            return SearchKeys{*folded, {}};
+        RecordKeyCache::Keys& keys = cache.keys(record);
         if (!keys.hasSearch)
             RecordKeyCache::makeSearchKeys(searchedText(kind, record), kind == Kind::vehicle, keys);
-        return keys;
+        return viewOf(keys);
     });
 }
 
@@ -530,6 +551,7 @@ std::vector<RecordListModel::Setup> keySetups()
     const auto made = [](auto text, RecordListModel::Readers readers, const QString& name) {
         auto setup = RecordListModel::setup(std::function(text), std::move(readers));
         setup.sharedKeys = QStringLiteral("globalSearch:") + name;
+        setup.searchTextsInBlock = true;
         return setup;
     };
     return {made(clientText, {}, QStringLiteral("clients")),

@@ -41,8 +41,12 @@ RecordKeyCache::RecordKeyCache(ModelContext& context, RecordType type, Readers r
             m_readers(*record, [this](Record& reader) { forget(reader); });
     });
     connect(&context, &ModelContext::recordRemoved, this, [this](Record* record) {
-        if (record->type() == m_type)
-            m_keys.erase(record);
+        if (record->type() != m_type)
+            return;
+        m_keys.erase(record);
+        // Its address may come back with another record.
+        if (!m_blockRecords.empty())
+            m_outOfBlock.insert(record);
     });
 }
 
@@ -64,6 +68,8 @@ void RecordKeyCache::forget(Record& record)
     m_keys.erase(&record);
     if (m_chunksLeft > 0)
         m_changedMeanwhile.insert(&record);
+    if (!m_blockRecords.empty())
+        m_outOfBlock.insert(&record);
 }
 
 void RecordKeyCache::makeAhead(Texts texts, const SortKeyMaker& sortKey, bool compact)
@@ -159,4 +165,31 @@ void RecordKeyCache::awaitSortKeys()
 void RecordKeyCache::awaitSearchKeys()
 {
     awaitAll(m_searchChunks);
+}
+
+void RecordKeyCache::keepBlock(
+    std::vector<std::shared_ptr<Record>> records, std::vector<BlockPiece> pieces, size_t pieceSize)
+{
+    m_outOfBlock.clear();
+    m_pieces = std::move(pieces);
+    m_pieceSize = pieceSize;
+    m_blockRecords.resize(records.size());
+    std::transform(records.begin(), records.end(), m_blockRecords.begin(), [](const auto& r) { return r.get(); });
+}
+
+std::optional<std::string_view> RecordKeyCache::blockText(const Record& record, size_t& cursor) const
+{
+    // The walk skips the records deleted since the block was made, and meets those added since nowhere in it.
+    size_t at = cursor;
+    while (at < m_blockRecords.size() && m_blockRecords[at] != &record)
+        ++at;
+    if (at == m_blockRecords.size())
+        return std::nullopt;
+    cursor = at + 1;
+    if (m_outOfBlock.contains(&record))
+        return std::nullopt;
+    const BlockPiece& piece = m_pieces[at / m_pieceSize];
+    const size_t index = at % m_pieceSize;
+    const quint32 begin = index == 0 ? 0 : piece.ends[index - 1];
+    return std::string_view(piece.texts.constData() + begin, piece.ends[index] - begin);
 }

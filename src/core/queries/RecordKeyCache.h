@@ -10,6 +10,8 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -65,6 +67,22 @@ public:
     // The same for the search keys.
     void awaitSearchKeys();
 
+    // Folded search texts made ahead for the records, kept end to end in one block for the kind rather than one key
+    // per record: a search over every record of a kind reads them in the store's order, and one allocation per
+    // record would cost more than the texts. A piece holds the texts of a run of records, each ending at its entry of
+    // ends.
+    struct BlockPiece {
+        QByteArray texts;
+        std::vector<quint32> ends;
+    };
+    // Keeps the texts of the records, in the order of the pieces, which follow the records' and each hold pieceSize
+    // records (the last one the rest). The pieces are kept as they are: a copy would leave the workers' heaps with
+    // the room of the first.
+    void keepBlock(std::vector<std::shared_ptr<Record>> records, std::vector<BlockPiece> pieces, size_t pieceSize);
+    // The record's folded search text kept in the block, none when the record changed since or was not there. cursor,
+    // 0 at the start of a walk over the records in the store's order, is where the next is looked for.
+    std::optional<std::string_view> blockText(const Record& record, size_t& cursor) const;
+
 private:
     struct Chunk {
         size_t first;
@@ -87,4 +105,11 @@ private:
     std::vector<Chunk> m_searchChunks;
     std::unordered_set<const Record*> m_changedMeanwhile;
     size_t m_chunksLeft = 0;
+
+    // The texts kept in one block, each record's ending at its entry of m_blockEnds; those of the records that
+    // changed or went since are not read.
+    std::vector<BlockPiece> m_pieces;
+    size_t m_pieceSize = 0;
+    std::vector<const Record*> m_blockRecords;
+    std::unordered_set<const Record*> m_outOfBlock;
 };

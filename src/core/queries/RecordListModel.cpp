@@ -78,7 +78,9 @@ void RecordListModel::makeKeysAhead(
     struct Kind {
         const Setup* setup;
         bool sorted;
+        bool inBlock;
         RecordKeyCache::Texts texts;
+        std::vector<RecordKeyCache::BlockPiece> pieces;
     };
     std::vector<Kind> kinds;
     // One piece of work: a run of records of one kind.
@@ -86,21 +88,26 @@ void RecordListModel::makeKeysAhead(
         Kind* kind;
         size_t first;
         size_t end;
+        size_t piece;
     };
     std::vector<Run> runs;
     kinds.reserve(setups.size());
     for (const Setup& setup : setups) {
         if (setup.sharedKeys.isEmpty())
             continue;
-        Kind& kind = kinds.emplace_back(Kind{&setup, setup.sortTexts && setup.sortKeyMaker, {}});
+        const bool sorted = setup.sortTexts && setup.sortKeyMaker;
+        Kind& kind
+            = kinds.emplace_back(Kind{&setup, sorted, setup.searchTextsInBlock && setup.searchText && !sorted, {}, {}});
         kind.texts.records = setup.all(context);
         const size_t count = kind.texts.records.size();
         if (kind.sorted)
             kind.texts.sort.resize(count);
-        if (setup.searchText)
+        if (setup.searchText && !kind.inBlock)
             kind.texts.search.resize(count);
         for (size_t first = 0; first < count; first += textsPerTask)
-            runs.push_back({&kind, first, std::min(first + textsPerTask, count)});
+            runs.push_back({&kind, first, std::min(first + textsPerTask, count), first / textsPerTask});
+        if (kind.inBlock)
+            kind.pieces.resize((count + textsPerTask - 1) / textsPerTask);
     }
     // The texts of every kind are read by worker threads before any key is made, while this thread does only what
     // meanwhile asks and then waits: records change only on this thread, so nothing changes them meanwhile, and each
@@ -108,6 +115,17 @@ void RecordListModel::makeKeysAhead(
     const auto readTexts = [](const Run& run) {
         RecordKeyCache::Texts& texts = run.kind->texts;
         const Setup& setup = *run.kind->setup;
+        if (run.kind->inBlock) {
+            // Folded here at once: a text kept per record until a worker folds it would outlast it in the heap.
+            RecordKeyCache::BlockPiece& piece = run.kind->pieces[run.piece];
+            piece.ends.reserve(run.end - run.first);
+            for (size_t i = run.first; i < run.end; ++i) {
+                piece.texts += Text::folded(setup.searchText(*texts.records[i])).toUtf8();
+                piece.ends.push_back(quint32(piece.texts.size()));
+            }
+            piece.texts.squeeze();
+            return;
+        }
         for (size_t i = run.first; i < run.end; ++i) {
             const Record& record = *texts.records[i];
             if (run.kind->sorted)
@@ -125,9 +143,13 @@ void RecordListModel::makeKeysAhead(
     }
     for (Kind& kind : kinds) {
         const Setup& setup = *kind.setup;
-        RecordKeyCache::of(context, setup.sharedKeys, setup.type, setup.readers)
-            .makeAhead(std::move(kind.texts), kind.sorted ? setup.sortKeyMaker : RecordKeyCache::SortKeyMaker(),
-                setup.compactFallback);
+        RecordKeyCache& cache = RecordKeyCache::of(context, setup.sharedKeys, setup.type, setup.readers);
+        if (kind.inBlock) {
+            cache.keepBlock(std::move(kind.texts.records), std::move(kind.pieces), textsPerTask);
+            continue;
+        }
+        cache.makeAhead(std::move(kind.texts), kind.sorted ? setup.sortKeyMaker : RecordKeyCache::SortKeyMaker(),
+            setup.compactFallback);
     }
 }
 

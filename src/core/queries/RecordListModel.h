@@ -56,6 +56,9 @@ public:
         // The name under which the folded texts and sort keys are kept in the context for every list of this kind
         // (the same functions and readers); none keeps them in this list only.
         QString sharedKeys = {};
+        // For shared keys that only a search over every record reads (RecordKeyCache::blockText), the search texts
+        // made ahead are kept in one block for the kind; a list of this setup makes its own as it needs them.
+        bool searchTextsInBlock = false;
     };
 
     template <class T>

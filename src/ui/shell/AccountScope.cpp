@@ -127,13 +127,10 @@ void AccountScope::open()
         return;
     }
     m_context = std::move(opened).value();
-    // Their first visit and first search, and the global search's first key, would otherwise make one collation key
-    // and one folded text per record. The dashboard's figures, which the window shows first, are worked out on this
-    // thread meanwhile.
-    std::vector<RecordListModel::Setup> keys{ClientList::setup(), VehicleList::setup()};
-    for (RecordListModel::Setup& search : GlobalSearch::keySetups())
-        keys.push_back(std::move(search));
-    RecordListModel::makeKeysAhead(*m_context, keys, [this] {
+    // Their first visit and first search would otherwise make one collation key and one folded text per record. The
+    // dashboard's figures, which the window shows first, are worked out on this thread meanwhile. The global search's
+    // texts wait for the window's first paint (see eventFilter).
+    RecordListModel::makeKeysAhead(*m_context, {ClientList::setup(), VehicleList::setup()}, [this] {
         (void)DashboardFigures::of(
             *m_context, m_environment.clock ? m_environment.clock->now() : QDateTime::currentDateTime());
     });
@@ -173,6 +170,7 @@ void AccountScope::showMain()
     AppServices environment = m_environment;
     environment.sync = m_sync.get();
     m_main = new ContentView(environment, m_context.get(), this);
+    m_main->installEventFilter(this);
     setContent(m_main);
     if (m_sync)
         startSync();
@@ -306,6 +304,20 @@ QCoro::Task<void> AccountScope::applyBranding(quint64 run, std::optional<Brandin
     if (!self || self->m_brandingRun != run)
         co_return;
     co_await Branding::shared().apply(m_environment.auth->api(), info, token);
+}
+
+// Once the main window has been painted, the global search's first key is spared folding a text per record: those
+// texts are read and folded ahead then, rather than while the user waits for the window.
+bool AccountScope::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Paint && m_main && watched == static_cast<QObject*>(m_main.data())) {
+        m_main->removeEventFilter(this);
+        QTimer::singleShot(0, this, [this] {
+            if (m_context)
+                RecordListModel::makeKeysAhead(*m_context, GlobalSearch::keySetups());
+        });
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void AccountScope::paintEvent(QPaintEvent*)

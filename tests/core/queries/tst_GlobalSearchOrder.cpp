@@ -266,11 +266,25 @@ private slots:
         QCOMPARE(GlobalSearch::find(query, m_library->context()), expected);
     }
 
-    // The keys kept between searches follow the records: a record renamed, a vehicle's owner renamed (its vehicles'
-    // and jobs' texts read the name), a document's client renamed, a record deleted.
+    void keysFollowTheChanges_data()
+    {
+        QTest::addColumn<bool>("madeAhead");
+        QTest::newRow("made at the first search") << false;
+        QTest::newRow("made ahead") << true;
+    }
+
+    // The keys kept between searches, made at the first search or ahead, follow the records: a record renamed, a
+    // vehicle's owner renamed (its vehicles' and jobs' texts read the name), a document's client renamed, a record
+    // deleted, a record added.
     void keysFollowTheChanges()
     {
+        QFETCH(bool, madeAhead);
         ModelContext& context = m_library->context();
+        if (madeAhead) {
+            std::vector<RecordListModel::Setup> setups = GlobalSearch::keySetups();
+            setups.push_back(VehicleList::setup());
+            RecordListModel::makeKeysAhead(context, setups);
+        }
         const QString query = QStringLiteral("zo");
         QVERIFY(GlobalSearch::find(query, context).isEmpty());
         QCOMPARE(GlobalSearch::find(QStringLiteral("d"), context), reference(QStringLiteral("d"), m_records));
@@ -295,6 +309,16 @@ private slots:
         context.remove(m_records.expenses.at(2));
         m_records.expenses.removeAt(2);
         QCOMPARE(GlobalSearch::find(query, context), reference(query, m_records));
+
+        auto added = std::make_shared<Client>();
+        added->setLastName(QStringLiteral("Zoé"));
+        context.insert(added);
+        m_records.clients.append(added);
+        const QList<Hit> withAdded = GlobalSearch::find(query, context);
+        QCOMPARE(withAdded, reference(query, m_records));
+        QVERIFY(
+            std::any_of(withAdded.begin(), withAdded.end(), [&added](const Hit& hit) { return hit.record == added; }));
+        QCOMPARE(GlobalSearch::find(QStringLiteral("d"), context), reference(QStringLiteral("d"), m_records));
     }
 
 private:
