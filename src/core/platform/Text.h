@@ -25,6 +25,9 @@ bool isSpace(QChar c);
 // "Liège", "LIÈGE" and "liege" all give "liege".
 QString folded(const QString& text);
 
+// Whether a character stays in the compact form: a letter, a mark or a number.
+bool keptInCompact(char32_t scalar);
+
 // Only the letters, marks and digits of the text, in their order; spaces, punctuation, dashes and symbols are
 // dropped. "1-abc-234" gives "1abc234". The case is left as it is.
 QString compact(const QString& text);

@@ -97,27 +97,6 @@ bool anyStartsWithFirst(std::initializer_list<QString> fields, const Query& quer
         fields.begin(), fields.end(), [&](const QString& field) { return startsWithFirst(field, query); });
 }
 
-// Whether a character stays in the compact form: a letter, a mark or a number.
-bool keptInCompact(char32_t scalar)
-{
-    switch (QChar::category(scalar)) {
-    case QChar::Letter_Uppercase:
-    case QChar::Letter_Lowercase:
-    case QChar::Letter_Titlecase:
-    case QChar::Letter_Modifier:
-    case QChar::Letter_Other:
-    case QChar::Mark_NonSpacing:
-    case QChar::Mark_SpacingCombining:
-    case QChar::Mark_Enclosing:
-    case QChar::Number_DecimalDigit:
-    case QChar::Number_Letter:
-    case QChar::Number_Other:
-        return true;
-    default:
-        return false;
-    }
-}
-
 // A record's folded searched text (UTF-8) and, when kept, its compact form.
 struct SearchKeys {
     std::string_view search;
@@ -158,7 +137,7 @@ bool compactContains(const SearchKeys& keys, std::string_view compactToken)
         char32_t scalar = lead & (0x7F >> length);
         for (int i = 1; i < length; ++i)
             scalar = (scalar << 6) | (quint8(at[i]) & 0x3F);
-        if (keptInCompact(scalar))
+        if (Text::keptInCompact(scalar))
             compact.append(at, length);
         at += length;
     }
