@@ -24,6 +24,19 @@
 
 namespace {
 
+// The table's widths, and the narrower ones it takes where those would leave the description less than roomy.
+constexpr DocumentLineRow::Columns standard{0, 60, 100, 60, 70, 100, 26, 10};
+constexpr DocumentLineRow::Columns narrow{0, 48, 86, 48, 62, 88, 26, 6};
+constexpr int roomy = 150;
+
+int fixedWidth(const DocumentLineRow::Columns& columns, bool editable)
+{
+    int fixed = columns.quantity + columns.unit + columns.discount + columns.vat + columns.total + 5 * columns.spacing;
+    if (editable)
+        fixed += columns.remove + columns.spacing;
+    return fixed;
+}
+
 void plain(QLineEdit* edit)
 {
     edit->setFrame(false);
@@ -39,7 +52,6 @@ DocumentLineRow::DocumentLineRow(std::shared_ptr<BillingDocument> document, QWid
     setObjectName(QStringLiteral("lineEditor"));
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(horizontalPadding, verticalPadding, horizontalPadding, verticalPadding);
-    row->setSpacing(spacing);
 
     m_description = new QPlainTextEdit(this);
     m_description->setObjectName(QStringLiteral("description"));
@@ -50,6 +62,9 @@ DocumentLineRow::DocumentLineRow(std::shared_ptr<BillingDocument> document, QWid
     m_description->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_description->setTabChangesFocus(true);
     m_description->document()->setDocumentMargin(0);
+    // The description takes what the other columns leave, however little: its own least width would push them
+    // out from under their headers.
+    m_description->setSizePolicy(QSizePolicy::Ignored, m_description->sizePolicy().verticalPolicy());
     connect(m_description, &QPlainTextEdit::textChanged, this, [this] {
         fitDescription();
         if (!m_updating)
@@ -65,7 +80,6 @@ DocumentLineRow::DocumentLineRow(std::shared_ptr<BillingDocument> document, QWid
             }},
         this);
     m_quantity->setObjectName(QStringLiteral("quantity"));
-    m_quantity->setFixedWidth(quantityWidth);
     plain(m_quantity->lineEdit());
     row->addWidget(m_quantity, 0, Qt::AlignTop);
 
@@ -77,7 +91,6 @@ DocumentLineRow::DocumentLineRow(std::shared_ptr<BillingDocument> document, QWid
             }}),
         this);
     m_unit->setObjectName(QStringLiteral("unitPrice"));
-    m_unit->setFixedWidth(unitWidth);
     plain(m_unit->lineEdit());
     m_euro = m_unit->findChild<QLabel*>();
     row->addWidget(m_unit, 0, Qt::AlignTop);
@@ -90,13 +103,11 @@ DocumentLineRow::DocumentLineRow(std::shared_ptr<BillingDocument> document, QWid
             }},
         this);
     m_discount->setObjectName(QStringLiteral("discount"));
-    m_discount->setFixedWidth(discountWidth);
     plain(m_discount->lineEdit());
     row->addWidget(m_discount, 0, Qt::AlignTop);
 
     m_rate = new QComboBox(this);
     m_rate->setObjectName(QStringLiteral("vatRate"));
-    m_rate->setFixedWidth(vatWidth);
     for (double rate : BillingOptions::vatRates())
         m_rate->addItem(Money::rate(rate), rate);
     connect(m_rate, &QComboBox::activated, this, [this](int index) {
@@ -107,7 +118,6 @@ DocumentLineRow::DocumentLineRow(std::shared_ptr<BillingDocument> document, QWid
 
     m_total = KitLabel::make(QString(), Fonts::monospaced(12, Fonts::semibold), Qt::white, this);
     m_total->setObjectName(QStringLiteral("total"));
-    m_total->setFixedWidth(totalWidth);
     m_total->setAlignment(Qt::AlignRight | Qt::AlignTop);
     row->addWidget(m_total, 0, Qt::AlignTop);
     // Named after the table's column headers.
@@ -122,6 +132,7 @@ DocumentLineRow::DocumentLineRow(std::shared_ptr<BillingDocument> document, QWid
     m_delete->setObjectName(QStringLiteral("deleteLine"));
     connect(m_delete, &QAbstractButton::clicked, this, [this] { DocumentLineRules::removeLine(*m_document, m_id); });
     row->addWidget(m_delete, 0, Qt::AlignTop);
+    fitColumns();
     fitDescription();
 }
 
@@ -139,12 +150,31 @@ void DocumentLineRow::write(const std::function<void(DocumentLine&)>& change)
         DocumentLineRules::updateLine(*m_document, m_id, change);
 }
 
-int DocumentLineRow::descriptionWidth(int rowWidth, bool editable)
+DocumentLineRow::Columns DocumentLineRow::columns(int rowWidth, bool editable)
 {
-    int fixed = quantityWidth + unitWidth + discountWidth + vatWidth + totalWidth + 5 * spacing;
-    if (editable)
-        fixed += deleteWidth + spacing;
-    return std::max(1, rowWidth - 2 * horizontalPadding - fixed);
+    const int inside = rowWidth - 2 * horizontalPadding;
+    Columns chosen = inside - fixedWidth(standard, editable) >= roomy ? standard : narrow;
+    chosen.description = std::max(1, inside - fixedWidth(chosen, editable));
+    if (!editable)
+        chosen.remove = 0;
+    return chosen;
+}
+
+void DocumentLineRow::fitColumns()
+{
+    const Columns widths = columns(width(), true);
+    if (widths.spacing == m_columns.spacing && widths.quantity == m_columns.quantity)
+        return;
+    m_columns = widths;
+    static_cast<QHBoxLayout*>(layout())->setSpacing(widths.spacing);
+    m_quantity->setFixedWidth(widths.quantity);
+    m_unit->setFixedWidth(widths.unit);
+    m_discount->setFixedWidth(widths.discount);
+    m_rate->setFixedWidth(widths.vat);
+    m_total->setFixedWidth(widths.total);
+    m_delete->setFixedWidth(widths.remove);
+    // At once: the fields stand under their headers from the first look, not only after the next pass of events.
+    layout()->activate();
 }
 
 int DocumentLineRow::wrappedLines(const QString& text, const QFont& font, int width)
@@ -173,7 +203,7 @@ int DocumentLineRow::heightFor(const QString& description, int rowWidth) const
 {
     const QFont& font = m_description->font();
     const int lines
-        = std::clamp(wrappedLines(description, font, descriptionWidth(rowWidth, true)), 1, descriptionLines);
+        = std::clamp(wrappedLines(description, font, columns(rowWidth, true).description), 1, descriptionLines);
     int cells = lines * QFontMetrics(font).lineSpacing() + 4;
     for (const QWidget* cell : {static_cast<const QWidget*>(m_quantity), static_cast<const QWidget*>(m_unit),
              static_cast<const QWidget*>(m_discount), static_cast<const QWidget*>(m_rate),
@@ -190,9 +220,9 @@ int DocumentLineRow::neededHeight() const
 void DocumentLineRow::fitDescription()
 {
     // From one to four lines of text, then it scrolls.
-    const int lines
-        = std::clamp(wrappedLines(m_description->toPlainText(), m_description->font(), descriptionWidth(width(), true)),
-            1, descriptionLines);
+    const int lines = std::clamp(
+        wrappedLines(m_description->toPlainText(), m_description->font(), columns(width(), true).description), 1,
+        descriptionLines);
     const int height = lines * QFontMetrics(m_description->font()).lineSpacing() + 4;
     m_description->setVerticalScrollBarPolicy(
         lines >= descriptionLines ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
@@ -206,6 +236,7 @@ void DocumentLineRow::fitDescription()
 void DocumentLineRow::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
+    fitColumns();
     fitDescription();
 }
 

@@ -25,17 +25,23 @@ class DocumentLineRow : public QWidget {
     Q_OBJECT
 
 public:
-    // Column widths; the description takes the rest.
-    static constexpr int quantityWidth = 60;
-    static constexpr int unitWidth = 100;
-    static constexpr int discountWidth = 60;
-    static constexpr int vatWidth = 70;
-    static constexpr int totalWidth = 100;
-    static constexpr int deleteWidth = 26;
-    // The padding of a row and the space between its cells.
+    // The width of each column of a row; the description takes what the others leave.
+    struct Columns {
+        int description = 0;
+        int quantity = 0;
+        int unit = 0;
+        int discount = 0;
+        int vat = 0;
+        int total = 0;
+        // The delete button's column, where the row has one.
+        int remove = 0;
+        int spacing = 0;
+    };
+    // The least width of the description: the table is never narrower than the columns with it.
+    static constexpr int narrowestDescription = 80;
+    // The padding of a row.
     static constexpr int horizontalPadding = 12;
     static constexpr int verticalPadding = 8;
-    static constexpr int spacing = 10;
     // The description grows from one to this many lines, then scrolls.
     static constexpr int descriptionLines = 4;
 
@@ -65,8 +71,10 @@ public:
     // The height of the row for a description at the width of a row: the entry fields' height, or the
     // description's lines (one to four) when taller, with the padding.
     int heightFor(const QString& description, int rowWidth) const;
-    // The width of the description in a row of that width.
-    static int descriptionWidth(int rowWidth, bool editable);
+    // The columns of a row of that width, with the delete button's column while the lines are editable: the table's
+    // own widths, or narrower ones where those would leave the description too little room, beside the billing list
+    // of a small laptop's screen. The header, the entry fields and the painted rows all take them from here.
+    static Columns columns(int rowWidth, bool editable);
     // The lines a description takes at that width in that font, wrapped as the description field wraps.
     static int wrappedLines(const QString& text, const QFont& font, int width);
 
@@ -81,6 +89,7 @@ protected:
 private:
     void write(const std::function<void(DocumentLine&)>& change);
     DocumentLine current() const;
+    void fitColumns();
     void fitDescription();
     void apply(const DocumentLine& line, const QString& total, bool locked, VatMode mode, bool all);
 
@@ -90,6 +99,8 @@ private:
     // The line the fields were last given.
     std::optional<DocumentLine> m_shown;
     int m_descriptionHeight = 0;
+    // The widths the fields were last given.
+    Columns m_columns;
 
     QPlainTextEdit* m_description;
     QuantityField* m_quantity;

@@ -52,16 +52,87 @@ protected:
     }
 };
 
-QLabel* header(const QString& text, int width, Qt::Alignment alignment, QWidget* parent)
-{
-    QLabel* label = KitLabel::make(text, Fonts::font(9, Fonts::heavy), Theme::textMuted(), parent);
-    if (width > 0)
-        label->setFixedWidth(width);
-    label->setAlignment(alignment | Qt::AlignVCenter);
-    return label;
-}
-
 } // namespace
+
+// The columns' titles, each over its column as the rows below lay it out at the table's width.
+class LinesHeader : public QWidget {
+public:
+    explicit LinesHeader(QWidget* parent) : QWidget(parent)
+    {
+        auto* row = new QHBoxLayout(this);
+        row->setContentsMargins(DocumentLineRow::horizontalPadding, 8, DocumentLineRow::horizontalPadding, 8);
+        m_description = title(QStringLiteral("DESCRIPTION"), Qt::AlignLeft);
+        // It takes what the other columns leave, as the description under it does, and keeps the table wide enough
+        // for a description of a few words.
+        m_description->setSizePolicy(QSizePolicy::Ignored, m_description->sizePolicy().verticalPolicy());
+        m_description->setMinimumWidth(
+            std::max(DocumentLineRow::narrowestDescription, m_description->sizeHint().width()));
+        row->addWidget(m_description, 1);
+        m_quantity = title(QStringLiteral("QTÉ"), Qt::AlignRight);
+        m_unit = title(QStringLiteral("PU HTVA"), Qt::AlignRight);
+        m_discount = title(QStringLiteral("REMISE"), Qt::AlignRight);
+        m_vat = title(QStringLiteral("TVA"), Qt::AlignRight);
+        m_total = title(QStringLiteral("TOTAL HTVA"), Qt::AlignRight);
+        for (QWidget* cell : {m_quantity, m_unit, m_discount, m_vat, m_total})
+            row->addWidget(cell);
+        m_remove = new QWidget(this);
+        row->addWidget(m_remove);
+        fit();
+    }
+
+    void setEditable(bool editable)
+    {
+        if (editable == m_editable)
+            return;
+        m_editable = editable;
+        m_remove->setVisible(editable);
+        fit();
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QWidget::resizeEvent(event);
+        fit();
+    }
+
+private:
+    QLabel* title(const QString& text, Qt::Alignment alignment)
+    {
+        QLabel* label = KitLabel::make(text, Fonts::font(9, Fonts::heavy), Theme::textMuted(), this);
+        label->setAlignment(alignment | Qt::AlignVCenter);
+        return label;
+    }
+
+    void fit()
+    {
+        const DocumentLineRow::Columns columns = DocumentLineRow::columns(width(), m_editable);
+        if (columns.spacing == m_columns.spacing && columns.quantity == m_columns.quantity
+            && columns.remove == m_columns.remove)
+            return;
+        m_columns = columns;
+        static_cast<QHBoxLayout*>(layout())->setSpacing(columns.spacing);
+        m_quantity->setFixedWidth(columns.quantity);
+        m_unit->setFixedWidth(columns.unit);
+        m_discount->setFixedWidth(columns.discount);
+        m_vat->setFixedWidth(columns.vat);
+        m_total->setFixedWidth(columns.total);
+        if (m_editable)
+            m_remove->setFixedWidth(columns.remove);
+        // At once, as the rows under it do.
+        layout()->activate();
+    }
+
+    bool m_editable = true;
+    DocumentLineRow::Columns m_columns;
+    QLabel* m_description;
+    QLabel* m_quantity;
+    QLabel* m_unit;
+    QLabel* m_discount;
+    QLabel* m_vat;
+    QLabel* m_total;
+    QWidget* m_remove;
+};
 
 DocumentLinesSection::DocumentLinesSection(
     std::shared_ptr<BillingDocument> document, ModelContext* context, QWidget* parent)
@@ -96,19 +167,8 @@ DocumentLinesSection::DocumentLinesSection(
     auto* tableColumn = new QVBoxLayout(table);
     tableColumn->setContentsMargins(0, 0, 0, 0);
     tableColumn->setSpacing(0);
-    auto* headerRow = new QHBoxLayout;
-    headerRow->setContentsMargins(12, 8, 12, 8);
-    headerRow->setSpacing(10);
-    headerRow->addWidget(header(QStringLiteral("DESCRIPTION"), 0, Qt::AlignLeft, table), 1);
-    headerRow->addWidget(header(QStringLiteral("QTÉ"), DocumentLineRow::quantityWidth, Qt::AlignRight, table));
-    headerRow->addWidget(header(QStringLiteral("PU HTVA"), DocumentLineRow::unitWidth, Qt::AlignRight, table));
-    headerRow->addWidget(header(QStringLiteral("REMISE"), DocumentLineRow::discountWidth, Qt::AlignRight, table));
-    headerRow->addWidget(header(QStringLiteral("TVA"), DocumentLineRow::vatWidth, Qt::AlignRight, table));
-    headerRow->addWidget(header(QStringLiteral("TOTAL HTVA"), DocumentLineRow::totalWidth, Qt::AlignRight, table));
-    m_deleteHeader = new QWidget(table);
-    m_deleteHeader->setFixedWidth(DocumentLineRow::deleteWidth);
-    headerRow->addWidget(m_deleteHeader);
-    tableColumn->addLayout(headerRow);
+    m_header = new LinesHeader(table);
+    tableColumn->addWidget(m_header);
 
     m_empty = KitLabel::make(QStringLiteral("Aucune ligne."), Fonts::font(13), Theme::textMuted(), table);
     m_empty->setObjectName(QStringLiteral("noLines"));
@@ -164,7 +224,7 @@ void DocumentLinesSection::refresh(bool editable, bool locked)
     m_jobButton->setEnabled(!locked);
     m_addLine->setVisible(editable);
     m_addLine->setEnabled(!locked);
-    m_deleteHeader->setVisible(editable);
+    m_header->setEditable(editable);
 
     m_view->refresh(editable, locked);
     m_empty->setVisible(m_view->linesModel()->rowCount() == 0);

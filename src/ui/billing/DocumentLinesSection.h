@@ -8,6 +8,7 @@
 class BillingDocument;
 class DocumentLineRow;
 class DocumentLinesView;
+class LinesHeader;
 class ModelContext;
 class QLabel;
 class QMenu;
@@ -45,7 +46,7 @@ private:
     QToolButton* m_jobButton;
     QMenu* m_jobMenu;
     QPushButton* m_addLine;
-    QWidget* m_deleteHeader;
+    LinesHeader* m_header;
     QLabel* m_empty;
     DocumentLinesView* m_view;
 };

@@ -241,10 +241,11 @@ int DocumentLinesView::rowHeight(int row) const
         height = m_editor->heightFor(shown.line.description, width);
     } else {
         const QFontMetrics metrics(Fonts::font(12));
-        const int description = metrics
-                                    .boundingRect(QRect(0, 0, DocumentLineRow::descriptionWidth(width, false), 1 << 20),
-                                        Qt::AlignLeft | Qt::TextWordWrap, shown.line.description)
-                                    .height();
+        const int description
+            = metrics
+                  .boundingRect(QRect(0, 0, DocumentLineRow::columns(width, false).description, 1 << 20),
+                      Qt::AlignLeft | Qt::TextWordWrap, shown.line.description)
+                  .height();
         const int cells = std::max(metrics.height(), QFontMetrics(Fonts::monospaced(12, Fonts::semibold)).height());
         height = std::max(description, cells) + 2 * DocumentLineRow::verticalPadding;
     }
@@ -388,12 +389,12 @@ QRect DocumentLinesView::cellRect(int row, Cell cell) const
     const int top = rect.top() + DocumentLineRow::verticalPadding;
     const int height = rect.height() - 2 * DocumentLineRow::verticalPadding;
     const int left = rect.left() + DocumentLineRow::horizontalPadding;
-    const int description = DocumentLineRow::descriptionWidth(rect.width(), false);
-    const QList<int> widths{description, DocumentLineRow::quantityWidth, DocumentLineRow::unitWidth,
-        DocumentLineRow::discountWidth, DocumentLineRow::vatWidth, DocumentLineRow::totalWidth};
+    const DocumentLineRow::Columns columns = DocumentLineRow::columns(rect.width(), false);
+    const QList<int> widths{
+        columns.description, columns.quantity, columns.unit, columns.discount, columns.vat, columns.total};
     int x = left;
     for (int index = 0; index < int(cell); ++index)
-        x += widths[index] + DocumentLineRow::spacing;
+        x += widths[index] + columns.spacing;
     return QRect(x, top, widths[int(cell)], height);
 }
 

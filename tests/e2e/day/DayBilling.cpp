@@ -12,6 +12,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -472,9 +473,17 @@ void WorkshopDay::billingTheJob()
     QVERIFY(Drive::type(Drive::find<QPlainTextEdit>(QStringLiteral("Description")), leftDraftLine));
     QVERIFY(Drive::type(Drive::besides(QStringLiteral("PU HTVA"), "QLineEdit"), leftDraftNetTyped));
     QTRY_COMPARE(Drive::textBesides(QStringLiteral("Total TVAC")), euros(withVat(leftDraftNetCents)));
-    const QStringList draftRow = Drive::paintedRow(leftDraftTitle);
-    QVERIFY2(draftRow.contains(WorkshopDay::company) && draftRow.contains(euros(withVat(leftDraftNetCents)))
-            && draftRow.contains(QStringLiteral("BROUILLON")),
+    // Its row, found by its total: in the narrow list of the smallest screen the title and the client are cut short,
+    // as the list cuts a text too long for its line; on a larger one they stand whole.
+    const QStringList draftRow = Drive::paintedRow(euros(withVat(leftDraftNetCents)));
+    const bool narrowList = window->screen()->size().width() < 1280;
+    const auto shows = [&](const QString& text) {
+        return std::any_of(draftRow.begin(), draftRow.end(), [&](const QString& painted) {
+            return painted == text
+                || (narrowList && painted.size() > 4 && painted.endsWith(u'…') && text.startsWith(painted.chopped(1)));
+        });
+    };
+    QVERIFY2(shows(leftDraftTitle) && shows(WorkshopDay::company) && draftRow.contains(QStringLiteral("BROUILLON")),
         qPrintable(draftRow.join(u'\n')));
 }
 

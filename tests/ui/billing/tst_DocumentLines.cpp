@@ -237,6 +237,71 @@ private slots:
         QCOMPARE(editor->unitPrice()->lineEdit()->text(), QStringLiteral("10,00"));
     }
 
+    // Each column's title stands over its cells, whole, in a wide editor and in one as narrow as beside the billing
+    // list of a small laptop's screen, while the lines are edited and once the document is numbered.
+    void titlesStandOverTheirCells_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("numbered");
+        for (const int width : {1100, 580}) {
+            QTest::addRow("%d, draft", width) << width << false;
+            QTest::addRow("%d, numbered", width) << width << true;
+        }
+    }
+
+    void titlesStandOverTheirCells()
+    {
+        QFETCH(int, width);
+        QFETCH(bool, numbered);
+        EditorHarness h;
+        auto draft = h.f->draft(DocumentKind::invoice, manyLines(2), h.f->client());
+        DocumentDetailView& view = h.open(draft);
+        if (numbered)
+            draft->setNumber(QStringLiteral("F2026-0009"));
+        view.resize(width, 1400);
+        QCOMPARE(view.width(), width);
+        DocumentLinesSection* lines = view.linesSection();
+        DocumentLinesView* list = lines->view();
+        const auto title = [lines](const QString& text) -> QLabel* {
+            for (QLabel* label : lines->findChildren<QLabel*>()) {
+                if (label->text() == text)
+                    return label;
+            }
+            return nullptr;
+        };
+        const struct {
+            const char* title;
+            Cell cell;
+        } columns[] = {{"DESCRIPTION", Cell::description}, {"QTÉ", Cell::quantity}, {"PU HTVA", Cell::unitPrice},
+            {"REMISE", Cell::discount}, {"TVA", Cell::vat}, {"TOTAL HTVA", Cell::total}};
+        QStringList misplaced;
+        // The layouts settle once the resize is handled.
+        QTRY_VERIFY2(([&] {
+            misplaced.clear();
+            for (const auto& column : columns) {
+                QLabel* label = title(QString::fromUtf8(column.title));
+                if (!label) {
+                    misplaced.append(QString::fromUtf8(column.title) + QStringLiteral(" missing"));
+                    continue;
+                }
+                const QRect over(label->mapTo(lines, QPoint()), label->size());
+                const QRect cell = list->cellRect(1, column.cell).translated(list->viewport()->mapTo(lines, QPoint()));
+                const bool leading = column.cell == Cell::description;
+                if ((leading ? over.left() != cell.left() : over.right() != cell.right())
+                    || label->width() < label->fontMetrics().horizontalAdvance(label->text()))
+                    misplaced.append(QStringLiteral("%1 over %2..%3, cell %4..%5")
+                                         .arg(label->text())
+                                         .arg(over.left())
+                                         .arg(over.right())
+                                         .arg(cell.left())
+                                         .arg(cell.right()));
+            }
+            return misplaced.isEmpty();
+        }()),
+            qPrintable(misplaced.join(QStringLiteral("; "))));
+        QVERIFY(list->cellRect(1, Cell::description).width() >= DocumentLineRow::narrowestDescription);
+    }
+
     // Numbered, the rows are plain texts and no entry field is left.
     void numberedRowsArePlainTexts()
     {
