@@ -38,7 +38,7 @@ public:
         int spacing = 0;
     };
     // The least width of the description: the table is never narrower than the columns with it.
-    static constexpr int narrowestDescription = 80;
+    static constexpr int narrowestDescription = 100;
     // The padding of a row.
     static constexpr int horizontalPadding = 12;
     static constexpr int verticalPadding = 8;
