@@ -160,21 +160,24 @@ DocumentLineRow::Columns DocumentLineRow::columns(int rowWidth, bool editable)
     return chosen;
 }
 
+void DocumentLineRow::fit(QWidget* row, Columns& shown, const Columns& columns, const QList<QWidget*>& cells)
+{
+    if (columns.spacing == shown.spacing && columns.quantity == shown.quantity && columns.remove == shown.remove)
+        return;
+    shown = columns;
+    static_cast<QHBoxLayout*>(row->layout())->setSpacing(columns.spacing);
+    const int widths[] = {columns.quantity, columns.unit, columns.discount, columns.vat, columns.total, columns.remove};
+    for (int index = 0; index < cells.size(); ++index) {
+        if (widths[index] > 0)
+            cells.at(index)->setFixedWidth(widths[index]);
+    }
+    // At once: the cells stand under their titles from the first look, not only after the next pass of events.
+    row->layout()->activate();
+}
+
 void DocumentLineRow::fitColumns()
 {
-    const Columns widths = columns(width(), true);
-    if (widths.spacing == m_columns.spacing && widths.quantity == m_columns.quantity)
-        return;
-    m_columns = widths;
-    static_cast<QHBoxLayout*>(layout())->setSpacing(widths.spacing);
-    m_quantity->setFixedWidth(widths.quantity);
-    m_unit->setFixedWidth(widths.unit);
-    m_discount->setFixedWidth(widths.discount);
-    m_rate->setFixedWidth(widths.vat);
-    m_total->setFixedWidth(widths.total);
-    m_delete->setFixedWidth(widths.remove);
-    // At once: the fields stand under their headers from the first look, not only after the next pass of events.
-    layout()->activate();
+    fit(this, m_columns, columns(width(), true), {m_quantity, m_unit, m_discount, m_rate, m_total, m_delete});
 }
 
 int DocumentLineRow::wrappedLines(const QString& text, const QFont& font, int width)

@@ -75,6 +75,10 @@ public:
     // own widths, or narrower ones where those would leave the description too little room, beside the billing list
     // of a small laptop's screen. The header, the entry fields and the painted rows all take them from here.
     static Columns columns(int rowWidth, bool editable);
+    // Lays a row of cells out in these columns, at once, unless it already is: the quantity, unit price, discount, VAT
+    // and total cells, then the delete button's (hidden while the lines are not editable). The description, first in
+    // the row, takes what they leave.
+    static void fit(QWidget* row, Columns& shown, const Columns& columns, const QList<QWidget*>& cells);
     // The lines a description takes at that width in that font, wrapped as the description field wraps.
     static int wrappedLines(const QString& text, const QFont& font, int width);
 

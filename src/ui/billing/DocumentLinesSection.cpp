@@ -106,21 +106,8 @@ private:
 
     void fit()
     {
-        const DocumentLineRow::Columns columns = DocumentLineRow::columns(width(), m_editable);
-        if (columns.spacing == m_columns.spacing && columns.quantity == m_columns.quantity
-            && columns.remove == m_columns.remove)
-            return;
-        m_columns = columns;
-        static_cast<QHBoxLayout*>(layout())->setSpacing(columns.spacing);
-        m_quantity->setFixedWidth(columns.quantity);
-        m_unit->setFixedWidth(columns.unit);
-        m_discount->setFixedWidth(columns.discount);
-        m_vat->setFixedWidth(columns.vat);
-        m_total->setFixedWidth(columns.total);
-        if (m_editable)
-            m_remove->setFixedWidth(columns.remove);
-        // At once, as the rows under it do.
-        layout()->activate();
+        DocumentLineRow::fit(this, m_columns, DocumentLineRow::columns(width(), m_editable),
+            {m_quantity, m_unit, m_discount, m_vat, m_total, m_remove});
     }
 
     bool m_editable = true;
