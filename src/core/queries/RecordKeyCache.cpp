@@ -165,13 +165,20 @@ void RecordKeyCache::awaitSortKeys()
 void RecordKeyCache::awaitSearchKeys()
 {
     awaitAll(m_searchChunks);
+    if (m_foldingPieces.empty())
+        return;
+    m_pieces.reserve(m_foldingPieces.size());
+    for (QFuture<BlockPiece>& piece : m_foldingPieces)
+        m_pieces.push_back(piece.takeResult());
+    m_foldingPieces.clear();
 }
 
 void RecordKeyCache::keepBlock(
-    std::vector<std::shared_ptr<Record>> records, std::vector<BlockPiece> pieces, size_t pieceSize)
+    std::vector<std::shared_ptr<Record>> records, std::vector<QFuture<BlockPiece>> pieces, size_t pieceSize)
 {
     m_outOfBlock.clear();
-    m_pieces = std::move(pieces);
+    m_pieces.clear();
+    m_foldingPieces = std::move(pieces);
     m_pieceSize = pieceSize;
     m_blockRecords.resize(records.size());
     std::transform(records.begin(), records.end(), m_blockRecords.begin(), [](const auto& r) { return r.get(); });
@@ -180,6 +187,8 @@ void RecordKeyCache::keepBlock(
 std::optional<std::string_view> RecordKeyCache::blockText(const Record& record, size_t& cursor) const
 {
     // The walk skips the records deleted since the block was made, and meets those added since nowhere in it.
+    if (!m_foldingPieces.empty())
+        return std::nullopt;
     size_t at = cursor;
     while (at < m_blockRecords.size() && m_blockRecords[at] != &record)
         ++at;

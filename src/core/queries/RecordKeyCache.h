@@ -64,7 +64,7 @@ public:
     void makeAhead(Texts texts, const SortKeyMaker& sortKey, bool compact);
     // Takes in the sort keys made ahead, waiting for the workers that are still at it.
     void awaitSortKeys();
-    // The same for the search keys.
+    // The same for the search keys, and for the pieces of the block.
     void awaitSearchKeys();
 
     // Folded search texts made ahead for the records, kept end to end in one block for the kind rather than one key
@@ -76,11 +76,14 @@ public:
         std::vector<quint32> ends;
     };
     // Keeps the texts of the records, in the order of the pieces, which follow the records' and each hold pieceSize
-    // records (the last one the rest). The pieces are kept as they are: a copy would leave the workers' heaps with
-    // the room of the first.
-    void keepBlock(std::vector<std::shared_ptr<Record>> records, std::vector<BlockPiece> pieces, size_t pieceSize);
-    // The record's folded search text kept in the block, none when the record changed since or was not there. cursor,
-    // 0 at the start of a walk over the records in the store's order, is where the next is looked for.
+    // records (the last one the rest). The pieces are still being folded by the workers: awaitSearchKeys() takes them
+    // in as they are (a copy would leave the workers' heaps with the room of the first); a record that changes or
+    // goes meanwhile is left out of the block.
+    void keepBlock(
+        std::vector<std::shared_ptr<Record>> records, std::vector<QFuture<BlockPiece>> pieces, size_t pieceSize);
+    // The record's folded search text kept in the block, none when the record changed since or was not there, or
+    // while the block's pieces have not been taken in. cursor, 0 at the start of a walk over the records in the
+    // store's order, is where the next is looked for.
     std::optional<std::string_view> blockText(const Record& record, size_t& cursor) const;
 
 private:
@@ -109,6 +112,7 @@ private:
     // The texts kept in one block, each record's ending at its entry of m_blockEnds; those of the records that
     // changed or went since are not read.
     std::vector<BlockPiece> m_pieces;
+    std::vector<QFuture<BlockPiece>> m_foldingPieces;
     size_t m_pieceSize = 0;
     std::vector<const Record*> m_blockRecords;
     std::unordered_set<const Record*> m_outOfBlock;

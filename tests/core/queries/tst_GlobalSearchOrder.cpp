@@ -269,16 +269,20 @@ private slots:
     void keysFollowTheChanges_data()
     {
         QTest::addColumn<bool>("madeAhead");
-        QTest::newRow("made at the first search") << false;
-        QTest::newRow("made ahead") << true;
+        QTest::addColumn<bool>("searchedBefore");
+        QTest::newRow("made at the first search") << false << true;
+        QTest::newRow("made ahead") << true << true;
+        QTest::newRow("made ahead, changed while the workers may still fold") << true << false;
     }
 
     // The keys kept between searches, made at the first search or ahead, follow the records: a record renamed, a
     // vehicle's owner renamed (its vehicles' and jobs' texts read the name), a document's client renamed, a record
-    // deleted, a record added.
+    // deleted, a record added. Texts made ahead are folded by the workers after makeKeysAhead returns: a record
+    // changed before the first search takes them in is searched by its new text.
     void keysFollowTheChanges()
     {
         QFETCH(bool, madeAhead);
+        QFETCH(bool, searchedBefore);
         ModelContext& context = m_library->context();
         if (madeAhead) {
             std::vector<RecordListModel::Setup> setups = GlobalSearch::keySetups();
@@ -286,8 +290,10 @@ private slots:
             RecordListModel::makeKeysAhead(context, setups);
         }
         const QString query = QStringLiteral("zo");
-        QVERIFY(GlobalSearch::find(query, context).isEmpty());
-        QCOMPARE(GlobalSearch::find(QStringLiteral("d"), context), reference(QStringLiteral("d"), m_records));
+        if (searchedBefore) {
+            QVERIFY(GlobalSearch::find(query, context).isEmpty());
+            QCOMPARE(GlobalSearch::find(QStringLiteral("d"), context), reference(QStringLiteral("d"), m_records));
+        }
 
         const auto owner = m_records.vehicles.at(1)->client();
         QVERIFY(owner);
