@@ -13,14 +13,8 @@ constexpr size_t oneByOneLimit = 32;
 
 // How many records one worker reads the texts of, when keys are made ahead.
 constexpr size_t textsPerTask = 2048;
-// Behind every other work of the shared workers.
-constexpr int foldPriority = -1;
-
-template <class T> std::vector<T> partOf(std::vector<T>& from, size_t first, size_t end)
-{
-    return {std::make_move_iterator(from.begin() + qsizetype(first)),
-        std::make_move_iterator(from.begin() + qsizetype(end))};
-}
+// How many records' search texts the context's thread reads at a time for a block, between two events.
+constexpr size_t textsPerPiece = 512;
 
 // The first eight bytes of a key as a number that orders as the bytes do; a shorter key is padded with zeros, so
 // that equal numbers still leave the keys to be compared.
@@ -108,14 +102,16 @@ void RecordListModel::makeKeysAhead(
         const size_t count = kind.texts.records.size();
         if (kind.sorted)
             kind.texts.sort.resize(count);
+        if (kind.inBlock)
+            continue;
         if (setup.searchText)
             kind.texts.search.resize(count);
         for (size_t first = 0; first < count; first += textsPerTask)
             runs.push_back({&kind, first, std::min(first + textsPerTask, count)});
     }
-    // The texts of every kind are read by worker threads before any key is made, while this thread does only what
-    // meanwhile asks and then waits: records change only on this thread, so nothing changes them meanwhile, and each
-    // slot is written by one worker.
+    // The texts of every kind but those kept in a block (read between the events, see RecordKeyCache::makeBlock) are
+    // read by worker threads before any key is made, while this thread does only what meanwhile asks and then waits:
+    // records change only on this thread, so nothing changes them meanwhile, and each slot is written by one worker.
     const auto readTexts = [](const Run& run) {
         RecordKeyCache::Texts& texts = run.kind->texts;
         const Setup& setup = *run.kind->setup;
@@ -138,26 +134,7 @@ void RecordListModel::makeKeysAhead(
         const Setup& setup = *kind.setup;
         RecordKeyCache& cache = RecordKeyCache::of(context, setup.sharedKeys, setup.type, setup.readers);
         if (kind.inBlock) {
-            // Folded by the workers while this thread goes on: folding takes longer than reading, and the window
-            // would not answer meanwhile.
-            std::vector<QFuture<RecordKeyCache::BlockPiece>> pieces;
-            const size_t count = kind.texts.search.size();
-            for (size_t first = 0; first < count; first += textsPerTask) {
-                auto part = partOf(kind.texts.search, first, std::min(first + textsPerTask, count));
-                pieces.push_back(QtConcurrent::task([part = std::move(part)] {
-                    RecordKeyCache::BlockPiece piece;
-                    piece.ends.reserve(part.size());
-                    for (const QString& text : part) {
-                        piece.texts += Text::folded(text).toUtf8();
-                        piece.ends.push_back(quint32(piece.texts.size()));
-                    }
-                    piece.texts.squeeze();
-                    return piece;
-                })
-                                     .withPriority(foldPriority)
-                                     .spawn());
-            }
-            cache.keepBlock(std::move(kind.texts.records), std::move(pieces), textsPerTask);
+            cache.makeBlock(std::move(kind.texts.records), setup.searchText, textsPerPiece);
             continue;
         }
         cache.makeAhead(std::move(kind.texts), kind.sorted ? setup.sortKeyMaker : RecordKeyCache::SortKeyMaker(),
