@@ -5,6 +5,7 @@
 #include "platform/NamedChild.h"
 #include "platform/Text.h"
 
+#include <QTimer>
 #include <QtConcurrent>
 
 #include <algorithm>
@@ -16,6 +17,9 @@ namespace {
 constexpr size_t chunkSize = 1024;
 // Behind every other work of the shared workers.
 constexpr int aheadPriority = -1;
+// Between two pieces of a block's texts read on the context's thread: that thread stays free most of the time while
+// the window is new and the user begins.
+constexpr int readingPause = 8;
 
 template <class T> std::vector<T> slice(std::vector<T>& from, size_t first, size_t end)
 {
@@ -165,21 +169,70 @@ void RecordKeyCache::awaitSortKeys()
 void RecordKeyCache::awaitSearchKeys()
 {
     awaitAll(m_searchChunks);
+    while (!m_toRead.empty())
+        readPiece();
+    if (m_foldingPieces.empty())
+        return;
+    m_pieces.reserve(m_foldingPieces.size());
+    for (QFuture<BlockPiece>& piece : m_foldingPieces)
+        m_pieces.push_back(piece.takeResult());
+    m_foldingPieces.clear();
 }
 
-void RecordKeyCache::keepBlock(
-    std::vector<std::shared_ptr<Record>> records, std::vector<BlockPiece> pieces, size_t pieceSize)
+void RecordKeyCache::makeBlock(
+    std::vector<std::shared_ptr<Record>> records, std::function<QString(const Record&)> searchText, size_t pieceSize)
 {
     m_outOfBlock.clear();
-    m_pieces = std::move(pieces);
+    m_pieces.clear();
+    m_foldingPieces.clear();
     m_pieceSize = pieceSize;
     m_blockRecords.resize(records.size());
     std::transform(records.begin(), records.end(), m_blockRecords.begin(), [](const auto& r) { return r.get(); });
+    m_toRead = std::move(records);
+    m_blockText = std::move(searchText);
+    m_read = 0;
+    if (m_toRead.empty())
+        return;
+    if (!m_reading) {
+        m_reading = new QTimer(this);
+        m_reading->setInterval(readingPause);
+        connect(m_reading, &QTimer::timeout, this, [this] { readPiece(); });
+    }
+    m_reading->start();
+}
+
+void RecordKeyCache::readPiece()
+{
+    const size_t end = std::min(m_read + m_pieceSize, m_toRead.size());
+    std::vector<QString> texts;
+    texts.reserve(end - m_read);
+    for (size_t i = m_read; i < end; ++i)
+        texts.push_back(m_blockText(*m_toRead[i]));
+    m_foldingPieces.push_back(QtConcurrent::task([texts = std::move(texts)] {
+        BlockPiece piece;
+        piece.ends.reserve(texts.size());
+        for (const QString& text : texts) {
+            piece.texts += Text::folded(text).toUtf8();
+            piece.ends.push_back(quint32(piece.texts.size()));
+        }
+        piece.texts.squeeze();
+        return piece;
+    })
+                                  .withPriority(aheadPriority)
+                                  .spawn());
+    m_read = end;
+    if (m_read < m_toRead.size())
+        return;
+    m_reading->stop();
+    m_toRead = {};
+    m_blockText = nullptr;
 }
 
 std::optional<std::string_view> RecordKeyCache::blockText(const Record& record, size_t& cursor) const
 {
     // The walk skips the records deleted since the block was made, and meets those added since nowhere in it.
+    if (!m_toRead.empty() || !m_foldingPieces.empty())
+        return std::nullopt;
     size_t at = cursor;
     while (at < m_blockRecords.size() && m_blockRecords[at] != &record)
         ++at;

@@ -17,6 +17,7 @@
 #include <vector>
 
 class ModelContext;
+class QTimer;
 
 // The keys of one kind of list (its folded search texts and its order), kept per record for as long as the context
 // lives, so that every list of that kind made again (a section shown anew, a picker opened again) reads them instead
@@ -64,7 +65,7 @@ public:
     void makeAhead(Texts texts, const SortKeyMaker& sortKey, bool compact);
     // Takes in the sort keys made ahead, waiting for the workers that are still at it.
     void awaitSortKeys();
-    // The same for the search keys.
+    // The same for the search keys, and for the pieces of the block.
     void awaitSearchKeys();
 
     // Folded search texts made ahead for the records, kept end to end in one block for the kind rather than one key
@@ -75,12 +76,17 @@ public:
         QByteArray texts;
         std::vector<quint32> ends;
     };
-    // Keeps the texts of the records, in the order of the pieces, which follow the records' and each hold pieceSize
-    // records (the last one the rest). The pieces are kept as they are: a copy would leave the workers' heaps with
-    // the room of the first.
-    void keepBlock(std::vector<std::shared_ptr<Record>> records, std::vector<BlockPiece> pieces, size_t pieceSize);
-    // The record's folded search text kept in the block, none when the record changed since or was not there. cursor,
-    // 0 at the start of a walk over the records in the store's order, is where the next is looked for.
+    // Makes the block of the records' texts: this thread reads the texts of pieceSize records at a time, pausing
+    // between two pieces so that the events go first, and the workers fold each piece, which is then kept as it is (a
+    // copy would leave the workers' heaps with the room of the first). awaitSearchKeys() reads the rest at once and
+    // takes the pieces in; a record that changes or goes meanwhile is left out of the block.
+    void makeBlock(std::vector<std::shared_ptr<Record>> records, std::function<QString(const Record&)> searchText,
+        size_t pieceSize);
+    // Whether texts of the block are still to be read between the events.
+    bool readingBlock() const { return !m_toRead.empty(); }
+    // The record's folded search text kept in the block, none when the record changed since or was not there, or
+    // while the block's pieces have not been taken in. cursor, 0 at the start of a walk over the records in the
+    // store's order, is where the next is looked for.
     std::optional<std::string_view> blockText(const Record& record, size_t& cursor) const;
 
 private:
@@ -94,6 +100,7 @@ private:
     void forget(Record& record);
     void take(Chunk& chunk);
     void awaitAll(std::vector<Chunk>& chunks);
+    void readPiece();
 
     RecordType m_type;
     Readers m_readers;
@@ -109,7 +116,13 @@ private:
     // The texts kept in one block, each record's ending at its entry of m_blockEnds; those of the records that
     // changed or went since are not read.
     std::vector<BlockPiece> m_pieces;
+    std::vector<QFuture<BlockPiece>> m_foldingPieces;
     size_t m_pieceSize = 0;
+    // The records whose texts are still to be read, from m_read on, between two events.
+    std::vector<std::shared_ptr<Record>> m_toRead;
+    std::function<QString(const Record&)> m_blockText;
+    size_t m_read = 0;
+    QTimer* m_reading = nullptr;
     std::vector<const Record*> m_blockRecords;
     std::unordered_set<const Record*> m_outOfBlock;
 };

@@ -13,6 +13,8 @@ constexpr size_t oneByOneLimit = 32;
 
 // How many records one worker reads the texts of, when keys are made ahead.
 constexpr size_t textsPerTask = 2048;
+// How many records' search texts the context's thread reads at a time for a block, between two events.
+constexpr size_t textsPerPiece = 512;
 
 // The first eight bytes of a key as a number that orders as the bytes do; a shorter key is padded with zeros, so
 // that equal numbers still leave the keys to be compared.
@@ -80,7 +82,6 @@ void RecordListModel::makeKeysAhead(
         bool sorted;
         bool inBlock;
         RecordKeyCache::Texts texts;
-        std::vector<RecordKeyCache::BlockPiece> pieces;
     };
     std::vector<Kind> kinds;
     // One piece of work: a run of records of one kind.
@@ -88,7 +89,6 @@ void RecordListModel::makeKeysAhead(
         Kind* kind;
         size_t first;
         size_t end;
-        size_t piece;
     };
     std::vector<Run> runs;
     kinds.reserve(setups.size());
@@ -97,35 +97,24 @@ void RecordListModel::makeKeysAhead(
             continue;
         const bool sorted = setup.sortTexts && setup.sortKeyMaker;
         Kind& kind
-            = kinds.emplace_back(Kind{&setup, sorted, setup.searchTextsInBlock && setup.searchText && !sorted, {}, {}});
+            = kinds.emplace_back(Kind{&setup, sorted, setup.searchTextsInBlock && setup.searchText && !sorted, {}});
         kind.texts.records = setup.all(context);
         const size_t count = kind.texts.records.size();
         if (kind.sorted)
             kind.texts.sort.resize(count);
-        if (setup.searchText && !kind.inBlock)
+        if (kind.inBlock)
+            continue;
+        if (setup.searchText)
             kind.texts.search.resize(count);
         for (size_t first = 0; first < count; first += textsPerTask)
-            runs.push_back({&kind, first, std::min(first + textsPerTask, count), first / textsPerTask});
-        if (kind.inBlock)
-            kind.pieces.resize((count + textsPerTask - 1) / textsPerTask);
+            runs.push_back({&kind, first, std::min(first + textsPerTask, count)});
     }
-    // The texts of every kind are read by worker threads before any key is made, while this thread does only what
-    // meanwhile asks and then waits: records change only on this thread, so nothing changes them meanwhile, and each
-    // slot is written by one worker.
+    // The texts of every kind but those kept in a block (read between the events, see RecordKeyCache::makeBlock) are
+    // read by worker threads before any key is made, while this thread does only what meanwhile asks and then waits:
+    // records change only on this thread, so nothing changes them meanwhile, and each slot is written by one worker.
     const auto readTexts = [](const Run& run) {
         RecordKeyCache::Texts& texts = run.kind->texts;
         const Setup& setup = *run.kind->setup;
-        if (run.kind->inBlock) {
-            // Folded here at once: a text kept per record until a worker folds it would outlast it in the heap.
-            RecordKeyCache::BlockPiece& piece = run.kind->pieces[run.piece];
-            piece.ends.reserve(run.end - run.first);
-            for (size_t i = run.first; i < run.end; ++i) {
-                piece.texts += Text::folded(setup.searchText(*texts.records[i])).toUtf8();
-                piece.ends.push_back(quint32(piece.texts.size()));
-            }
-            piece.texts.squeeze();
-            return;
-        }
         for (size_t i = run.first; i < run.end; ++i) {
             const Record& record = *texts.records[i];
             if (run.kind->sorted)
@@ -145,7 +134,7 @@ void RecordListModel::makeKeysAhead(
         const Setup& setup = *kind.setup;
         RecordKeyCache& cache = RecordKeyCache::of(context, setup.sharedKeys, setup.type, setup.readers);
         if (kind.inBlock) {
-            cache.keepBlock(std::move(kind.texts.records), std::move(kind.pieces), textsPerTask);
+            cache.makeBlock(std::move(kind.texts.records), setup.searchText, textsPerPiece);
             continue;
         }
         cache.makeAhead(std::move(kind.texts), kind.sorted ? setup.sortKeyMaker : RecordKeyCache::SortKeyMaker(),

@@ -23,7 +23,8 @@ bool isControl(const QWidget* widget)
 QString spoken(const QString& caption)
 {
     QString text = caption;
-    text.remove(QRegularExpression(QStringLiteral("&(?!&)")));
+    static const QRegularExpression mnemonic(QStringLiteral("&(?!&)"));
+    text.remove(mnemonic);
     text = text.trimmed();
     if (text.endsWith(u':'))
         text.chop(1);

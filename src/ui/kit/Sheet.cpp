@@ -9,7 +9,9 @@
 #include "kit/Theme.h"
 
 #include "model/ModelContext.h"
+#include "platform/FreedMemory.h"
 
+#include <QCoreApplication>
 #include <QFormLayout>
 #include <QFrame>
 #include <QGroupBox>
@@ -18,6 +20,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QTimer>
 #include <QVBoxLayout>
 
 Sheet::Sheet(QSize size, Header header, QWidget* parent) : QDialog(parent), m_title(std::move(header.title))
@@ -147,6 +150,19 @@ void Sheet::closeWhenRemoved(ModelContext* context, std::function<const Record*(
     connect(context, &ModelContext::recordRemoved, this, [this, shown = std::move(shown)](Record* removed) {
         if (removed == shown())
             reject();
+    });
+}
+
+void Sheet::done(int result)
+{
+    QDialog::done(result);
+    static bool pending = false;
+    if (pending)
+        return;
+    pending = true;
+    QTimer::singleShot(0, QCoreApplication::instance(), [] {
+        pending = false;
+        FreedMemory::giveBack();
     });
 }
 

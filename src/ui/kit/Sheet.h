@@ -59,6 +59,10 @@ public:
     // whole screen with its own bar and scrolling. Escape then closes the sheet.
     void setContent(QWidget* content);
 
+    // Closes the sheet; once the events of its closing are handled, the heap's free room, which a sheet and the
+    // screens behind it leave as they go, is given back to the system.
+    void done(int result) override;
+
 protected:
     // Closes the sheet (as Escape would) when the record it shows leaves the store: deleted by another screen, with
     // its owner, or by a pull. The record is asked for at each removal, so a sheet that changes record follows.

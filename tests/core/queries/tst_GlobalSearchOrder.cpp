@@ -11,6 +11,7 @@
 #include "platform/Money.h"
 #include "platform/Text.h"
 #include "queries/GlobalSearch.h"
+#include "queries/RecordKeyCache.h"
 #include "queries/RecordListModel.h"
 #include "queries/VehicleList.h"
 
@@ -269,25 +270,36 @@ private slots:
     void keysFollowTheChanges_data()
     {
         QTest::addColumn<bool>("madeAhead");
-        QTest::newRow("made at the first search") << false;
-        QTest::newRow("made ahead") << true;
+        QTest::addColumn<bool>("searchedBefore");
+        QTest::newRow("made at the first search") << false << true;
+        QTest::newRow("made ahead") << true << true;
+        QTest::newRow("made ahead, changed before the first search") << true << false;
     }
 
     // The keys kept between searches, made at the first search or ahead, follow the records: a record renamed, a
     // vehicle's owner renamed (its vehicles' and jobs' texts read the name), a document's client renamed, a record
-    // deleted, a record added.
+    // deleted, a record added. Texts made ahead are read between the events and folded by the workers after
+    // makeKeysAhead returns: a record changed after its text was read, before the first search takes the texts in,
+    // is searched by its new text.
     void keysFollowTheChanges()
     {
         QFETCH(bool, madeAhead);
+        QFETCH(bool, searchedBefore);
         ModelContext& context = m_library->context();
         if (madeAhead) {
             std::vector<RecordListModel::Setup> setups = GlobalSearch::keySetups();
             setups.push_back(VehicleList::setup());
             RecordListModel::makeKeysAhead(context, setups);
+            for (const RecordListModel::Setup& setup : setups) {
+                const RecordKeyCache& cache = RecordKeyCache::of(context, setup.sharedKeys, setup.type, setup.readers);
+                QTRY_VERIFY(!cache.readingBlock());
+            }
         }
         const QString query = QStringLiteral("zo");
-        QVERIFY(GlobalSearch::find(query, context).isEmpty());
-        QCOMPARE(GlobalSearch::find(QStringLiteral("d"), context), reference(QStringLiteral("d"), m_records));
+        if (searchedBefore) {
+            QVERIFY(GlobalSearch::find(query, context).isEmpty());
+            QCOMPARE(GlobalSearch::find(QStringLiteral("d"), context), reference(QStringLiteral("d"), m_records));
+        }
 
         const auto owner = m_records.vehicles.at(1)->client();
         QVERIFY(owner);
