@@ -38,14 +38,6 @@ private:
     int m_width;
 };
 
-// The place of the detail asks for no more than its least width, so that a narrow window takes from the column only
-// what the detail cannot do without.
-class DetailPlace final : public QWidget {
-public:
-    using QWidget::QWidget;
-    QSize sizeHint() const override { return {minimumSizeHint().width(), QWidget::sizeHint().height()}; }
-};
-
 } // namespace
 
 ListColumn ListColumn::make(
