@@ -53,7 +53,7 @@ struct Records {
 QStringList tokens(const QString& query);
 
 // Whether every token is found in the joined non-empty fields, as they are or, for a token that has a compact
-// form, in the compact form of the joined fields.
+// form, in the compact form of the joined fields: the rule find() applies to each record.
 bool matches(const QStringList& fields, const QStringList& tokens);
 
 // The hits of the query, sorted by rank, then title (localised, case-insensitive), then kind and store order, and
