@@ -446,12 +446,6 @@ QString searchedText(Kind kind, const Record& record)
 
 } // namespace
 
-Records Records::of(const ModelContext& context)
-{
-    return {context.fetch<Client>(), context.fetch<Vehicle>(), context.fetch<Job>(), context.fetch<BillingDocument>(),
-        context.fetch<Expense>()};
-}
-
 QStringList tokens(const QString& query)
 {
     return Text::folded(query).split(u' ', Qt::SkipEmptyParts);

@@ -45,8 +45,6 @@ struct Records {
     QList<std::shared_ptr<Job>> jobs;
     QList<std::shared_ptr<BillingDocument>> documents;
     QList<std::shared_ptr<Expense>> expenses;
-
-    static Records of(const ModelContext& context);
 };
 
 // The folded query cut at each plain space (U+0020); empty pieces are dropped, other white space stays inside.
