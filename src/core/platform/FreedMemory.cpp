@@ -1,6 +1,7 @@
 #include "FreedMemory.h"
 
-#if defined(__GLIBC__)
+// Included first where it exists: __GLIBC__, tested below, is defined only by the C library's own headers.
+#if __has_include(<malloc.h>)
 #include <malloc.h>
 #endif
 

@@ -31,7 +31,6 @@ const QString separator = QStringLiteral(" · ");
 // The query's words: the first one is also tested as a prefix. The keys kept per record are UTF-8, where a
 // substring is found at the same places as in the text.
 struct Query {
-    QStringList tokens;
     QString first;
     QString compactFirst;
     std::vector<QByteArray> searchTokens;
@@ -355,19 +354,26 @@ Hit hitOf(const Candidate& candidate)
     return {};
 }
 
-std::optional<Query> queryOf(const QString& text)
+Query queryOf(const QStringList& tokens)
 {
     Query query;
-    query.tokens = tokens(text);
-    if (query.tokens.isEmpty())
-        return std::nullopt;
-    query.first = query.tokens.first();
-    query.compactFirst = Text::compact(query.first);
-    for (const QString& token : std::as_const(query.tokens)) {
+    if (!tokens.isEmpty()) {
+        query.first = tokens.first();
+        query.compactFirst = Text::compact(query.first);
+    }
+    for (const QString& token : tokens) {
         query.searchTokens.push_back(token.toUtf8());
         query.compactTokens.push_back(Text::compact(token).toUtf8());
     }
     return query;
+}
+
+std::optional<Query> queryOf(const QString& text)
+{
+    const QStringList words = tokens(text);
+    if (words.isEmpty())
+        return std::nullopt;
+    return queryOf(words);
 }
 
 // The walk over the five kinds: walk(each) calls each(kind, record) for every record of a kind, kind after kind;
@@ -440,12 +446,6 @@ QString searchedText(Kind kind, const Record& record)
 
 } // namespace
 
-Records Records::of(const ModelContext& context)
-{
-    return {context.fetch<Client>(), context.fetch<Vehicle>(), context.fetch<Job>(), context.fetch<BillingDocument>(),
-        context.fetch<Expense>()};
-}
-
 QStringList tokens(const QString& query)
 {
     return Text::folded(query).split(u' ', Qt::SkipEmptyParts);
@@ -453,14 +453,9 @@ QStringList tokens(const QString& query)
 
 bool matches(const QStringList& fields, const QStringList& tokens)
 {
-    const QString haystack = Text::folded(Text::joinPresent(fields, QStringLiteral(" ")));
-    const QString compactHaystack = Text::compact(haystack);
-    return std::all_of(tokens.begin(), tokens.end(), [&](const QString& token) {
-        if (haystack.contains(token))
-            return true;
-        const QString compactToken = Text::compact(token);
-        return !compactToken.isEmpty() && compactHaystack.contains(compactToken);
-    });
+    RecordKeyCache::Keys keys;
+    RecordKeyCache::makeSearchKeys(Text::joinPresent(fields, QStringLiteral(" ")), false, keys);
+    return matchesKeys(viewOf(keys), queryOf(tokens));
 }
 
 QList<Hit> find(const QString& text, const Records& records)

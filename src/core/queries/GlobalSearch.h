@@ -45,15 +45,13 @@ struct Records {
     QList<std::shared_ptr<Job>> jobs;
     QList<std::shared_ptr<BillingDocument>> documents;
     QList<std::shared_ptr<Expense>> expenses;
-
-    static Records of(const ModelContext& context);
 };
 
 // The folded query cut at each plain space (U+0020); empty pieces are dropped, other white space stays inside.
 QStringList tokens(const QString& query);
 
 // Whether every token is found in the joined non-empty fields, as they are or, for a token that has a compact
-// form, in the compact form of the joined fields.
+// form, in the compact form of the joined fields: the rule find() applies to each record.
 bool matches(const QStringList& fields, const QStringList& tokens);
 
 // The hits of the query, sorted by rank, then title (localised, case-insensitive), then kind and store order, and

@@ -113,8 +113,8 @@ private:
     std::unordered_set<const Record*> m_changedMeanwhile;
     size_t m_chunksLeft = 0;
 
-    // The texts kept in one block, each record's ending at its entry of m_blockEnds; those of the records that
-    // changed or went since are not read.
+    // The texts kept in one block, pieceSize records of m_blockRecords to a piece; those of the records in
+    // m_outOfBlock, which changed or went since, are not read.
     std::vector<BlockPiece> m_pieces;
     std::vector<QFuture<BlockPiece>> m_foldingPieces;
     size_t m_pieceSize = 0;

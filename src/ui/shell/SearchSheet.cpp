@@ -51,13 +51,8 @@ public:
 
         painter->save();
         const QRect content = option.rect.adjusted(10, 7, -10, -7);
-        const QString iconName = index.data(iconRole).toString();
-        const qreal ratio = painter->device()->devicePixelRatioF();
-        const QPixmap icon = Icons::pixmap(iconName, Theme::accent(), 14, ratio);
-        const QSizeF iconSize = QSizeF(icon.size()) / icon.devicePixelRatioF();
-        painter->drawPixmap(
-            QPointF(content.left() + (18 - iconSize.width()) / 2, content.center().y() + 1 - iconSize.height() / 2),
-            icon);
+        Icons::paint(*painter, QRectF(content.left(), content.center().y() + 1 - 7, 18, 14),
+            index.data(iconRole).toString(), Theme::accent(), 14);
 
         const QString kind = index.data(kindRole).toString();
         const QFont kindFont = Fonts::font(9, Fonts::heavy);

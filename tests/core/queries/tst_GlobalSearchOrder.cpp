@@ -270,20 +270,23 @@ private slots:
     void keysFollowTheChanges_data()
     {
         QTest::addColumn<bool>("madeAhead");
+        QTest::addColumn<bool>("readBefore");
         QTest::addColumn<bool>("searchedBefore");
-        QTest::newRow("made at the first search") << false << true;
-        QTest::newRow("made ahead") << true << true;
-        QTest::newRow("made ahead, changed before the first search") << true << false;
+        QTest::newRow("made at the first search") << false << false << true;
+        QTest::newRow("made ahead") << true << true << true;
+        QTest::newRow("made ahead, changed before the first search") << true << true << false;
+        QTest::newRow("made ahead, changed before the texts were read") << true << false << false;
     }
 
     // The keys kept between searches, made at the first search or ahead, follow the records: a record renamed, a
     // vehicle's owner renamed (its vehicles' and jobs' texts read the name), a document's client renamed, a record
     // deleted, a record added. Texts made ahead are read between the events and folded by the workers after
-    // makeKeysAhead returns: a record changed after its text was read, before the first search takes the texts in,
-    // is searched by its new text.
+    // makeKeysAhead returns: a record changed before its text was read, or after but before the first search takes
+    // the texts in, is searched by its new text.
     void keysFollowTheChanges()
     {
         QFETCH(bool, madeAhead);
+        QFETCH(bool, readBefore);
         QFETCH(bool, searchedBefore);
         ModelContext& context = m_library->context();
         if (madeAhead) {
@@ -292,7 +295,8 @@ private slots:
             RecordListModel::makeKeysAhead(context, setups);
             for (const RecordListModel::Setup& setup : setups) {
                 const RecordKeyCache& cache = RecordKeyCache::of(context, setup.sharedKeys, setup.type, setup.readers);
-                QTRY_VERIFY(!cache.readingBlock());
+                if (readBefore)
+                    QTRY_VERIFY(!cache.readingBlock());
             }
         }
         const QString query = QStringLiteral("zo");

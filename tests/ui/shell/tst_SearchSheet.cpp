@@ -9,6 +9,7 @@
 #include "shell/SearchSheet.h"
 #include "vehicles/VehiclesView.h"
 
+#include <QAccessible>
 #include <QLineEdit>
 #include <QListWidget>
 
@@ -97,6 +98,26 @@ private slots:
         QCOMPARE(t.s.view->section(), std::optional(AppSection::vehicles));
         QVERIFY(!t.s.view->navigator()->vehicle());
         QCOMPARE(qobject_cast<VehiclesView*>(t.s.view->detail())->selection(), t.golf);
+    }
+
+    // Assistive technology reads what the rows show: the hint while nothing is typed, then each hit's title with its
+    // details and kind.
+    void rowsReadAloud()
+    {
+        Search t;
+        SearchSheet* sheet = t.open();
+        QVERIFY(sheet);
+        QAccessibleInterface* rows = QAccessible::queryAccessibleInterface(sheet->rows());
+        QVERIFY(rows);
+        QCOMPARE(rows->childCount(), 1);
+        QVERIFY(rows->child(0)->text(QAccessible::Name).startsWith(QStringLiteral("Tapez pour chercher")));
+
+        QTest::keyClicks(sheet->field(), QStringLiteral("du"));
+        QCOMPARE(rows->childCount(), 3);
+        QCOMPARE(rows->child(2)->text(QAccessible::Name), QStringLiteral("Volkswagen Golf · 1-ABC-234"));
+        QCOMPARE(rows->child(2)->text(QAccessible::Description), QStringLiteral("Anne Dubois, Véhicule"));
+        QCOMPARE(rows->child(1)->text(QAccessible::Name), QStringLiteral("Denis Durand"));
+        QCOMPARE(rows->child(1)->text(QAccessible::Description), QStringLiteral("Client"));
     }
 
     // Nothing found says so; Return then does nothing and the panel stays; Escape closes it.
