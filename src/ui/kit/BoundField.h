@@ -73,6 +73,8 @@ private:
     void write();
     // The form the control shows of a stored text, with the place in the stored text of each shown character.
     QString shownForm(const QString& stored, QList<qsizetype>& places) const;
+    // Takes in a stored text another writer changed while the user edits the control.
+    void heard(const QString& stored);
     void setLostEdit(bool lost);
 
     QWidget* m_control;
@@ -88,9 +90,12 @@ private:
     QString m_text;
     QString m_shownText;
     QList<qsizetype> m_places;
-    // The stored text last written or shown; whether the user typed since the control last showed the stored text.
+    // The stored text last written or shown; whether the user typed since the control last showed the stored text,
+    // and the stretch of m_written that holds what he typed.
     QString m_written;
     bool m_typed = false;
+    qsizetype m_typedFrom = 0;
+    qsizetype m_typedTo = 0;
     bool m_cut = false;
     bool m_madeReadOnly = false;
     bool m_lostEdit = false;

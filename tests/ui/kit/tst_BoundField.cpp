@@ -276,6 +276,8 @@ private slots:
             QTest::newRow(control + "replaced") << multiLine << true << QStringLiteral("Texte de A") << true;
             QTest::newRow(control + "built on the user's text")
                 << multiLine << true << QStringLiteral("Texte de B. Pneus") << false;
+            QTest::newRow(control + "a word put into the user's text")
+                << multiLine << true << QStringLiteral("Texte de la B") << false;
             QTest::newRow(control + "nothing typed") << multiLine << false << QStringLiteral("Texte de A") << false;
         }
     }
