@@ -36,7 +36,6 @@ public:
     // show puts the stored value in it, without writing.
     static BoundField* control(QWidget* widget, std::function<bool()> inStep, std::function<void()> show);
 
-    QWidget* widget() const { return m_control; }
     // The user is editing the control: it has the focus and can be typed in.
     bool isEditing() const;
     // Puts the stored value into the control, unless the user is editing it.
