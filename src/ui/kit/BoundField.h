@@ -41,8 +41,10 @@ public:
     // Puts the stored value into the control, unless the user is editing it.
     void follow();
     // Someone else's text replaced what the user typed in the control since it last showed the stored value; it
-    // stays so until the user comes back to the control.
+    // stays so until the user comes back to the control, or the control is about to show another record.
     bool lostEdit() const { return m_lostEdit; }
+    // The control will show another record: what it told of the one it showed no longer holds.
+    void leaveRecord() { setLostEdit(false); }
 
 signals:
     // The user's change was written into the record.
