@@ -39,8 +39,7 @@ bool ContentReader::open(OpenMode mode)
 {
     if (mode != QIODevice::ReadOnly)
         return false;
-    m_unreadable = !openRegularFile();
-    if (m_unreadable)
+    if (!openRegularFile())
         return false;
     restart();
     if (m_file.size() != m_size || (m_size == 0 && Sha256::hex({}) != m_digest)) {

@@ -20,7 +20,7 @@ public:
     ContentReader(const QString& path, qint64 size, const QString& digest);
     ~ContentReader() override;
 
-    // False when the file cannot be read (unreadable()), or changed() at once. Only a regular file is opened, and
+    // False when the file cannot be read, or changed() at once. Only a regular file is opened, and
     // never through a link: a pipe, a device, a folder or a link in its place is refused without waiting on it.
     bool open(OpenMode mode) override;
     void close() override;
@@ -31,8 +31,6 @@ public:
 
     // The file on disk is not the content of the record: another size, bytes that end early or another digest.
     bool changed() const { return m_changed; }
-    // Nothing readable lies at the path: missing, or something other than a regular file.
-    bool unreadable() const { return m_unreadable; }
     // The whole content was given out and matched the record.
     bool complete() const { return m_complete; }
 
@@ -49,6 +47,5 @@ private:
     std::unique_ptr<Sha256> m_hash;
     qint64 m_size = 0;
     bool m_changed = false;
-    bool m_unreadable = false;
     bool m_complete = false;
 };

@@ -136,6 +136,8 @@ SyncEngine::~SyncEngine()
 {
     // Whoever waits for a run hears that none will come.
     m_state.destroyed = true;
+    // A run cut short may have learnt of deletions already saved in the library.
+    storeDeletedRecords();
     m_waiters->ended = true;
     wakeWaiters();
 }
@@ -225,6 +227,12 @@ void SyncEngine::storeChangedContents()
         stored.insert(it.key(), entry);
     }
     m_state.settings->setValue(changedContentsKey(m_state.accountID), stored);
+}
+
+void SyncEngine::storeDeletedRecords()
+{
+    if (m_state.deletedRecords.takeChanged())
+        m_state.settings->setValue(deletedRecordsKey(m_state.accountID), m_state.deletedRecords.uuids());
 }
 
 void SyncEngine::forget(Record* record)
@@ -350,8 +358,7 @@ QCoro::Task<void> SyncEngine::sync()
             emit serverAnswered();
         }
         m_state.saveIgnoringFailure();
-        if (m_state.deletedRecords.takeChanged())
-            m_state.settings->setValue(deletedRecordsKey(m_state.accountID), m_state.deletedRecords.uuids());
+        storeDeletedRecords();
         if (!failure && pushWaits)
             scheduleSoon();
     }

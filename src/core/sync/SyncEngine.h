@@ -162,6 +162,7 @@ private:
     void fail(const SyncFailure& failure);
     void loadChangedContents();
     void storeChangedContents();
+    void storeDeletedRecords();
 
     bool changedDuringRun();
     bool uploadWaits() const;

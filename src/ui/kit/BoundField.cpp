@@ -32,6 +32,16 @@ bool isLineEnd(QChar c)
     return c == u'\n' || c == u'\r' || c == QChar::ParagraphSeparator || c == QChar(0xfdd0) || c == QChar(0xfdd1);
 }
 
+// Where a place in a text is once the edit is made: a place inside the replaced stretch goes to its start.
+qsizetype moved(qsizetype at, const TextMerge::Edit& edit)
+{
+    if (at <= edit.from)
+        return at;
+    if (at >= edit.to)
+        return at + edit.inserted.size() - (edit.to - edit.from);
+    return edit.from;
+}
+
 } // namespace
 
 BoundField::BoundField(QWidget* control) : QObject(control), m_control(control)
@@ -173,13 +183,8 @@ void BoundField::follow()
     if (m_writing)
         return;
     if (isEditing()) {
-        if (m_value.get) {
-            const QString stored = m_value.get();
-            // Another writer's text that does not hold the user's whole text replaced it.
-            if (m_typed && stored != m_written && !stored.contains(m_written))
-                setLostEdit(true);
-            m_written = stored;
-        }
+        if (m_value.get)
+            heard(m_value.get());
         return;
     }
     if (m_inStep())
@@ -211,11 +216,24 @@ void BoundField::write()
     m_selected.reset();
     const TextMerge::Edit mine{m_places.at(onScreen.from), m_places.at(onScreen.to), m_shown.typed(onScreen.inserted)};
     const QString stored = m_value.get();
+    heard(stored);
     const QString written = TextMerge::rebase(m_text, mine, stored);
     m_text.replace(mine.from, mine.to - mine.from, mine.inserted);
     m_shownText = typed;
     const QString form = shownForm(m_text, m_places);
-    m_typed = true;
+    if (written != stored) {
+        // The user's edit as it lands in the stored text.
+        const TextMerge::Edit placed = TextMerge::edit(stored, written);
+        const qsizetype end = placed.from + placed.inserted.size();
+        if (m_typed) {
+            m_typedFrom = std::min(moved(m_typedFrom, placed), placed.from);
+            m_typedTo = std::max(moved(m_typedTo, placed), end);
+        } else {
+            m_typedFrom = placed.from;
+            m_typedTo = end;
+        }
+        m_typed = true;
+    }
     m_writing = true;
     if (written != stored)
         m_value.set(written);
@@ -233,6 +251,21 @@ void BoundField::write()
     if (written != m_text && !isEditing())
         QMetaObject::invokeMethod(this, &BoundField::follow, Qt::QueuedConnection);
     emit edited();
+}
+
+void BoundField::heard(const QString& stored)
+{
+    if (stored == m_written)
+        return;
+    if (m_typed) {
+        const TextMerge::Edit theirs = TextMerge::edit(m_written, stored);
+        // Another writer removed characters the user typed: his version was not built on the user's text.
+        if (std::max(theirs.from, m_typedFrom) < std::min(theirs.to, m_typedTo))
+            setLostEdit(true);
+        m_typedFrom = moved(m_typedFrom, theirs);
+        m_typedTo = std::max(m_typedFrom, moved(m_typedTo, theirs));
+    }
+    m_written = stored;
 }
 
 void BoundField::setLostEdit(bool lost)

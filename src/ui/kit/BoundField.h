@@ -36,14 +36,15 @@ public:
     // show puts the stored value in it, without writing.
     static BoundField* control(QWidget* widget, std::function<bool()> inStep, std::function<void()> show);
 
-    QWidget* widget() const { return m_control; }
     // The user is editing the control: it has the focus and can be typed in.
     bool isEditing() const;
     // Puts the stored value into the control, unless the user is editing it.
     void follow();
     // Someone else's text replaced what the user typed in the control since it last showed the stored value; it
-    // stays so until the user comes back to the control.
+    // stays so until the user comes back to the control, or the control is about to show another record.
     bool lostEdit() const { return m_lostEdit; }
+    // The control will show another record: what it told of the one it showed no longer holds.
+    void leaveRecord() { setLostEdit(false); }
 
 signals:
     // The user's change was written into the record.
@@ -73,6 +74,8 @@ private:
     void write();
     // The form the control shows of a stored text, with the place in the stored text of each shown character.
     QString shownForm(const QString& stored, QList<qsizetype>& places) const;
+    // Takes in a stored text another writer changed while the user edits the control.
+    void heard(const QString& stored);
     void setLostEdit(bool lost);
 
     QWidget* m_control;
@@ -88,9 +91,12 @@ private:
     QString m_text;
     QString m_shownText;
     QList<qsizetype> m_places;
-    // The stored text last written or shown; whether the user typed since the control last showed the stored text.
+    // The stored text last written or shown; whether the user typed since the control last showed the stored text,
+    // and the stretch of m_written that holds what he typed.
     QString m_written;
     bool m_typed = false;
+    qsizetype m_typedFrom = 0;
+    qsizetype m_typedTo = 0;
     bool m_cut = false;
     bool m_madeReadOnly = false;
     bool m_lostEdit = false;

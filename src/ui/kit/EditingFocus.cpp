@@ -1,5 +1,7 @@
 #include "EditingFocus.h"
 
+#include "kit/BoundField.h"
+
 #include <QCoreApplication>
 #include <QFocusEvent>
 #include <QWidget>
@@ -19,15 +21,17 @@ Change of(const QEvent& event)
 void endWithin(QWidget& area)
 {
     QWidget* focused = area.window()->focusWidget();
-    if (!focused || (focused != &area && !area.isAncestorOf(focused)))
-        return;
-    const bool active = focused->hasFocus();
-    focused->clearFocus();
-    // A window in the background hands no focus-out to its field: it is told here.
-    if (!active) {
-        QFocusEvent out(QEvent::FocusOut, Qt::OtherFocusReason);
-        QCoreApplication::sendEvent(focused, &out);
+    if (focused && (focused == &area || area.isAncestorOf(focused))) {
+        const bool active = focused->hasFocus();
+        focused->clearFocus();
+        // A window in the background hands no focus-out to its field: it is told here.
+        if (!active) {
+            QFocusEvent out(QEvent::FocusOut, Qt::OtherFocusReason);
+            QCoreApplication::sendEvent(focused, &out);
+        }
     }
+    for (BoundField* field : area.findChildren<BoundField*>())
+        field->leaveRecord();
 }
 
 } // namespace EditingFocus

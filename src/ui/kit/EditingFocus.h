@@ -13,7 +13,8 @@ enum class Change { none, begins, ends };
 Change of(const QEvent& event);
 
 // Ends the editing of the field inside area that holds its window's focus, whichever window is active (a sheet
-// opened over it keeps the field "editing"): to call before area shows another record.
+// opened over it keeps the field "editing"), and no bound field inside it still tells of the record it showed: to
+// call before area shows another record.
 void endWithin(QWidget& area);
 
 } // namespace EditingFocus

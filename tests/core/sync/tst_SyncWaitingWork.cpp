@@ -76,6 +76,7 @@ private slots:
     void aFileOfTheSameNameReplacesNoReadableOne();
     void aRestartWhileTheServerIsDownSaysWhatWaits();
     void aDeletedRecordDoesNotComeBack();
+    void aDeletionLearntByARunCutShortIsKept();
     void everyAnswerOfTheServerIsHeard();
 };
 
@@ -312,6 +313,44 @@ void TestSyncWaitingWork::aDeletedRecordDoesNotComeBack()
     a->sync();
     a->sync();
     QVERIFY(!a->find<Job>(uuid));
+    QVERIFY(s.account().record(QStringLiteral("job"), uuid)->deleted);
+}
+
+// A desk quits while a run that pulled a deletion still downloads a file: the deletion is in its library already, and
+// it still knows of it once started again, when a desk that did not know pushes the record again.
+void TestSyncWaitingWork::aDeletionLearntByARunCutShortIsKept()
+{
+    SyncServer s;
+    auto a = s.side();
+    auto b = s.side();
+    const auto car = a->vehicle(a->client(QStringLiteral("Peeters")), QStringLiteral("Audi"));
+    auto job = std::make_shared<Job>();
+    job->setVehicle(car);
+    const QString uuid = job->uuid();
+    a->sync();
+    b->sync();
+    QVERIFY(b->find<Job>(uuid));
+    const QJsonObject before = s.account().record(QStringLiteral("job"), uuid)->payload;
+
+    a->activate();
+    Library::remove(job, *a->context);
+    const auto file = a->file(FileOwner(car), QStringLiteral("carto.bin"), content(3000, 12));
+    a->sync();
+    QVERIFY(s.account().record(QStringLiteral("job"), uuid)->deleted);
+
+    s.server().inject("GET", QStringLiteral("/api/app/files/") + file->uuid(), FakeServer::Fault::hold());
+    auto run = b->engine->sync();
+    QVERIFY(QTest::qWaitFor([&] { return s.server().heldCount() == 1; }, 10000));
+    QVERIFY(!b->find<Job>(uuid));
+    b->close();
+    s.server().clearFaults();
+    s.server().releaseHeld();
+
+    b->open();
+    s.account().putRecord(QStringLiteral("job"), uuid, before, false, QJsonValue(car->uuid()));
+    b->sync();
+    b->sync();
+    QVERIFY(!b->find<Job>(uuid));
     QVERIFY(s.account().record(QStringLiteral("job"), uuid)->deleted);
 }
 

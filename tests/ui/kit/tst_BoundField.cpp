@@ -1,4 +1,5 @@
 #include "kit/BoundField.h"
+#include "kit/EditingFocus.h"
 #include "kit/FieldNote.h"
 
 #include <QFocusEvent>
@@ -276,6 +277,8 @@ private slots:
             QTest::newRow(control + "replaced") << multiLine << true << QStringLiteral("Texte de A") << true;
             QTest::newRow(control + "built on the user's text")
                 << multiLine << true << QStringLiteral("Texte de B. Pneus") << false;
+            QTest::newRow(control + "a word put into the user's text")
+                << multiLine << true << QStringLiteral("Texte de la B") << false;
             QTest::newRow(control + "nothing typed") << multiLine << false << QStringLiteral("Texte de A") << false;
         }
     }
@@ -308,6 +311,26 @@ private slots:
         form.control->setFocus(Qt::MouseFocusReason);
         QVERIFY(!form.note->isVisible());
         QCOMPARE(form.stored, other + u'!');
+    }
+
+    // The page shows another record in the same control, the user still in it: his text stays with the record he
+    // typed it for, and the note told of that record is not left under the next one.
+    void anotherRecordLeavesNoNote_data() { controls(); }
+    void anotherRecordLeavesNoNote()
+    {
+        QFETCH(bool, multiLine);
+        Form form(multiLine, QString());
+        QVERIFY(showAndFocus(form, form.control));
+        form.typeAtEnd(QStringLiteral("Texte de B"));
+        form.changeElsewhere(QStringLiteral("Texte de A"));
+        QVERIFY(form.note->isVisible());
+
+        EditingFocus::endWithin(form.window);
+        QVERIFY(!form.field->isEditing());
+        QVERIFY(!form.field->lostEdit());
+        QVERIFY(!form.note->isVisible());
+        form.changeElsewhere(QStringLiteral("Courroie"));
+        QCOMPARE(form.shown(), QStringLiteral("Courroie"));
     }
 };
 
