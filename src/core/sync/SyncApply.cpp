@@ -44,8 +44,6 @@ public:
         if (!typeValue.isString() || !uuidValue.isString())
             return true;
         Envelope in{record, uuidValue.toString(), false, std::nullopt, QJsonValue()};
-        if (m_pending.contains(in.uuid))
-            return true;
         in.deleted = record.value(QStringLiteral("deleted")) == QJsonValue(true);
         const QJsonValue parentValue = record.value(QStringLiteral("parentUuid"));
         if (parentValue.isString())
@@ -76,18 +74,11 @@ private:
         Index<T>& index = std::get<Index<T>>(m_known);
         std::shared_ptr<T> target = index.find(in.uuid);
         if (in.deleted) {
-            m_deleted.add(in.uuid);
-            if (target && K::deletable(*target)) {
-                K::removeContents(*target, m_files);
-                index.drop(in.uuid);
-                m_context.remove(target);
-            }
+            applyDeletion(in.uuid, index, target);
             return true;
         }
-        if (!target && m_deleted.contains(in.uuid)) {
-            deleteAgain(K::type, in.uuid);
+        if (!keepsVersion<T>(in, target != nullptr))
             return true;
-        }
         if (!goesOn(K::beforeData(m_known, in.parent), in))
             return true;
         const auto payload = SyncCoding::decode<typename K::Payload>(in.data);
@@ -111,10 +102,66 @@ private:
         return stamp(*target, K::hasParent ? in.parent : std::nullopt);
     }
 
+    // A deletion waiting here wins over the server's version, and a version of a record the account deleted comes
+    // from a desk that edited it before it knew, and is deleted again; but a version that outlives deletions is
+    // taken, and the deletion waiting here withdrawn.
+    template <class T> bool keepsVersion(const Envelope& in, bool known)
+    {
+        const bool pending = m_pending.contains(in.uuid);
+        if (!pending && (known || !m_deleted.contains(in.uuid)))
+            return true;
+        if (outlivesDeletion<T>(in)) {
+            if (pending)
+                withdrawDeletion(in.uuid);
+            return true;
+        }
+        if (!pending)
+            deleteAgain(Kind<T>::type, in.uuid);
+        return false;
+    }
+
+    template <class T> static bool outlivesDeletion(const Envelope& in)
+    {
+        const auto payload = SyncCoding::decode<typename Kind<T>::Payload>(in.data);
+        return payload && Kind<T>::outlivesDeletion(*payload);
+    }
+
+    // A deletion waiting here wins, and goes out with the next push; a record whose version outlives deletions
+    // stays and goes out again, since the account lost it.
+    template <class T> void applyDeletion(const QString& uuid, Index<T>& index, const std::shared_ptr<T>& target)
+    {
+        using K = Kind<T>;
+        if (m_pending.contains(uuid))
+            return;
+        if (target && K::outlivesDeletion(payload(*target))) {
+            sendAgain(*target);
+            return;
+        }
+        m_deleted.add(uuid);
+        if (target && K::deletable(*target)) {
+            K::removeContents(*target, m_files);
+            index.drop(uuid);
+            m_context.remove(target);
+        }
+    }
+
+    // Sent by the next push as a record never exchanged; a version pulled before then is taken, the account holding
+    // one again.
+    template <class T> static void sendAgain(T& record) { record.setSyncedHash(QString()); }
+
     void deleteAgain(const QString& kind, const QString& uuid)
     {
         m_context.insert(std::make_shared<PendingDeletion>(kind, uuid));
         m_pending.insert(uuid);
+    }
+
+    void withdrawDeletion(const QString& uuid)
+    {
+        for (const auto& tombstone : m_context.fetch<PendingDeletion>()) {
+            if (tombstone->uuid() == uuid)
+                m_context.remove(tombstone);
+        }
+        m_pending.remove(uuid);
     }
 
     // Whether the pass goes on with a record whose owner may be missing; a record kept for later does not.

@@ -17,8 +17,9 @@ namespace SyncApply {
 
 // Records whose parent is not in the store yet go to deferred when it is given, else are passed over (and a
 // document is applied without its client). files is the library's "Files" folder. A pulled deletion is added to
-// deleted; a later version of a record in deleted is not applied, and its deletion is sent again. Gives why the
-// records could not all be applied: a record whose new state cannot be encoded.
+// deleted; a later version of a record in deleted is not applied, and its deletion is sent again. A numbered document
+// outlives every deletion: pulled deleted, it stays and is sent again; pulled over a deletion made here, it is taken
+// back. Gives why the records could not all be applied: a record whose new state cannot be encoded.
 std::optional<QString> apply(ModelContext& context, const QString& files, const QList<QJsonObject>& records,
     QList<QJsonObject>* deferred, SyncDeletedRecords& deleted);
 

@@ -47,6 +47,12 @@ QString filesMessage(const QStringList& names, const QString& one, const QString
         .arg(quoted.join(QStringLiteral(", ")) + (names.size() > named ? QStringLiteral(", …") : QString()));
 }
 
+// The files this library lacks while the server does not hold them yet.
+const QString awaitedOne = QStringLiteral(
+    "Le fichier «\u00A0%1\u00A0» n’est pas encore sur le serveur\u00A0: il sera téléchargé dès son arrivée.");
+const QString awaitedSeveral = QStringLiteral(
+    "%1 fichiers ne sont pas encore sur le serveur (%2)\u00A0: ils seront téléchargés dès leur arrivée.");
+
 } // namespace
 
 // ---- Creation and state
@@ -80,6 +86,11 @@ QString SyncEngine::unreadableMessage(const QStringList& names)
                        "Remettez-le à sa place pour l’envoyer."),
         QStringLiteral("%1 fichiers sont introuvables sur le disque\u00A0: ils ne sont pas envoyés (%2). "
                        "Remettez-les à leur place pour les envoyer."));
+}
+
+QString SyncEngine::awaitedMessage(const QStringList& names)
+{
+    return filesMessage(names, awaitedOne, awaitedSeveral);
 }
 
 QString SyncEngine::deletedRecordsKey(qint64 account)
@@ -260,6 +271,14 @@ void SyncEngine::setUnsent(bool unsent)
     emit unsentChanged();
 }
 
+void SyncEngine::setAwaitedFiles(const QStringList& names)
+{
+    if (m_awaitedFiles == names)
+        return;
+    m_awaitedFiles = names;
+    emit awaitedFilesChanged();
+}
+
 void SyncEngine::setPendingRequests(int count)
 {
     if (m_pendingRequests == count)
@@ -319,6 +338,7 @@ QCoro::Task<void> SyncEngine::sync()
         m_state.waitingFiles = 0;
         m_state.changedFiles.clear();
         m_state.unreadableFiles.clear();
+        m_state.awaitedFiles.clear();
         if (!m_checkedIDs) {
             DuplicateUuids::fix(*m_state.context, m_state.filesFolder());
             m_checkedIDs = true;
@@ -353,6 +373,7 @@ QCoro::Task<void> SyncEngine::sync()
             // Every record went through; files that could not be fetched are tried again by the next run.
             m_lastSync = QDateTime::currentDateTime();
             m_state.settings->setValue(lastSyncKey(m_state.accountID), *m_lastSync);
+            setAwaitedFiles(m_state.awaitedFiles);
             emit lastSyncChanged();
             setStatus(filesStatus());
             emit serverAnswered();
@@ -425,9 +446,7 @@ QCoro::Task<void> SyncEngine::checkRemote()
         setPendingRequests(int(std::clamp(requests.toDouble(), 0.0, 1e9)));
     const QJsonValue serverCursor = head.value(QStringLiteral("cursor"));
     if (serverCursor.isDouble() && serverCursor.toDouble() <= double(cursor())) {
-        // The server answers again after a failed run: what waits here goes now, without anyone asking.
-        const bool stalled = m_status.kind == Status::Kind::offline || m_status.kind == Status::Kind::failed;
-        if (stalled && m_unsent) {
+        if (asksAgain()) {
             co_await sync();
             co_return;
         }
@@ -436,6 +455,15 @@ QCoro::Task<void> SyncEngine::checkRemote()
         co_return;
     }
     co_await sync();
+}
+
+// Whether a check that finds nothing new to pull runs all the same: the server answers again after a failed run
+// while something made here waits, or files this library lacks may have reached the server since (their bytes go
+// up without moving the head).
+bool SyncEngine::asksAgain() const
+{
+    const bool stalled = m_status.kind == Status::Kind::offline || m_status.kind == Status::Kind::failed;
+    return (stalled && m_unsent) || !m_awaitedFiles.isEmpty();
 }
 
 void SyncEngine::scheduleSoon()
@@ -483,5 +511,10 @@ SyncEngine::Status SyncEngine::filesStatus() const
         messages.append(unreadableMessage(m_state.unreadableFiles));
     if (m_state.waitingFiles > 0)
         messages.append(waitingMessage(m_state.waitingFiles));
-    return messages.isEmpty() ? Status::idle() : Status::failed(messages.join(u' '));
+    if (messages.isEmpty())
+        return Status::idle();
+    // The files that are not on the server yet are named beside what failed, as the row names them alone.
+    if (!m_state.awaitedFiles.isEmpty())
+        messages.append(awaitedMessage(m_state.awaitedFiles));
+    return Status::failed(messages.join(u' '));
 }

@@ -69,6 +69,8 @@ public:
     static QString changedMessage(const QStringList& names);
     // The status of a run that did not send files it found nothing readable for (by their names).
     static QString unreadableMessage(const QStringList& names);
+    // What says which files this library lacks while the server does not hold them yet (by their names).
+    static QString awaitedMessage(const QStringList& names);
     // The settings key of the uuids of records the account deleted, as this library learnt it.
     static QString deletedRecordsKey(qint64 account);
     // The settings key of the files of an account found to differ from their records, kept across restarts.
@@ -126,6 +128,9 @@ public:
     // content of a file or receipt not yet uploaded. Kept up to date from the changes as they come and from what each
     // run leaves, without looking at the whole library; until a first run has looked, it says yes.
     bool hasUnsent() const { return m_unsent; }
+    // The names of the files and receipts this library lacks and the server did not hold yet at the last run that
+    // asked for them; asked for again at each check of the server's head until they come.
+    const QStringList& awaitedFiles() const { return m_awaitedFiles; }
 
 signals:
     void statusChanged();
@@ -133,6 +138,7 @@ signals:
     void pendingRequestsChanged(int count);
     void runFinished();
     void unsentChanged();
+    void awaitedFilesChanged();
     // A run went through, or the server answered a check of its head.
     void serverAnswered();
     // A stored file or receipt was downloaded into the library: the uuid of its record.
@@ -158,6 +164,7 @@ private:
     void forget(Record* record);
     void setStatus(const Status& status);
     void setUnsent(bool unsent);
+    void setAwaitedFiles(const QStringList& names);
     void setPendingRequests(int count);
     void fail(const SyncFailure& failure);
     void loadChangedContents();
@@ -166,6 +173,7 @@ private:
 
     bool changedDuringRun();
     bool uploadWaits() const;
+    bool asksAgain() const;
     // Idle, or failed naming the files this run did not send or could not keep.
     Status filesStatus() const;
 
@@ -179,6 +187,7 @@ private:
     bool m_rerun = false;
     bool m_checkedIDs = false;
     bool m_unsent = true;
+    QStringList m_awaitedFiles;
     std::shared_ptr<RunWaiters> m_waiters = std::make_shared<RunWaiters>();
     QTimer m_debounce;
 };

@@ -8,6 +8,9 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QSet>
+
+#include <algorithm>
 
 namespace SyncPush {
 
@@ -21,10 +24,38 @@ struct Outgoing {
     Record* record = nullptr; // none for a tombstone
 };
 
+// The documents of the library that no deletion may take from the account: their numbers belong to the accounts.
+QSet<QString> keptDocuments(const ModelContext& context)
+{
+    using K = SyncRecordKinds::Kind<BillingDocument>;
+    QSet<QString> kept;
+    for (const auto& document : context.fetch<BillingDocument>()) {
+        if (K::outlivesDeletion(SyncPayloads::payload(*document)))
+            kept.insert(document->uuid());
+    }
+    return kept;
+}
+
+// A tombstone never goes out over a version the library holds and the account must keep; it is withdrawn.
+bool sendsDeletion(const PendingDeletion& tombstone, const std::optional<QSet<QString>>& kept)
+{
+    return !kept || tombstone.kind() != SyncRecordKinds::Kind<BillingDocument>::type
+        || !kept->contains(tombstone.uuid());
+}
+
 void addDeletions(SyncState& state, QList<Outgoing>& outgoing)
 {
     ModelContext& context = *state.context;
-    for (const auto& tombstone : context.fetch<PendingDeletion>()) {
+    const QList<std::shared_ptr<PendingDeletion>> tombstones = context.fetch<PendingDeletion>();
+    const bool namesDocuments = std::any_of(tombstones.begin(), tombstones.end(),
+        [](const auto& tombstone) { return tombstone->kind() == SyncRecordKinds::Kind<BillingDocument>::type; });
+    const std::optional<QSet<QString>> kept
+        = namesDocuments ? std::optional<QSet<QString>>(keptDocuments(context)) : std::nullopt;
+    for (const auto& tombstone : tombstones) {
+        if (!sendsDeletion(*tombstone, kept)) {
+            context.remove(tombstone);
+            continue;
+        }
         QJsonObject envelope{{QStringLiteral("type"), tombstone->kind()}, {QStringLiteral("uuid"), tombstone->uuid()},
             {QStringLiteral("deleted"), true}};
         outgoing.append({envelope, [tombstone, &context, &state] {

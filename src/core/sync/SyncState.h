@@ -115,6 +115,9 @@ struct SyncState {
     std::function<void()> changedContentsChanged;
     // The names of the contents this run found nothing readable for: missing, or no regular file in their place.
     QStringList unreadableFiles;
+    // The names of the contents this library lacks and the server does not hold yet: another desk sent their records,
+    // not their bytes. Asked for again at each run.
+    QStringList awaitedFiles;
     // A stored file or receipt was downloaded into the library: the uuid of its record.
     std::function<void(const QString&)> fileArrived;
 

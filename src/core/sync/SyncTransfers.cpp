@@ -81,6 +81,13 @@ SyncChangedContent changedContent(const QString& path, const QString& digest)
     return {path, digest, file.exists() ? file.size() : -1, file.lastModified()};
 }
 
+// A content the server is said to hold (its record came from there, or this desk sent it) is awaited from it; one
+// this desk has still to send is named by the upload instead.
+template <class Owner> bool isAwaited(const Owner& owner, const QString& digest)
+{
+    return owner.uploadedSha() == digest;
+}
+
 void forgetChanged(SyncState& state, const QString& uuid)
 {
     if (state.changedContents.remove(uuid) > 0 && state.changedContentsChanged)
@@ -245,6 +252,8 @@ template <class Content> SyncStep download(SyncState& state, QString token)
         if (reply.value() == APIClient::Received::missing) {
             out.cancelWriting();
             SyncTracking::keepForNextRun(state.toDownload.records, *owner);
+            if (isAwaited(*owner, digest))
+                state.awaitedFiles.append(Content::name(*owner));
             continue;
         }
         if (reply.value() == APIClient::Received::refused || !unchanged || written != announced || hash.hex() != digest

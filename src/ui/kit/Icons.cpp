@@ -68,6 +68,7 @@ const std::vector<Symbol>& symbols()
         {u"globe", u"language", 0xe894},
         {u"globe.europe.africa.fill", u"public", 0xe80b},
         {u"hourglass", u"hourglass_empty", 0xe88b},
+        {u"icloud.and.arrow.down.fill", u"cloud_download", 0xe2c0},
         {u"icloud.and.arrow.up.fill", u"cloud_upload", 0xe2c3},
         {u"icloud.slash.fill", u"cloud_off", 0xe2c1},
         {u"info.circle.fill", u"info", 0xe88e},

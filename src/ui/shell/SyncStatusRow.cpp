@@ -17,7 +17,7 @@
 
 namespace {
 
-enum IconPage { idlePage, syncingPage, offlinePage, failedPage, waitingPage };
+enum IconPage { idlePage, syncingPage, offlinePage, failedPage, waitingPage, awaitedPage };
 
 } // namespace
 
@@ -38,6 +38,8 @@ SyncStatusRow::SyncStatusRow(SyncEngine* engine, QWidget* parent)
         QStringLiteral("exclamationmark.icloud.fill"), [] { return Theme::withOpacity(QColor(Qt::red), 0.85); }, 13));
     m_icon->addWidget(new SymbolView(
         QStringLiteral("icloud.and.arrow.up.fill"), [] { return Theme::accent(); }, 13));
+    m_icon->addWidget(new SymbolView(
+        QStringLiteral("icloud.and.arrow.down.fill"), [] { return Theme::accent(); }, 13));
 
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -65,6 +67,7 @@ SyncStatusRow::SyncStatusRow(SyncEngine* engine, QWidget* parent)
     connect(engine, &SyncEngine::statusChanged, this, &SyncStatusRow::refresh);
     connect(engine, &SyncEngine::lastSyncChanged, this, &SyncStatusRow::refresh);
     connect(engine, &SyncEngine::unsentChanged, this, &SyncStatusRow::refresh);
+    connect(engine, &SyncEngine::awaitedFilesChanged, this, &SyncStatusRow::refresh);
     connect(engine, &QObject::destroyed, this, [this] {
         setEnabled(false);
         hide();
@@ -77,8 +80,10 @@ QString SyncStatusRow::title(const SyncEngine& engine)
 {
     switch (engine.status().kind) {
     case SyncEngine::Status::Kind::idle:
-        // Said only when the account has everything made here.
-        return engine.hasUnsent() ? waitingTitle : QStringLiteral("Synchronisé");
+        // Said only when the account has everything made here and this library everything the account holds.
+        if (engine.hasUnsent())
+            return waitingTitle;
+        return engine.awaitedFiles().isEmpty() ? QStringLiteral("Synchronisé") : awaitedTitle;
     case SyncEngine::Status::Kind::syncing:
         return QStringLiteral("Synchronisation…");
     case SyncEngine::Status::Kind::offline:
@@ -96,6 +101,8 @@ QString SyncStatusRow::subtitle(const SyncEngine& engine)
         return status.message;
     if (status.kind == SyncEngine::Status::Kind::offline)
         return QStringLiteral("Reprise automatique à la reconnexion");
+    if (status.kind == SyncEngine::Status::Kind::idle && !engine.awaitedFiles().isEmpty())
+        return SyncEngine::awaitedMessage(engine.awaitedFiles());
     const std::optional<QDateTime> last = engine.lastSync();
     if (!last)
         return QStringLiteral("Jamais synchronisé");
@@ -120,7 +127,10 @@ void SyncStatusRow::refresh()
     const SyncEngine::Status::Kind kind = m_engine->status().kind;
     switch (kind) {
     case SyncEngine::Status::Kind::idle:
-        m_icon->setCurrentIndex(m_engine->hasUnsent() ? waitingPage : idlePage);
+        if (m_engine->hasUnsent())
+            m_icon->setCurrentIndex(waitingPage);
+        else
+            m_icon->setCurrentIndex(m_engine->awaitedFiles().isEmpty() ? idlePage : awaitedPage);
         break;
     case SyncEngine::Status::Kind::syncing:
         m_icon->setCurrentIndex(syncingPage);

@@ -21,10 +21,13 @@ class SyncStatusRow : public QAbstractButton {
 public:
     // The title while nothing fails but changes made here have not reached the account yet.
     static inline const QString waitingTitle = QStringLiteral("Modifications en attente");
+    // The title while nothing fails but files this library lacks are not on the server yet.
+    static inline const QString awaitedTitle = QStringLiteral("Téléchargement en attente");
 
     SyncStatusRow(SyncEngine* engine, QWidget* parent = nullptr);
 
-    // The second line for a state: the failure's message, the offline notice, or the time of the last run.
+    // The second line for a state: the failure's message, the offline notice, the files awaited from the server, or
+    // the time of the last run.
     static QString subtitle(const SyncEngine& engine);
     static QString title(const SyncEngine& engine);
 

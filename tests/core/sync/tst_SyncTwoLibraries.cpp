@@ -115,6 +115,10 @@ void TestSyncTwoLibraries::editsOnBothSidesConverge()
     QVERIFY(!QFileInfo::exists(a->files() + u'/' + original->uuid()));
     QVERIFY(!invoice->isDeleted());
     QCOMPARE(a->context->fetchCount<BillingDocument>(), 1);
+    // The account lost it: it goes up again.
+    QCOMPARE(a->engine->unsentChanges(), QStringList{invoice->uuid()});
+    a->sync();
+    QVERIFY(!s.account().record(QStringLiteral("document"), invoice->uuid())->deleted);
     QCOMPARE(a->engine->unsentChanges(), QStringList());
     b->sync();
     QCOMPARE(b->context->fetchCount<BillingDocument>(), 1);

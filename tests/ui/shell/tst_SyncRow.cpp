@@ -1,14 +1,22 @@
 #include "ShellHarness.h"
 
 #include "model/Client.h"
+#include "model/TuneFile.h"
+#include "model/Vehicle.h"
+#include "platform/UuidText.h"
 #include "queries/ClientList.h"
 #include "shell/AccountScope.h"
 #include "shell/Sidebar.h"
 #include "shell/SidebarFooter.h"
 #include "shell/SyncStatusRow.h"
+#include "sync/SyncCoding.h"
 #include "sync/SyncEngine.h"
+#include "sync/SyncPayloads.h"
 
 #include <QAbstractButton>
+#include <QCryptographicHash>
+#include <QFileInfo>
+#include <QJsonDocument>
 #include <QLabel>
 #include <QListWidget>
 #include <QSignalSpy>
@@ -39,6 +47,29 @@ struct SignedIn {
     int pulls() const { return shell.h.requestCount("GET", QStringLiteral("/api/app/sync")); }
 };
 
+template <class T> QJsonObject payloadOf(const T& record)
+{
+    return QJsonDocument::fromJson(*SyncCoding::encode(SyncPayloads::payload(record))).object();
+}
+
+// A client's car and one of its files on the account, without the file's bytes; the file's uuid.
+QString putFileWithoutBytes(FakeServer::Account& account, const QString& name, const QByteArray& bytes)
+{
+    Client client;
+    client.setLastName(QStringLiteral("Lambert"));
+    Vehicle car;
+    car.setPlate(QStringLiteral("1-ABC-123"));
+    TuneFile file(FileKind::original, name, QString(), bytes.size(),
+        QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex()));
+    const QString clientUuid = UuidText::make(), carUuid = UuidText::make(), fileUuid = UuidText::make();
+    QJsonObject filePayload = payloadOf(file);
+    filePayload.insert(QStringLiteral("parentKind"), QStringLiteral("vehicle"));
+    account.putRecord(QStringLiteral("client"), clientUuid, payloadOf(client));
+    account.putRecord(QStringLiteral("vehicle"), carUuid, payloadOf(car), false, clientUuid);
+    account.putRecord(QStringLiteral("file"), fileUuid, filePayload, false, carUuid);
+    return fileUuid;
+}
+
 } // namespace
 
 class TestSyncRow : public QObject {
@@ -51,6 +82,7 @@ private slots:
     void rowFollowsTheStatus();
     void rowSaysWhatWaits();
     void headCheckSendsWhatWaitedOffline();
+    void rowNamesAFileNotOnTheServerYet();
     void localModeHasNoEngine();
     void rowGoesWithTheEngine();
     void oneAnswerEndsOffline_data();
@@ -194,6 +226,28 @@ void TestSyncRow::headCheckSendsWhatWaitedOffline()
     QTRY_VERIFY(s.server.record(QStringLiteral("client"), client->uuid()));
     QTRY_COMPARE(s.row()->titleText(), QStringLiteral("Synchronisé"));
     QVERIFY(!s.engine().hasUnsent());
+}
+
+// Another desk sent a file's record, not its bytes yet: the row names the file instead of saying "Synchronisé" until
+// the bytes reach the account, which the next check of the head finds out, though they move no cursor.
+void TestSyncRow::rowNamesAFileNotOnTheServerYet()
+{
+    SignedIn s;
+    QTRY_COMPARE(s.engine().status(), SyncEngine::Status::idle());
+    const QByteArray bytes(3000, 'm');
+    const QString uuid = putFileWithoutBytes(s.server, QStringLiteral("map.bin"), bytes);
+    s.row()->click();
+    QTRY_COMPARE(s.row()->titleText(), SyncStatusRow::awaitedTitle);
+    QCOMPARE(s.row()->subtitleText(), SyncEngine::awaitedMessage({QStringLiteral("map.bin")}));
+    QVERIFY(s.row()->isEnabled());
+
+    s.server.files.insert(uuid, bytes);
+    QTRY_COMPARE(s.shell.waits.size(), 1);
+    s.shell.fireWait();
+    QTRY_COMPARE(s.row()->titleText(), QStringLiteral("Synchronisé"));
+    const auto files = s.scope->context()->fetch<TuneFile>();
+    QCOMPARE(files.size(), 1);
+    QVERIFY(QFileInfo::exists(FileStore::appFolder() + QStringLiteral("/Files/") + files.first()->storedPath()));
 }
 
 void TestSyncRow::localModeHasNoEngine()
