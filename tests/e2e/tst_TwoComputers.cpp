@@ -1,5 +1,8 @@
+#include "Desks.h"
 #include "Drive.h"
 #include "FakeServer.h"
+#include "IssuedInvoice.h"
+#include "LateBytes.h"
 #include "Workshop.h"
 
 #include "account/APIClient.h"
@@ -29,17 +32,16 @@
 
 #include <algorithm>
 
+using namespace Desks;
+
 namespace {
 
 const QString email = QStringLiteral("atelier@example.be");
-const QString password = QStringLiteral("secret123");
 const QString clientFirstName = QStringLiteral("Nadia");
 const QString clientLastName = QStringLiteral("Peeters");
 const QString plate = QStringLiteral("1-SYN-001");
 const QString fileName = QStringLiteral("peeters-origine.bin");
-const char* const serverVariable = "MERVALON_E2E_SERVER";
 const char* const digestVariable = "MERVALON_E2E_DIGEST";
-const char* const signalVariable = "MERVALON_E2E_SIGNALS";
 const QString laterFirstName = QStringLiteral("Jeanne");
 const QString laterLastName = QStringLiteral("Dubois");
 const QString secondRole = QStringLiteral("second computer");
@@ -55,25 +57,10 @@ const QString deletionEmail = QStringLiteral("carrosserie@example.be");
 const QString deletionRole = QStringLiteral("desk typing in a deleted job");
 const QString deletionPlate = QStringLiteral("1-DEL-007");
 const QString typedInDeleted = QStringLiteral("Turbo démonté, joint à commander");
-
-// Signs in on the sign-in screen, the account server's address typed under "Serveur" as a workshop would.
-void signIn(const QString& server, const QString& account = email)
-{
-    QVERIFY(Drive::click(QStringLiteral("Serveur")));
-    QVERIFY(Drive::type(APIClient::defaultServer(), server));
-    QVERIFY(Drive::type(Drive::field(QStringLiteral("E-mail")), account));
-    QVERIFY(Drive::type(Drive::field(QStringLiteral("Mot de passe")), password));
-    QVERIFY(Drive::click(QStringLiteral("Se connecter")));
-    QVERIFY(Drive::viewShowing(QStringLiteral("Clients")));
-}
-
-// Starts the computer and signs in to the account of the address: the computer's account scope, or null.
-AccountScope* startSignedIn(Computer& computer, const QString& server, const QString& account)
-{
-    computer.start();
-    signIn(server, account);
-    return computer.window()->findChild<AccountScope*>();
-}
+// The accounts of the scenes above, in their order, then those of the scenes below: each scene's library is new.
+const QStringList accountsInOrder{email, outageEmail, unreadableEmail, offlineEmail, searchEmail, deletionEmail,
+    QStringLiteral("facturation@example.be"), QStringLiteral("compta@example.be"),
+    QStringLiteral("fichiers@example.be")};
 
 // Both desks write the notes of the same job within a second: the second computer first, the first one right after,
 // so that the account keeps the first computer's text, the last pushed.
@@ -105,17 +92,6 @@ QPlainTextEdit* jobNotes(const Computer& computer)
         },
         Drive::patience);
     return found;
-}
-
-bool raise(const QString& folder, const QString& flag)
-{
-    QFile file(QDir(folder).filePath(flag));
-    return file.open(QIODevice::WriteOnly);
-}
-
-bool waitFor(const QString& folder, const QString& flag)
-{
-    return QTest::qWaitFor([&] { return QFile::exists(QDir(folder).filePath(flag)); }, 240000);
 }
 
 // The first desk writes its notes once the account holds the second desk's, and leaves the box; what the second desk
@@ -185,52 +161,6 @@ qsizetype jobCount(const Computer& computer)
     auto* scope = computer.window()->findChild<AccountScope*>();
     return scope && scope->context() ? scope->context()->fetch<Job>().size() : -1;
 }
-
-// Asks for a synchronisation from the status row, as the user does, and waits until one run has gone through.
-void syncOnce(const Computer& computer)
-{
-    auto* scope = computer.window()->findChild<AccountScope*>();
-    auto* row = computer.window()->findChild<SyncStatusRow*>(QStringLiteral("syncRow"));
-    QVERIFY(scope && scope->syncEngine() && row);
-    QSignalSpy done(scope->syncEngine(), &SyncEngine::lastSyncChanged);
-    QTRY_VERIFY_WITH_TIMEOUT(row->isEnabled(), 60000);
-    row->click();
-    QTRY_VERIFY_WITH_TIMEOUT(!done.isEmpty(), 60000);
-}
-
-QString digestOf(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    hash.addData(&file);
-    return QString::fromLatin1(hash.result().toHex());
-}
-
-// The second desk: this program run again in a role of its own, in a home of its own, telling through the handshake
-// folder when it is ready.
-struct OtherDesk {
-    QTemporaryDir home;
-    QTemporaryDir handshake;
-    QProcessEnvironment environment;
-    std::unique_ptr<QProcess> process;
-
-    // Starts it against the account server; true once it is ready or has ended.
-    bool start(const QString& role, const QString& server)
-    {
-        environment.insert(QStringLiteral("MERVALON_E2E_HOME"), home.path());
-        environment.insert(QString::fromLatin1(serverVariable), server);
-        environment.insert(QString::fromLatin1(signalVariable), handshake.path());
-        process = Workshop::startAgain(role, environment);
-        return QTest::qWaitFor(
-            [this] {
-                return QFile::exists(handshake.filePath(QStringLiteral("ready")))
-                    || process->state() == QProcess::NotRunning;
-            },
-            240000);
-    }
-};
 
 } // namespace
 
@@ -489,16 +419,11 @@ private slots:
             return;
         QVERIFY(Drive::click(QStringLiteral("Nouvelle reprogrammation")));
 
-        // The account refuses contents for a while: the file's record goes up, its bytes do not.
-        server.injectAt("PUT", QStringLiteral("/api/app/files/"), 1, FakeServer::Fault::status(500), 1000);
+        // The account refuses contents for a while.
         const QByteArray bytes(40 * 1024, 'c');
-        QFile read(Workshop::desk() + u'/' + fileName);
-        QVERIFY(read.open(QIODevice::WriteOnly));
-        read.write(bytes);
-        read.close();
-        first.panels.answerOpen({read.fileName()});
-        QVERIFY(Drive::click(QStringLiteral("Ajouter")));
-        QVERIFY(Drive::holder(fileName, "FileRow"));
+        addFileTheAccountRefuses(first, server, fileName, bytes);
+        if (QTest::currentTestFailed())
+            return;
         FakeServer::Account* account = server.accountByEmail(unreadableEmail);
         QVERIFY(account);
         const auto fileRecords = [account] {
@@ -644,6 +569,29 @@ private slots:
         first.quit();
     }
 
+    void anIssuedInvoiceOutlivesTheDeletionOfItsClient_data()
+    {
+        QTest::addColumn<bool>("validationFirst");
+        QTest::newRow("the validation reaches the account first") << true;
+        QTest::newRow("the deletion reaches the account first") << false;
+    }
+
+    // One desk deletes a client while the other validates the client's draft invoice in the same second.
+    void anIssuedInvoiceOutlivesTheDeletionOfItsClient()
+    {
+        QFETCH(bool, validationFirst);
+        const qsizetype scene = validationFirst ? 6 : 7;
+        FakeServer::Account& account = serveAccounts(accountsInOrder.first(scene + 1));
+        IssuedInvoice::onDeletingDesk(*m_server, account, accountsInOrder.at(scene), validationFirst);
+    }
+
+    // A file whose bytes reach the account after the other desk pulled its record.
+    void aFileArrivesOnceItsBytesReachTheAccount()
+    {
+        FakeServer::Account& account = serveAccounts(accountsInOrder);
+        LateBytes::onAddingDesk(*m_server, account, accountsInOrder.constLast());
+    }
+
     void cleanup()
     {
         if (QTest::currentTestFailed() && m_server) {
@@ -665,15 +613,23 @@ private slots:
         const QHash<QString, QString> parts{{secondRole, QStringLiteral("receivesTheRecordAndTheFile")},
             {outageRole, QStringLiteral("receivesWhatWasMadeDuringTheOutage")},
             {deletionRole, QStringLiteral("typesInAJobTheOtherDeskDeletes")}};
-        if (parts.value(Workshop::role()) != QString::fromLatin1(QTest::currentTestFunction()))
+        QString part = parts.value(Workshop::role());
+        if (IssuedInvoice::isRole(Workshop::role()))
+            part = QStringLiteral("validatesTheInvoiceOfAClientTheOtherDeskDeletes");
+        if (Workshop::role() == LateBytes::role)
+            part = QStringLiteral("awaitsTheBytesOfAFile");
+        if (part != QString::fromLatin1(QTest::currentTestFunction()))
             QSKIP("another scene's part");
     }
+
+    void validatesTheInvoiceOfAClientTheOtherDeskDeletes() { IssuedInvoice::onValidatingDesk(); }
+    void awaitsTheBytesOfAFile() { LateBytes::onAwaitingDesk(); }
 
     void receivesTheRecordAndTheFile()
     {
         Computer second;
         second.start();
-        signIn(qEnvironmentVariable(serverVariable));
+        signIn(qEnvironmentVariable(serverVariable), email);
         QVERIFY(Drive::clickRow(QStringLiteral("Clients")));
         QVERIFY(Drive::clickRow(clientFirstName + u' ' + clientLastName));
         QVERIFY(Drive::find<QLabel>(QStringLiteral("INTERVENTIONS (1)")));

@@ -1,0 +1,103 @@
+#include "Desks.h"
+
+#include "Drive.h"
+
+#include "account/APIClient.h"
+#include "shell/AccountScope.h"
+#include "shell/SyncStatusRow.h"
+#include "sync/SyncEngine.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+
+namespace Desks {
+
+void signIn(const QString& server, const QString& account)
+{
+    QVERIFY(Drive::click(QStringLiteral("Serveur")));
+    QVERIFY(Drive::type(APIClient::defaultServer(), server));
+    QVERIFY(Drive::type(Drive::field(QStringLiteral("E-mail")), account));
+    QVERIFY(Drive::type(Drive::field(QStringLiteral("Mot de passe")), password));
+    QVERIFY(Drive::click(QStringLiteral("Se connecter")));
+    QVERIFY(Drive::viewShowing(QStringLiteral("Clients")));
+}
+
+AccountScope* startSignedIn(Computer& computer, const QString& server, const QString& account)
+{
+    computer.start();
+    signIn(server, account);
+    return computer.window()->findChild<AccountScope*>();
+}
+
+AccountScope* startSignedInAsTold(Computer& computer)
+{
+    return startSignedIn(computer, qEnvironmentVariable(serverVariable), qEnvironmentVariable(accountVariable));
+}
+
+QString digestOf(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    hash.addData(&file);
+    return QString::fromLatin1(hash.result().toHex());
+}
+
+bool raise(const QString& folder, const QString& flag)
+{
+    QFile file(QDir(folder).filePath(flag));
+    return file.open(QIODevice::WriteOnly);
+}
+
+bool waitFor(const QString& folder, const QString& flag)
+{
+    return QTest::qWaitFor([&] { return QFile::exists(QDir(folder).filePath(flag)); }, 240000);
+}
+
+QString handshake()
+{
+    return qEnvironmentVariable(signalVariable);
+}
+
+void addFileTheAccountRefuses(Computer& computer, FakeServer& server, const QString& name, const QByteArray& bytes)
+{
+    server.injectAt("PUT", QStringLiteral("/api/app/files/"), 1, FakeServer::Fault::status(500), 1000);
+    QFile read(Workshop::desk() + u'/' + name);
+    QVERIFY(read.open(QIODevice::WriteOnly));
+    read.write(bytes);
+    read.close();
+    computer.panels.answerOpen({read.fileName()});
+    QVERIFY(Drive::click(QStringLiteral("Ajouter")));
+    QVERIFY(Drive::holder(name, "FileRow"));
+}
+
+void syncOnce(const Computer& computer)
+{
+    auto* scope = computer.window()->findChild<AccountScope*>();
+    auto* row = computer.window()->findChild<SyncStatusRow*>(QStringLiteral("syncRow"));
+    QVERIFY(scope && scope->syncEngine() && row);
+    QSignalSpy done(scope->syncEngine(), &SyncEngine::lastSyncChanged);
+    QTRY_VERIFY_WITH_TIMEOUT(row->isEnabled(), 60000);
+    row->click();
+    QTRY_VERIFY_WITH_TIMEOUT(!done.isEmpty(), 60000);
+}
+
+bool OtherDesk::start(const QString& role, const QString& server, const QString& account)
+{
+    environment.insert(QStringLiteral("MERVALON_E2E_HOME"), home.path());
+    environment.insert(QString::fromLatin1(serverVariable), server);
+    environment.insert(QString::fromLatin1(signalVariable), handshake.path());
+    if (!account.isEmpty())
+        environment.insert(QString::fromLatin1(accountVariable), account);
+    process = Workshop::startAgain(role, environment);
+    return QTest::qWaitFor(
+        [this] {
+            return QFile::exists(handshake.filePath(QStringLiteral("ready"))) || process->state() == QProcess::NotRunning;
+        },
+        240000);
+}
+
+} // namespace Desks
