@@ -95,7 +95,8 @@ bool OtherDesk::start(const QString& role, const QString& server, const QString&
     process = Workshop::startAgain(role, environment);
     return QTest::qWaitFor(
         [this] {
-            return QFile::exists(handshake.filePath(QStringLiteral("ready"))) || process->state() == QProcess::NotRunning;
+            return QFile::exists(handshake.filePath(QStringLiteral("ready")))
+                || process->state() == QProcess::NotRunning;
         },
         240000);
 }

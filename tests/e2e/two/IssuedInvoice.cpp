@@ -84,7 +84,8 @@ void checkStore(const Computer& computer, const QString& uuid, const QString& nu
 {
     const auto state = [&] {
         const auto document = documentOf(computer, uuid);
-        return QStringLiteral("%1 client(s), document %2").arg(clientCount(computer))
+        return QStringLiteral("%1 client(s), document %2")
+            .arg(clientCount(computer))
             .arg(document ? document->number().value_or(QStringLiteral("without number")) : QStringLiteral("missing"));
     };
     const QString wanted = QStringLiteral("0 client(s), document ") + number;
@@ -142,8 +143,7 @@ void onDeletingDesk(FakeServer& server, FakeServer::Account& account, const QStr
             FakeServer::Reply::json({{QStringLiteral("requests"), 0}, {QStringLiteral("cursor"), 0}})),
         -1);
     const auto stored = [&account, &uuid] { return account.record(QStringLiteral("document"), uuid); };
-    const auto numberOnServer
-        = [&stored] { return stored()->payload.value(QStringLiteral("number")).toString(); };
+    const auto numberOnServer = [&stored] { return stored()->payload.value(QStringLiteral("number")).toString(); };
     const auto deleteTheClient = [&] {
         QVERIFY(Drive::clickRow(QStringLiteral("Clients")));
         QVERIFY(Drive::contextClickRow(buyerName));

@@ -76,8 +76,8 @@ void onAddingDesk(FakeServer& server, FakeServer::Account& account, const QStrin
             [](const auto& entry) { return entry.second.kind == u"file"; });
     };
     QTRY_COMPARE_WITH_TIMEOUT(fileRecords(), 1, 60000);
-    QTRY_VERIFY_WITH_TIMEOUT(!server.requests("PUT", QStringLiteral("/api/app/files/") + theFile(first)->uuid()).isEmpty(),
-        60000);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        !server.requests("PUT", QStringLiteral("/api/app/files/") + theFile(first)->uuid()).isEmpty(), 60000);
 
     // The other desk pulls the record without its bytes.
     Desks::OtherDesk second;
