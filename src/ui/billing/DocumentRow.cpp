@@ -60,7 +60,7 @@ void DocumentRow::refresh()
     if (now == m_content)
         return;
     m_content = std::move(now);
-    setAccessibleName(m_content.title);
+    setAccessibleName(m_content.spoken());
     update();
 }
 

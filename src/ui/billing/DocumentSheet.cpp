@@ -3,6 +3,7 @@
 #include "kit/EditingFocus.h"
 #include "kit/GhostButtonStyle.h"
 #include "model/BillingDocument.h"
+#include "model/DocumentKindLabel.h"
 #include "model/ModelContext.h"
 
 #include <QHBoxLayout>
@@ -56,6 +57,9 @@ void DocumentSheet::rebuildEditor()
         m_editor->deleteLater();
     }
     m_editor = nullptr;
+    const std::optional<QString> number = m_document->number();
+    setWindowTitle(documentKindLabel(m_document->kind())
+        + (number ? QStringLiteral(" ") + *number : QStringLiteral(" — brouillon")));
     if (!m_wiring.actions.documentEditor)
         return;
     QPointer<DocumentSheet> self(this);
