@@ -141,7 +141,7 @@ QString rowText(const FileStore::DiffRegion& region)
         return text.simplified();
     };
     return Text::joinPresent(
-        {offsetText(region.offset), lengthText(region), beforeLabel + u' ' + bytes(region.before, region.after),
+        {offsetText(region.offset) + u' ' + lengthText(region), beforeLabel + u' ' + bytes(region.before, region.after),
             afterLabel + u' ' + bytes(region.after, region.before), moreText(region)},
         QStringLiteral(", "));
 }

@@ -47,7 +47,7 @@ QString moreText(const FileStore::DiffRegion& region);
 // The labels of the two lines of bytes of a zone.
 inline const QString beforeLabel = QStringLiteral("AVANT");
 inline const QString afterLabel = QStringLiteral("APRÈS");
-// A zone as assistive technology reads it: the address, the length, each line of bytes after its label, and what
+// A zone as assistive technology reads it: the address with the length, each line of bytes after its label, and what
 // more there is.
 QString rowText(const FileStore::DiffRegion& region);
 

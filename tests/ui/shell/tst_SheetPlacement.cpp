@@ -29,7 +29,8 @@ QPoint placed(const QWidget* shown, const QWidget* parent)
     const int right = room.right() - (outer.right() - inner.right()) - inner.width() + 1;
     const int top = room.top() + inner.top() - outer.top();
     const int bottom = room.bottom() - (outer.bottom() - inner.bottom()) - inner.height() + 1;
-    return {std::clamp(middle.left(), left, std::max(left, right)), std::clamp(middle.top(), top, std::max(top, bottom))};
+    return {
+        std::clamp(middle.left(), left, std::max(left, right)), std::clamp(middle.top(), top, std::max(top, bottom))};
 }
 
 } // namespace
