@@ -60,6 +60,8 @@ void DocumentRow::refresh()
     if (now == m_content)
         return;
     m_content = std::move(now);
+    // The title is the button's text; assistive technology reads the whole row.
+    setText(m_content.title);
     setAccessibleName(m_content.spoken());
     update();
 }
