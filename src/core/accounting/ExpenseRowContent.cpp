@@ -5,6 +5,7 @@
 #include "platform/LocaleFormat.h"
 #include "platform/Money.h"
 #include "platform/Rounding.h"
+#include "platform/Text.h"
 
 #include <QStringList>
 
@@ -33,4 +34,11 @@ ExpenseRowContent ExpenseRowContent::of(const Expense& expense)
     row.paid = expense.paid();
     row.paymentBadge = row.paid ? QStringLiteral("PAYÉ") : QStringLiteral("À PAYER");
     return row;
+}
+
+QString ExpenseRowContent::spoken() const
+{
+    return Text::joinPresent({Text::joinPresent({day, month}, QStringLiteral(" ")), title, detail, receiptBadge, gross,
+                                 deductibleVat, paymentBadge},
+        QStringLiteral(", "));
 }

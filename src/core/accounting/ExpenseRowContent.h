@@ -18,6 +18,8 @@ struct ExpenseRowContent {
     QString paymentBadge; // "PAYÉ" or "À PAYER"
 
     static ExpenseRowContent of(const Expense& expense);
+    // The line as assistive technology reads it: every text it shows, in reading order.
+    QString spoken() const;
 
     friend bool operator==(const ExpenseRowContent&, const ExpenseRowContent&) = default;
 };

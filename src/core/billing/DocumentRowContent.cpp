@@ -5,6 +5,9 @@
 #include "model/DocumentTotals.h"
 #include "platform/Money.h"
 #include "platform/Rounding.h"
+#include "platform/Text.h"
+
+#include <QStringList>
 
 QString DocumentRowContent::symbolOf(DocumentKind kind)
 {
@@ -34,4 +37,9 @@ DocumentRowContent DocumentRowContent::of(const BillingDocument& document, const
     content.total = Money::format(Rounding::saturatingAdd(totals.netCents, totals.vatCents()));
     content.badge = DocumentBadge::of(document, now);
     return content;
+}
+
+QString DocumentRowContent::spoken() const
+{
+    return Text::joinPresent({title, buyer, total, badge.label}, QStringLiteral(", "));
 }

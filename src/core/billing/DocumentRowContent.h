@@ -21,6 +21,8 @@ struct DocumentRowContent {
     DocumentBadge badge;
 
     static DocumentRowContent of(const BillingDocument& document, const QDateTime& now);
+    // The row as assistive technology reads it: every text it shows, in reading order.
+    QString spoken() const;
     // The symbol of each kind of document.
     static QString symbolOf(DocumentKind kind);
 

@@ -2,6 +2,7 @@
 
 #include "platform/ByteCount.h"
 #include "platform/LocaleFormat.h"
+#include "platform/Text.h"
 
 #include <limits>
 
@@ -129,6 +130,20 @@ QString limitNote(const FileStore::DiffResult& result, const QLocale& locale)
         return QString();
     return QStringLiteral("Affichage limité aux ") + whole(result.regions.size(), locale)
         + QStringLiteral(" premières zones");
+}
+
+QString rowText(const FileStore::DiffRegion& region)
+{
+    const auto bytes = [](const QByteArray& these, const QByteArray& other) {
+        QString text;
+        for (const Piece& piece : pieces(these, other))
+            text += piece.text;
+        return text.simplified();
+    };
+    return Text::joinPresent(
+        {offsetText(region.offset) + u' ' + lengthText(region), beforeLabel + u' ' + bytes(region.before, region.after),
+            afterLabel + u' ' + bytes(region.after, region.before), moreText(region)},
+        QStringLiteral(", "));
 }
 
 } // namespace HexDiffText

@@ -44,6 +44,12 @@ QString offsetText(qint64 offset);
 QString lengthText(const FileStore::DiffRegion& region);
 // "… 36 octets de plus" for a zone longer than its samples; empty otherwise.
 QString moreText(const FileStore::DiffRegion& region);
+// The labels of the two lines of bytes of a zone.
+inline const QString beforeLabel = QStringLiteral("AVANT");
+inline const QString afterLabel = QStringLiteral("APRÈS");
+// A zone as assistive technology reads it: the address with the length, each line of bytes after its label, and what
+// more there is.
+QString rowText(const FileStore::DiffRegion& region);
 
 // "9 712 zones · 84 213 octets modifiés sur 8,4 Mo".
 QString summary(const FileStore::DiffResult& result, const QLocale& locale);

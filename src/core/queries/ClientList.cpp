@@ -7,6 +7,7 @@
 
 #include "platform/CollationKeys.h"
 #include "platform/NamedChild.h"
+#include "platform/Text.h"
 
 namespace ClientList {
 
@@ -107,6 +108,11 @@ std::shared_ptr<Client> acceptedIntake(const QList<std::shared_ptr<Client>>& cli
         if (client->uuid() == uuid)
             return client;
     return nullptr;
+}
+
+QString rowText(const Client& client)
+{
+    return Text::joinPresent({client.fullName(), subtitle(client), vehicleCount(client)}, QStringLiteral(", "));
 }
 
 } // namespace ClientList

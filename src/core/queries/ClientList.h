@@ -28,6 +28,8 @@ RecordListModel::Setup setup();
 QString subtitle(const Client& client);
 // The count of vehicles shown at the right of a row; empty when the client has none.
 QString vehicleCount(const Client& client);
+// The row as assistive technology reads it: the name, the second line and the count of vehicles.
+QString rowText(const Client& client);
 // What covers an empty list: "Aucun résultat" when clients exist but none matches, else "Aucun client pour
 // l'instant".
 QString emptyText(bool hasClients);

@@ -2,7 +2,9 @@
 
 #include "RecordReaders.h"
 #include "model/Client.h"
+#include "model/FileKindLabel.h"
 #include "model/Job.h"
+#include "model/RawEnum.h"
 #include "model/Vehicle.h"
 
 #include "platform/Format.h"
@@ -97,6 +99,16 @@ std::optional<QString> priceText(const Job& job)
 QString priceHelp(const Job& job)
 {
     return job.paid() ? QStringLiteral("Payé") : QStringLiteral("À payer");
+}
+
+QString rowText(const Job& job, bool showVehicle, const QLocale& locale)
+{
+    QStringList texts{dayText(job, locale) + u' ' + monthText(job)};
+    if (showVehicle)
+        texts << vehicleName(job) << ownerLine(job);
+    texts << job.title() << fileKindBadge(FileKind::original) << fileKindBadge(FileKind::modified)
+          << priceText(job).value_or(QString()) << rawText(job.jobStatus());
+    return Text::joinPresent(texts, QStringLiteral(", "));
 }
 
 } // namespace JobList

@@ -44,5 +44,7 @@ QString ownerLine(const Job& job);
 std::optional<QString> priceText(const Job& job);
 // "Payé" or "À payer".
 QString priceHelp(const Job& job);
+// The row as assistive technology reads it: every text it shows, in reading order (the vehicle lines when shown).
+QString rowText(const Job& job, bool showVehicle, const QLocale& locale);
 
 } // namespace JobList

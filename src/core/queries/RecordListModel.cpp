@@ -151,7 +151,11 @@ int RecordListModel::rowCount(const QModelIndex& parent) const
 
 QVariant RecordListModel::data(const QModelIndex& index, int role) const
 {
-    if (!index.isValid() || index.row() >= rowCount() || role != Qt::DisplayRole || !m_setup.searchText)
+    if (!index.isValid() || index.row() >= rowCount())
+        return {};
+    if (role == Qt::AccessibleTextRole && m_rowText)
+        return m_rowText(*at(index.row())->record);
+    if (role != Qt::DisplayRole || !m_setup.searchText)
         return {};
     return m_setup.searchText(*at(index.row())->record);
 }

@@ -87,8 +87,15 @@ public:
     ~RecordListModel() override;
 
     int rowCount(const QModelIndex& parent = {}) const override;
-    // The display role gives the record's search text as typed; a delegate paints the row from recordAt().
+    // The display role gives the record's search text as typed; a delegate paints the row from recordAt(). The
+    // accessible text role gives the row as it is seen, from the row text when one is set.
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+
+    // The texts a row shows, which assistive technology reads for it.
+    template <class T> void setRowText(std::function<QString(const T&)> rowText)
+    {
+        m_rowText = [text = std::move(rowText)](const Record& r) { return text(static_cast<const T&>(r)); };
+    }
 
     std::shared_ptr<Record> recordAt(int row) const;
     template <class T> std::shared_ptr<T> at(int row) const { return std::static_pointer_cast<T>(recordAt(row)); }
@@ -159,6 +166,7 @@ private:
     // The keys of a list that shares none.
     std::unordered_map<const Record*, RecordKeyCache::Keys> m_ownKeys;
     std::function<bool(const Record&)> m_filter;
+    std::function<QString(const Record&)> m_rowText;
     std::function<bool(const Record&, const Record&)> m_lessThan;
     QString m_query;
     QByteArray m_foldedQuery;

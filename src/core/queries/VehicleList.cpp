@@ -86,4 +86,10 @@ QString emptyText(bool hasVehicles)
                        : QStringLiteral("Ajoutez un véhicule depuis la fiche d’un client");
 }
 
+QString rowText(const Vehicle& vehicle)
+{
+    return Text::joinPresent(
+        {vehicle.displayName(), subtitle(vehicle), vehicle.plate().toUpper(), jobCount(vehicle)}, QStringLiteral(", "));
+}
+
 } // namespace VehicleList

@@ -41,6 +41,8 @@ QStringList fuelChoices(const QList<std::shared_ptr<Vehicle>>& vehicles);
 QString subtitle(const Vehicle& vehicle);
 // "n interv.", or "—" for a vehicle without jobs.
 QString jobCount(const Vehicle& vehicle);
+// The row as assistive technology reads it: the name, the second line, the plate and the count of jobs.
+QString rowText(const Vehicle& vehicle);
 // What covers an empty list: "Aucun résultat" when vehicles exist but none is listed, else how to add one.
 QString emptyText(bool hasVehicles);
 

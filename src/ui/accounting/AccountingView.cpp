@@ -388,6 +388,8 @@ QWidget* AccountingView::expensesTab()
         },
         tab);
     m_expenseList->setObjectName(QStringLiteral("expenseList"));
+    m_expenseList->setAccessibleName(QStringLiteral("Dépenses"));
+    model->setRowText<Expense>([](const Expense& expense) { return ExpenseRowContent::of(expense).spoken(); });
     m_expenseList->setSelectionMode(QAbstractItemView::NoSelection);
     m_expenseList->setMinimumHeight(4 * (ExpenseRow::height + 14));
     m_expenseList->setCursor(Qt::PointingHandCursor);

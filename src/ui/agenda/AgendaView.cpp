@@ -16,6 +16,7 @@
 #include "model/ModelContext.h"
 #include "model/Vehicle.h"
 #include "platform/Clock.h"
+#include "platform/Text.h"
 #include "queries/AgendaWeek.h"
 
 #include <QGraphicsOpacityEffect>
@@ -256,26 +257,29 @@ QWidget* AgendaView::card(const std::shared_ptr<Job>& job)
     auto* button = new JobCard(job->jobStatus());
     button->setObjectName(QStringLiteral("jobCard"));
     button->setToolTip(AgendaWeek::cardHelp(*job));
-    button->setAccessibleName(button->toolTip());
     button->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
     auto* lines = new QVBoxLayout(button);
     lines->setContentsMargins(8, 7, 8, 7);
     lines->setSpacing(2);
 
+    // The card is read as it is seen: its lines, then what its help says.
+    QStringList shown;
+    const auto addLine = [&](const QString& text, const QFont& font, const QColor& colour) {
+        lines->addWidget(cardLine(text, font, colour, button));
+        shown.append(text);
+    };
     if (const std::optional<QString> time = AgendaWeek::timeLine(job->date()))
-        lines->addWidget(cardLine(*time, Fonts::font(11, Fonts::heavy), Theme::accent(), button));
+        addLine(*time, Fonts::font(11, Fonts::heavy), Theme::accent());
     const std::shared_ptr<Vehicle> vehicle = job->vehicle();
-    lines->addWidget(cardLine(
-        vehicle ? vehicle->displayName() : QStringLiteral("—"), Fonts::font(12, QFont::Bold), Qt::white, button));
-    lines->addWidget(cardLine(job->title(), Fonts::font(11), Theme::textSecondary(), button));
+    addLine(vehicle ? vehicle->displayName() : QStringLiteral("—"), Fonts::font(12, QFont::Bold), Qt::white);
+    addLine(job->title(), Fonts::font(11), Theme::textSecondary());
     if (vehicle) {
         if (const std::shared_ptr<Client> client = vehicle->client())
-            lines->addWidget(cardLine(client->fullName(), Fonts::font(11), Theme::textMuted(), button));
-        if (!vehicle->plate().isEmpty()) {
-            lines->addWidget(
-                cardLine(vehicle->plate().toUpper(), Fonts::monospaced(10, QFont::Bold), Theme::textMuted(), button));
-        }
+            addLine(client->fullName(), Fonts::font(11), Theme::textMuted());
+        if (!vehicle->plate().isEmpty())
+            addLine(vehicle->plate().toUpper(), Fonts::monospaced(10, QFont::Bold), Theme::textMuted());
     }
+    button->setAccessibleName(Text::joinPresent(shown << button->toolTip(), QStringLiteral(", ")));
     if (job->jobStatus() == JobStatus::cancelled) {
         auto* faded = new QGraphicsOpacityEffect(button);
         faded->setOpacity(0.45);

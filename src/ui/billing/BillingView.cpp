@@ -6,6 +6,7 @@
 #include "billing/DocumentRow.h"
 #include "billing/DocumentStatusBadge.h"
 #include "environment/Navigator.h"
+#include "kit/AccessibleNames.h"
 #include "kit/EmptyStateView.h"
 #include "kit/Fonts.h"
 #include "kit/IconButton.h"
@@ -105,7 +106,7 @@ BillingView::BillingView(const AppServices& environment, const ScreenWiring& wir
 
     m_filter = new QComboBox(pane);
     m_filter->setObjectName(QStringLiteral("billingFilter"));
-    m_filter->setAccessibleName(QStringLiteral("Filtre"));
+    AccessibleNames::give(m_filter, QStringLiteral("Filtre"));
     for (BillingFilter filter : BillingFilter::allCases())
         m_filter->addItem(filter.label());
     stack->addWidget(m_filter);
@@ -119,6 +120,8 @@ BillingView::BillingView(const AppServices& environment, const ScreenWiring& wir
         },
         pane);
     m_listView->setObjectName(QStringLiteral("billingList"));
+    m_list->model().setRowText<BillingDocument>(
+        [clock](const BillingDocument& document) { return DocumentRowContent::of(document, clock->now()).spoken(); });
     m_empty = parts.addList(m_listView, QStringLiteral("billingListEmpty"), 16);
     m_detailLayout = parts.addDetail(this);
 

@@ -16,9 +16,11 @@ DayStepper::DayStepper(const QString& prefix, Binding<qint64> value, Range range
     m_down = new QToolButton(this);
     m_down->setText(QStringLiteral("−"));
     m_down->setObjectName(QStringLiteral("stepDown"));
+    m_down->setAccessibleName(QStringLiteral("Un jour de moins"));
     m_up = new QToolButton(this);
     m_up->setText(QStringLiteral("+"));
     m_up->setObjectName(QStringLiteral("stepUp"));
+    m_up->setAccessibleName(QStringLiteral("Un jour de plus"));
     row->addWidget(m_label, 1);
     row->addWidget(m_down);
     row->addWidget(m_up);

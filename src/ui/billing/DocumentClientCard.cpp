@@ -3,6 +3,7 @@
 #include "billing/DocumentClientChoices.h"
 #include "billing/DocumentParties.h"
 #include "billing/EditorCard.h"
+#include "kit/AccessibleNames.h"
 #include "kit/Fonts.h"
 #include "kit/KitLabel.h"
 #include "kit/Theme.h"
@@ -56,7 +57,7 @@ DocumentClientCard::DocumentClientCard(
     m_clientPicker->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     m_clientPicker->setMinimumContentsLength(12);
     m_clientPicker->setObjectName(QStringLiteral("clientPicker"));
-    m_clientPicker->setAccessibleName(QStringLiteral("Client"));
+    AccessibleNames::give(m_clientPicker, QStringLiteral("Client"));
     if (m_context) {
         m_choices = new DocumentClientChoices(*m_context, this);
         m_clientPicker->setModel(m_choices);
@@ -78,6 +79,7 @@ DocumentClientCard::DocumentClientCard(
     m_vehiclePicker->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     m_vehiclePicker->setMinimumContentsLength(12);
     m_vehiclePicker->setObjectName(QStringLiteral("vehiclePicker"));
+    AccessibleNames::give(m_vehiclePicker, vehicleTitle->text());
     connect(m_vehiclePicker, &QComboBox::activated, this, &DocumentClientCard::chooseVehicle);
     vehicleLayout->addWidget(m_vehiclePicker, 1);
     column->addWidget(m_vehicleRow);

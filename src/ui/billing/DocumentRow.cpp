@@ -60,7 +60,9 @@ void DocumentRow::refresh()
     if (now == m_content)
         return;
     m_content = std::move(now);
-    setAccessibleName(m_content.title);
+    // The title is the button's text; assistive technology reads the whole row.
+    setText(m_content.title);
+    setAccessibleName(m_content.spoken());
     update();
 }
 

@@ -3,6 +3,7 @@
 #include "kit/EditingFocus.h"
 #include "kit/GhostButtonStyle.h"
 #include "model/BillingDocument.h"
+#include "model/DocumentKindLabel.h"
 #include "model/ModelContext.h"
 
 #include <QHBoxLayout>
@@ -36,6 +37,11 @@ DocumentSheet::DocumentSheet(std::shared_ptr<BillingDocument> document, const Ap
 
     // A document deleted elsewhere (with its client, by a pull) must not stay open in an editor.
     closeWhenRemoved(m_document->modelContext(), [this] { return m_document.get(); });
+    if (ModelContext* context = m_document->modelContext())
+        connect(context, &ModelContext::recordChanged, this, [this](Record* changed) {
+            if (changed == m_document.get())
+                nameWindow();
+        });
     rebuildEditor();
 }
 
@@ -47,6 +53,13 @@ void DocumentSheet::setDocument(std::shared_ptr<BillingDocument> document)
     rebuildEditor();
 }
 
+void DocumentSheet::nameWindow()
+{
+    const std::optional<QString> number = m_document->number();
+    setWindowTitle(documentKindLabel(m_document->kind())
+        + (number ? QStringLiteral(" ") + *number : QStringLiteral(" — brouillon")));
+}
+
 void DocumentSheet::rebuildEditor()
 {
     // The old editor may be the caller (its onOpen): it goes once its call has returned.
@@ -56,6 +69,7 @@ void DocumentSheet::rebuildEditor()
         m_editor->deleteLater();
     }
     m_editor = nullptr;
+    nameWindow();
     if (!m_wiring.actions.documentEditor)
         return;
     QPointer<DocumentSheet> self(this);

@@ -34,6 +34,8 @@ public:
 
 private:
     void rebuildEditor();
+    // The window is named after its document, numbered once validated.
+    void nameWindow();
 
     std::shared_ptr<BillingDocument> m_document;
     AppServices m_environment;

@@ -121,6 +121,7 @@ ClientsView::ClientsView(const AppServices& environment, const ScreenWiring& wir
         },
         column);
     m_list->setObjectName(QStringLiteral("clientList"));
+    m_model->setRowText<Client>(&ClientList::rowText);
     m_list->setContextMenuPolicy(Qt::CustomContextMenu);
     m_empty = parts.addList(m_list, QStringLiteral("clientListEmpty"));
     m_detailLayout = parts.addDetail(this);

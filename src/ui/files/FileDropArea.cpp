@@ -20,7 +20,7 @@ FileDropArea::FileDropArea(QWidget* parent) : QAbstractButton(parent)
     setObjectName(QStringLiteral("fileDropArea"));
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    setAccessibleName(mainLine);
+    setAccessibleName(mainLine + u' ' + secondLine);
     Theme::repaintOnChange(this);
 }
 

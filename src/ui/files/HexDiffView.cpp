@@ -65,7 +65,7 @@ public:
         if (!index.isValid() || role != Qt::AccessibleTextRole)
             return {};
         const FileStore::DiffRegion& zone = region(index.row());
-        return HexDiffText::offsetText(zone.offset) + u' ' + HexDiffText::lengthText(zone);
+        return HexDiffText::rowText(zone);
     }
 
 private:

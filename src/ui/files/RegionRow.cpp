@@ -272,9 +272,10 @@ void RegionRow::paint(QPainter& painter, const QRect& rect, const std::optional<
         }
         y += bytesHeight(bytes.size());
     };
-    bytesLine(QStringLiteral("AVANT"), Theme::textSecondary(), m_region.before, m_region.after, Theme::textSecondary());
+    bytesLine(
+        HexDiffText::beforeLabel, Theme::textSecondary(), m_region.before, m_region.after, Theme::textSecondary());
     y += lineSpacing;
-    bytesLine(QStringLiteral("APRÈS"), Theme::accent(), m_region.after, m_region.before, Theme::accent());
+    bytesLine(HexDiffText::afterLabel, Theme::accent(), m_region.after, m_region.before, Theme::accent());
     const QString more = HexDiffText::moreText(m_region);
     if (!more.isEmpty()) {
         y += lineSpacing;

@@ -3,6 +3,7 @@
 #include "files/FileSection.h"
 #include "jobs/JobDetailsGrid.h"
 #include "jobs/PowerStat.h"
+#include "kit/AccessibleNames.h"
 #include "kit/AdaptiveGrid.h"
 #include "kit/BoundField.h"
 #include "kit/CardModifier.h"
@@ -216,7 +217,7 @@ QWidget* JobDetailView::header()
     right->setSpacing(8);
     m_status = new QComboBox(box);
     m_status->setObjectName(QStringLiteral("jobStatusPicker"));
-    m_status->setAccessibleName(QStringLiteral("Statut"));
+    AccessibleNames::give(m_status, QStringLiteral("Statut"));
     m_status->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     for (const JobStatus status : {JobStatus::planned, JobStatus::inProgress, JobStatus::done, JobStatus::cancelled})
         m_status->addItem(rawText(status), rawText(status));

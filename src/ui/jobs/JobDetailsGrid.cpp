@@ -85,6 +85,7 @@ JobDetailsGrid::JobDetailsGrid(std::function<Job&()> job, QWidget* parent)
         const QSignalBlocker quiet(paid);
         paid->setChecked(m_job().paid());
         paid->setText(m_job().paid() ? QStringLiteral("Payé") : QStringLiteral("À payer"));
+        paid->setAccessibleName(QStringLiteral("Paiement, ") + paid->text());
     });
     addItem(new FieldCard(QStringLiteral("Paiement"), paid));
 }

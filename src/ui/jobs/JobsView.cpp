@@ -2,6 +2,7 @@
 
 #include "environment/Navigator.h"
 #include "jobs/JobDetailView.h"
+#include "kit/AccessibleNames.h"
 #include "kit/EmptyStateView.h"
 #include "kit/Fonts.h"
 #include "kit/JobRow.h"
@@ -42,8 +43,9 @@ protected:
             const QModelIndex index = indexAt(help->pos());
             const auto* listModel = static_cast<const RecordListModel*>(model());
             const auto record = index.isValid() ? listModel->recordAt(index.row()) : nullptr;
-            const QString text
-                = record ? JobRow::helpAt(visualRect(index), static_cast<const Job&>(*record), help->pos()) : QString();
+            const QString text = record
+                ? JobRow::helpAt(visualRect(index), static_cast<const Job&>(*record), true, help->pos())
+                : QString();
             if (text.isEmpty())
                 QToolTip::hideText();
             else
@@ -90,7 +92,7 @@ JobsView::JobsView(const AppServices& environment, const ScreenWiring& wiring, M
 
     m_status = new QComboBox(column);
     m_status->setObjectName(QStringLiteral("jobStatusFilter"));
-    m_status->setAccessibleName(QStringLiteral("Statut"));
+    AccessibleNames::give(m_status, QStringLiteral("Statut"));
     m_status->addItem(QStringLiteral("Tous"), -1);
     for (const JobStatus status : {JobStatus::planned, JobStatus::inProgress, JobStatus::done, JobStatus::cancelled})
         m_status->addItem(rawText(status), int(status));
@@ -103,6 +105,7 @@ JobsView::JobsView(const AppServices& environment, const ScreenWiring& wiring, M
         },
         column);
     m_list->setObjectName(QStringLiteral("jobList"));
+    m_model->setRowText<Job>([](const Job& job) { return JobList::rowText(job, true, QLocale::system()); });
     m_empty = parts.addList(m_list, QStringLiteral("jobListEmpty"), 16);
     m_detailLayout = parts.addDetail(this);
 

@@ -5,6 +5,8 @@
 #include <QAbstractSlider>
 #include <QAbstractSpinBox>
 #include <QComboBox>
+#include <QEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QRegularExpression>
@@ -18,6 +20,46 @@ bool isControl(const QWidget* widget)
         || qobject_cast<const QAbstractSpinBox*>(widget) || qobject_cast<const QComboBox*>(widget)
         || qobject_cast<const QPlainTextEdit*>(widget) || qobject_cast<const QTextEdit*>(widget)
         || qobject_cast<const QAbstractSlider*>(widget) || qobject_cast<const QAbstractItemView*>(widget);
+}
+
+// This desktop's bridge reads a combo box by its current choice, and what it is for from the label whose buddy it is: a
+// hidden caption beside the box, following it to each new parent, says it.
+class HiddenCaption final : public QLabel {
+public:
+    HiddenCaption(const QString& name, QComboBox* box) : QLabel(name, box->parentWidget()), m_box(box)
+    {
+        setObjectName(QStringLiteral("hiddenCaption"));
+        setBuddy(box);
+        hide();
+        box->installEventFilter(this);
+        connect(box, &QObject::destroyed, this, &QObject::deleteLater);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == m_box && event->type() == QEvent::ParentChange) {
+            setParent(m_box->parentWidget());
+            hide();
+        }
+        return false;
+    }
+
+private:
+    QComboBox* m_box;
+};
+
+void captionBox(QComboBox* box, const QString& name)
+{
+    if (QWidget* parent = box->parentWidget()) {
+        for (QLabel* label :
+            parent->findChildren<QLabel*>(QStringLiteral("hiddenCaption"), Qt::FindDirectChildrenOnly)) {
+            if (label->buddy() == box) {
+                label->setText(name);
+                return;
+            }
+        }
+    }
+    new HiddenCaption(name, box);
 }
 
 QString spoken(const QString& caption)
@@ -42,11 +84,13 @@ void give(QWidget* field, const QString& caption)
         return;
     if (isControl(field)) {
         field->setAccessibleName(name);
+        if (auto* box = qobject_cast<QComboBox*>(field))
+            captionBox(box, name);
         return;
     }
     for (QWidget* inside : field->findChildren<QWidget*>()) {
         if (isControl(inside) && !qobject_cast<QAbstractButton*>(inside) && inside->accessibleName().isEmpty())
-            inside->setAccessibleName(name);
+            give(inside, name);
     }
 }
 

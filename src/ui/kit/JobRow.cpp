@@ -44,23 +44,65 @@ QRectF centred(qreal right, const QSizeF& size, const QRectF& row)
     return QRectF(QPointF(right - size.width(), row.center().y() - size.height() / 2), size);
 }
 
-Geometry geometryOf(const QRect& rect, const Job& job, const std::optional<QString>& price)
+// The texts take what the parts at the right leave them, from the date block to the first of those parts.
+void placeTexts(Geometry& at, const QRectF& row, qreal partsLeft)
 {
-    const QRectF row = QRectF(rect).adjusted(6, 0, -6, 0);
+    at.date = QRectF(row.left(), row.top(), dateWidth, row.height());
+    const qreal textsLeft = at.date.right() + spacing;
+    at.texts = QRectF(textsLeft, row.top(), qMax<qreal>(0, partsLeft - spacing - textsLeft), row.height());
+}
+
+std::optional<QSizeF> priceSize(const std::optional<QString>& price)
+{
+    if (!price)
+        return std::nullopt;
+    return QSizeF(QFontMetricsF(priceFont()).horizontalAdvance(*price) + 1, 16);
+}
+
+// On one line: the file badges, the price and the status side by side.
+Geometry besideGeometry(const QRectF& row, const Job& job, const std::optional<QString>& price)
+{
     Geometry at;
     at.status = centred(row.right(), StatusBadge::size(job.jobStatus()), row);
     qreal right = at.status.left() - spacing;
-    if (price) {
-        const QSizeF size(QFontMetricsF(priceFont()).horizontalAdvance(*price) + 1, 16);
-        at.price = centred(right, size, row);
+    if (const auto size = priceSize(price)) {
+        at.price = centred(right, *size, row);
         right = at.price->left() - spacing;
     }
     at.modified = centred(right, FileBadge::size(FileKind::modified), row);
     at.original = centred(at.modified.left() - badgeSpacing, FileBadge::size(FileKind::original), row);
-    at.date = QRectF(row.left(), row.top(), dateWidth, row.height());
-    const qreal textsLeft = at.date.right() + spacing;
-    at.texts = QRectF(textsLeft, row.top(), qMax<qreal>(0, at.original.left() - spacing - textsLeft), row.height());
+    placeTexts(at, row, at.original.left());
     return at;
+}
+
+// Two stacked columns, the original over the modified badge and the price over the status, so that the vehicle, the
+// client and the job's title keep the width.
+Geometry stackedGeometry(const QRectF& row, const Job& job, const std::optional<QString>& price)
+{
+    Geometry at;
+    const QSizeF status = StatusBadge::size(job.jobStatus());
+    const auto priced = priceSize(price);
+    const qreal rightWidth = std::max(status.width(), priced ? priced->width() : 0);
+    qreal top = row.center().y() - (status.height() + (priced ? priced->height() + badgeSpacing : 0)) / 2;
+    if (priced) {
+        at.price = QRectF(QPointF(row.right() - priced->width(), top), *priced);
+        top += priced->height() + badgeSpacing;
+    }
+    at.status = QRectF(QPointF(row.right() - status.width(), top), status);
+    const qreal right = row.right() - rightWidth - spacing;
+    const QSizeF original = FileBadge::size(FileKind::original);
+    const QSizeF modified = FileBadge::size(FileKind::modified);
+    top = row.center().y() - (original.height() + badgeSpacing + modified.height()) / 2;
+    at.original = QRectF(QPointF(right - original.width(), top), original);
+    at.modified = QRectF(QPointF(right - modified.width(), top + original.height() + badgeSpacing), modified);
+    placeTexts(at, row, std::min(at.original.left(), at.modified.left()));
+    return at;
+}
+
+Geometry geometryOf(const QRect& rect, const Job& job, const std::optional<QString>& price, bool showVehicle)
+{
+    const QRectF row = QRectF(rect).adjusted(6, 0, -6, 0);
+    return showVehicle ? stackedGeometry(row, job, price) : besideGeometry(row, job, price);
 }
 
 void drawLine(
@@ -120,7 +162,7 @@ void JobRow::paint(QPainter& painter, const QRect& rect, const Job& job, bool sh
     painter.save();
     painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
     const std::optional<QString> price = JobList::priceText(job);
-    const Geometry at = geometryOf(rect, job, price);
+    const Geometry at = geometryOf(rect, job, price, showVehicle);
 
     drawLines(painter, at.date, 0,
         {{Fonts::font(18, QFont::Black, true), QColor(Qt::white), JobList::dayText(job, QLocale::system())},
@@ -145,10 +187,10 @@ void JobRow::paint(QPainter& painter, const QRect& rect, const Job& job, bool sh
     painter.restore();
 }
 
-QString JobRow::helpAt(const QRect& rect, const Job& job, const QPoint& point)
+QString JobRow::helpAt(const QRect& rect, const Job& job, bool showVehicle, const QPoint& point)
 {
     const std::optional<QString> price = JobList::priceText(job);
-    const Geometry at = geometryOf(rect, job, price);
+    const Geometry at = geometryOf(rect, job, price, showVehicle);
     if (at.price && at.price->contains(point))
         return JobList::priceHelp(job);
     return {};
@@ -158,7 +200,7 @@ bool JobRow::event(QEvent* event)
 {
     if (event->type() == QEvent::ToolTip && m_job) {
         auto* help = static_cast<QHelpEvent*>(event);
-        const QString text = helpAt(rect(), *m_job, help->pos());
+        const QString text = helpAt(rect(), *m_job, m_showVehicle, help->pos());
         if (text.isEmpty())
             QToolTip::hideText();
         else

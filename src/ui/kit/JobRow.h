@@ -28,7 +28,7 @@ public:
     // Paints the row in the rectangle.
     static void paint(QPainter& painter, const QRect& rect, const Job& job, bool showVehicle);
     // The help of the point in a row painted in that rectangle ("Payé" or "À payer" over the price), else empty.
-    static QString helpAt(const QRect& rect, const Job& job, const QPoint& point);
+    static QString helpAt(const QRect& rect, const Job& job, bool showVehicle, const QPoint& point);
 
     QSize sizeHint() const override;
 

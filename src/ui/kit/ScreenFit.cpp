@@ -1,10 +1,13 @@
 #include "ScreenFit.h"
 
+#include <QCoreApplication>
+#include <QDialog>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QPointer>
 #include <QScreen>
 #include <QWidget>
+#include <QWindow>
 
 #include <algorithm>
 
@@ -33,6 +36,23 @@ public:
 
 private:
     QWidget* m_window;
+};
+
+// Qt places a dialog it shows against a frame it guesses, which is not there without a window manager; this places it
+// first, which stops Qt's own placing.
+class DialogPlacer final : public QObject {
+public:
+    explicit DialogPlacer(QObject* parent) : QObject(parent) { setObjectName(QStringLiteral("dialogPlacer")); }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show && watched->isWidgetType()) {
+            auto* dialog = qobject_cast<QDialog*>(watched);
+            if (dialog && dialog->isWindow() && !ScreenFit::wantedSize(dialog).isValid())
+                ScreenFit::centreOnParent(dialog);
+        }
+        return false;
+    }
 };
 
 const QWidget* placedWindow(const QWidget* widget)
@@ -69,6 +89,10 @@ QMargins frame(const QWidget* widget)
         if (outer != inner)
             return QMargins(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
                 outer.bottom() - inner.bottom());
+        // On the screen without a frame: the desktop draws none (no window manager), and a title bar guessed
+        // there would push the windows placed against it off the middle of their parents.
+        if (const QWindow* handle = at->windowHandle(); handle && handle->isExposed())
+            return {};
     }
     return QMargins(0, titleBar, 0, 0);
 }
@@ -120,6 +144,12 @@ void keepInside(QWidget* window)
     // A window's position is that of its frame.
     if (at != outer.topLeft())
         window->move(at);
+}
+
+void centreDialogs(QCoreApplication& application)
+{
+    if (!application.findChild<QObject*>(QStringLiteral("dialogPlacer"), Qt::FindDirectChildrenOnly))
+        application.installEventFilter(new DialogPlacer(&application));
 }
 
 } // namespace ScreenFit

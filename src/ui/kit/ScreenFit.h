@@ -4,6 +4,7 @@
 #include <QRect>
 #include <QSize>
 
+class QCoreApplication;
 class QWidget;
 
 // Windows and sheets inside the screen a person has: the part of it the desktop leaves to windows (its panels and
@@ -14,7 +15,8 @@ namespace ScreenFit {
 // The room of the screen that the widget's window is on, or else the screen of the window it belongs to, or else the
 // primary screen, in global coordinates.
 QRect availableArea(const QWidget* widget);
-// The frame around a window: measured on a window already shown with one, otherwise a title bar's height.
+// The frame around a window: measured on a window already shown, none when that window is on the screen without
+// one; otherwise a title bar's height.
 QMargins frame(const QWidget* widget);
 // The wanted size of a window's content, no larger than the room the window has on its screen.
 QSize fitted(QSize wanted, const QWidget* widget);
@@ -27,5 +29,8 @@ QSize wantedSize(const QWidget* window);
 void centreOnParent(QWidget* window);
 // Moves a shown window so that its frame lies inside the room of its screen, as near as it can to where it is.
 void keepInside(QWidget* window);
+// From now on, every dialog of the application is centred on its parent each time it is shown (centreOnParent), the
+// ones Qt makes (questions, file dialogs) as well as the sheets.
+void centreDialogs(QCoreApplication& application);
 
 } // namespace ScreenFit

@@ -105,6 +105,7 @@ PhotoAlbumSection::PhotoAlbumSection(const AppServices& environment, std::shared
     m_model = new PhotoAlbumModel(m_vehicle, this);
     m_grid = new PhotoGrid(this);
     m_grid->setObjectName(QStringLiteral("photoGrid"));
+    m_grid->setAccessibleName(QStringLiteral("Photos"));
     m_thumbnails = new PhotoThumbnails([grid = QPointer<PhotoGrid>(m_grid), model = m_model](
                                            const QString& uuid) { return grid && grid->isShowing(model->row(uuid)); },
         this);

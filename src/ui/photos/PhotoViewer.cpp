@@ -72,6 +72,7 @@ PhotoViewer::PhotoViewer(const AppServices& environment, std::shared_ptr<Vehicle
     : QDialog(parent), m_environment(environment), m_vehicle(std::move(vehicle)), m_index(index)
 {
     setObjectName(QStringLiteral("photoViewer"));
+    setWindowTitle(QStringLiteral("Photos"));
     setWindowModality(Qt::WindowModal);
     ScreenFit::fixSize(this, QSize(1100, 760));
     setFocusPolicy(Qt::StrongFocus);

@@ -67,6 +67,7 @@ MervalonApp::MervalonApp(QApplication& application, const AppServices& environme
     // Drawn before any library's branding applies, so in the product's own accent.
     application.setWindowIcon(AppIcon::icon());
     AppStyle::install(application);
+    ScreenFit::centreDialogs(application);
     if (!m_environment.openUrl)
         m_environment.openUrl = [](const QUrl& url) { QDesktopServices::openUrl(url); };
     if (!m_environment.delay)

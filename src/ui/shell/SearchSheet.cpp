@@ -97,6 +97,7 @@ SearchSheet::SearchSheet(ModelContext* context, Navigator* navigator, QWidget* p
     : QDialog(parent), m_context(context), m_navigator(navigator)
 {
     setObjectName(QStringLiteral("searchSheet"));
+    setWindowTitle(QStringLiteral("Rechercher"));
     ScreenFit::fixSize(this, sheetSize);
     setWindowModality(Qt::WindowModal);
     Theme::repaintOnChange(this);

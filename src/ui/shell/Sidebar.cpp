@@ -73,7 +73,7 @@ Sidebar::Sidebar(QWidget* footer, QWidget* parent) : QWidget(parent)
     m_search = new QPushButton(searchRow);
     m_search->setObjectName(QStringLiteral("searchButton"));
     m_search->setCursor(Qt::PointingHandCursor);
-    m_search->setAccessibleName(QStringLiteral("Rechercher…"));
+    m_search->setAccessibleName(QStringLiteral("Rechercher… ") + shortcut);
     m_search->setToolTip(QStringLiteral("Clients, plaques, VIN, factures, dépenses (%1)").arg(shortcut));
     m_search->setStyleSheet(QStringLiteral("QPushButton { background: rgba(255, 255, 255, 13); border: 1px solid "
                                            "rgba(255, 255, 255, 18); border-radius: 8px; padding: 7px 10px; }"));

@@ -319,6 +319,7 @@ QWidget* SidebarFooter::makeAccountRow(QWidget* badge, const QString& title, con
     menuButton->setStyleSheet(
         QStringLiteral("QToolButton { border: none; } QToolButton::menu-indicator { image: none; }"));
     menuButton->setToolTip(QStringLiteral("Compte, personnalisation, déconnexion"));
+    menuButton->setAccessibleName(menuButton->toolTip());
     menuButton->setMenu(m_accountMenu);
     layout->addWidget(menuButton);
     row->setContextMenuPolicy(Qt::CustomContextMenu);

@@ -8,6 +8,7 @@
 
 #include "model/ModelContext.h"
 #include "model/Vehicle.h"
+#include "platform/Text.h"
 #include "queries/RecordListModel.h"
 #include "queries/VehicleList.h"
 #include "queries/VehiclePicker.h"
@@ -43,7 +44,13 @@ public:
     QVariant data(const QModelIndex& index, int role) const override
     {
         const auto vehicle = at(index.row());
-        if (!vehicle || role != Qt::DisplayRole)
+        if (!vehicle)
+            return {};
+        if (role == Qt::AccessibleTextRole)
+            return Text::joinPresent(
+                {vehicle->displayName(), VehicleList::subtitle(*vehicle), vehicle->plate().toUpper()},
+                QStringLiteral(", "));
+        if (role != Qt::DisplayRole)
             return {};
         return vehicle->displayName();
     }

@@ -1,6 +1,7 @@
 #include "VehiclesView.h"
 
 #include "environment/Navigator.h"
+#include "kit/AccessibleNames.h"
 #include "kit/EmptyStateView.h"
 #include "kit/Fonts.h"
 #include "kit/Icons.h"
@@ -89,7 +90,7 @@ VehiclesView::VehiclesView(const AppServices& environment, const ScreenWiring& w
 
     m_fuelFilter = new QComboBox(column);
     m_fuelFilter->setObjectName(QStringLiteral("fuelFilter"));
-    m_fuelFilter->setAccessibleName(QStringLiteral("Carburant"));
+    AccessibleNames::give(m_fuelFilter, QStringLiteral("Carburant"));
     stack->addWidget(m_fuelFilter);
 
     m_list = new RecordListView(
@@ -99,6 +100,7 @@ VehiclesView::VehiclesView(const AppServices& environment, const ScreenWiring& w
         },
         column);
     m_list->setObjectName(QStringLiteral("vehicleList"));
+    m_model->setRowText<Vehicle>(&VehicleList::rowText);
     m_empty = parts.addList(m_list, QStringLiteral("vehicleListEmpty"));
     m_detailLayout = parts.addDetail(this);
 

@@ -84,6 +84,19 @@ private slots:
         QCOMPARE(DocumentRowContent::of(document, now).total, Money::format(15000));
         QCOMPARE(DocumentRowContent::of(document, now).badge.label, QStringLiteral("BROUILLON"));
     }
+
+    // A row is read as it is seen: a draft by its title, buyer, amount and status, in that order.
+    void spokenAsSeen()
+    {
+        BillingDocument document(DocumentKind::invoice);
+        document.setLines({BillingFixture::line(10000)});
+        PartyInfo party;
+        party.company = QStringLiteral("Garage Peeters SRL");
+        document.setBuyer(party);
+        QCOMPARE(DocumentRowContent::of(document, FixedClock().now()).spoken(),
+            QStringLiteral("Facture — brouillon, Garage Peeters SRL, ") + Money::format(12100)
+                + QStringLiteral(", BROUILLON"));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestDocumentRowContent)

@@ -151,6 +151,11 @@ private slots:
         QCOMPARE(draft->client(), section.client);
         QVERIFY(!draft->number());
         QCOMPARE(sheet->editor(), section.editors.widget.data());
+        // The window is named after its document, and follows its number.
+        QCOMPARE(sheet->windowTitle(), QStringLiteral("Facture — brouillon"));
+        draft->setNumber(QStringLiteral("F2026-0002"));
+        QCOMPARE(sheet->windowTitle(), QStringLiteral("Facture F2026-0002"));
+        draft->setNumber(std::nullopt);
 
         const QImage image = sheet->grab().toImage();
         QVERIFY(image.save(QDir(TestPaths::outputDir(QStringLiteral("billing"))).filePath("document-sheet.png")));

@@ -1,4 +1,6 @@
 #include "../clients/SeededLibrary.h"
+#include "PaintedTexts.h"
+#include "PhotoFixtures.h"
 #include "ProgramSheets.h"
 #include "ShellHarness.h"
 
@@ -13,6 +15,7 @@
 #include "files/HexDiffView.h"
 #include "kit/AppStyle.h"
 #include "kit/Fonts.h"
+#include "library/FileStore.h"
 #include "links/AgendaSubscribeSheet.h"
 #include "links/IntakeSheet.h"
 #include "links/QuoteLinkSheet.h"
@@ -40,12 +43,14 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTextEdit>
 
@@ -91,8 +96,35 @@ QString accessibleName(QObject* object)
     return accessible ? accessible->text(QAccessible::Name).trimmed() : QString();
 }
 
-// The rows of a list as assistive technology lists them: each with the words it shows.
-QStringList unnamedRows(QAbstractItemView* view)
+// A name a person can hear: "…", "+" or "−" alone are read as punctuation, or not at all.
+bool speaks(const QString& name)
+{
+    return std::any_of(name.begin(), name.end(), [](QChar c) { return c.isLetterOrNumber(); });
+}
+
+// This desktop reads a combo box by its current choice, and what it is for from the label it has a relation with.
+bool captioned(QComboBox* box)
+{
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(box);
+    const auto labels = accessible ? accessible->relations(QAccessible::Label) : decltype(accessible->relations())();
+    return std::any_of(labels.begin(), labels.end(),
+        [](const auto& label) { return label.first && speaks(label.first->text(QAccessible::Name)); });
+}
+
+// What a shown text of the widget leaves out of the name it is read by, if anything.
+QString unread(const QString& name, QWidget* widget, const QRect& within)
+{
+    for (const PaintedTexts::Painted& painted : PaintedTexts::of(widget)) {
+        if (!within.contains(painted.at.toPoint()))
+            continue;
+        if (const QString missing = PaintedTexts::leftOut(name, painted.text); !missing.isEmpty())
+            return missing;
+    }
+    return {};
+}
+
+// The rows of a list as assistive technology lists them: each read as it is seen, with every text it shows.
+QStringList misreadRows(QAbstractItemView* view)
 {
     QStringList faults;
     QAccessibleInterface* list = QAccessible::queryAccessibleInterface(view);
@@ -101,13 +133,40 @@ QStringList unnamedRows(QAbstractItemView* view)
         return {QStringLiteral("rows not listed: ") + describe(view)};
     for (int row = 0; row < std::min(table->rowCount(), 20); ++row) {
         QAccessibleInterface* cell = table->cellAt(row, 0);
-        if (!cell || cell->text(QAccessible::Name).trimmed().isEmpty())
+        const QString name = cell ? cell->text(QAccessible::Name).trimmed() : QString();
+        if (name.isEmpty()) {
             faults.append(QStringLiteral("row %1 without a name: ").arg(row) + describe(view));
+            continue;
+        }
+        const QRect shown = view->visualRect(view->model()->index(row, 0)) & view->viewport()->rect();
+        if (const QString missing = unread(name, view->viewport(), shown); !shown.isEmpty() && !missing.isEmpty())
+            faults.append(
+                QStringLiteral("row %1 read \"%2\" leaves out \"%3\": ").arg(row).arg(name, missing) + describe(view));
     }
     return faults;
 }
 
-// Every visible control of the window under root that assistive technology would read without a name.
+QStringList misread(QWidget* widget)
+{
+    if (auto* box = qobject_cast<QComboBox*>(widget))
+        return captioned(box)
+            ? QStringList()
+            : QStringList{QStringLiteral("a list of choices read by its choice alone: ") + describe(widget)};
+    const QString name = accessibleName(widget);
+    if (name.isEmpty())
+        return {QStringLiteral("no accessible name: ") + describe(widget)};
+    if (!speaks(name))
+        return {QStringLiteral("a symbol for a name, \"%1\": ").arg(name) + describe(widget)};
+    if (auto* view = qobject_cast<QAbstractItemView*>(widget); view && view->model())
+        return misreadRows(view);
+    if (qobject_cast<QAbstractButton*>(widget)) {
+        if (const QString missing = unread(name, widget, widget->rect()); !missing.isEmpty())
+            return {QStringLiteral("read \"%1\", leaves out \"%2\": ").arg(name, missing) + describe(widget)};
+    }
+    return {};
+}
+
+// Every visible control of the window under root that assistive technology would not read as it is seen.
 QStringList unnamed(QWidget* root)
 {
     QStringList faults;
@@ -116,10 +175,7 @@ QStringList unnamed(QWidget* root)
     for (QWidget* widget : all) {
         if (!isControl(widget) || widget->window() != window || !widget->isVisibleTo(window) || isPart(widget, window))
             continue;
-        if (accessibleName(widget).isEmpty())
-            faults.append(QStringLiteral("no accessible name: ") + describe(widget));
-        if (auto* view = qobject_cast<QAbstractItemView*>(widget); view && view->model())
-            faults += unnamedRows(view);
+        faults += misread(widget);
     }
     return faults;
 }
@@ -138,9 +194,11 @@ void settle()
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));                                                    \
     } while (false)
 
-// A workshop with a client, its vehicle, a job with stored files, an issued invoice and a draft with a line.
+// A workshop with a client, its vehicle with a photo, a job with stored files, an issued invoice, a draft with a
+// line and an expense of the day.
 struct Workshop {
     ShellHarness s;
+    QTemporaryDir sources;
     std::shared_ptr<Client> client;
     std::shared_ptr<Vehicle> vehicle;
     std::shared_ptr<Job> job;
@@ -182,6 +240,20 @@ struct Workshop {
         draft->setLines({line});
         s.context->insert(draft);
         draft->setClient(client);
+
+        const QString photo = sources.filePath(QStringLiteral("avant.jpg"));
+        if (!PhotoFixtures::picture(400, 300, 1).save(photo, "JPEG")
+            || !FileStore::add(photo, FileKind::photo, vehicle))
+            qWarning("no photo stored");
+
+        auto expense = std::make_shared<Expense>();
+        s.context->insert(expense);
+        expense->setDate(s.h.clock.now());
+        expense->setSupplier(QStringLiteral("Pièces Auto Liège"));
+        expense->setReference(QStringLiteral("FA-118"));
+        expense->setNetCents(12000);
+        expense->setVatRate(21);
+        expense->setVatCents(2520);
         environment = s.environment();
     }
 
@@ -309,6 +381,7 @@ private slots:
             shown->open();
         QVERIFY(QTest::qWaitForWindowExposed(shown));
         settle();
+        QVERIFY2(speaks(accessibleName(shown)), "a window without a name");
         EXPECT_NAMED(shown.data());
         delete shown;
     }
