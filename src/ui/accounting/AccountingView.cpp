@@ -19,6 +19,7 @@
 #include "kit/RecordListView.h"
 #include "kit/RoundedFill.h"
 #include "kit/SectionTitle.h"
+#include "kit/Sheet.h"
 #include "kit/SymbolView.h"
 #include "kit/Theme.h"
 #include "kit/ThemeSource.h"
@@ -585,7 +586,10 @@ void AccountingView::closeEditor()
 
 void AccountingView::addExpense()
 {
-    setEditing(ExpenseCreation::blank(*m_context, now()));
+    const auto expense = ExpenseCreation::blank(*m_context, now());
+    setEditing(expense);
+    if (auto* sheet = qobject_cast<Sheet*>(m_editor.data()))
+        sheet->dropWhenUnchanged(expense);
 }
 
 void AccountingView::dropFiles(const QStringList& paths)

@@ -4,14 +4,16 @@
 #include "kit/GhostButtonStyle.h"
 #include "kit/KitLabel.h"
 #include "kit/PrimaryButtonStyle.h"
+#include "kit/ReadingOrder.h"
 #include "kit/ScreenFit.h"
 #include "kit/SectionTitle.h"
 #include "kit/Theme.h"
 
 #include "model/ModelContext.h"
+#include "model/Record.h"
 #include "platform/FreedMemory.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QFormLayout>
 #include <QFrame>
 #include <QGroupBox>
@@ -22,6 +24,8 @@
 #include <QScrollArea>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <utility>
 
 Sheet::Sheet(QSize size, Header header, QWidget* parent) : QDialog(parent), m_title(std::move(header.title))
 {
@@ -153,8 +157,26 @@ void Sheet::closeWhenRemoved(ModelContext* context, std::function<const Record*(
     });
 }
 
+void Sheet::dropWhenUnchanged(std::shared_ptr<Record> record)
+{
+    ModelContext* context = record ? record->modelContext() : nullptr;
+    if (!context)
+        return;
+    m_made = std::move(record);
+    m_madeChanged = false;
+    connect(context, &ModelContext::recordChanged, this, [this](Record* changed) {
+        if (m_made && changed == m_made.get())
+            m_madeChanged = true;
+    });
+}
+
 void Sheet::done(int result)
 {
+    // Taken first: deleting the record may close this sheet again through closeWhenRemoved.
+    if (const std::shared_ptr<Record> made = std::exchange(m_made, nullptr); made && !m_madeChanged) {
+        if (ModelContext* context = made->modelContext(); context && !made->isDeleted())
+            context->remove(made);
+    }
     QDialog::done(result);
     static bool pending = false;
     if (pending)
@@ -170,6 +192,12 @@ void Sheet::showEvent(QShowEvent* event)
 {
     alignLabels();
     QDialog::showEvent(event);
+    // A sheet that gave the keyboard to a control of its own keeps it there.
+    const QWidget* focused = focusWidget();
+    if (focused && focused != this && ReadingOrder::stops(this).contains(focused))
+        return;
+    if (QWidget* first = ReadingOrder::firstField(this))
+        ReadingOrder::focus(first, true);
 }
 
 // Each form layout sizes its own label column; the widest label of the sheet sets them all.
@@ -193,12 +221,39 @@ void Sheet::alignLabels()
 
 void Sheet::keyPressEvent(QKeyEvent* event)
 {
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        pressDefault();
+        return;
+    }
     if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier && m_cancel) {
         if (m_cancel->isEnabled())
             m_cancel->click();
         return;
     }
     QDialog::keyPressEvent(event);
+}
+
+// The sheet's own default button is made so on purpose, never default by itself; a body's button that Qt made
+// default when it held the keyboard does not count.
+void Sheet::pressDefault()
+{
+    for (QPushButton* button : findChildren<QPushButton*>()) {
+        if (button->window() == this && button->isDefault() && !button->autoDefault() && button->isVisible()) {
+            if (button->isEnabled())
+                button->click();
+            return;
+        }
+    }
+}
+
+bool Sheet::focusNextPrevChild(bool next)
+{
+    QWidget* target = ReadingOrder::next(this, QApplication::focusWidget(), next);
+    if (!target)
+        return QDialog::focusNextPrevChild(next);
+    ReadingOrder::focus(target, next);
+    return true;
 }
 
 void Sheet::paintEvent(QPaintEvent*)

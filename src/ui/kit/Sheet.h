@@ -3,6 +3,7 @@
 #include <QDialog>
 
 #include <functional>
+#include <memory>
 
 class ModelContext;
 class Record;
@@ -17,7 +18,10 @@ class QVBoxLayout;
 // title, the record's title in capitals, an optional line under it, and the sheet's buttons at the right) above a
 // divider and a scrolling body.
 //
-// Return presses the primary button; Escape presses the cancel button, or closes the sheet when it has none. The
+// Return presses the primary button (the sheet's own default button), or does nothing when the sheet has none: a
+// button of the body never takes it, even after holding the keyboard. Escape presses the cancel button, or closes
+// the sheet when it has none. A sheet opens with the keyboard on its first field, and Tab goes through its controls
+// in reading order. The
 // labels of all the form sections of one sheet share one column width, so the fields line up from section to
 // section.
 class Sheet : public QDialog {
@@ -59,6 +63,10 @@ public:
     // whole screen with its own bar and scrolling. Escape then closes the sheet.
     void setContent(QWidget* content);
 
+    // The record was made for this sheet as it opened: when the sheet closes, in any way, without a change to the
+    // record, the record is deleted, so that an opening left at once adds nothing.
+    void dropWhenUnchanged(std::shared_ptr<Record> record);
+
     // Closes the sheet; once the events of its closing are handled, the heap's free room, which a sheet and the
     // screens behind it leave as they go, is given back to the system.
     void done(int result) override;
@@ -70,10 +78,12 @@ protected:
 
     void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:
     void alignLabels();
+    void pressDefault();
 
     std::function<QString()> m_title;
     QLabel* m_titleLabel;
@@ -82,4 +92,6 @@ private:
     QWidget* m_scroll;
     QVBoxLayout* m_body;
     QList<QFormLayout*> m_sections;
+    std::shared_ptr<Record> m_made;
+    bool m_madeChanged = false;
 };

@@ -373,6 +373,7 @@ void ContentView::newClient()
     delete m_clientEditor;
     m_clientEditor = new ClientEditor(client, this);
     m_clientEditor->setAttribute(Qt::WA_DeleteOnClose);
+    m_clientEditor->dropWhenUnchanged(client);
     m_clientEditor->open();
 }
 
