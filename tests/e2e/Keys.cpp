@@ -212,9 +212,8 @@ bool pick(const QString& action)
 
 bool pressAndPick(const QString& button, const QString& action)
 {
-    QWidget* opener = tabTo([&button](QWidget* widget) {
-        return qobject_cast<QAbstractButton*>(widget) && Drive::shows(widget, button);
-    });
+    QWidget* opener = tabTo(
+        [&button](QWidget* widget) { return qobject_cast<QAbstractButton*>(widget) && Drive::shows(widget, button); });
     if (!opener)
         return false;
     // The menu may hold the key until it closes: the action is picked from inside it.

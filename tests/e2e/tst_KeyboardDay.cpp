@@ -206,7 +206,8 @@ void KeyboardDay::aVehicle()
     Keys::typeOver(QStringLiteral("Volkswagen"));
     QVERIFY(Keys::fill(QStringLiteral("Modèle"), QStringLiteral("Golf"), sheet));
     QVERIFY(Keys::fill(QStringLiteral("Plaque"), plate, sheet));
-    QVERIFY(Keys::fill(QStringLiteral("Calculateur moteur (ex. Bosch EDC17C64)"), QStringLiteral("Bosch EDC17C64"), sheet));
+    QVERIFY(
+        Keys::fill(QStringLiteral("Calculateur moteur (ex. Bosch EDC17C64)"), QStringLiteral("Bosch EDC17C64"), sheet));
     typeNotes(QStringLiteral("Notes"), QStringLiteral("Jantes 18 pouces"));
     QVERIFY(Keys::tabTo(QStringLiteral("Plaque")));
     leave(sheet, Qt::Key_Return, window);
@@ -258,8 +259,8 @@ void KeyboardDay::aQuoteAnInvoiceAndAPayment()
     // The draft opens on its client, the first field. Before it, going back, come the header's actions and, first
     // of all at the top, "Fermer": the sheet reads from the top down.
     auto* client = qobject_cast<QComboBox*>(Keys::focused());
-    QVERIFY2(client && client->currentText().contains(company),
-        qPrintable(Drive::shownTexts(Keys::focused()).join(u'/')));
+    QVERIFY2(
+        client && client->currentText().contains(company), qPrintable(Drive::shownTexts(Keys::focused()).join(u'/')));
     QStringList before;
     while (before.size() < 6 && !before.contains(QStringLiteral("Fermer"))) {
         Keys::press(Qt::Key_Tab, Qt::ShiftModifier);

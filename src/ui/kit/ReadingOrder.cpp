@@ -14,9 +14,8 @@ namespace {
 
 bool isStop(const QWidget* widget, const QWidget* window)
 {
-    return widget->window() == window && !widget->focusProxy()
-        && (widget->focusPolicy() & Qt::TabFocus) == Qt::TabFocus && widget->isEnabled()
-        && widget->isVisibleTo(window);
+    return widget->window() == window && !widget->focusProxy() && (widget->focusPolicy() & Qt::TabFocus) == Qt::TabFocus
+        && widget->isEnabled() && widget->isVisibleTo(window);
 }
 
 // Where the widget lies on its window's pages: a page inside a scroll area counts from the area's top, however far
@@ -52,7 +51,8 @@ QList<QWidget*> stops(QWidget* window)
         if (isStop(widget, window))
             all.push_back({widget, place(widget, window)});
     }
-    std::stable_sort(all.begin(), all.end(), [](const Stop& a, const Stop& b) { return a.place.top() < b.place.top(); });
+    std::stable_sort(
+        all.begin(), all.end(), [](const Stop& a, const Stop& b) { return a.place.top() < b.place.top(); });
     // A line is what starts above the middle of its first control; inside a line, left to right.
     QList<QWidget*> ordered;
     for (auto start = all.begin(); start != all.end();) {
