@@ -32,6 +32,7 @@
 #include "accounting/ExpenseSummary.h"
 #include "accounting/ReceivablesSummary.h"
 #include "billing/PeriodFigures.h"
+#include "library/Library.h"
 #include "model/Expense.h"
 #include "model/ModelContext.h"
 #include "platform/Clock.h"
@@ -589,7 +590,7 @@ void AccountingView::addExpense()
     const auto expense = ExpenseCreation::blank(*m_context, now());
     setEditing(expense);
     if (auto* sheet = qobject_cast<Sheet*>(m_editor.data()))
-        sheet->dropWhenUnchanged(expense);
+        sheet->dropWhenUnchanged(expense, [expense, context = m_context] { Library::remove(expense, *context); });
 }
 
 void AccountingView::dropFiles(const QStringList& paths)

@@ -508,7 +508,7 @@ void ClientDetailView::addVehicle()
     m_client->appendVehicle(vehicle);
     editVehicle(vehicle);
     if (auto* sheet = qobject_cast<Sheet*>(m_vehicleEditor.data()))
-        sheet->dropWhenUnchanged(vehicle);
+        sheet->dropWhenUnchanged(vehicle, [vehicle, context = m_context] { Library::remove(vehicle, *context); });
 }
 
 void ClientDetailView::editVehicle(const std::shared_ptr<Vehicle>& vehicle)

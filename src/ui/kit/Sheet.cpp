@@ -12,6 +12,7 @@
 #include "model/ModelContext.h"
 #include "model/Record.h"
 #include "platform/FreedMemory.h"
+#include "sync/SyncTracking.h"
 
 #include <QApplication>
 #include <QFormLayout>
@@ -157,25 +158,26 @@ void Sheet::closeWhenRemoved(ModelContext* context, std::function<const Record*(
     });
 }
 
-void Sheet::dropWhenUnchanged(std::shared_ptr<Record> record)
+void Sheet::dropWhenUnchanged(std::shared_ptr<SyncedRecord> record, std::function<void()> deleteSent)
 {
-    ModelContext* context = record ? record->modelContext() : nullptr;
-    if (!context)
+    if (!record || !record->modelContext())
         return;
+    m_madeState = SyncTracking::contentState(*record);
     m_made = std::move(record);
-    m_madeChanged = false;
-    connect(context, &ModelContext::recordChanged, this, [this](Record* changed) {
-        if (m_made && changed == m_made.get())
-            m_madeChanged = true;
-    });
+    m_deleteSent = std::move(deleteSent);
 }
 
 void Sheet::done(int result)
 {
     // Taken first: deleting the record may close this sheet again through closeWhenRemoved.
-    if (const std::shared_ptr<Record> made = std::exchange(m_made, nullptr); made && !m_madeChanged) {
-        if (ModelContext* context = made->modelContext(); context && !made->isDeleted())
+    const std::shared_ptr<SyncedRecord> made = std::exchange(m_made, nullptr);
+    const std::function<void()> deleteSent = std::exchange(m_deleteSent, {});
+    ModelContext* context = made ? made->modelContext() : nullptr;
+    if (context && !made->isDeleted() && SyncTracking::contentState(*made) == m_madeState) {
+        if (made->syncedHash().isEmpty() || !deleteSent)
             context->remove(made);
+        else
+            deleteSent();
     }
     QDialog::done(result);
     static bool pending = false;

@@ -4,9 +4,11 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class ModelContext;
 class Record;
+class SyncedRecord;
 
 class QFormLayout;
 class QLabel;
@@ -63,9 +65,11 @@ public:
     // whole screen with its own bar and scrolling. Escape then closes the sheet.
     void setContent(QWidget* content);
 
-    // The record was made for this sheet as it opened: when the sheet closes, in any way, without a change to the
-    // record, the record is deleted, so that an opening left at once adds nothing.
-    void dropWhenUnchanged(std::shared_ptr<Record> record);
+    // The record was made for this sheet as it opened: when the sheet closes, in any way, with the record's content
+    // as it was, the record is deleted, so that an opening left at once adds nothing. One that no synchronisation
+    // has sent leaves the store at once; one that was sent meanwhile is deleted by deleteSent, which tells the
+    // account too.
+    void dropWhenUnchanged(std::shared_ptr<SyncedRecord> record, std::function<void()> deleteSent);
 
     // Closes the sheet; once the events of its closing are handled, the heap's free room, which a sheet and the
     // screens behind it leave as they go, is given back to the system.
@@ -92,6 +96,7 @@ private:
     QWidget* m_scroll;
     QVBoxLayout* m_body;
     QList<QFormLayout*> m_sections;
-    std::shared_ptr<Record> m_made;
-    bool m_madeChanged = false;
+    std::shared_ptr<SyncedRecord> m_made;
+    std::optional<QString> m_madeState;
+    std::function<void()> m_deleteSent;
 };

@@ -16,7 +16,7 @@
 namespace {
 
 enum class Kind { client, vehicle, expense };
-enum class Closing { escape, done, typedThenEscape };
+enum class Closing { escape, done, typedThenEscape, sentThenEscape };
 
 int countOf(ModelContext& context, Kind kind)
 {
@@ -29,6 +29,19 @@ int countOf(ModelContext& context, Kind kind)
         return int(context.fetchCount<Expense>());
     }
     return -1;
+}
+
+std::shared_ptr<SyncedRecord> lastOf(ModelContext& context, Kind kind)
+{
+    switch (kind) {
+    case Kind::client:
+        return context.fetch<Client>().constLast();
+    case Kind::vehicle:
+        return context.fetch<Vehicle>().constLast();
+    case Kind::expense:
+        return context.fetch<Expense>().constLast();
+    }
+    return nullptr;
 }
 
 // The object name of a text field of each sheet, where the changed case types.
@@ -104,8 +117,8 @@ private slots:
     }
 
     // The sheet of a new client, vehicle or expense stores the record as it opens; closed without a change, by
-    // Escape or by "Terminé", it leaves nothing in the store nor in the lists and figures read from it. A record
-    // typed in stays.
+    // Escape or by "Terminé", even after a synchronisation sent it, it leaves nothing in the store nor in the lists
+    // and figures read from it. A record typed in stays.
     void aRecordLeftUnchangedLeavesNothing_data()
     {
         QTest::addColumn<Kind>("kind");
@@ -117,6 +130,7 @@ private slots:
             QTest::addRow("%s, Escape", name) << kind << Closing::escape << 0;
             QTest::addRow("%s, Terminé", name) << kind << Closing::done << 0;
             QTest::addRow("%s, typed in", name) << kind << Closing::typedThenEscape << 1;
+            QTest::addRow("%s, sent by a synchronisation, Escape", name) << kind << Closing::sentThenEscape << 0;
         }
     }
     void aRecordLeftUnchangedLeavesNothing()
@@ -139,6 +153,9 @@ private slots:
             field->setFocus();
             QTest::keyClicks(field, QStringLiteral("A"));
         }
+        // A synchronisation that sends the record notes it on the record; its content stays as it was.
+        if (closing == Closing::sentThenEscape)
+            lastOf(*s.context, kind)->setSyncedHash(QStringLiteral("a1b2c3"));
         QPointer<Sheet> open = sheet;
         if (closing == Closing::done)
             pressButton(*sheet, QStringLiteral("done"));
