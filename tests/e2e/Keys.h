@@ -49,7 +49,8 @@ QWidget* tabTo(const QString& text, bool forward = true);
 // Until it is on that widget.
 bool tabTo(const QWidget* widget, bool forward = true);
 
-// Goes to the button showing the text and presses it with Space.
+// Goes to the button showing the text and presses it with Space; a button of an exclusive group (a segment) is
+// reached with the arrows from the group's checked one, which chooses it.
 bool press(const QString& button);
 // Goes to the field showing the text (its placeholder) or that a label names, and types over what it holds.
 bool fill(const QString& field, const QString& text, QWidget* within = nullptr);

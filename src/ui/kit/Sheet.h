@@ -20,12 +20,11 @@ class QVBoxLayout;
 // title, the record's title in capitals, an optional line under it, and the sheet's buttons at the right) above a
 // divider and a scrolling body.
 //
-// Return presses the primary button (the sheet's own default button), or does nothing when the sheet has none: a
-// button of the body never takes it, even after holding the keyboard. Escape presses the cancel button, or closes
-// the sheet when it has none. A sheet opens with the keyboard on its first field, and Tab goes through its controls
-// in reading order. The
-// labels of all the form sections of one sheet share one column width, so the fields line up from section to
-// section.
+// Return in a field presses the sheet's own default button (the primary one), or does nothing when the sheet has
+// none: a button of the body that once held the keyboard never becomes its target. Escape presses the cancel button,
+// or closes the sheet when it has none. A sheet opens with the keyboard on its first field, and Tab goes through its
+// controls in reading order. The labels of all the form sections of one sheet share one column width, so the fields
+// line up from section to section.
 class Sheet : public QDialog {
     Q_OBJECT
 
