@@ -23,6 +23,16 @@ bool isUnsent(Record& record)
     return unsent;
 }
 
+std::optional<QString> contentState(const Record& record)
+{
+    std::optional<QString> state;
+    SyncRecordKinds::forEach([&]<class T>(std::type_identity<T>) {
+        if (record.type() == T::staticType)
+            state = SyncRecordKinds::stateOf(static_cast<const T&>(record));
+    });
+    return state;
+}
+
 bool awaitsUpload(Record& record)
 {
     const auto awaits

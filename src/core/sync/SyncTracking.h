@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <unordered_set>
 
 class ModelContext;
@@ -18,6 +19,9 @@ namespace SyncTracking {
 // the push passes over (a vehicle without its client, a job without its vehicle, a file without its owner) has
 // nothing to send.
 bool isUnsent(Record& record);
+// The hash of what the record holds as the account would receive it, links included; none for a record that is not
+// exchanged. Two equal states mean the same content, whatever the exchange itself noted on the record meanwhile.
+std::optional<QString> contentState(const Record& record);
 // Whether the record holds a file's or receipt's content that the account has not received.
 bool awaitsUpload(Record& record);
 // The uuids of the records whose current state differs from what was last exchanged.

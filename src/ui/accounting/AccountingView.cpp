@@ -19,6 +19,7 @@
 #include "kit/RecordListView.h"
 #include "kit/RoundedFill.h"
 #include "kit/SectionTitle.h"
+#include "kit/Sheet.h"
 #include "kit/SymbolView.h"
 #include "kit/Theme.h"
 #include "kit/ThemeSource.h"
@@ -31,6 +32,7 @@
 #include "accounting/ExpenseSummary.h"
 #include "accounting/ReceivablesSummary.h"
 #include "billing/PeriodFigures.h"
+#include "library/Library.h"
 #include "model/Expense.h"
 #include "model/ModelContext.h"
 #include "platform/Clock.h"
@@ -587,7 +589,10 @@ void AccountingView::closeEditor()
 
 void AccountingView::addExpense()
 {
-    setEditing(ExpenseCreation::blank(*m_context, now()));
+    const auto expense = ExpenseCreation::blank(*m_context, now());
+    setEditing(expense);
+    if (auto* sheet = qobject_cast<Sheet*>(m_editor.data()))
+        sheet->dropWhenUnchanged(expense, [expense, context = m_context] { Library::remove(expense, *context); });
 }
 
 void AccountingView::dropFiles(const QStringList& paths)

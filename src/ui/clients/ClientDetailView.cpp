@@ -15,6 +15,7 @@
 #include "kit/PageStack.h"
 #include "kit/PrimaryButtonStyle.h"
 #include "kit/SectionTitle.h"
+#include "kit/Sheet.h"
 #include "kit/StatCard.h"
 #include "kit/Theme.h"
 #include "kit/VehicleDeletion.h"
@@ -506,6 +507,8 @@ void ClientDetailView::addVehicle()
     auto vehicle = std::make_shared<Vehicle>();
     m_client->appendVehicle(vehicle);
     editVehicle(vehicle);
+    if (auto* sheet = qobject_cast<Sheet*>(m_vehicleEditor.data()))
+        sheet->dropWhenUnchanged(vehicle, [vehicle, context = m_context] { Library::remove(vehicle, *context); });
 }
 
 void ClientDetailView::editVehicle(const std::shared_ptr<Vehicle>& vehicle)

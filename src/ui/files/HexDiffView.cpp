@@ -86,7 +86,7 @@ public:
     RegionList(RegionModel* zones, QWidget* parent) : QListView(parent), m_zones(zones)
     {
         setModel(zones);
-        setFocusPolicy(Qt::ClickFocus);
+        setFocusPolicy(Qt::StrongFocus);
         viewport()->setMouseTracking(true);
     }
 

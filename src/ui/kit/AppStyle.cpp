@@ -2,6 +2,7 @@
 
 #include "kit/Fonts.h"
 #include "kit/Icons.h"
+#include "kit/KeyboardFocus.h"
 #include "kit/PickerWheel.h"
 #include "kit/Theme.h"
 #include "kit/ThemeSource.h"
@@ -49,6 +50,7 @@ void install(QApplication& application)
     application.setFont(Fonts::font(13));
     apply(application);
     PickerWheel::install(application);
+    KeyboardFocus::install(application);
     static bool following = false;
     if (following)
         return;

@@ -8,6 +8,7 @@ class QPainter;
 
 // A small square button with a symbol and a tooltip: the glyph red for a destructive action, the secondary text
 // colour otherwise, in a 26 × 26 box on white at 0.05, radius 6. Its tooltip is also its accessible name.
+// Tab reaches it (Space presses it); a click leaves the keyboard where it was.
 class IconButton : public QAbstractButton {
     Q_OBJECT
 

@@ -4,14 +4,17 @@
 #include "kit/GhostButtonStyle.h"
 #include "kit/KitLabel.h"
 #include "kit/PrimaryButtonStyle.h"
+#include "kit/ReadingOrder.h"
 #include "kit/ScreenFit.h"
 #include "kit/SectionTitle.h"
 #include "kit/Theme.h"
 
 #include "model/ModelContext.h"
+#include "model/Record.h"
 #include "platform/FreedMemory.h"
+#include "sync/SyncTracking.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QFormLayout>
 #include <QFrame>
 #include <QGroupBox>
@@ -22,6 +25,8 @@
 #include <QScrollArea>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <utility>
 
 Sheet::Sheet(QSize size, Header header, QWidget* parent) : QDialog(parent), m_title(std::move(header.title))
 {
@@ -153,8 +158,27 @@ void Sheet::closeWhenRemoved(ModelContext* context, std::function<const Record*(
     });
 }
 
+void Sheet::dropWhenUnchanged(std::shared_ptr<SyncedRecord> record, std::function<void()> deleteSent)
+{
+    if (!record || !record->modelContext())
+        return;
+    m_madeState = SyncTracking::contentState(*record);
+    m_made = std::move(record);
+    m_deleteSent = std::move(deleteSent);
+}
+
 void Sheet::done(int result)
 {
+    // Taken first: deleting the record may close this sheet again through closeWhenRemoved.
+    const std::shared_ptr<SyncedRecord> made = std::exchange(m_made, nullptr);
+    const std::function<void()> deleteSent = std::exchange(m_deleteSent, {});
+    ModelContext* context = made ? made->modelContext() : nullptr;
+    if (context && !made->isDeleted() && SyncTracking::contentState(*made) == m_madeState) {
+        if (made->syncedHash().isEmpty() || !deleteSent)
+            context->remove(made);
+        else
+            deleteSent();
+    }
     QDialog::done(result);
     static bool pending = false;
     if (pending)
@@ -170,6 +194,12 @@ void Sheet::showEvent(QShowEvent* event)
 {
     alignLabels();
     QDialog::showEvent(event);
+    // A sheet that gave the keyboard to a control of its own keeps it there.
+    const QWidget* focused = focusWidget();
+    if (focused && focused != this && ReadingOrder::stops(this).contains(focused))
+        return;
+    if (QWidget* first = ReadingOrder::firstField(this))
+        ReadingOrder::focus(first, true);
 }
 
 // Each form layout sizes its own label column; the widest label of the sheet sets them all.
@@ -193,12 +223,39 @@ void Sheet::alignLabels()
 
 void Sheet::keyPressEvent(QKeyEvent* event)
 {
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        pressDefault();
+        return;
+    }
     if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier && m_cancel) {
         if (m_cancel->isEnabled())
             m_cancel->click();
         return;
     }
     QDialog::keyPressEvent(event);
+}
+
+// The sheet's own default button is made so on purpose, never default by itself; a body's button that Qt made
+// default when it held the keyboard does not count.
+void Sheet::pressDefault()
+{
+    for (QPushButton* button : findChildren<QPushButton*>()) {
+        if (button->window() == this && button->isDefault() && !button->autoDefault() && button->isVisible()) {
+            if (button->isEnabled())
+                button->click();
+            return;
+        }
+    }
+}
+
+bool Sheet::focusNextPrevChild(bool next)
+{
+    QWidget* target = ReadingOrder::next(this, QApplication::focusWidget(), next);
+    if (!target)
+        return QDialog::focusNextPrevChild(next);
+    ReadingOrder::focus(target, next);
+    return true;
 }
 
 void Sheet::paintEvent(QPaintEvent*)

@@ -3,9 +3,12 @@
 #include <QDialog>
 
 #include <functional>
+#include <memory>
+#include <optional>
 
 class ModelContext;
 class Record;
+class SyncedRecord;
 
 class QFormLayout;
 class QLabel;
@@ -17,9 +20,11 @@ class QVBoxLayout;
 // title, the record's title in capitals, an optional line under it, and the sheet's buttons at the right) above a
 // divider and a scrolling body.
 //
-// Return presses the primary button; Escape presses the cancel button, or closes the sheet when it has none. The
-// labels of all the form sections of one sheet share one column width, so the fields line up from section to
-// section.
+// Return in a field presses the sheet's own default button (the primary one), or does nothing when the sheet has
+// none: a button of the body that once held the keyboard never becomes its target. Escape presses the cancel button,
+// or closes the sheet when it has none. A sheet opens with the keyboard on its first field, and Tab goes through its
+// controls in reading order. The labels of all the form sections of one sheet share one column width, so the fields
+// line up from section to section.
 class Sheet : public QDialog {
     Q_OBJECT
 
@@ -59,6 +64,12 @@ public:
     // whole screen with its own bar and scrolling. Escape then closes the sheet.
     void setContent(QWidget* content);
 
+    // The record was made for this sheet as it opened: when the sheet closes, in any way, with the record's content
+    // as it was, the record is deleted, so that an opening left at once adds nothing. One that no synchronisation
+    // has sent leaves the store at once; one that was sent meanwhile is deleted by deleteSent, which tells the
+    // account too.
+    void dropWhenUnchanged(std::shared_ptr<SyncedRecord> record, std::function<void()> deleteSent);
+
     // Closes the sheet; once the events of its closing are handled, the heap's free room, which a sheet and the
     // screens behind it leave as they go, is given back to the system.
     void done(int result) override;
@@ -70,10 +81,12 @@ protected:
 
     void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:
     void alignLabels();
+    void pressDefault();
 
     std::function<QString()> m_title;
     QLabel* m_titleLabel;
@@ -82,4 +95,7 @@ private:
     QWidget* m_scroll;
     QVBoxLayout* m_body;
     QList<QFormLayout*> m_sections;
+    std::shared_ptr<SyncedRecord> m_made;
+    std::optional<QString> m_madeState;
+    std::function<void()> m_deleteSent;
 };

@@ -37,6 +37,7 @@
 #include "account/AuthStore.h"
 #include "account/UpdateCheck.h"
 #include "billing/BillingService.h"
+#include "library/Library.h"
 #include "library/SampleData.h"
 #include "mail/MailDrafts.h"
 #include "mail/MailTemplates.h"
@@ -373,6 +374,7 @@ void ContentView::newClient()
     delete m_clientEditor;
     m_clientEditor = new ClientEditor(client, this);
     m_clientEditor->setAttribute(Qt::WA_DeleteOnClose);
+    m_clientEditor->dropWhenUnchanged(client, [client, context = m_context] { Library::remove(client, *context); });
     m_clientEditor->open();
 }
 

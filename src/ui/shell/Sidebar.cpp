@@ -108,10 +108,13 @@ Sidebar::Sidebar(QWidget* footer, QWidget* parent) : QWidget(parent)
         auto* item = new QListWidgetItem(icon, sectionTitle(section), m_list);
         item->setData(Qt::UserRole, rawText(section));
     }
-    connect(m_list, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
+    const auto pick = [this](QListWidgetItem* item) {
         if (const auto section = fromRawText<AppSection>(item->data(Qt::UserRole).toString()))
             emit sectionPicked(*section);
-    });
+    };
+    connect(m_list, &QListWidget::itemClicked, this, pick);
+    // Return on the row the arrows reached.
+    connect(m_list, &QListWidget::itemActivated, this, pick);
     layout->addWidget(m_list, 1);
 
     footer->setParent(this);

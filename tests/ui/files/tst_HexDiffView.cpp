@@ -3,6 +3,7 @@
 #include "kit/AppStyle.h"
 #include "kit/Fonts.h"
 
+#include <QApplication>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QListView>
@@ -83,6 +84,20 @@ private slots:
     {
         QVERIFY(Fonts::load());
         AppStyle::install(*qApp);
+    }
+
+    // The keyboard reaches the list of zones with Tab, and goes through it with the arrows.
+    void theZonesAreReachedByTab()
+    {
+        Window w;
+        QVERIFY(QTest::qWaitForWindowActive(&w.view));
+        QListView* zones = w.view.list();
+        for (int step = 0; step < 20 && QApplication::focusWidget() != zones; ++step)
+            QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &w.view, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), zones);
+        const int row = zones->currentIndex().row();
+        QTest::keyClick(zones, Qt::Key_Down);
+        QCOMPARE(zones->currentIndex().row(), row + 1);
     }
 
     void selectAndCopy_data()

@@ -3,13 +3,19 @@
 #include "kit/ScreenFit.h"
 #include "kit/Sheet.h"
 
+#include <QApplication>
 #include <QFormLayout>
+#include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+
+#include <algorithm>
 
 class TestSheet : public QObject {
     Q_OBJECT
@@ -148,6 +154,110 @@ private slots:
         QCOMPARE(lefts.size(), 3);
         QCOMPARE(lefts.at(1), lefts.at(0));
         QCOMPARE(lefts.at(2), lefts.at(0));
+    }
+
+    // Return in a field confirms the sheet with its own primary button, or does nothing in a sheet without one. A
+    // button of the body is never pressed by it, even after the keyboard went through that button.
+    void returnConfirmsOnlyItsOwnSheet_data()
+    {
+        QTest::addColumn<bool>("withPrimary");
+        QTest::addColumn<bool>("throughTheButton");
+        QTest::newRow("primary") << true << false;
+        QTest::newRow("primary, keyboard went through the body's button") << true << true;
+        QTest::newRow("no primary") << false << false;
+        QTest::newRow("no primary, keyboard went through the body's button") << false << true;
+    }
+    void returnConfirmsOnlyItsOwnSheet()
+    {
+        QFETCH(bool, withPrimary);
+        QFETCH(bool, throughTheButton);
+        Sheet sheet(QSize(560, 680), {QStringLiteral("Facturation"), QString(), {}});
+        QStringList clicks;
+        if (withPrimary) {
+            connect(sheet.addButton(QStringLiteral("Terminé"), Sheet::ButtonRole::primary), &QPushButton::clicked,
+                &sheet, [&clicks] { clicks << QStringLiteral("Terminé"); });
+        }
+        auto* settings = new QPushButton(QStringLiteral("Réglages de facturation…"));
+        connect(settings, &QPushButton::clicked, &sheet, [&clicks] { clicks << QStringLiteral("Réglages"); });
+        sheet.addToBody(settings);
+        auto* price = new QLineEdit;
+        sheet.addSection(QStringLiteral("Lignes"))->addRow(QStringLiteral("PU HTVA"), price);
+        sheet.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&sheet));
+        if (throughTheButton) {
+            settings->setFocus(Qt::TabFocusReason);
+            QTRY_VERIFY(settings->hasFocus());
+        }
+        price->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(price->hasFocus());
+        QTest::keyClicks(price, QStringLiteral("45"));
+        QTest::keyClick(price, Qt::Key_Return);
+        QCOMPARE(clicks, withPrimary ? QStringList{QStringLiteral("Terminé")} : QStringList());
+    }
+
+    // A sheet opens with the keyboard on its first field, not on its header's buttons nor on its scrolling body.
+    void opensOnItsFirstField()
+    {
+        Sheet sheet(QSize(560, 680), {QStringLiteral("Client"), QString(), {}});
+        sheet.addButton(QStringLiteral("Annuler"), Sheet::ButtonRole::cancel);
+        sheet.addButton(QStringLiteral("Enregistrer"), Sheet::ButtonRole::primary);
+        sheet.addToBody(new QLabel(QStringLiteral("Les champs marqués sont obligatoires.")));
+        auto* first = new QLineEdit;
+        QFormLayout* identity = sheet.addSection(QStringLiteral("Identité"));
+        identity->addRow(QStringLiteral("Prénom"), first);
+        identity->addRow(QStringLiteral("Nom"), new QLineEdit);
+        sheet.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&sheet));
+        QTRY_COMPARE(QApplication::focusWidget(), first);
+    }
+
+    // Tab goes through the controls line by line, each line from left to right, whatever order they were made in,
+    // however far the body is scrolled; Shift+Tab goes back the same way. The scrolling body is no stop.
+    void tabReadsLineByLine_data()
+    {
+        QTest::addColumn<bool>("forward");
+        QTest::newRow("Tab") << true;
+        QTest::newRow("Shift+Tab") << false;
+    }
+    void tabReadsLineByLine()
+    {
+        QFETCH(bool, forward);
+        Sheet sheet(QSize(420, 300), {QStringLiteral("Devis"), QString(), {}});
+        QList<QWidget*> expected{sheet.addButton(QStringLiteral("Fermer"), Sheet::ButtonRole::cancel)};
+        auto* grid = new QWidget;
+        auto* cells = new QGridLayout(grid);
+        constexpr int rows = 12;
+        // Made column by column, as two cards side by side are.
+        QList<QLineEdit*> made;
+        for (int column = 0; column < 2; ++column) {
+            for (int row = 0; row < rows; ++row) {
+                auto* field = new QLineEdit(QStringLiteral("%1%2").arg(QChar(u'A' + column)).arg(row));
+                cells->addWidget(field, row, column);
+                made << field;
+            }
+        }
+        for (int row = 0; row < rows; ++row)
+            expected << made.at(row) << made.at(rows + row);
+        sheet.addToBody(grid);
+        sheet.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&sheet));
+        QTRY_COMPARE(QApplication::focusWidget(), expected.at(1));
+        expected.first()->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(expected.first()->hasFocus());
+
+        QList<QWidget*> visited{QApplication::focusWidget()};
+        for (int step = 0; step < int(expected.size()); ++step) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, forward ? Qt::NoModifier : Qt::ShiftModifier);
+            visited << QApplication::focusWidget();
+        }
+        QList<QWidget*> order = expected;
+        order << expected.first();
+        if (!forward)
+            std::reverse(order.begin() + 1, order.end() - 1);
+        QCOMPARE(visited, order);
+        QVERIFY(!qobject_cast<QScrollArea*>(QApplication::focusWidget()));
+        // The last fields lie below the sheet's bottom: going to them scrolled the body.
+        QVERIFY(sheet.findChild<QScrollArea*>()->verticalScrollBar()->maximum() > 0);
     }
 };
 

@@ -21,6 +21,7 @@
 #include "platform/Format.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QFile>
 #include <QLabel>
 #include <QMessageBox>
@@ -376,6 +377,29 @@ private slots:
 
         QTest::keyClick(&viewer, Qt::Key_Escape);
         QVERIFY(!viewer.isVisible());
+    }
+
+    // Each of the viewer's buttons is reached with Tab and pressed with Space.
+    void viewerButtonsReachedByTab()
+    {
+        Album album;
+        album.addPhotos(3);
+        PhotoViewer viewer(album.environment, album.vehicle, 0);
+        viewer.show();
+        QVERIFY(QTest::qWaitForWindowActive(&viewer));
+        QStringList reached;
+        for (int step = 0; step < 12; ++step) {
+            QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &viewer, Qt::Key_Tab);
+            if (auto* button = qobject_cast<QAbstractButton*>(QApplication::focusWidget()))
+                reached << button->objectName();
+        }
+        for (const char* name : {"previousPhoto", "nextPhoto", "revealPhoto", "exportPhoto", "deletePhoto"})
+            QVERIFY2(reached.contains(QString::fromLatin1(name)), name);
+        for (int step = 0; step < 12 && QApplication::focusWidget()->objectName() != u"nextPhoto"; ++step)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("nextPhoto"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        QCOMPARE(viewer.index(), 1);
     }
 
     void viewerWithOnePhoto()
