@@ -1,14 +1,17 @@
 #include "NumericEntry.h"
 
 #include "platform/LocaleFormat.h"
+#include "platform/Money.h"
 
 #include <QStringList>
 #include <QTextBoundaryFinder>
 
 #include <unicode/uchar.h>
 
+#include <array>
 #include <charconv>
 #include <cmath>
+#include <string_view>
 
 namespace NumericEntry {
 
@@ -46,7 +49,103 @@ bool isAsciiDigit(const QString& character)
     return character.size() == 1 && character.at(0) >= u'0' && character.at(0) <= u'9';
 }
 
+bool isMinus(QStringView character)
+{
+    return character == u"-" || character == u"\u2212";
+}
+
+// The whole and the fraction digits of an amount's digits and separators, the last separator being the decimal
+// mark and the others the other separator between groups of three digits. None when the text does not read so.
+std::optional<std::pair<QString, QString>> amountParts(const QString& kept)
+{
+    const qsizetype last = std::max(kept.lastIndexOf(u','), kept.lastIndexOf(u'.'));
+    if (last < 0)
+        return std::pair{kept, QString()};
+    const QChar mark = kept.at(last);
+    const QStringList groups = kept.left(last).split(mark == u',' ? u'.' : u',');
+    for (qsizetype index = 0; index < groups.size(); ++index) {
+        const QString& group = groups.at(index);
+        const bool fits = index == 0 ? group.size() <= 3 || groups.size() == 1 : group.size() == 3;
+        if (group.contains(mark) || !fits || (groups.size() > 1 && group.isEmpty()))
+            return std::nullopt;
+    }
+    std::pair parts{groups.join(QString()), kept.mid(last + 1)};
+    if (parts.first.isEmpty() && parts.second.isEmpty())
+        return std::nullopt;
+    return parts;
+}
+
+// The cents of ASCII decimal digits, rounded to the cent from the third decimal, halves away from zero. None when
+// they pass 64 bits.
+std::optional<qint64> centsOfDigits(std::string_view whole, std::string_view fraction)
+{
+    qint64 cents = 0;
+    const auto append = [&cents](int digit) {
+        return !__builtin_mul_overflow(cents, 10, &cents) && !__builtin_add_overflow(cents, digit, &cents);
+    };
+    for (const char digit : whole) {
+        if (!append(digit - '0'))
+            return std::nullopt;
+    }
+    for (size_t place = 0; place < 2; ++place) {
+        if (!append(place < fraction.size() ? fraction[place] - '0' : 0))
+            return std::nullopt;
+    }
+    if (fraction.size() > 2 && fraction[2] >= '5' && __builtin_add_overflow(cents, 1, &cents))
+        return std::nullopt;
+    return cents;
+}
+
 } // namespace
+
+AmountReading readAmount(const QString& text, qint64 limitCents)
+{
+    using Kind = AmountReading::Kind;
+    bool negative = false;
+    bool foreign = false;
+    QString kept;
+    const auto keep = [](QStringView c) { return c == u"," || c == u"." || isMinus(c) || isNumeric(c); };
+    for (const QString& character : keptCharacters(text, keep)) {
+        if (isMinus(character))
+            negative = true;
+        else if (character == u"," || character == u"." || isAsciiDigit(character))
+            kept += character;
+        else
+            foreign = true;
+    }
+    if (kept.isEmpty() && !foreign)
+        return {negative ? Kind::negative : Kind::empty, 0};
+    const std::optional<std::pair<QString, QString>> parts = foreign ? std::nullopt : amountParts(kept);
+    if (!parts)
+        return {Kind::unreadable, 0};
+    if (negative)
+        return {Kind::negative, 0};
+    const QByteArray whole = parts->first.toLatin1();
+    const QByteArray fraction = parts->second.toLatin1();
+    const std::optional<qint64> cents = centsOfDigits(whole.toStdString(), fraction.toStdString());
+    if (!cents || *cents > limitCents)
+        return {Kind::beyondLimit, 0};
+    return {Kind::cents, *cents};
+}
+
+std::optional<qint64> centsOf(double euros)
+{
+    if (!std::isfinite(euros))
+        return std::nullopt;
+    // The shortest fixed text that reads back as the same double: 1.005 is "1.005", not its binary 1.00499….
+    std::array<char, 400> buffer{};
+    const auto [end, error]
+        = std::to_chars(buffer.data(), buffer.data() + buffer.size(), std::fabs(euros), std::chars_format::fixed);
+    if (error != std::errc())
+        return std::nullopt;
+    const std::string_view text(buffer.data(), size_t(end - buffer.data()));
+    const size_t point = text.find('.');
+    const std::string_view fraction = point == std::string_view::npos ? std::string_view() : text.substr(point + 1);
+    const std::optional<qint64> cents = centsOfDigits(text.substr(0, point), fraction);
+    if (!cents)
+        return std::nullopt;
+    return euros < 0 ? -*cents : *cents;
+}
 
 DecimalReading readDecimal(const QString& text)
 {
@@ -99,6 +198,8 @@ QString decimalText(double value)
 
 QString amountText(double value)
 {
+    if (const std::optional<qint64> cents = centsOf(value))
+        return Money::amount(*cents);
     return LocaleFormat::decimal(value, 2, 2, LocaleFormat::Grouping::locale);
 }
 

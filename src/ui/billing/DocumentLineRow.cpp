@@ -91,6 +91,7 @@ DocumentLineRow::DocumentLineRow(std::shared_ptr<BillingDocument> document, QWid
             }}),
         this);
     m_unit->setObjectName(QStringLiteral("unitPrice"));
+    m_unit->setLimitCents(DocumentLineRules::maxUnitCents);
     plain(m_unit->lineEdit());
     m_euro = m_unit->findChild<QLabel*>();
     row->addWidget(m_unit, 0, Qt::AlignTop);

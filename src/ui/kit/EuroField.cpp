@@ -1,29 +1,52 @@
 #include "EuroField.h"
 
+#include "kit/FieldNote.h"
 #include "kit/KitLabel.h"
 #include "kit/Theme.h"
-#include "platform/NumericEntry.h"
-#include "platform/Rounding.h"
+#include "platform/Money.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QVBoxLayout>
 
-#include <cmath>
+using Kind = NumericEntry::AmountReading::Kind;
 
 EuroField::EuroField(const QString& title, Binding<std::optional<double>> value, QWidget* parent)
     : NumericField(title, parent), m_value(std::move(value))
 {
-    auto* layout = new QHBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(4);
-    layout->addWidget(lineEdit(), 1);
-    layout->addWidget(KitLabel::make(QStringLiteral("€"), font(), Theme::textMuted(), this));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(2);
+    auto* row = new QHBoxLayout;
+    row->setSpacing(4);
+    row->addWidget(lineEdit(), 1);
+    row->addWidget(KitLabel::make(QStringLiteral("€"), font(), Theme::textMuted(), this));
+    column->addLayout(row);
+    m_note = new FieldNote(this);
+    m_note->setObjectName(QStringLiteral("refusalNote"));
+    column->addWidget(m_note);
 }
 
 QString EuroField::format(std::optional<double> value)
 {
     return value ? NumericEntry::amountText(*value) : QString();
+}
+
+QString EuroField::refusal(Kind kind, qint64 limitCents)
+{
+    switch (kind) {
+    case Kind::negative:
+        return QStringLiteral("Montant refusé : pas de montant négatif ici.");
+    case Kind::beyondLimit:
+        return QStringLiteral("Montant refusé : plus de %1.").arg(Money::format(limitCents));
+    case Kind::unreadable:
+        return QStringLiteral("Montant refusé : illisible (ex. 1 234,50).");
+    case Kind::empty:
+    case Kind::cents:
+        break;
+    }
+    return QString();
 }
 
 QString EuroField::formattedValue() const
@@ -33,29 +56,48 @@ QString EuroField::formattedValue() const
 
 QString EuroField::reformatted(const QString& text) const
 {
-    const NumericEntry::DecimalReading reading = NumericEntry::readDecimal(text);
-    switch (reading.kind) {
-    case NumericEntry::DecimalReading::Kind::empty:
+    const NumericEntry::AmountReading reading = NumericEntry::readAmount(text, m_limitCents);
+    if (reading.kind == Kind::empty)
         return format(std::nullopt);
-    case NumericEntry::DecimalReading::Kind::number:
-        return format(reading.number);
-    case NumericEntry::DecimalReading::Kind::unreadable:
-        break;
-    }
+    if (reading.kind == Kind::cents)
+        return format(double(reading.cents) / 100);
     return QString();
 }
 
 void EuroField::read(const QString& text)
 {
-    const NumericEntry::DecimalReading reading = NumericEntry::readDecimal(text);
-    const std::optional<double> current = m_value.get();
-    if (reading.kind == NumericEntry::DecimalReading::Kind::empty) {
-        if (current)
-            m_value.set(std::nullopt);
-    } else if (reading.kind == NumericEntry::DecimalReading::Kind::number) {
-        if (!current || *current != reading.number)
-            m_value.set(reading.number);
+    const NumericEntry::AmountReading reading = NumericEntry::readAmount(text, m_limitCents);
+    if (reading.kind == Kind::empty || reading.kind == Kind::cents) {
+        if (!isRewriting())
+            tell(QString());
+        store(reading.kind == Kind::empty ? std::nullopt : std::optional<double>(double(reading.cents) / 100));
+        return;
     }
+    if (isRewriting())
+        return;
+    // What the earlier keystrokes of this text stored goes too: "1000000,01" never leaves 1 000 000,00 behind.
+    store(m_before);
+    m_refusedOver = m_before;
+    tell(refusal(reading.kind, m_limitCents));
+}
+
+void EuroField::startsFromValue()
+{
+    m_before = m_value.get();
+    if (m_before != m_refusedOver)
+        tell(QString());
+}
+
+void EuroField::store(std::optional<double> amount)
+{
+    if (m_value.get() != amount)
+        m_value.set(amount);
+}
+
+void EuroField::tell(const QString& why)
+{
+    m_note->tell(why);
+    lineEdit()->setAccessibleDescription(why);
 }
 
 Binding<std::optional<double>> euros(Binding<qint64> cents)
@@ -67,10 +109,8 @@ Binding<std::optional<double>> euros(Binding<qint64> cents)
                 set(0);
                 return;
             }
-            constexpr double limit = 9223372036854775808.0; // 2^63
-            const double scaled = std::round(*amount * 100);
-            if (std::isfinite(scaled) && scaled < limit && scaled >= -limit)
-                set(Rounding::halfAwayFromZero(*amount * 100));
+            if (const std::optional<qint64> rounded = NumericEntry::centsOf(*amount))
+                set(*rounded);
         },
     };
 }

@@ -1,3 +1,4 @@
+#include "../kit/AmountTyping.h"
 #include "EditorHarness.h"
 #include "TestPaths.h"
 
@@ -18,6 +19,7 @@
 #include "billing/NoticeBanner.h"
 #include "kit/AppStyle.h"
 #include "kit/EuroField.h"
+#include "kit/FieldNote.h"
 #include "kit/Fonts.h"
 #include "kit/IconButton.h"
 #include "kit/QuantityField.h"
@@ -194,9 +196,10 @@ private slots:
         focus(price);
         price->selectAll();
         QTest::keyClicks(price, QStringLiteral("99999999999999999999"));
-        // "999999" was the last text within range; what follows is shown but not stored.
-        QCOMPARE(draft->lines().first().unitCents, qint64(99'999'900));
+        // The amount is refused whole: what its first keys stored ("999999" was within range) goes too.
+        QCOMPARE(draft->lines().first().unitCents, qint64(1000));
         QCOMPARE(price->text(), QStringLiteral("99999999999999999999"));
+        QVERIFY(row->unitPrice()->note()->isVisible());
     }
 
     void addingAJob()
@@ -412,6 +415,21 @@ private slots:
         QTest::mouseClick(card->recordButton(), Qt::LeftButton);
         QCOMPARE(invoice->paidCents(), qint64(4000));
         QCOMPARE(invoice->paidDate()->date(), QDate(2026, 3, 12));
+    }
+
+    // The amount received reads what is typed as every amount field does; the amount recorded is the one shown.
+    void typedPaymentAmounts_data() { AmountTyping::rows(NumericEntry::amountLimitCents, 0); }
+    void typedPaymentAmounts()
+    {
+        QFETCH(std::optional<qint64>, cents);
+        EditorHarness h;
+        auto invoice = h.issuedInvoice();
+        BillingService::recordPayment(*invoice, AmountTyping::startCents, BillingFixture::day(2026, 3, 12));
+        DocumentPaymentCard* card = h.open(invoice).paymentCard();
+        AmountTyping::typeAndLeave(
+            card->amountField(), card->dateField(), [card]() -> std::optional<qint64> { return card->paymentCents(); });
+        QTest::mouseClick(card->recordButton(), Qt::LeftButton);
+        QCOMPARE(std::optional<qint64>(invoice->paidCents()), cents);
     }
 
     void readOnlyConditions()

@@ -1,3 +1,4 @@
+#include "../kit/AmountTyping.h"
 #include "EditorHarness.h"
 
 #include "billing/DocumentLineRow.h"
@@ -181,6 +182,17 @@ private slots:
         lines->view()->editRow(1);
         QCOMPARE(price->text(), QStringLiteral("45,50"));
         QCOMPARE(lines->rowTexts(0).at(2), QStringLiteral("12,50"));
+    }
+
+    // The unit price reads what is typed as every amount field does, up to the largest unit price a line takes.
+    void typedUnitPrices_data() { AmountTyping::rows(DocumentLineRules::maxUnitCents, 0); }
+    void typedUnitPrices()
+    {
+        EditorHarness h;
+        auto draft = h.f->draft(DocumentKind::invoice, {BillingFixture::line(AmountTyping::startCents)}, h.f->client());
+        DocumentLineRow* editor = h.open(draft).linesSection()->editor();
+        AmountTyping::typeAndLeave(editor->unitPrice(), editor->quantity()->lineEdit(),
+            [&draft]() -> std::optional<qint64> { return draft->lines().at(0).unitCents; });
     }
 
     // The painted rows are kept between paints: a line changed elsewhere is painted anew, the others as they were.
