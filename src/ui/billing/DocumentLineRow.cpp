@@ -4,6 +4,7 @@
 #include "billing/DocumentLineRules.h"
 #include "kit/AccessibleNames.h"
 #include "kit/EuroField.h"
+#include "kit/FieldNote.h"
 #include "kit/Fonts.h"
 #include "kit/IconButton.h"
 #include "kit/KitLabel.h"
@@ -19,6 +20,7 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QTextLayout>
+#include <QVBoxLayout>
 
 #include <algorithm>
 
@@ -28,6 +30,7 @@ namespace {
 constexpr DocumentLineRow::Columns standard{0, 60, 100, 60, 70, 100, 26, 10};
 constexpr DocumentLineRow::Columns narrow{0, 48, 86, 48, 62, 88, 26, 6};
 constexpr int roomy = 150;
+constexpr int noteSpacing = 2;
 
 int fixedWidth(const DocumentLineRow::Columns& columns, bool editable)
 {
@@ -70,7 +73,10 @@ DocumentLineRow::DocumentLineRow(std::shared_ptr<BillingDocument> document, QWid
         if (!m_updating)
             write([text = m_description->toPlainText()](DocumentLine& line) { line.description = text; });
     });
-    row->addWidget(m_description, 1, Qt::AlignTop);
+    auto* descriptionColumn = new QVBoxLayout;
+    descriptionColumn->setSpacing(noteSpacing);
+    descriptionColumn->addWidget(m_description);
+    row->addLayout(descriptionColumn, 1);
 
     m_quantity = new QuantityField(QStringLiteral("1"),
         {[this] { return current().quantity; },
@@ -92,6 +98,11 @@ DocumentLineRow::DocumentLineRow(std::shared_ptr<BillingDocument> document, QWid
         this);
     m_unit->setObjectName(QStringLiteral("unitPrice"));
     m_unit->setLimitCents(DocumentLineRules::maxUnitCents);
+    // The unit price's column has no room for its note: it stands under the description, the row's widest cell.
+    m_unit->layout()->removeWidget(m_unit->note());
+    descriptionColumn->addWidget(m_unit->note());
+    descriptionColumn->addStretch();
+    connect(m_unit, &EuroField::noteChanged, this, &DocumentLineRow::neededHeightChanged);
     plain(m_unit->lineEdit());
     m_euro = m_unit->findChild<QLabel*>();
     row->addWidget(m_unit, 0, Qt::AlignTop);
@@ -218,7 +229,15 @@ int DocumentLineRow::heightFor(const QString& description, int rowWidth) const
 
 int DocumentLineRow::neededHeight() const
 {
-    return heightFor(m_description->toPlainText(), width());
+    return heightFor(m_description->toPlainText(), width()) + noteHeight(width());
+}
+
+int DocumentLineRow::noteHeight(int rowWidth) const
+{
+    const QWidget* note = m_unit->note();
+    if (note->isHidden())
+        return 0;
+    return noteSpacing + note->heightForWidth(columns(rowWidth, true).description);
 }
 
 void DocumentLineRow::fitDescription()

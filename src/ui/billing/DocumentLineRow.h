@@ -65,8 +65,10 @@ public:
 
     // The widgets that take the keyboard, left to right; only those that take it now when available is true.
     QList<QWidget*> keyboardFields(bool available) const;
-    // The row's height at its width for the description it shows.
+    // The row's height at its width for the description it shows, with the unit price's note.
     int neededHeight() const;
+    // The height the unit price's note takes under the description while it tells something; 0 otherwise.
+    int noteHeight(int rowWidth) const;
 
     // The height of the row for a description at the width of a row: the entry fields' height, or the
     // description's lines (one to four) when taller, with the padding.
@@ -83,7 +85,7 @@ public:
     static int wrappedLines(const QString& text, const QFont& font, int width);
 
 signals:
-    // The description's lines changed the height the row needs.
+    // The description's lines or the unit price's note changed the height the row needs.
     void neededHeightChanged();
 
 protected:

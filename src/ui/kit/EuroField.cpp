@@ -96,8 +96,11 @@ void EuroField::store(std::optional<double> amount)
 
 void EuroField::tell(const QString& why)
 {
+    if (why == lineEdit()->accessibleDescription())
+        return;
     m_note->tell(why);
     lineEdit()->setAccessibleDescription(why);
+    emit noteChanged();
 }
 
 Binding<std::optional<double>> euros(Binding<qint64> cents)

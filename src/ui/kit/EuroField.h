@@ -31,6 +31,10 @@ public:
     // What the note says of a refused text; empty for a text that reads.
     static QString refusal(NumericEntry::AmountReading::Kind kind, qint64 limitCents);
 
+signals:
+    // The note under the field tells something else, or nothing any more.
+    void noteChanged();
+
 protected:
     QString formattedValue() const override;
     QString reformatted(const QString& text) const override;

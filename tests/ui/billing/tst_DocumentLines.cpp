@@ -9,6 +9,7 @@
 #include "billing/DocumentTotalsCard.h"
 #include "kit/AppStyle.h"
 #include "kit/EuroField.h"
+#include "kit/FieldNote.h"
 #include "kit/Fonts.h"
 #include "kit/QuantityField.h"
 #include "model/DocumentTotals.h"
@@ -193,6 +194,31 @@ private slots:
         DocumentLineRow* editor = h.open(draft).linesSection()->editor();
         AmountTyping::typeAndLeave(editor->unitPrice(), editor->quantity()->lineEdit(),
             [&draft]() -> std::optional<qint64> { return draft->lines().at(0).unitCents; });
+    }
+
+    // The unit price's column is narrow: its note stands whole under the description, and the row grows for it while
+    // it tells something.
+    void aRefusedPriceIsToldAcrossTheRow()
+    {
+        EditorHarness h;
+        auto draft = h.f->draft(DocumentKind::invoice, {BillingFixture::line(700)}, h.f->client());
+        DocumentLineRow* editor = h.open(draft).linesSection()->editor();
+        const int before = editor->height();
+        QLineEdit* price = editor->unitPrice()->lineEdit();
+        focus(price);
+        price->selectAll();
+        QTest::keyClicks(price, QStringLiteral("-5"));
+        FieldNote* note = editor->unitPrice()->note();
+        QVERIFY(note->isVisible());
+        QTRY_VERIFY(editor->height() > before);
+        QVERIFY(editor->rect().contains(QRect(note->mapTo(editor, QPoint()), note->size())));
+        QVERIFY(note->width() > editor->unitPrice()->width());
+        QVERIFY(note->height() >= note->heightForWidth(note->width()));
+        QTest::keyClick(price, Qt::Key_Home);
+        QTest::keyClick(price, Qt::Key_Delete);
+        QCOMPARE(draft->lines().at(0).unitCents, qint64(500));
+        QVERIFY(!note->isVisible());
+        QTRY_COMPARE(editor->height(), before);
     }
 
     // The painted rows are kept between paints: a line changed elsewhere is painted anew, the others as they were.
