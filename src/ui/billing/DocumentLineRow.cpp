@@ -277,6 +277,8 @@ QList<QWidget*> DocumentLineRow::keyboardFields(bool available) const
 
 void DocumentLineRow::edit(const DocumentLine& line, const QString& total, bool locked, VatMode mode)
 {
+    if (line.id != m_id)
+        m_unit->leaveRecord();
     m_id = line.id;
     apply(line, total, locked, mode, true);
 }

@@ -21,6 +21,8 @@ class EuroField : public NumericField {
 public:
     EuroField(const QString& title, Binding<std::optional<double>> value, QWidget* parent = nullptr);
 
+    // The field will show another record's amount: what its note told of the one it showed no longer holds.
+    void leaveRecord() { tell(QString()); }
     // The largest amount the field takes, in cents.
     void setLimitCents(qint64 cents) { m_limitCents = cents; }
     FieldNote* note() const { return m_note; }

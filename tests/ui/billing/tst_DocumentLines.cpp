@@ -201,8 +201,10 @@ private slots:
     void aRefusedPriceIsToldAcrossTheRow()
     {
         EditorHarness h;
-        auto draft = h.f->draft(DocumentKind::invoice, {BillingFixture::line(700)}, h.f->client());
-        DocumentLineRow* editor = h.open(draft).linesSection()->editor();
+        auto draft
+            = h.f->draft(DocumentKind::invoice, {BillingFixture::line(700), BillingFixture::line(700)}, h.f->client());
+        DocumentLinesSection* lines = h.open(draft).linesSection();
+        DocumentLineRow* editor = lines->editor();
         const int before = editor->height();
         QLineEdit* price = editor->unitPrice()->lineEdit();
         focus(price);
@@ -219,6 +221,14 @@ private slots:
         QCOMPARE(draft->lines().at(0).unitCents, qint64(500));
         QVERIFY(!note->isVisible());
         QTRY_COMPARE(editor->height(), before);
+
+        // Refused again, the text leaves the price the line had before the typing began; told of one line, the note
+        // is not left under another line of the same price.
+        QTest::keyClicks(price, QStringLiteral("-"));
+        QVERIFY(note->isVisible());
+        QCOMPARE(draft->lines().at(0).unitCents, qint64(700));
+        lines->view()->editRow(1);
+        QVERIFY(!note->isVisible());
     }
 
     // The painted rows are kept between paints: a line changed elsewhere is painted anew, the others as they were.
