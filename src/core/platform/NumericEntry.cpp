@@ -11,6 +11,7 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <string>
 #include <string_view>
 
 namespace NumericEntry {
@@ -75,6 +76,38 @@ std::optional<std::pair<QString, QString>> amountParts(const QString& kept)
     return parts;
 }
 
+// The whole and the fraction ASCII digits of a typed number; kind tells whether they read.
+struct TypedDigits {
+    Reading kind = Reading::empty;
+    std::string whole;
+    std::string fraction;
+};
+
+// Keeps the numeric characters, the separators and the minus signs, and reads them as readAmount tells.
+TypedDigits typedDigits(const QString& text)
+{
+    bool negative = false;
+    bool foreign = false;
+    QString kept;
+    const auto keep = [](QStringView c) { return c == u"," || c == u"." || isMinus(c) || isNumeric(c); };
+    for (const QString& character : keptCharacters(text, keep)) {
+        if (isMinus(character))
+            negative = true;
+        else if (character == u"," || character == u"." || isAsciiDigit(character))
+            kept += character;
+        else
+            foreign = true;
+    }
+    if (kept.isEmpty() && !foreign)
+        return {negative ? Reading::negative : Reading::empty, {}, {}};
+    const std::optional<std::pair<QString, QString>> parts = foreign ? std::nullopt : amountParts(kept);
+    if (!parts)
+        return {Reading::unreadable, {}, {}};
+    if (negative)
+        return {Reading::negative, {}, {}};
+    return {Reading::number, parts->first.toStdString(), parts->second.toStdString()};
+}
+
 // The cents of ASCII decimal digits, rounded to the cent from the third decimal, halves away from zero. None when
 // they pass 64 bits.
 std::optional<qint64> centsOfDigits(std::string_view whole, std::string_view fraction)
@@ -100,32 +133,34 @@ std::optional<qint64> centsOfDigits(std::string_view whole, std::string_view fra
 
 AmountReading readAmount(const QString& text, qint64 limitCents)
 {
-    using Kind = AmountReading::Kind;
-    bool negative = false;
-    bool foreign = false;
-    QString kept;
-    const auto keep = [](QStringView c) { return c == u"," || c == u"." || isMinus(c) || isNumeric(c); };
-    for (const QString& character : keptCharacters(text, keep)) {
-        if (isMinus(character))
-            negative = true;
-        else if (character == u"," || character == u"." || isAsciiDigit(character))
-            kept += character;
-        else
-            foreign = true;
-    }
-    if (kept.isEmpty() && !foreign)
-        return {negative ? Kind::negative : Kind::empty, 0};
-    const std::optional<std::pair<QString, QString>> parts = foreign ? std::nullopt : amountParts(kept);
-    if (!parts)
-        return {Kind::unreadable, 0};
-    if (negative)
-        return {Kind::negative, 0};
-    const QByteArray whole = parts->first.toLatin1();
-    const QByteArray fraction = parts->second.toLatin1();
-    const std::optional<qint64> cents = centsOfDigits(whole.toStdString(), fraction.toStdString());
+    const TypedDigits digits = typedDigits(text);
+    if (digits.kind != Reading::number)
+        return {digits.kind, 0};
+    const std::optional<qint64> cents = centsOfDigits(digits.whole, digits.fraction);
     if (!cents || *cents > limitCents)
-        return {Kind::beyondLimit, 0};
-    return {Kind::cents, *cents};
+        return {Reading::beyondLimit, 0};
+    return {Reading::number, *cents};
+}
+
+DecimalReading readDecimal(const QString& text, double limit)
+{
+    const TypedDigits digits = typedDigits(text);
+    if (digits.kind != Reading::number)
+        return {digits.kind, 0};
+    const std::string plain = digits.whole + '.' + digits.fraction;
+    double number = 0;
+    const auto [end, error] = std::from_chars(plain.data(), plain.data() + plain.size(), number);
+    // Out of a double's range: too large, or so small that it reads as nothing at all.
+    if (error == std::errc::result_out_of_range) {
+        if (digits.whole.find_first_not_of('0') != std::string::npos)
+            return {Reading::beyondLimit, 0};
+        return {Reading::number, 0};
+    }
+    if (error != std::errc() || end != plain.data() + plain.size())
+        return {Reading::unreadable, 0};
+    if (number > limit)
+        return {Reading::beyondLimit, 0};
+    return {Reading::number, number};
 }
 
 std::optional<qint64> centsOf(double euros)
@@ -145,36 +180,6 @@ std::optional<qint64> centsOf(double euros)
     if (!cents)
         return std::nullopt;
     return euros < 0 ? -*cents : *cents;
-}
-
-DecimalReading readDecimal(const QString& text)
-{
-    const QStringList kept = keptCharacters(text, [](QStringView c) { return c == u"," || c == u"." || isNumeric(c); });
-    if (kept.isEmpty())
-        return {DecimalReading::Kind::empty, 0};
-
-    QByteArray ascii;
-    int points = 0;
-    bool digits = false;
-    for (const QString& character : kept) {
-        if (character == u"," || character == u".") {
-            ++points;
-            ascii.append('.');
-        } else if (isAsciiDigit(character)) {
-            digits = true;
-            ascii.append(character.at(0).toLatin1());
-        } else {
-            return {DecimalReading::Kind::unreadable, 0};
-        }
-    }
-    if (points > 1 || !digits)
-        return {DecimalReading::Kind::unreadable, 0};
-
-    double number = 0;
-    const auto [end, error] = std::from_chars(ascii.constData(), ascii.constData() + ascii.size(), number);
-    if (error != std::errc() || end != ascii.constData() + ascii.size() || !std::isfinite(number))
-        return {DecimalReading::Kind::unreadable, 0};
-    return {DecimalReading::Kind::number, number};
 }
 
 std::optional<qint64> readWholeNumber(const QString& text)

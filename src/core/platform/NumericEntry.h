@@ -3,27 +3,19 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <limits>
 #include <optional>
 
 // The text rules of the numeric entry fields: what a typed text reads as, and the text a number is shown as.
 // Kept free of widgets so that the printed pages show quantities exactly as the fields do.
 namespace NumericEntry {
 
-// A typed decimal number: nothing typed, a number, or a text that does not read (the value then stays as it was).
-struct DecimalReading {
-    enum class Kind { empty, number, unreadable };
-    Kind kind = Kind::empty;
-    double number = 0;
-    bool operator==(const DecimalReading&) const = default;
-};
-
-// Keeps the numeric characters, "," and "."; a comma counts as the decimal point. Only ASCII digits with at most
-// one point read, and the number must be finite.
-DecimalReading readDecimal(const QString& text);
+// What a typed number reads as: nothing typed, a number, or a text the field refuses and why.
+enum class Reading { empty, number, negative, beyondLimit, unreadable };
 
 // A typed amount: nothing typed, an amount in cents, or a text the field refuses and why.
 struct AmountReading {
-    enum class Kind { empty, cents, negative, beyondLimit, unreadable };
+    using Kind = Reading;
     Kind kind = Kind::empty;
     qint64 cents = 0;
     bool operator==(const AmountReading&) const = default;
@@ -39,6 +31,19 @@ inline constexpr qint64 amountLimitCents = 100'000'000'000'000;
 // halves away from zero ("1,005" is 1,01). A minus sign, an amount beyond limitCents, several decimal marks, badly
 // grouped thousands or a digit other than an ASCII one are refused, never read as another amount.
 AmountReading readAmount(const QString& text, qint64 limitCents = amountLimitCents);
+
+// A typed decimal number, as it was typed (no rounding).
+struct DecimalReading {
+    using Kind = Reading;
+    Kind kind = Kind::empty;
+    double number = 0;
+    bool operator==(const DecimalReading&) const = default;
+};
+
+// Reads a decimal number as readAmount reads an amount, without rounding it: "1.234,5" is 1234.5, "0,333" is
+// 0.333. A minus sign, a number beyond limit or than a double holds, several decimal marks, badly grouped thousands
+// or a digit other than an ASCII one are refused, never read as another number.
+DecimalReading readDecimal(const QString& text, double limit = std::numeric_limits<double>::max());
 
 // The cents of an amount in euros held as a double, rounded from the shortest decimal text that gives the double
 // back, halves away from zero: 1.005 → 101, −0.125 → −13. None when the amount is not finite or its cents pass

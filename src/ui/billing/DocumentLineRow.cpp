@@ -86,6 +86,8 @@ DocumentLineRow::DocumentLineRow(std::shared_ptr<BillingDocument> document, QWid
             }},
         this);
     m_quantity->setObjectName(QStringLiteral("quantity"));
+    m_quantity->setLimit(DocumentLineRules::maxQuantity);
+    m_quantity->setSubject(QStringLiteral("Quantité"));
     plain(m_quantity->lineEdit());
     row->addWidget(m_quantity, 0, Qt::AlignTop);
 
@@ -98,11 +100,6 @@ DocumentLineRow::DocumentLineRow(std::shared_ptr<BillingDocument> document, QWid
         this);
     m_unit->setObjectName(QStringLiteral("unitPrice"));
     m_unit->setLimitCents(DocumentLineRules::maxUnitCents);
-    // The unit price's column has no room for its note: it stands under the description, the row's widest cell.
-    m_unit->layout()->removeWidget(m_unit->note());
-    descriptionColumn->addWidget(m_unit->note());
-    descriptionColumn->addStretch();
-    connect(m_unit, &EuroField::noteChanged, this, &DocumentLineRow::neededHeightChanged);
     plain(m_unit->lineEdit());
     m_euro = m_unit->findChild<QLabel*>();
     row->addWidget(m_unit, 0, Qt::AlignTop);
@@ -115,8 +112,17 @@ DocumentLineRow::DocumentLineRow(std::shared_ptr<BillingDocument> document, QWid
             }},
         this);
     m_discount->setObjectName(QStringLiteral("discount"));
+    m_discount->setLimit(DocumentLineRules::maxDiscountPercent);
+    m_discount->setSubject(QStringLiteral("Remise"));
     plain(m_discount->lineEdit());
     row->addWidget(m_discount, 0, Qt::AlignTop);
+    // The entry columns have no room for their notes: they stand under the description, the row's widest cell.
+    for (DecimalField* field : notedFields()) {
+        field->layout()->removeWidget(field->note());
+        descriptionColumn->addWidget(field->note());
+        connect(field, &DecimalField::noteChanged, this, &DocumentLineRow::neededHeightChanged);
+    }
+    descriptionColumn->addStretch();
 
     m_rate = new QComboBox(this);
     m_rate->setObjectName(QStringLiteral("vatRate"));
@@ -234,10 +240,18 @@ int DocumentLineRow::neededHeight() const
 
 int DocumentLineRow::noteHeight(int rowWidth) const
 {
-    const QWidget* note = m_unit->note();
-    if (note->isHidden())
-        return 0;
-    return noteSpacing + note->heightForWidth(columns(rowWidth, true).description);
+    int height = 0;
+    for (const DecimalField* field : notedFields()) {
+        const QWidget* note = field->note();
+        if (!note->isHidden())
+            height += noteSpacing + note->heightForWidth(columns(rowWidth, true).description);
+    }
+    return height;
+}
+
+QList<DecimalField*> DocumentLineRow::notedFields() const
+{
+    return {m_quantity, m_unit, m_discount};
 }
 
 void DocumentLineRow::fitDescription()
@@ -277,8 +291,10 @@ QList<QWidget*> DocumentLineRow::keyboardFields(bool available) const
 
 void DocumentLineRow::edit(const DocumentLine& line, const QString& total, bool locked, VatMode mode)
 {
-    if (line.id != m_id)
-        m_unit->leaveRecord();
+    if (line.id != m_id) {
+        for (DecimalField* field : notedFields())
+            field->leaveRecord();
+    }
     m_id = line.id;
     apply(line, total, locked, mode, true);
 }

@@ -19,28 +19,37 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<int>("kind");
         QTest::addColumn<double>("number");
-        const int empty = int(Kind::empty), number = int(Kind::number), unreadable = int(Kind::unreadable);
+        const int empty = int(Kind::empty), number = int(Kind::number), negative = int(Kind::negative),
+                  beyond = int(Kind::beyondLimit), unreadable = int(Kind::unreadable);
         QTest::newRow("nothing") << "" << empty << 0.0;
         QTest::newRow("comma") << "12,50" << number << 12.5;
         QTest::newRow("point") << "12.50" << number << 12.5;
         QTest::newRow("space in thousands") << "1 234,56" << number << 1234.56;
         QTest::newRow("narrow space in thousands") << "1\u202F234,56" << number << 1234.56;
-        QTest::newRow("point then comma") << "1.234,56" << unreadable << 0.0;
-        QTest::newRow("point as thousands so far") << "1.234" << number << 1.234;
+        QTest::newRow("point groups, comma decimal") << "1.234,56" << number << 1234.56;
+        QTest::newRow("comma groups, point decimal") << "1,234.5" << number << 1234.5;
+        QTest::newRow("point alone, three decimals") << "1.234" << number << 1.234;
+        QTest::newRow("three decimals kept") << "0,333" << number << 0.333;
         QTest::newRow("letters only") << "abc" << empty << 0.0;
         QTest::newRow("trailing letters") << "12abc" << number << 12.0;
-        QTest::newRow("minus dropped") << "-5" << number << 5.0;
+        QTest::newRow("minus") << "-5" << negative << 0.0;
         QTest::newRow("currency sign dropped") << "€ 12" << number << 12.0;
         QTest::newRow("exponent letter dropped") << "1e5" << number << 15.0;
         QTest::newRow("leading separator") << ",5" << number << 0.5;
         QTest::newRow("trailing separator") << "5," << number << 5.0;
+        QTest::newRow("limit itself") << "1000000" << number << 1'000'000.0;
+        QTest::newRow("a hundredth over the limit") << "1000000,01" << beyond << 0.0;
+        QTest::newRow("eight digits") << "10000000" << beyond << 0.0;
+        QTest::newRow("too large for a double") << QString(400, u'9') << beyond << 0.0;
+        QTest::newRow("too small for a double") << "0," + QString(400, u'0') + "1" << number << 0.0;
         QTest::newRow("lone point") << "." << unreadable << 0.0;
         QTest::newRow("two points") << "1..2" << unreadable << 0.0;
+        QTest::newRow("points alone as groups") << "2.5.1" << unreadable << 0.0;
+        QTest::newRow("group of two") << "1.23,5" << unreadable << 0.0;
         QTest::newRow("arabic-indic digit") << "1\u0663" << unreadable << 0.0;
         QTest::newRow("vulgar fraction") << "1\u00BD" << unreadable << 0.0;
         QTest::newRow("superscript") << "2\u00B2" << unreadable << 0.0;
         QTest::newRow("digit with a combining mark") << "1\u0303" << unreadable << 0.0;
-        QTest::newRow("too large for a double") << QString(400, u'9') << unreadable << 0.0;
     }
 
     void readDecimal()
@@ -48,10 +57,7 @@ private slots:
         QFETCH(QString, text);
         QFETCH(int, kind);
         QFETCH(double, number);
-        const NumericEntry::DecimalReading reading = NumericEntry::readDecimal(text);
-        QCOMPARE(int(reading.kind), kind);
-        if (reading.kind == Kind::number)
-            QCOMPARE(reading.number, number);
+        QCOMPARE(NumericEntry::readDecimal(text, 1'000'000), (NumericEntry::DecimalReading{Kind(kind), number}));
     }
 
     void readAmount_data()
@@ -60,7 +66,7 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<int>("kind");
         QTest::addColumn<qint64>("cents");
-        const int empty = int(Amount::empty), cents = int(Amount::cents), negative = int(Amount::negative),
+        const int empty = int(Amount::empty), cents = int(Amount::number), negative = int(Amount::negative),
                   beyond = int(Amount::beyondLimit), unreadable = int(Amount::unreadable);
         QTest::newRow("nothing") << "" << empty << qint64(0);
         QTest::newRow("letters only") << "abc" << empty << qint64(0);
@@ -113,7 +119,7 @@ private slots:
     {
         using Amount = NumericEntry::AmountReading;
         QCOMPARE(NumericEntry::readAmount(QStringLiteral("1000000000000")),
-            (Amount{Amount::Kind::cents, 100'000'000'000'000}));
+            (Amount{Amount::Kind::number, 100'000'000'000'000}));
         QCOMPARE(NumericEntry::readAmount(QStringLiteral("1000000000000,01")).kind, Amount::Kind::beyondLimit);
     }
 

@@ -181,16 +181,19 @@ private slots:
         quantity->selectAll();
         QTest::keyClicks(quantity, QStringLiteral("1000000"));
         QCOMPARE(draft->lines().first().quantity, 1e6);
+        // Refused whole, as amounts are: the quantity goes back to the one stored before the typing.
         QTest::keyClicks(quantity, QStringLiteral("0"));
-        QCOMPARE(draft->lines().first().quantity, 1e6);
+        QCOMPARE(draft->lines().first().quantity, 1.0);
         QCOMPARE(quantity->text(), QStringLiteral("10000000"));
+        QVERIFY(row->quantity()->note()->isVisible());
 
         QLineEdit* discount = row->discount()->lineEdit();
         focus(discount);
         QTest::keyClicks(discount, QStringLiteral("100"));
         QCOMPARE(draft->lines().first().discountPercent, 100.0);
         QTest::keyClicks(discount, QStringLiteral("5"));
-        QCOMPARE(draft->lines().first().discountPercent, 100.0);
+        QCOMPARE(draft->lines().first().discountPercent, 0.0);
+        QVERIFY(row->discount()->note()->isVisible());
 
         QLineEdit* price = row->unitPrice()->lineEdit();
         focus(price);

@@ -157,34 +157,61 @@ private slots:
         QCOMPARE(stored.value, value);
     }
 
+    // A quantity reads as an amount does, without its rounding while typed; a refused text keeps the quantity stored
+    // before and says why.
     void quantityTyping_data()
     {
         QTest::addColumn<QString>("typed");
-        QTest::addColumn<double>("value");
+        QTest::addColumn<double>("whileTyping");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("cleared is zero") << "" << 0.0 << "0";
-        QTest::newRow("letters are zero") << "abc" << 0.0 << "0";
-        QTest::newRow("half") << "1,5" << 1.5 << "1,5";
-        QTest::newRow("two separators keep the value") << "2.5.1" << 2.5 << "2,5";
-        QTest::newRow("three decimals") << "0,333" << 0.33 << "0,33";
+        QTest::addColumn<double>("afterwards");
+        QTest::addColumn<QString>("refusal");
+        const QString none;
+        QTest::newRow("cleared is zero") << "" << 0.0 << "0" << 0.0 << none;
+        QTest::newRow("letters are zero") << "abc" << 0.0 << "0" << 0.0 << none;
+        QTest::newRow("half") << "1,5" << 1.5 << "1,5" << 1.5 << none;
+        QTest::newRow("point alone") << "2.5" << 2.5 << "2,5" << 2.5 << none;
+        QTest::newRow("three decimals") << "0,333" << 0.333 << "0,33" << 0.33 << none;
+        QTest::newRow("point groups, comma decimal") << "1.234,5" << 1234.5 << "1234,5" << 1234.5 << none;
+        QTest::newRow("comma groups, point decimal") << "1,234.5" << 1234.5 << "1234,5" << 1234.5 << none;
+        QTest::newRow("limit itself") << "1000000" << 1'000'000.0 << "1000000" << 1'000'000.0 << none;
+        const QString beyond = QStringLiteral("Quantité refusée : plus de 1\u202F000\u202F000.");
+        QTest::newRow("one digit too many") << "10000000" << 1.0 << "1" << 1.0 << beyond;
+        QTest::newRow("a half over the limit") << "1000000,5" << 1.0 << "1" << 1.0 << beyond;
+        QTest::newRow("thirty digits") << QString(30, u'9') << 1.0 << "1" << 1.0 << beyond;
+        QTest::newRow("minus") << "-2" << 1.0 << "1" << 1.0
+                               << QStringLiteral("Quantité refusée : pas de nombre négatif ici.");
+        const QString unreadable = QStringLiteral("Quantité refusée : illisible (ex. 2,5).");
+        QTest::newRow("points alone as groups") << "2.5.1" << 1.0 << "1" << 1.0 << unreadable;
+        QTest::newRow("two decimal marks") << "1,5,2" << 1.0 << "1" << 1.0 << unreadable;
     }
 
     void quantityTyping()
     {
         QFETCH(QString, typed);
-        QFETCH(double, value);
+        QFETCH(double, whileTyping);
         QFETCH(QString, shown);
+        QFETCH(double, afterwards);
+        QFETCH(QString, refusal);
         Stored<double> stored{1.0};
         auto* field = new QuantityField(QStringLiteral("Qté"), stored.binding());
+        field->setLimit(1'000'000);
+        field->setSubject(QStringLiteral("Quantité"));
         Form form(field);
         QVERIFY(show(form));
         QCOMPARE(field->lineEdit()->text(), QStringLiteral("1"));
         QCOMPARE(field->lineEdit()->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignRight);
         QVERIFY(focus(field->lineEdit()));
         retype(field->lineEdit(), typed);
+        QCOMPARE(stored.value, whileTyping);
+        QCOMPARE(field->lineEdit()->text(), typed);
+        QCOMPARE(field->note()->isVisible(), !refusal.isEmpty());
+        QCOMPARE(field->note()->label()->text(), refusal);
+        QCOMPARE(field->lineEdit()->accessibleDescription(), refusal);
         QVERIFY(focus(form.other));
         QCOMPARE(field->lineEdit()->text(), shown);
-        QCOMPARE(stored.value, value);
+        QCOMPARE(stored.value, afterwards);
+        QCOMPARE(field->note()->isVisible(), !refusal.isEmpty());
     }
 
     void quantityFormat_data()
