@@ -1,6 +1,7 @@
 #include "ExpenseAmounts.h"
 
 #include "model/Expense.h"
+#include "platform/NumericEntry.h"
 #include "platform/Rounding.h"
 
 #include <cmath>
@@ -16,10 +17,10 @@ std::optional<qint64> cents(std::optional<double> euros)
 {
     if (!euros)
         return 0;
-    const double scaled = *euros * 100;
-    if (!std::isfinite(scaled) || std::fabs(std::round(scaled)) > double(maxCents))
+    const std::optional<qint64> rounded = NumericEntry::centsOf(*euros);
+    if (!rounded || !inRange(*rounded))
         return std::nullopt;
-    return Rounding::halfAwayFromZero(scaled);
+    return rounded;
 }
 
 qint64 vatCents(qint64 netCents, double rate)

@@ -8,8 +8,8 @@
 
 class Expense;
 
-// The amount rules of the expense form. Amounts are typed in euros and kept as whole cents, halves rounded away
-// from zero; the VAT follows the stored net cents and the rate until it is typed by hand.
+// The amount rules of the expense form. Amounts are typed in euros and kept as whole cents, rounded in decimal,
+// halves away from zero; the VAT follows the stored net cents and the rate until it is typed by hand.
 namespace ExpenseAmounts {
 
 // Beyond 2^53 cents a double no longer holds every whole cent, so such an amount is refused.

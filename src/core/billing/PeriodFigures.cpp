@@ -286,7 +286,7 @@ QList<CustomerTotal> annualCustomerListing(int year, const ModelContext& context
         if (row.netCents > 24999)
             rows.append(std::move(row));
     }
-    QCollator collator{QLocale()};
+    QCollator collator{QLocale(QLocale::French, QLocale::Belgium)};
     collator.setCaseSensitivity(Qt::CaseInsensitive);
     std::stable_sort(rows.begin(), rows.end(),
         [&collator](const CustomerTotal& a, const CustomerTotal& b) { return collator.compare(a.name, b.name) < 0; });

@@ -8,12 +8,12 @@
 
 struct UCollator;
 
-// Sort keys of texts in a locale's order with case set aside: two keys compare as bytes (QByteArray::compare) as
-// a case-insensitive QCollator of that locale compares the texts, so that a long list is ordered once per edit of
-// a text rather than by collating at every comparison.
+// Sort keys of texts in a locale's order (Belgian French unless told otherwise) with case set aside: two keys compare
+// as bytes (QByteArray::compare) as a case-insensitive QCollator of that locale compares the texts, so that a long list
+// is ordered once per edit of a text rather than by collating at every comparison.
 class CollationKeys {
 public:
-    explicit CollationKeys(const QLocale& locale = QLocale());
+    explicit CollationKeys(const QLocale& locale = QLocale(QLocale::French, QLocale::Belgium));
     // With numeric set, runs of digits order by their value, as a QCollator in numeric mode.
     CollationKeys(const QLocale& locale, bool numeric);
 

@@ -98,6 +98,14 @@ QString euroFromDecimalText(const QString& decimalText, const QLocale& locale)
     return finished(make(icuLocale(locale)).formatDecimal(digits, status), status);
 }
 
+QString decimalFromText(const QString& decimalText, int fraction, const QLocale& locale)
+{
+    UErrorCode status = U_ZERO_ERROR;
+    const QByteArray ascii = decimalText.toLatin1();
+    const auto formatter = plainNumbers(icu::number::Precision::fixedFraction(fraction), Grouping::locale, locale);
+    return finished(formatter.formatDecimal(icu::StringPiece(ascii.constData(), ascii.size()), status), status);
+}
+
 QString decimal(double value, int minFraction, int maxFraction, Grouping grouping, const QLocale& locale)
 {
     UErrorCode status = U_ZERO_ERROR;

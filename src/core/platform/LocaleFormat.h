@@ -17,6 +17,10 @@ enum class Grouping { locale, none };
 // decimals, ties to even.
 QString euroFromDecimalText(const QString& decimalText, const QLocale& locale = belgianFrench);
 
+// A plain decimal text ("-1234.5") with exactly the given decimals, thousands grouped as the locale groups them:
+// "-1 234,50". Read as decimal digits, so that no amount passes through a binary fraction.
+QString decimalFromText(const QString& decimalText, int fraction, const QLocale& locale = belgianFrench);
+
 // A number with between minFraction and maxFraction decimals, ties to even; grouped as the locale groups unless
 // told otherwise.
 QString decimal(double value, int minFraction, int maxFraction, Grouping grouping = Grouping::locale,

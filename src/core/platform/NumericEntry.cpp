@@ -1,14 +1,18 @@
 #include "NumericEntry.h"
 
 #include "platform/LocaleFormat.h"
+#include "platform/Money.h"
 
 #include <QStringList>
 #include <QTextBoundaryFinder>
 
 #include <unicode/uchar.h>
 
+#include <array>
 #include <charconv>
 #include <cmath>
+#include <string>
+#include <string_view>
 
 namespace NumericEntry {
 
@@ -46,36 +50,136 @@ bool isAsciiDigit(const QString& character)
     return character.size() == 1 && character.at(0) >= u'0' && character.at(0) <= u'9';
 }
 
+bool isMinus(QStringView character)
+{
+    return character == u"-" || character == u"\u2212";
+}
+
+// The whole and the fraction digits of an amount's digits and separators, the last separator being the decimal
+// mark and the others the other separator between groups of three digits. None when the text does not read so.
+std::optional<std::pair<QString, QString>> amountParts(const QString& kept)
+{
+    const qsizetype last = std::max(kept.lastIndexOf(u','), kept.lastIndexOf(u'.'));
+    if (last < 0)
+        return std::pair{kept, QString()};
+    const QChar mark = kept.at(last);
+    const QStringList groups = kept.left(last).split(mark == u',' ? u'.' : u',');
+    for (qsizetype index = 0; index < groups.size(); ++index) {
+        const QString& group = groups.at(index);
+        const bool fits = index == 0 ? group.size() <= 3 || groups.size() == 1 : group.size() == 3;
+        if (group.contains(mark) || !fits || (groups.size() > 1 && group.isEmpty()))
+            return std::nullopt;
+    }
+    std::pair parts{groups.join(QString()), kept.mid(last + 1)};
+    if (parts.first.isEmpty() && parts.second.isEmpty())
+        return std::nullopt;
+    return parts;
+}
+
+// The whole and the fraction ASCII digits of a typed number; kind tells whether they read.
+struct TypedDigits {
+    Reading kind = Reading::empty;
+    std::string whole;
+    std::string fraction;
+};
+
+// Keeps the numeric characters, the separators and the minus signs, and reads them as readAmount tells.
+TypedDigits typedDigits(const QString& text)
+{
+    bool negative = false;
+    bool foreign = false;
+    QString kept;
+    const auto keep = [](QStringView c) { return c == u"," || c == u"." || isMinus(c) || isNumeric(c); };
+    for (const QString& character : keptCharacters(text, keep)) {
+        if (isMinus(character))
+            negative = true;
+        else if (character == u"," || character == u"." || isAsciiDigit(character))
+            kept += character;
+        else
+            foreign = true;
+    }
+    if (kept.isEmpty() && !foreign)
+        return {negative ? Reading::negative : Reading::empty, {}, {}};
+    const std::optional<std::pair<QString, QString>> parts = foreign ? std::nullopt : amountParts(kept);
+    if (!parts)
+        return {Reading::unreadable, {}, {}};
+    if (negative)
+        return {Reading::negative, {}, {}};
+    return {Reading::number, parts->first.toStdString(), parts->second.toStdString()};
+}
+
+// The cents of ASCII decimal digits, rounded to the cent from the third decimal, halves away from zero. None when
+// they pass 64 bits.
+std::optional<qint64> centsOfDigits(std::string_view whole, std::string_view fraction)
+{
+    qint64 cents = 0;
+    const auto append = [&cents](int digit) {
+        return !__builtin_mul_overflow(cents, 10, &cents) && !__builtin_add_overflow(cents, digit, &cents);
+    };
+    for (const char digit : whole) {
+        if (!append(digit - '0'))
+            return std::nullopt;
+    }
+    for (size_t place = 0; place < 2; ++place) {
+        if (!append(place < fraction.size() ? fraction[place] - '0' : 0))
+            return std::nullopt;
+    }
+    if (fraction.size() > 2 && fraction[2] >= '5' && __builtin_add_overflow(cents, 1, &cents))
+        return std::nullopt;
+    return cents;
+}
+
 } // namespace
 
-DecimalReading readDecimal(const QString& text)
+AmountReading readAmount(const QString& text, qint64 limitCents)
 {
-    const QStringList kept = keptCharacters(text, [](QStringView c) { return c == u"," || c == u"." || isNumeric(c); });
-    if (kept.isEmpty())
-        return {DecimalReading::Kind::empty, 0};
+    const TypedDigits digits = typedDigits(text);
+    if (digits.kind != Reading::number)
+        return {digits.kind, 0};
+    const std::optional<qint64> cents = centsOfDigits(digits.whole, digits.fraction);
+    if (!cents || *cents > limitCents)
+        return {Reading::beyondLimit, 0};
+    return {Reading::number, *cents};
+}
 
-    QByteArray ascii;
-    int points = 0;
-    bool digits = false;
-    for (const QString& character : kept) {
-        if (character == u"," || character == u".") {
-            ++points;
-            ascii.append('.');
-        } else if (isAsciiDigit(character)) {
-            digits = true;
-            ascii.append(character.at(0).toLatin1());
-        } else {
-            return {DecimalReading::Kind::unreadable, 0};
-        }
-    }
-    if (points > 1 || !digits)
-        return {DecimalReading::Kind::unreadable, 0};
-
+DecimalReading readDecimal(const QString& text, double limit)
+{
+    const TypedDigits digits = typedDigits(text);
+    if (digits.kind != Reading::number)
+        return {digits.kind, 0};
+    const std::string plain = digits.whole + '.' + digits.fraction;
     double number = 0;
-    const auto [end, error] = std::from_chars(ascii.constData(), ascii.constData() + ascii.size(), number);
-    if (error != std::errc() || end != ascii.constData() + ascii.size() || !std::isfinite(number))
-        return {DecimalReading::Kind::unreadable, 0};
-    return {DecimalReading::Kind::number, number};
+    const auto [end, error] = std::from_chars(plain.data(), plain.data() + plain.size(), number);
+    // Out of a double's range: too large, or so small that it reads as nothing at all.
+    if (error == std::errc::result_out_of_range) {
+        if (digits.whole.find_first_not_of('0') != std::string::npos)
+            return {Reading::beyondLimit, 0};
+        return {Reading::number, 0};
+    }
+    if (error != std::errc() || end != plain.data() + plain.size())
+        return {Reading::unreadable, 0};
+    if (number > limit)
+        return {Reading::beyondLimit, 0};
+    return {Reading::number, number};
+}
+
+std::optional<qint64> centsOf(double euros)
+{
+    if (!std::isfinite(euros))
+        return std::nullopt;
+    // The shortest fixed text that reads back as the same double: 1.005 is "1.005", not its binary 1.00499….
+    std::array<char, 400> buffer{};
+    const auto [end, error]
+        = std::to_chars(buffer.data(), buffer.data() + buffer.size(), std::fabs(euros), std::chars_format::fixed);
+    if (error != std::errc())
+        return std::nullopt;
+    const std::string_view text(buffer.data(), size_t(end - buffer.data()));
+    const size_t point = text.find('.');
+    const std::string_view fraction = point == std::string_view::npos ? std::string_view() : text.substr(point + 1);
+    const std::optional<qint64> cents = centsOfDigits(text.substr(0, point), fraction);
+    if (!cents)
+        return std::nullopt;
+    return euros < 0 ? -*cents : *cents;
 }
 
 std::optional<qint64> readWholeNumber(const QString& text)
@@ -99,6 +203,8 @@ QString decimalText(double value)
 
 QString amountText(double value)
 {
+    if (const std::optional<qint64> cents = centsOf(value))
+        return Money::amount(*cents);
     return LocaleFormat::decimal(value, 2, 2, LocaleFormat::Grouping::locale);
 }
 

@@ -222,7 +222,11 @@ struct Candidate {
 // and title: equal ones by their order of arrival.
 class Best {
 public:
-    Best() { m_collator.setCaseSensitivity(Qt::CaseInsensitive); }
+    // Titles are ordered as a Belgian reads them whatever the system's locale ("C" orders by code units).
+    Best() : m_collator(QLocale(QLocale::French, QLocale::Belgium))
+    {
+        m_collator.setCaseSensitivity(Qt::CaseInsensitive);
+    }
 
     // Whether a match of that rank could still enter.
     bool wants(int rank) const { return m_heap.size() < size_t(maxHits) || rank <= m_heap.front().rank; }

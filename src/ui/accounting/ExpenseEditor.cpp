@@ -74,12 +74,6 @@ QDateTime onDay(const QDate& day, const QDateTime& kept)
     return moved.isValid() ? moved : day.startOfDay();
 }
 
-// A refused amount gives way to the stored one at once, once the typed text has been read.
-void showStored(EuroField* field, double euros)
-{
-    QTimer::singleShot(0, field, [field, euros] { field->lineEdit()->setText(EuroField::format(euros)); });
-}
-
 void showIndex(QComboBox* picker, std::optional<int> index)
 {
     const int shown = index.value_or(-1);
@@ -348,19 +342,14 @@ QColor ExpenseEditor::flag(const QString& key) const
 Binding<std::optional<double>> ExpenseEditor::netBinding()
 {
     return {[expense = m_expense] { return std::optional<double>(double(expense->netCents()) / 100); },
-        [this](const std::optional<double>& euros) {
-            if (!ExpenseAmounts::setNet(*m_expense, euros))
-                showStored(m_net, double(m_expense->netCents()) / 100);
-        }};
+        // The field takes no amount beyond what the expense holds: nothing it writes is refused here.
+        [expense = m_expense](const std::optional<double>& euros) { ExpenseAmounts::setNet(*expense, euros); }};
 }
 
 Binding<std::optional<double>> ExpenseEditor::vatBinding()
 {
     return {[expense = m_expense] { return std::optional<double>(double(expense->vatCents()) / 100); },
-        [this](const std::optional<double>& euros) {
-            if (!ExpenseAmounts::setVat(*m_expense, euros))
-                showStored(m_vat, double(m_expense->vatCents()) / 100);
-        }};
+        [expense = m_expense](const std::optional<double>& euros) { ExpenseAmounts::setVat(*expense, euros); }};
 }
 
 Binding<double> ExpenseEditor::rateBinding()

@@ -4,6 +4,7 @@
 #include "billing/DocumentLineRules.h"
 #include "kit/AccessibleNames.h"
 #include "kit/EuroField.h"
+#include "kit/FieldNote.h"
 #include "kit/Fonts.h"
 #include "kit/IconButton.h"
 #include "kit/KitLabel.h"
@@ -19,6 +20,7 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QTextLayout>
+#include <QVBoxLayout>
 
 #include <algorithm>
 
@@ -28,6 +30,7 @@ namespace {
 constexpr DocumentLineRow::Columns standard{0, 60, 100, 60, 70, 100, 26, 10};
 constexpr DocumentLineRow::Columns narrow{0, 48, 86, 48, 62, 88, 26, 6};
 constexpr int roomy = 150;
+constexpr int noteSpacing = 2;
 
 int fixedWidth(const DocumentLineRow::Columns& columns, bool editable)
 {
@@ -70,7 +73,10 @@ DocumentLineRow::DocumentLineRow(std::shared_ptr<BillingDocument> document, QWid
         if (!m_updating)
             write([text = m_description->toPlainText()](DocumentLine& line) { line.description = text; });
     });
-    row->addWidget(m_description, 1, Qt::AlignTop);
+    auto* descriptionColumn = new QVBoxLayout;
+    descriptionColumn->setSpacing(noteSpacing);
+    descriptionColumn->addWidget(m_description);
+    row->addLayout(descriptionColumn, 1);
 
     m_quantity = new QuantityField(QStringLiteral("1"),
         {[this] { return current().quantity; },
@@ -80,6 +86,8 @@ DocumentLineRow::DocumentLineRow(std::shared_ptr<BillingDocument> document, QWid
             }},
         this);
     m_quantity->setObjectName(QStringLiteral("quantity"));
+    m_quantity->setLimit(DocumentLineRules::maxQuantity);
+    m_quantity->setSubject(QStringLiteral("Quantité"));
     plain(m_quantity->lineEdit());
     row->addWidget(m_quantity, 0, Qt::AlignTop);
 
@@ -91,6 +99,7 @@ DocumentLineRow::DocumentLineRow(std::shared_ptr<BillingDocument> document, QWid
             }}),
         this);
     m_unit->setObjectName(QStringLiteral("unitPrice"));
+    m_unit->setLimitCents(DocumentLineRules::maxUnitCents);
     plain(m_unit->lineEdit());
     m_euro = m_unit->findChild<QLabel*>();
     row->addWidget(m_unit, 0, Qt::AlignTop);
@@ -103,8 +112,17 @@ DocumentLineRow::DocumentLineRow(std::shared_ptr<BillingDocument> document, QWid
             }},
         this);
     m_discount->setObjectName(QStringLiteral("discount"));
+    m_discount->setLimit(DocumentLineRules::maxDiscountPercent);
+    m_discount->setSubject(QStringLiteral("Remise"));
     plain(m_discount->lineEdit());
     row->addWidget(m_discount, 0, Qt::AlignTop);
+    // The entry columns have no room for their notes: they stand under the description, the row's widest cell.
+    for (DecimalField* field : notedFields()) {
+        field->layout()->removeWidget(field->note());
+        descriptionColumn->addWidget(field->note());
+        connect(field, &DecimalField::noteChanged, this, &DocumentLineRow::neededHeightChanged);
+    }
+    descriptionColumn->addStretch();
 
     m_rate = new QComboBox(this);
     m_rate->setObjectName(QStringLiteral("vatRate"));
@@ -217,7 +235,23 @@ int DocumentLineRow::heightFor(const QString& description, int rowWidth) const
 
 int DocumentLineRow::neededHeight() const
 {
-    return heightFor(m_description->toPlainText(), width());
+    return heightFor(m_description->toPlainText(), width()) + noteHeight(width());
+}
+
+int DocumentLineRow::noteHeight(int rowWidth) const
+{
+    int height = 0;
+    for (const DecimalField* field : notedFields()) {
+        const QWidget* note = field->note();
+        if (!note->isHidden())
+            height += noteSpacing + note->heightForWidth(columns(rowWidth, true).description);
+    }
+    return height;
+}
+
+QList<DecimalField*> DocumentLineRow::notedFields() const
+{
+    return {m_quantity, m_unit, m_discount};
 }
 
 void DocumentLineRow::fitDescription()
@@ -257,6 +291,10 @@ QList<QWidget*> DocumentLineRow::keyboardFields(bool available) const
 
 void DocumentLineRow::edit(const DocumentLine& line, const QString& total, bool locked, VatMode mode)
 {
+    if (line.id != m_id) {
+        for (DecimalField* field : notedFields())
+            field->leaveRecord();
+    }
     m_id = line.id;
     apply(line, total, locked, mode, true);
 }

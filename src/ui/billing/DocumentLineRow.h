@@ -10,6 +10,7 @@
 #include <optional>
 
 class BillingDocument;
+class DecimalField;
 class EuroField;
 class IconButton;
 class QComboBox;
@@ -19,8 +20,8 @@ class QuantityField;
 
 // The entry fields of the line being edited in a draft's lines table, which places them over that line's row. They
 // edit one line at a time, found by its id: every keystroke is written into the document's lines (a line gone
-// meanwhile takes no write, a value out of range is not stored). A refresh updates every field but the one being
-// typed in; moving to another line shows that line in every field.
+// meanwhile takes no write, a value out of range is refused, told under the description). A refresh updates every
+// field but the one being typed in; moving to another line shows that line in every field.
 class DocumentLineRow : public QWidget {
     Q_OBJECT
 
@@ -65,8 +66,10 @@ public:
 
     // The widgets that take the keyboard, left to right; only those that take it now when available is true.
     QList<QWidget*> keyboardFields(bool available) const;
-    // The row's height at its width for the description it shows.
+    // The row's height at its width for the description it shows, with the notes of its entry fields.
     int neededHeight() const;
+    // The height the entry fields' notes take under the description while they tell something; 0 otherwise.
+    int noteHeight(int rowWidth) const;
 
     // The height of the row for a description at the width of a row: the entry fields' height, or the
     // description's lines (one to four) when taller, with the padding.
@@ -83,7 +86,7 @@ public:
     static int wrappedLines(const QString& text, const QFont& font, int width);
 
 signals:
-    // The description's lines changed the height the row needs.
+    // The description's lines or an entry field's note changed the height the row needs.
     void neededHeightChanged();
 
 protected:
@@ -95,6 +98,8 @@ private:
     DocumentLine current() const;
     void fitColumns();
     void fitDescription();
+    // The fields whose notes stand under the description: quantity, unit price, discount.
+    QList<DecimalField*> notedFields() const;
     void apply(const DocumentLine& line, const QString& total, bool locked, VatMode mode, bool all);
 
     std::shared_ptr<BillingDocument> m_document;

@@ -232,7 +232,7 @@ int DocumentLinesView::rowHeight(int row) const
     }
     const int width = viewport()->width();
     if (m_editable && m_editor && row == m_editedRow)
-        return m_editor->heightFor(m_editor->description()->toPlainText(), width);
+        return m_editor->heightFor(m_editor->description()->toPlainText(), width) + m_editor->noteHeight(width);
     const DocumentLinesModel::Row& shown = m_model->row(row);
     if (shown.heightWidth == width && shown.height >= 0)
         return shown.height;

@@ -32,16 +32,6 @@ bool isLineEnd(QChar c)
     return c == u'\n' || c == u'\r' || c == QChar::ParagraphSeparator || c == QChar(0xfdd0) || c == QChar(0xfdd1);
 }
 
-// Where a place in a text is once the edit is made: a place inside the replaced stretch goes to its start.
-qsizetype moved(qsizetype at, const TextMerge::Edit& edit)
-{
-    if (at <= edit.from)
-        return at;
-    if (at >= edit.to)
-        return at + edit.inserted.size() - (edit.to - edit.from);
-    return edit.from;
-}
-
 } // namespace
 
 BoundField::BoundField(QWidget* control) : QObject(control), m_control(control)
@@ -214,7 +204,11 @@ void BoundField::write()
     }
     const TextMerge::Edit onScreen = TextMerge::edit(m_shownText, typed, m_selected);
     m_selected.reset();
-    const TextMerge::Edit mine{m_places.at(onScreen.from), m_places.at(onScreen.to), m_shown.typed(onScreen.inserted)};
+    TextMerge::Edit mine{m_places.at(onScreen.from), m_places.at(onScreen.to), m_shown.typed(onScreen.inserted)};
+    // A line feed typed right after a lone carriage return would make one line end with it: it comes as a whole
+    // CR LF of its own, and the text keeps the two line ends the user sees.
+    if (mine.inserted.startsWith(u'\n') && mine.from > 0 && m_text.at(mine.from - 1) == u'\r')
+        mine.inserted.prepend(u'\r');
     const QString stored = m_value.get();
     heard(stored);
     const QString written = TextMerge::rebase(m_text, mine, stored);
@@ -226,8 +220,8 @@ void BoundField::write()
         const TextMerge::Edit placed = TextMerge::edit(stored, written);
         const qsizetype end = placed.from + placed.inserted.size();
         if (m_typed) {
-            m_typedFrom = std::min(moved(m_typedFrom, placed), placed.from);
-            m_typedTo = std::max(moved(m_typedTo, placed), end);
+            m_typedFrom = std::min(TextMerge::moved(m_typedFrom, {placed}), placed.from);
+            m_typedTo = std::max(TextMerge::moved(m_typedTo, {placed}), end);
         } else {
             m_typedFrom = placed.from;
             m_typedTo = end;
@@ -258,12 +252,14 @@ void BoundField::heard(const QString& stored)
     if (stored == m_written)
         return;
     if (m_typed) {
-        const TextMerge::Edit theirs = TextMerge::edit(m_written, stored);
+        const QList<TextMerge::Edit> theirs = TextMerge::changes(m_written, stored);
         // Another writer removed characters the user typed: his version was not built on the user's text.
-        if (std::max(theirs.from, m_typedFrom) < std::min(theirs.to, m_typedTo))
-            setLostEdit(true);
-        m_typedFrom = moved(m_typedFrom, theirs);
-        m_typedTo = std::max(m_typedFrom, moved(m_typedTo, theirs));
+        for (const TextMerge::Edit& change : theirs) {
+            if (std::max(change.from, m_typedFrom) < std::min(change.to, m_typedTo))
+                setLostEdit(true);
+        }
+        m_typedFrom = TextMerge::moved(m_typedFrom, theirs);
+        m_typedTo = std::max(m_typedFrom, TextMerge::moved(m_typedTo, theirs));
     }
     m_written = stored;
 }

@@ -2,23 +2,16 @@
 
 #include "kit/KitLabel.h"
 #include "kit/Theme.h"
-#include "platform/NumericEntry.h"
-#include "platform/Rounding.h"
+#include "platform/Money.h"
 
 #include <QHBoxLayout>
-#include <QLabel>
-#include <QLineEdit>
 
-#include <cmath>
+using Kind = NumericEntry::Reading;
 
 EuroField::EuroField(const QString& title, Binding<std::optional<double>> value, QWidget* parent)
-    : NumericField(title, parent), m_value(std::move(value))
+    : DecimalField(title, std::move(value), parent)
 {
-    auto* layout = new QHBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(4);
-    layout->addWidget(lineEdit(), 1);
-    layout->addWidget(KitLabel::make(QStringLiteral("€"), font(), Theme::textMuted(), this));
+    lineRow()->addWidget(KitLabel::make(QStringLiteral("€"), font(), Theme::textMuted(), this));
 }
 
 QString EuroField::format(std::optional<double> value)
@@ -26,36 +19,19 @@ QString EuroField::format(std::optional<double> value)
     return value ? NumericEntry::amountText(*value) : QString();
 }
 
-QString EuroField::formattedValue() const
+QString EuroField::refusal(Kind kind, qint64 limitCents)
 {
-    return format(m_value.get());
+    return DecimalField::refusal(kind,
+        {QStringLiteral("Montant refusé"), QStringLiteral("montant négatif"), QStringLiteral("1 234,50")},
+        Money::format(limitCents));
 }
 
-QString EuroField::reformatted(const QString& text) const
+EuroField::Taken EuroField::take(const QString& text) const
 {
-    const NumericEntry::DecimalReading reading = NumericEntry::readDecimal(text);
-    switch (reading.kind) {
-    case NumericEntry::DecimalReading::Kind::empty:
-        return format(std::nullopt);
-    case NumericEntry::DecimalReading::Kind::number:
-        return format(reading.number);
-    case NumericEntry::DecimalReading::Kind::unreadable:
-        break;
-    }
-    return QString();
-}
-
-void EuroField::read(const QString& text)
-{
-    const NumericEntry::DecimalReading reading = NumericEntry::readDecimal(text);
-    const std::optional<double> current = m_value.get();
-    if (reading.kind == NumericEntry::DecimalReading::Kind::empty) {
-        if (current)
-            m_value.set(std::nullopt);
-    } else if (reading.kind == NumericEntry::DecimalReading::Kind::number) {
-        if (!current || *current != reading.number)
-            m_value.set(reading.number);
-    }
+    const NumericEntry::AmountReading reading = NumericEntry::readAmount(text, m_limitCents);
+    if (reading.kind == Kind::empty)
+        return {};
+    return {double(reading.cents) / 100, refusal(reading.kind, m_limitCents)};
 }
 
 Binding<std::optional<double>> euros(Binding<qint64> cents)
@@ -67,10 +43,8 @@ Binding<std::optional<double>> euros(Binding<qint64> cents)
                 set(0);
                 return;
             }
-            constexpr double limit = 9223372036854775808.0; // 2^63
-            const double scaled = std::round(*amount * 100);
-            if (std::isfinite(scaled) && scaled < limit && scaled >= -limit)
-                set(Rounding::halfAwayFromZero(*amount * 100));
+            if (const std::optional<qint64> rounded = NumericEntry::centsOf(*amount))
+                set(*rounded);
         },
     };
 }

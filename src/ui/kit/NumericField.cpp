@@ -32,6 +32,7 @@ void NumericField::rewriteText()
     m_rewriting = true;
     m_line->setText(formattedValue());
     m_rewriting = false;
+    startsFromValue();
 }
 
 bool NumericField::eventFilter(QObject* watched, QEvent* event)
@@ -41,6 +42,8 @@ bool NumericField::eventFilter(QObject* watched, QEvent* event)
         // A key typed into the line is the user's typing too, even before the window has handed it the focus: the
         // text is not rewritten under it.
         if (change == EditingFocus::Change::begins || event->type() == QEvent::KeyPress) {
+            if (!m_focused)
+                startsFromValue();
             m_focused = true;
         } else if (change == EditingFocus::Change::ends) {
             m_focused = false;

@@ -28,6 +28,11 @@ protected:
     // The reading rule: reads the text and writes the bound value when it changes.
     virtual void read(const QString& text) = 0;
 
+    // The text shows the bound value (the field wrote it, or the user begins to type over it): what is typed from
+    // now on replaces that value.
+    virtual void startsFromValue() { }
+    bool isRewriting() const { return m_rewriting; }
+
     void rewriteText();
 
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -1,16 +1,17 @@
 #include "QuantityField.h"
 
-#include "platform/NumericEntry.h"
+#include "platform/LocaleFormat.h"
 
 #include <QLineEdit>
-#include <QVBoxLayout>
+
+using Kind = NumericEntry::Reading;
 
 QuantityField::QuantityField(const QString& title, Binding<double> value, QWidget* parent)
-    : NumericField(title, parent), m_value(std::move(value))
+    : DecimalField(title,
+        {[get = value.get] { return std::optional<double>(get()); },
+            [set = value.set](const std::optional<double>& quantity) { set(quantity.value_or(0)); }},
+        parent)
 {
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(lineEdit());
     lineEdit()->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
 }
 
@@ -19,26 +20,15 @@ QString QuantityField::format(double value)
     return NumericEntry::decimalText(value);
 }
 
-QString QuantityField::formattedValue() const
+QString QuantityField::refusal(Kind kind, const QString& subject, double limit)
 {
-    return format(m_value.get());
+    return DecimalField::refusal(kind,
+        {subject + QStringLiteral(" refusée"), QStringLiteral("nombre négatif"), QStringLiteral("2,5")},
+        LocaleFormat::decimal(limit, 0, 2, LocaleFormat::Grouping::locale));
 }
 
-QString QuantityField::reformatted(const QString& text) const
+QuantityField::Taken QuantityField::take(const QString& text) const
 {
-    const NumericEntry::DecimalReading reading = NumericEntry::readDecimal(text);
-    if (reading.kind == NumericEntry::DecimalReading::Kind::unreadable)
-        return QString();
-    return format(reading.number);
-}
-
-void QuantityField::read(const QString& text)
-{
-    const NumericEntry::DecimalReading reading = NumericEntry::readDecimal(text);
-    if (reading.kind == NumericEntry::DecimalReading::Kind::unreadable)
-        return;
-    // An empty text reads as 0; a current value that is not a number always differs.
-    const double number = reading.number;
-    if (!(m_value.get() == number))
-        m_value.set(number);
+    const NumericEntry::DecimalReading reading = NumericEntry::readDecimal(text, m_limit);
+    return {reading.number, refusal(reading.kind, m_subject, m_limit)};
 }

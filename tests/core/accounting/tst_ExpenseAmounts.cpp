@@ -9,7 +9,7 @@
 
 namespace {
 
-// What the euro field hands over for a typed text: nothing for an empty field.
+// A typed text read as a plain decimal number, with its binary fraction: nothing for an empty field.
 std::optional<double> typed(const QString& text)
 {
     const NumericEntry::DecimalReading reading = NumericEntry::readDecimal(text);
@@ -34,8 +34,9 @@ private slots:
 
         QTest::newRow("10,50 at 21 %: 220.5 rounds away from zero") << 21.0 << "10,50" << qint64(1050) << qint64(221);
         QTest::newRow("2,50 at 21 %: 52.5 rounds up") << 21.0 << "2,50" << qint64(250) << qint64(53);
-        QTest::newRow("1,015 is just below 101.5 cents") << 21.0 << "1,015" << qint64(101) << qint64(21);
-        QTest::newRow("1.015 with a point reads the same") << 21.0 << "1.015" << qint64(101) << qint64(21);
+        QTest::newRow("1,015 is a half cent: away from zero") << 21.0 << "1,015" << qint64(102) << qint64(21);
+        QTest::newRow("1.015 with a point reads the same") << 21.0 << "1.015" << qint64(102) << qint64(21);
+        QTest::newRow("1,005 is a half cent too") << 21.0 << "1,005" << qint64(101) << qint64(21);
         QTest::newRow("3 cents at 6 %") << 6.0 << "0,03" << qint64(3) << qint64(0);
         QTest::newRow("empty field") << 21.0 << "" << qint64(0) << qint64(0);
         QTest::newRow("rate 0 %") << 0.0 << "250" << qint64(25000) << qint64(0);

@@ -64,6 +64,31 @@ private slots:
                                              << "ab"
                                              << "ab"
                                              << "ab";
+        QTest::newRow("a word put between changes at both ends") << "Embrayage usé, disque à changer"
+                                                                 << "Embrayage très usé, disque à changer"
+                                                                 << "Embrayages usé, disque à changer demain."
+                                                                 << "Embrayages très usé, disque à changer demain.";
+        QTest::newRow("a word typed again after a pull that kept the first")
+            << "Embrayage très usé."
+            << "Embrayage très très usé."
+            << "Gros Embrayage très usé. Disque ok."
+            << "Gros Embrayage très très usé. Disque ok.";
+        QTest::newRow("edit between two changes of the other") << "Turbo ok, vanne EGR sale, filtre ok"
+                                                               << "Turbo ok, vanne EGR très sale, filtre ok"
+                                                               << "Turbo neuf, vanne EGR sale, filtre à changer"
+                                                               << "Turbo neuf, vanne EGR très sale, filtre à changer";
+        QTest::newRow("removal between two changes of the other") << "Turbo ok, vanne EGR sale, filtre ok"
+                                                                  << "Turbo ok, filtre ok"
+                                                                  << "Turbo neuf, vanne EGR sale, filtre à changer"
+                                                                  << "Turbo neuf, filtre à changer";
+        QTest::newRow("words the other moved around the edit") << "Vidange. Pneus. Freins."
+                                                               << "Vidange. Pneus AV. Freins."
+                                                               << "Freins. Vidange. Pneus."
+                                                               << "Freins. Vidange. Pneus AV.";
+        QTest::newRow("surroundings gone: after what replaced them") << "Pneus usés"
+                                                                     << "Pneus très usés"
+                                                                     << "Batterie neuve"
+                                                                     << "Batterie neuvetrès ";
     }
 
     void rebase()
@@ -129,6 +154,42 @@ private slots:
         QFETCH(QString, stored);
         QFETCH(QString, result);
         QCOMPARE(TextMerge::rebase(base, TextMerge::Edit{from, to, typed}, stored), result);
+    }
+
+    // The stretches one text changes of another: letters shared by chance do not cut a change in two, and a removal
+    // that could stand at several places stands at the last.
+    void changes_data()
+    {
+        QTest::addColumn<QString>("older");
+        QTest::addColumn<QString>("newer");
+        QTest::addColumn<QList<TextMerge::Edit>>("changes");
+        using Edits = QList<TextMerge::Edit>;
+        QTest::newRow("same") << "Vidange"
+                              << "Vidange" << Edits{};
+        QTest::newRow("one word for another") << "Jean Dupont"
+                                              << "Paul Dupont" << Edits{{0, 4, "Paul"}};
+        QTest::newRow("both ends") << "Embrayage usé."
+                                   << "Gros Embrayage usé. Disque ok."
+                                   << Edits{{0, 0, "Gros "}, {14, 14, " Disque ok."}};
+        QTest::newRow("removal at its last place") << "Embrayage usé à changer"
+                                                   << "Embrayage à changer" << Edits{{10, 14, ""}};
+        QTest::newRow("surrogate pairs whole") << "a😀b😀"
+                                               << "a😁b😀" << Edits{{1, 3, "😁"}};
+        QTest::newRow("from nothing") << ""
+                                      << "Vidange" << Edits{{0, 0, "Vidange"}};
+    }
+
+    void changes()
+    {
+        QFETCH(QString, older);
+        QFETCH(QString, newer);
+        QFETCH(QList<TextMerge::Edit>, changes);
+        const QList<TextMerge::Edit> found = TextMerge::changes(older, newer);
+        QCOMPARE(found, changes);
+        QString made = older;
+        for (auto change = found.crbegin(); change != found.crend(); ++change)
+            made.replace(change->from, change->to - change->from, change->inserted);
+        QCOMPARE(made, newer);
     }
 
     // The selection before a change decides which characters were typed when the texts alone cannot tell.

@@ -168,6 +168,22 @@ private slots:
         QCOMPARE(hits.at(7).subtitle, QStringLiteral("Luc Dupont"));
     }
 
+    // Titles of the same rank follow the Belgian order of letters even where the system's locale is C, which would
+    // put accented capitals after every plain letter.
+    void titlesInBelgianOrderWhateverTheSystemLocale()
+    {
+        const QLocale kept;
+        QLocale::setDefault(QLocale::c());
+        Records records;
+        records.clients = {client(QStringLiteral("Anaïs"), QStringLiteral("Delvaux")),
+            client(QStringLiteral("Anaïs"), QStringLiteral("Zoller")),
+            client(QStringLiteral("Anaïs"), QStringLiteral("Çelik")),
+            client(QStringLiteral("Anaïs"), QStringLiteral("Émond"))};
+        const QList<Hit> hits = GlobalSearch::find(QStringLiteral("anaïs"), records);
+        QLocale::setDefault(kept);
+        QCOMPARE(ids(hits), QStringList({"Anaïs Çelik/0", "Anaïs Delvaux/0", "Anaïs Émond/0", "Anaïs Zoller/0"}));
+    }
+
     // The texts of each kind of hit.
     void hitTexts()
     {

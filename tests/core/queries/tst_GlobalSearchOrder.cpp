@@ -117,7 +117,7 @@ QList<Hit> reference(const QString& text, const Records& records)
                 separator),
             QStringLiteral("Dépense"), prefix ? 1 : 4, expense});
     }
-    QCollator collator;
+    QCollator collator(QLocale(QLocale::French, QLocale::Belgium));
     collator.setCaseSensitivity(Qt::CaseInsensitive);
     std::stable_sort(hits.begin(), hits.end(), [&collator](const Hit& a, const Hit& b) {
         if (a.rank != b.rank)

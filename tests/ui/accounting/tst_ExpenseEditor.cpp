@@ -1,4 +1,5 @@
 #include "../billing/EditorHarness.h"
+#include "../kit/AmountTyping.h"
 #include "TestPaths.h"
 
 #include "account/AuthStore.h"
@@ -7,6 +8,7 @@
 #include "environment/AppServices.h"
 #include "kit/AppStyle.h"
 #include "kit/EuroField.h"
+#include "kit/FieldNote.h"
 #include "kit/Fonts.h"
 #include "kit/Theme.h"
 #include "library/FileStore.h"
@@ -169,19 +171,44 @@ private slots:
         delete form;
     }
 
-    // An amount past 2^53 cents is refused: the record keeps its amount and the field shows it again.
+    // An absurd amount is refused: the record keeps its amount, the text stays with a note that tells why, and the
+    // field shows the stored amount again once it is left.
     void anAbsurdAmountIsRefused()
     {
         Harness h(false);
         h.expense->setNetCents(1050);
         h.expense->setVatCents(221);
         QPointer<ExpenseEditor> form = h.open();
-        QLineEdit* net = amountLine(form, QStringLiteral("netCents"));
+        auto* field = child<EuroField>(form, QStringLiteral("netCents"));
+        QLineEdit* net = field->lineEdit();
         net->setFocus();
+        QTRY_VERIFY(net->hasFocus());
         net->setText(QStringLiteral("100000000000000000"));
         QCOMPARE(h.expense->netCents(), qint64(1050));
         QCOMPARE(h.expense->vatCents(), qint64(221));
+        QCOMPARE(net->text(), QStringLiteral("100000000000000000"));
+        QVERIFY(field->note()->isVisible());
+        child<QLineEdit>(form, QStringLiteral("supplier"))->setFocus();
         QTRY_COMPARE(net->text(), QStringLiteral("10,50"));
+        delete form;
+    }
+
+    // The net amount and the VAT read what is typed as every amount field does.
+    void typedAmounts_data()
+    {
+        AmountTyping::rows(NumericEntry::amountLimitCents, 0, {QStringLiteral("netCents"), QStringLiteral("vatCents")});
+    }
+
+    void typedAmounts()
+    {
+        QFETCH(QString, field);
+        Harness h(false);
+        h.expense->setNetCents(AmountTyping::startCents);
+        h.expense->setVatCents(AmountTyping::startCents);
+        QPointer<ExpenseEditor> form = h.open();
+        const Expense& expense = *h.expense;
+        AmountTyping::typeAndLeave(child<EuroField>(form, field), child<QLineEdit>(form, QStringLiteral("supplier")),
+            [&]() -> std::optional<qint64> { return field == u"netCents" ? expense.netCents() : expense.vatCents(); });
         delete form;
     }
 

@@ -1,3 +1,4 @@
+#include "../kit/AmountTyping.h"
 #include "EditorHarness.h"
 #include "TestPaths.h"
 
@@ -18,6 +19,7 @@
 #include "billing/NoticeBanner.h"
 #include "kit/AppStyle.h"
 #include "kit/EuroField.h"
+#include "kit/FieldNote.h"
 #include "kit/Fonts.h"
 #include "kit/IconButton.h"
 #include "kit/QuantityField.h"
@@ -179,24 +181,28 @@ private slots:
         quantity->selectAll();
         QTest::keyClicks(quantity, QStringLiteral("1000000"));
         QCOMPARE(draft->lines().first().quantity, 1e6);
+        // Refused whole, as amounts are: the quantity goes back to the one stored before the typing.
         QTest::keyClicks(quantity, QStringLiteral("0"));
-        QCOMPARE(draft->lines().first().quantity, 1e6);
+        QCOMPARE(draft->lines().first().quantity, 1.0);
         QCOMPARE(quantity->text(), QStringLiteral("10000000"));
+        QVERIFY(row->quantity()->note()->isVisible());
 
         QLineEdit* discount = row->discount()->lineEdit();
         focus(discount);
         QTest::keyClicks(discount, QStringLiteral("100"));
         QCOMPARE(draft->lines().first().discountPercent, 100.0);
         QTest::keyClicks(discount, QStringLiteral("5"));
-        QCOMPARE(draft->lines().first().discountPercent, 100.0);
+        QCOMPARE(draft->lines().first().discountPercent, 0.0);
+        QVERIFY(row->discount()->note()->isVisible());
 
         QLineEdit* price = row->unitPrice()->lineEdit();
         focus(price);
         price->selectAll();
         QTest::keyClicks(price, QStringLiteral("99999999999999999999"));
-        // "999999" was the last text within range; what follows is shown but not stored.
-        QCOMPARE(draft->lines().first().unitCents, qint64(99'999'900));
+        // The amount is refused whole: what its first keys stored ("999999" was within range) goes too.
+        QCOMPARE(draft->lines().first().unitCents, qint64(1000));
         QCOMPARE(price->text(), QStringLiteral("99999999999999999999"));
+        QVERIFY(row->unitPrice()->note()->isVisible());
     }
 
     void addingAJob()
@@ -412,6 +418,21 @@ private slots:
         QTest::mouseClick(card->recordButton(), Qt::LeftButton);
         QCOMPARE(invoice->paidCents(), qint64(4000));
         QCOMPARE(invoice->paidDate()->date(), QDate(2026, 3, 12));
+    }
+
+    // The amount received reads what is typed as every amount field does; the amount recorded is the one shown.
+    void typedPaymentAmounts_data() { AmountTyping::rows(NumericEntry::amountLimitCents, 0); }
+    void typedPaymentAmounts()
+    {
+        QFETCH(std::optional<qint64>, cents);
+        EditorHarness h;
+        auto invoice = h.issuedInvoice();
+        BillingService::recordPayment(*invoice, AmountTyping::startCents, BillingFixture::day(2026, 3, 12));
+        DocumentPaymentCard* card = h.open(invoice).paymentCard();
+        AmountTyping::typeAndLeave(
+            card->amountField(), card->dateField(), [card]() -> std::optional<qint64> { return card->paymentCents(); });
+        QTest::mouseClick(card->recordButton(), Qt::LeftButton);
+        QCOMPARE(std::optional<qint64>(invoice->paidCents()), cents);
     }
 
     void readOnlyConditions()

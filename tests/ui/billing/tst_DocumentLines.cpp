@@ -1,3 +1,4 @@
+#include "../kit/AmountTyping.h"
 #include "EditorHarness.h"
 
 #include "billing/DocumentLineRow.h"
@@ -7,7 +8,9 @@
 #include "billing/DocumentLinesView.h"
 #include "billing/DocumentTotalsCard.h"
 #include "kit/AppStyle.h"
+#include "kit/DecimalField.h"
 #include "kit/EuroField.h"
+#include "kit/FieldNote.h"
 #include "kit/Fonts.h"
 #include "kit/QuantityField.h"
 #include "model/DocumentTotals.h"
@@ -181,6 +184,156 @@ private slots:
         lines->view()->editRow(1);
         QCOMPARE(price->text(), QStringLiteral("45,50"));
         QCOMPARE(lines->rowTexts(0).at(2), QStringLiteral("12,50"));
+    }
+
+    // The unit price reads what is typed as every amount field does, up to the largest unit price a line takes.
+    void typedUnitPrices_data() { AmountTyping::rows(DocumentLineRules::maxUnitCents, 0); }
+    void typedUnitPrices()
+    {
+        EditorHarness h;
+        auto draft = h.f->draft(DocumentKind::invoice, {BillingFixture::line(AmountTyping::startCents)}, h.f->client());
+        DocumentLineRow* editor = h.open(draft).linesSection()->editor();
+        AmountTyping::typeAndLeave(editor->unitPrice(), editor->quantity()->lineEdit(),
+            [&draft]() -> std::optional<qint64> { return draft->lines().at(0).unitCents; });
+    }
+
+    // The quantity and the discount read what is typed as a quantity field does, up to what a line takes; a refused
+    // text leaves the line as it was and tells why, naming the field.
+    void typedQuantitiesAndDiscounts_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<double>("stored");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("refusal");
+        const QString none;
+        QTest::newRow("quantity, point groups") << "quantity"
+                                                << "1.234,5" << 1234.5 << "1234,5" << none;
+        QTest::newRow("quantity, largest") << "quantity"
+                                           << "1000000" << 1'000'000.0 << "1000000" << none;
+        QTest::newRow("quantity, one digit too many")
+            << "quantity"
+            << "10000000" << 3.0 << "3" << QStringLiteral("Quantité refusée : plus de 1\u202F000\u202F000.");
+        QTest::newRow("quantity, minus") << "quantity"
+                                         << "-2" << 3.0 << "3"
+                                         << QStringLiteral("Quantité refusée : pas de nombre négatif ici.");
+        QTest::newRow("quantity, two decimal marks")
+            << "quantity"
+            << "1,5,2" << 3.0 << "3" << QStringLiteral("Quantité refusée : illisible (ex. 2,5).");
+        QTest::newRow("discount, decimal") << "discount"
+                                           << "12,5" << 12.5 << "12,5" << none;
+        QTest::newRow("discount, whole") << "discount"
+                                         << "100" << 100.0 << "100" << none;
+        QTest::newRow("discount, over a hundred")
+            << "discount"
+            << "150" << 10.0 << "10" << QStringLiteral("Remise refusée : plus de 100.");
+        QTest::newRow("discount, minus") << "discount"
+                                         << "-5" << 10.0 << "10"
+                                         << QStringLiteral("Remise refusée : pas de nombre négatif ici.");
+    }
+
+    void typedQuantitiesAndDiscounts()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, typed);
+        QFETCH(double, stored);
+        QFETCH(QString, shown);
+        QFETCH(QString, refusal);
+        EditorHarness h;
+        DocumentLine line = BillingFixture::line(700, 21, 3);
+        line.discountPercent = 10;
+        auto draft = h.f->draft(DocumentKind::invoice, {line}, h.f->client());
+        DocumentLineRow* editor = h.open(draft).linesSection()->editor();
+        const bool quantity = field == QStringLiteral("quantity");
+        QuantityField* typedInto = quantity ? editor->quantity() : editor->discount();
+        const auto value
+            = [&] { return quantity ? draft->lines().at(0).quantity : draft->lines().at(0).discountPercent; };
+        QLineEdit* text = typedInto->lineEdit();
+        focus(text);
+        text->selectAll();
+        QTest::keyClick(text, Qt::Key_Backspace);
+        QTest::keyClicks(text, typed);
+        QCOMPARE(value(), stored);
+        QCOMPARE(text->text(), typed);
+        QCOMPARE(typedInto->note()->isVisible(), !refusal.isEmpty());
+        QCOMPARE(typedInto->note()->label()->text(), refusal);
+        focus(editor->unitPrice()->lineEdit());
+        QCOMPARE(text->text(), shown);
+        QCOMPARE(value(), stored);
+    }
+
+    // The entry columns are narrow: a field's note stands whole under the description, and the row grows for it
+    // while it tells something.
+    void aRefusalIsToldAcrossTheRow_data()
+    {
+        QTest::addColumn<QString>("field");
+        for (const char* field : {"quantity", "unitPrice", "discount"})
+            QTest::newRow(field) << QString::fromLatin1(field);
+    }
+
+    void aRefusalIsToldAcrossTheRow()
+    {
+        QFETCH(QString, field);
+        EditorHarness h;
+        auto draft
+            = h.f->draft(DocumentKind::invoice, {BillingFixture::line(700), BillingFixture::line(700)}, h.f->client());
+        DocumentLinesSection* lines = h.open(draft).linesSection();
+        DocumentLineRow* editor = lines->editor();
+        auto* typedInto = editor->findChild<DecimalField*>(field);
+        QVERIFY(typedInto);
+        const auto value = [&] {
+            const DocumentLine& line = draft->lines().at(0);
+            if (typedInto == editor->quantity())
+                return line.quantity;
+            return typedInto == editor->unitPrice() ? double(line.unitCents) / 100 : line.discountPercent;
+        };
+        const double before = value();
+        const int height = editor->height();
+        QLineEdit* text = typedInto->lineEdit();
+        focus(text);
+        text->selectAll();
+        QTest::keyClicks(text, QStringLiteral("-5"));
+        FieldNote* note = typedInto->note();
+        QVERIFY(note->isVisible());
+        QTRY_VERIFY(editor->height() > height);
+        QVERIFY(editor->rect().contains(QRect(note->mapTo(editor, QPoint()), note->size())));
+        QVERIFY(note->width() > typedInto->width());
+        QVERIFY(note->height() >= note->heightForWidth(note->width()));
+        QTest::keyClick(text, Qt::Key_Home);
+        QTest::keyClick(text, Qt::Key_Delete);
+        QCOMPARE(value(), 5.0);
+        QVERIFY(!note->isVisible());
+        QTRY_COMPARE(editor->height(), height);
+
+        // Refused again, the text leaves the value the line had before the typing began; told of one line, the note
+        // is not left under another line of the same values.
+        QTest::keyClicks(text, QStringLiteral("-"));
+        QVERIFY(note->isVisible());
+        QCOMPARE(value(), before);
+        lines->view()->editRow(1);
+        QVERIFY(!note->isVisible());
+    }
+
+    // Two fields refused at once: both notes stand whole under the description, one under the other.
+    void twoNotesStandTogether()
+    {
+        EditorHarness h;
+        auto draft = h.f->draft(DocumentKind::invoice, {BillingFixture::line(700)}, h.f->client());
+        DocumentLineRow* editor = h.open(draft).linesSection()->editor();
+        for (DecimalField* field :
+            {static_cast<DecimalField*>(editor->quantity()), static_cast<DecimalField*>(editor->unitPrice())}) {
+            focus(field->lineEdit());
+            field->lineEdit()->selectAll();
+            QTest::keyClicks(field->lineEdit(), QStringLiteral("-1"));
+        }
+        const FieldNote* first = editor->quantity()->note();
+        const FieldNote* second = editor->unitPrice()->note();
+        QVERIFY(first->isVisible() && second->isVisible());
+        QTRY_VERIFY(editor->rect().contains(QRect(second->mapTo(editor, QPoint()), second->size())));
+        QVERIFY(editor->rect().contains(QRect(first->mapTo(editor, QPoint()), first->size())));
+        QVERIFY(first->geometry().bottom() < second->geometry().top());
+        for (const FieldNote* note : {first, second})
+            QVERIFY(note->height() >= note->heightForWidth(note->width()));
     }
 
     // The painted rows are kept between paints: a line changed elsewhere is painted anew, the others as they were.

@@ -1,3 +1,4 @@
+#include "../kit/AmountTyping.h"
 #include "../shell/ShellHarness.h"
 
 #include "jobs/JobDetailView.h"
@@ -22,6 +23,8 @@
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
+
+#include <cmath>
 
 namespace {
 
@@ -335,6 +338,28 @@ private slots:
         QTRY_VERIFY(notes->hasFocus());
         QCOMPARE(date->dateTime(), pulledDate.addDays(1));
         QCOMPARE(w.job->date(), pulledDate.addDays(1));
+    }
+
+    // The price reads what is typed as every amount field does, and a blank price is no price.
+    void typedPrices_data() { AmountTyping::rows(NumericEntry::amountLimitCents, std::nullopt); }
+    void typedPrices()
+    {
+        Workshop w;
+        w.job->setPrice(double(AmountTyping::startCents) / 100);
+        auto page = w.page(w.wiring());
+        page->show();
+        QApplication::setActiveWindow(page.get());
+        settle();
+        const auto cents = [&w]() -> std::optional<qint64> {
+            const std::optional<double> price = w.job->price();
+            if (!price)
+                return std::nullopt;
+            // Held as the very double of its cents, or told apart from them.
+            const qint64 rounded = std::llround(*price * 100);
+            return double(rounded) / 100 == *price ? rounded : -1;
+        };
+        AmountTyping::typeAndLeave(page->findChild<EuroField*>(QStringLiteral("jobPrice")),
+            page->findChild<QPlainTextEdit*>(QStringLiteral("jobNotes")), cents);
     }
 
     // Typing in the notes, or a change elsewhere in the library, leaves the header and the curve as they stand; a

@@ -2,7 +2,9 @@
 #include "kit/EditingFocus.h"
 #include "kit/FieldNote.h"
 
+#include <QApplication>
 #include <QFocusEvent>
+#include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -78,6 +80,14 @@ struct Form {
     {
         stored = text;
         field->follow();
+    }
+
+    // Text typed through the input method, as letters with accents come.
+    void compose(const QString& text)
+    {
+        QInputMethodEvent event;
+        event.setCommitString(text);
+        QApplication::sendEvent(control, &event);
     }
 
     void typeAtEnd(const QString& text)
@@ -222,6 +232,60 @@ private slots:
         QTest::keyClick(form.control, Qt::Key_Return);
         QTest::keyClicks(form.control, QStringLiteral("AV"));
         QCOMPARE(form.stored, QStringLiteral("Vidange\r\nPneus\nAV"));
+    }
+
+    // Return typed after a lone carriage return is a line end of its own: the stored text reads as the two breaks
+    // the user sees.
+    void aLineEndTypedAfterALoneCarriageReturn_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("place");
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("between the lines") << "a\rb" << 2 << "a\r\r\nb"
+                                           << "a\n\nb";
+        QTest::newRow("at the end") << "a\r" << 2 << "a\r\r\n"
+                                    << "a\n\n";
+        QTest::newRow("after a whole CR LF") << "a\r\nb" << 2 << "a\r\n\nb"
+                                             << "a\n\nb";
+    }
+
+    void aLineEndTypedAfterALoneCarriageReturn()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, place);
+        QFETCH(QString, stored);
+        QFETCH(QString, shown);
+        Form form(true, text);
+        QVERIFY(showAndFocus(form, form.control));
+        form.select(place, place);
+        QTest::keyClick(form.control, Qt::Key_Return);
+        QCOMPARE(form.stored, stored);
+        QCOMPARE(form.shown(), shown);
+        form.elsewhere->setFocus(Qt::TabFocusReason);
+        QCOMPARE(form.shown(), shown);
+    }
+
+    // A pull that keeps the words the user typed and adds others around them: the user's next words land among his
+    // own, and nothing tells him his text was lost.
+    void typingAgainAfterAPullThatKeptTheText_data() { controls(); }
+    void typingAgainAfterAPullThatKeptTheText()
+    {
+        QFETCH(bool, multiLine);
+        Form form(multiLine, QStringLiteral("Embrayage usé."));
+        QVERIFY(showAndFocus(form, form.control));
+        form.select(10, 10);
+        form.compose(QStringLiteral("très "));
+        QCOMPARE(form.stored, QStringLiteral("Embrayage très usé."));
+        form.changeElsewhere(QStringLiteral("Gros Embrayage très usé. Disque ok."));
+        QVERIFY(!form.field->lostEdit());
+        form.select(10, 10);
+        form.compose(QStringLiteral("très "));
+        QCOMPARE(form.stored, QStringLiteral("Gros Embrayage très très usé. Disque ok."));
+        QVERIFY(!form.field->lostEdit());
+        QVERIFY(!form.note->isVisible());
+        form.elsewhere->setFocus(Qt::TabFocusReason);
+        QCOMPARE(form.shown(), QStringLiteral("Gros Embrayage très très usé. Disque ok."));
     }
 
     // A stored text longer than a line can hold is shown read-only: no key writes back the part it shows.

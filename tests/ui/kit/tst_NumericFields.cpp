@@ -1,7 +1,9 @@
 #include "kit/EuroField.h"
+#include "kit/FieldNote.h"
 #include "kit/IntField.h"
 #include "kit/QuantityField.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QTest>
 #include <QVBoxLayout>
@@ -88,11 +90,13 @@ private slots:
         QTest::newRow("thousands as shown") << "1\u202F234,50" << V(1234.5) << "1\u202F234,50" << V(1234.5);
         QTest::newRow("no-break space in thousands") << "1\u00A0234,5" << V(1234.5) << "1\u202F234,50" << V(1234.5);
         QTest::newRow("millions") << "1234567,8" << V(1234567.8) << "1\u202F234\u202F567,80" << V(1234567.8);
-        QTest::newRow("point as thousands") << "1.234,56" << V(1.234) << "1,23" << V(1.23);
-        QTest::newRow("three decimals") << "1,234" << V(1.234) << "1,23" << V(1.23);
+        QTest::newRow("point as thousands") << "1.234,56" << V(1234.56) << "1\u202F234,56" << V(1234.56);
+        QTest::newRow("comma as thousands") << "1,234.56" << V(1234.56) << "1\u202F234,56" << V(1234.56);
+        QTest::newRow("three decimals") << "1,234" << V(1.23) << "1,23" << V(1.23);
+        QTest::newRow("half a cent") << "1,005" << V(1.01) << "1,01" << V(1.01);
         QTest::newRow("letters") << "abc" << V() << "" << V();
         QTest::newRow("trailing letters") << "12abc" << V(12) << "12,00" << V(12);
-        QTest::newRow("minus dropped") << "-5" << V(5) << "5,00" << V(5);
+        QTest::newRow("minus refused") << "-5" << V(7) << "7,00" << V(7);
         QTest::newRow("whole") << "200" << V(200) << "200,00" << V(200);
         QTest::newRow("zero") << "0" << V(0) << "0,00" << V(0);
     }
@@ -153,34 +157,61 @@ private slots:
         QCOMPARE(stored.value, value);
     }
 
+    // A quantity reads as an amount does, without its rounding while typed; a refused text keeps the quantity stored
+    // before and says why.
     void quantityTyping_data()
     {
         QTest::addColumn<QString>("typed");
-        QTest::addColumn<double>("value");
+        QTest::addColumn<double>("whileTyping");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("cleared is zero") << "" << 0.0 << "0";
-        QTest::newRow("letters are zero") << "abc" << 0.0 << "0";
-        QTest::newRow("half") << "1,5" << 1.5 << "1,5";
-        QTest::newRow("two separators keep the value") << "2.5.1" << 2.5 << "2,5";
-        QTest::newRow("three decimals") << "0,333" << 0.33 << "0,33";
+        QTest::addColumn<double>("afterwards");
+        QTest::addColumn<QString>("refusal");
+        const QString none;
+        QTest::newRow("cleared is zero") << "" << 0.0 << "0" << 0.0 << none;
+        QTest::newRow("letters are zero") << "abc" << 0.0 << "0" << 0.0 << none;
+        QTest::newRow("half") << "1,5" << 1.5 << "1,5" << 1.5 << none;
+        QTest::newRow("point alone") << "2.5" << 2.5 << "2,5" << 2.5 << none;
+        QTest::newRow("three decimals") << "0,333" << 0.333 << "0,33" << 0.33 << none;
+        QTest::newRow("point groups, comma decimal") << "1.234,5" << 1234.5 << "1234,5" << 1234.5 << none;
+        QTest::newRow("comma groups, point decimal") << "1,234.5" << 1234.5 << "1234,5" << 1234.5 << none;
+        QTest::newRow("limit itself") << "1000000" << 1'000'000.0 << "1000000" << 1'000'000.0 << none;
+        const QString beyond = QStringLiteral("Quantité refusée : plus de 1\u202F000\u202F000.");
+        QTest::newRow("one digit too many") << "10000000" << 1.0 << "1" << 1.0 << beyond;
+        QTest::newRow("a half over the limit") << "1000000,5" << 1.0 << "1" << 1.0 << beyond;
+        QTest::newRow("thirty digits") << QString(30, u'9') << 1.0 << "1" << 1.0 << beyond;
+        QTest::newRow("minus") << "-2" << 1.0 << "1" << 1.0
+                               << QStringLiteral("Quantité refusée : pas de nombre négatif ici.");
+        const QString unreadable = QStringLiteral("Quantité refusée : illisible (ex. 2,5).");
+        QTest::newRow("points alone as groups") << "2.5.1" << 1.0 << "1" << 1.0 << unreadable;
+        QTest::newRow("two decimal marks") << "1,5,2" << 1.0 << "1" << 1.0 << unreadable;
     }
 
     void quantityTyping()
     {
         QFETCH(QString, typed);
-        QFETCH(double, value);
+        QFETCH(double, whileTyping);
         QFETCH(QString, shown);
+        QFETCH(double, afterwards);
+        QFETCH(QString, refusal);
         Stored<double> stored{1.0};
         auto* field = new QuantityField(QStringLiteral("Qté"), stored.binding());
+        field->setLimit(1'000'000);
+        field->setSubject(QStringLiteral("Quantité"));
         Form form(field);
         QVERIFY(show(form));
         QCOMPARE(field->lineEdit()->text(), QStringLiteral("1"));
         QCOMPARE(field->lineEdit()->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignRight);
         QVERIFY(focus(field->lineEdit()));
         retype(field->lineEdit(), typed);
+        QCOMPARE(stored.value, whileTyping);
+        QCOMPARE(field->lineEdit()->text(), typed);
+        QCOMPARE(field->note()->isVisible(), !refusal.isEmpty());
+        QCOMPARE(field->note()->label()->text(), refusal);
+        QCOMPARE(field->lineEdit()->accessibleDescription(), refusal);
         QVERIFY(focus(form.other));
         QCOMPARE(field->lineEdit()->text(), shown);
-        QCOMPARE(stored.value, value);
+        QCOMPARE(stored.value, afterwards);
+        QCOMPARE(field->note()->isVisible(), !refusal.isEmpty());
     }
 
     void quantityFormat_data()
@@ -207,7 +238,9 @@ private slots:
         QCOMPARE(EuroField::format(12.5), QStringLiteral("12,50"));
         QCOMPARE(EuroField::format(450), QStringLiteral("450,00"));
         QCOMPARE(EuroField::format(1234.5), QStringLiteral("1\u202F234,50"));
-        QCOMPARE(EuroField::format(0.125), QStringLiteral("0,12"));
+        QCOMPARE(EuroField::format(0.125), QStringLiteral("0,13"));
+        QCOMPARE(EuroField::format(1.005), QStringLiteral("1,01"));
+        QCOMPARE(EuroField::format(-0.125), QStringLiteral("-0,13"));
         QCOMPARE(IntField::format(std::nullopt, true), QString());
         QCOMPARE(IntField::format(12345, true), QStringLiteral("12\u202F345"));
         QCOMPARE(IntField::format(-12345, false), QStringLiteral("-12345"));
@@ -273,6 +306,47 @@ private slots:
         QTest::keyClick(field->lineEdit(), Qt::Key_Backspace);
         QCOMPARE(field->lineEdit()->text(), QStringLiteral("1\u202F234,5"));
         QCOMPARE(stored.value, std::optional<double>(1234.5));
+    }
+
+    // A refused text takes back what its first keystrokes stored and says why under the field; the note stays after
+    // the field shows the stored amount again, and goes once an amount is typed or the amount changes elsewhere.
+    void aRefusalIsTold()
+    {
+        Stored<std::optional<double>> stored{7.0};
+        auto* field = new EuroField(QStringLiteral("Prix"), stored.binding());
+        field->setLimitCents(100'000'000);
+        Form form(field);
+        QVERIFY(show(form));
+        QVERIFY(!field->note()->isVisible());
+        QVERIFY(focus(field->lineEdit()));
+        retype(field->lineEdit(), QStringLiteral("1000000,0"));
+        QCOMPARE(stored.value, std::optional<double>(1'000'000));
+        QTest::keyClick(field->lineEdit(), '1');
+        QCOMPARE(stored.value, std::optional<double>(7));
+        const QString why = QStringLiteral("Montant refusé : plus de 1\u202F000\u202F000,00\u00A0€.");
+        QVERIFY(field->note()->isVisible());
+        QCOMPARE(field->note()->label()->text(), why);
+        QCOMPARE(field->note()->accessibleName(), why);
+        QCOMPARE(field->lineEdit()->accessibleDescription(), why);
+        QCOMPARE(field->lineEdit()->text(), QStringLiteral("1000000,01"));
+        QVERIFY(focus(form.other));
+        QCOMPARE(field->lineEdit()->text(), QStringLiteral("7,00"));
+        QVERIFY(field->note()->isVisible());
+
+        QVERIFY(focus(field->lineEdit()));
+        QVERIFY(field->note()->isVisible());
+        retype(field->lineEdit(), QStringLiteral("8"));
+        QVERIFY(!field->note()->isVisible());
+        QCOMPARE(field->lineEdit()->accessibleDescription(), QString());
+
+        retype(field->lineEdit(), QStringLiteral("-8"));
+        QCOMPARE(stored.value, std::optional<double>(7));
+        QVERIFY(focus(form.other));
+        QVERIFY(field->note()->isVisible());
+        stored.value = 9.0;
+        field->boundValueChanged();
+        QCOMPARE(field->lineEdit()->text(), QStringLiteral("9,00"));
+        QVERIFY(!field->note()->isVisible());
     }
 
     void intFieldFollowsItsValueWhenNotEditing()
