@@ -69,9 +69,9 @@ public:
     static QString changedMessage(const QStringList& names);
     // The status of a run that did not send files it found nothing readable for (by their names).
     static QString unreadableMessage(const QStringList& names);
-    // The settings key of the uuids of records the account deleted, as this library learnt it.
+    // The settings keys where an earlier version kept the uuids of records the account deleted and the files found
+    // to differ from their records; the first start moves them into the library and removes them.
     static QString deletedRecordsKey(qint64 account);
-    // The settings key of the files of an account found to differ from their records, kept across restarts.
     static QString changedContentsKey(qint64 account);
 
     // Where a file whose bytes differ from its record's lies, its digest in the record, and its size and time of
@@ -160,9 +160,7 @@ private:
     void setUnsent(bool unsent);
     void setPendingRequests(int count);
     void fail(const SyncFailure& failure);
-    void loadChangedContents();
-    void storeChangedContents();
-    void storeDeletedRecords();
+    void adoptSettingsMemories();
 
     bool changedDuringRun();
     bool uploadWaits() const;

@@ -83,8 +83,7 @@ SyncChangedContent changedContent(const QString& path, const QString& digest)
 
 void forgetChanged(SyncState& state, const QString& uuid)
 {
-    if (state.changedContents.remove(uuid) > 0 && state.changedContentsChanged)
-        state.changedContentsChanged();
+    state.changedContents.remove(uuid);
 }
 
 template <class Content> SyncStep upload(SyncState& state, QString token)
@@ -131,8 +130,6 @@ template <class Content> SyncStep upload(SyncState& state, QString token)
             new ContentReader(*path, Content::size(*owner), digest));
         const auto refuseChanged = [&] {
             state.changedContents.insert(uuid, changedContent(*path, digest));
-            if (state.changedContentsChanged)
-                state.changedContentsChanged();
             hold(state.changedFiles);
         };
         if (!source->open(QIODevice::ReadOnly)) {
