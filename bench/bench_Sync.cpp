@@ -18,6 +18,7 @@
 #include "support/ClientTree.h"
 
 #include "account/APIClient.h"
+#include "library/OpenLibrary.h"
 #include "model/BillingDocument.h"
 #include "model/Client.h"
 #include "model/Expense.h"
@@ -54,7 +55,8 @@ struct Library {
     QTemporaryDir dir;
     QString folder = dir.filePath(QStringLiteral("library"));
     Settings settings{dir.filePath(QStringLiteral("settings.ini"))};
-    std::unique_ptr<ModelContext> context;
+    std::unique_ptr<OpenLibrary> library;
+    ModelContext* context = nullptr; // the library's
     std::unique_ptr<SyncEngine> engine;
 
     Library(FakeServer& server, QNetworkAccessManager& network, qint64 account, const QString& token)
@@ -65,15 +67,12 @@ struct Library {
     {
         settings.setValue(APIClient::serverKey, baseUrl);
         QDir().mkpath(folder);
-        context = TestStore::open(folder);
-        engine = std::make_unique<SyncEngine>(context.get(), account, APIClient(&network, &settings), &settings, folder,
+        library = std::make_unique<OpenLibrary>(TestStore::open(folder));
+        context = &library->context();
+        engine = std::make_unique<SyncEngine>(*library, account, APIClient(&network, &settings), &settings,
             [token]() -> QCoro::Task<std::optional<QString>> { co_return token; });
     }
-    ~Library()
-    {
-        engine.reset();
-        context.reset();
-    }
+    ~Library() { engine.reset(); }
     // Runs the event loop until the run ends, however long it takes.
     bool sync()
     {
@@ -342,8 +341,8 @@ PullRun pullDeletions(FakeServer& server, QNetworkAccessManager& network, int re
     server.setPullPageSize(perPage);
     QElapsedTimer timer;
     timer.start();
-    a.engine = std::make_unique<SyncEngine>(a.context.get(), account.id, APIClient(&network, &a.settings), &a.settings,
-        a.folder, [token = account.token]() -> QCoro::Task<std::optional<QString>> { co_return token; });
+    a.engine = std::make_unique<SyncEngine>(*a.library, account.id, APIClient(&network, &a.settings), &a.settings,
+        [token = account.token]() -> QCoro::Task<std::optional<QString>> { co_return token; });
     const bool ok = a.sync() && a.context->fetchCount<Client>() == 0;
     const double seconds = double(timer.nsecsElapsed()) / 1e9;
     server.setPullPageSize(500);

@@ -7,6 +7,7 @@
 #include "account/Keychain.h"
 #include "account/SecretStore.h"
 #include "billing/PendingNumbering.h"
+#include "library/OpenLibrary.h"
 #include "model/BillingDocument.h"
 #include "model/Client.h"
 #include "model/Job.h"
@@ -110,11 +111,12 @@ SyncEngine::TokenProvider SyncEngine::secretToken(SecretStore* secrets)
     };
 }
 
-SyncEngine::SyncEngine(ModelContext* context, qint64 accountID, const APIClient& api, Settings* settings,
-    const QString& libraryFolder, TokenProvider tokenProvider, QObject* parent)
-    : QObject(parent), m_state(this, context, accountID, api, settings, libraryFolder),
+SyncEngine::SyncEngine(OpenLibrary& library, qint64 accountID, const APIClient& api, Settings* settings,
+    TokenProvider tokenProvider, QObject* parent)
+    : QObject(parent), m_state(this, &library.context(), accountID, api, settings, library.folder()),
       m_tokenProvider(std::move(tokenProvider))
 {
+    ModelContext* context = &library.context();
     m_state.fileArrived = [this](const QString& uuid) { emit fileArrived(uuid); };
     adoptSettingsMemories();
     const QVariant last = settings->value(lastSyncKey(accountID));

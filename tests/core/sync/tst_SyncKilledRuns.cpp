@@ -2,6 +2,7 @@
 #include "Await.h"
 #include "TestStore.h"
 
+#include "library/OpenLibrary.h"
 #include "model/Client.h"
 #include "model/ModelContext.h"
 #include "model/PendingDeletion.h"
@@ -46,13 +47,13 @@ int syncDesk(const QString& spec)
 {
     const QStringList parts = spec.split(u'\n');
     Settings settings(settingsOf(parts.at(0)));
-    auto context = ModelContext::open(libraryOf(parts.at(0)));
-    if (!context)
+    auto library = OpenLibrary::open(libraryOf(parts.at(0)));
+    if (!library)
         return 2;
     QNetworkAccessManager network;
     const QString token = parts.at(2);
-    SyncEngine engine(context.value().get(), parts.at(1).toLongLong(), APIClient(&network, &settings), &settings,
-        libraryOf(parts.at(0)), [token]() -> QCoro::Task<std::optional<QString>> { co_return fixedToken(token); });
+    SyncEngine engine(*library.value(), parts.at(1).toLongLong(), APIClient(&network, &settings), &settings,
+        [token]() -> QCoro::Task<std::optional<QString>> { co_return fixedToken(token); });
     Await::done(engine.sync());
     return engine.status() == SyncEngine::Status::idle() ? 0 : 1;
 }
@@ -81,10 +82,10 @@ class TestSyncKilledRuns : public QObject {
     SyncEngine::Status syncHere(const QString& folder, const std::function<void(ModelContext&)>& before = {})
     {
         Settings settings(settingsOf(folder));
-        auto context = TestStore::open(libraryOf(folder));
+        OpenLibrary library(TestStore::open(libraryOf(folder)));
         if (before)
-            before(*context);
-        SyncEngine engine(context.get(), m_account, m_fixture.api(), &settings, libraryOf(folder),
+            before(library.context());
+        SyncEngine engine(library, m_account, m_fixture.api(), &settings,
             [this]() -> QCoro::Task<std::optional<QString>> { co_return fixedToken(m_token); });
         Await::done(engine.sync());
         return engine.status();

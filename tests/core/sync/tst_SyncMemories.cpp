@@ -61,7 +61,7 @@ private slots:
         QVERIFY(!side->settings.contains(SyncEngine::changedContentsKey(side->account)));
         side->close();
         side->open();
-        const SyncChangedContents kept(side->context.get());
+        const SyncChangedContents kept(side->context);
         QCOMPARE(kept.size(), 1);
         const auto found = kept.constFind(uuid);
         QVERIFY(found != kept.cend());

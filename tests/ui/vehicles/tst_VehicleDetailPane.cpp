@@ -75,7 +75,7 @@ struct Garage {
             };
         }
         pane = std::make_unique<VehicleDetailPane>(
-            s.environment(), wiring, s.context.get(), s.view->navigator(), golf, [this] {
+            s.environment(), wiring, s.context, s.view->navigator(), golf, [this] {
                 ++deletedCalls;
                 vehicleGoneAtOnDeleted = golf->isDeleted();
             });
