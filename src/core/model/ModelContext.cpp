@@ -3,7 +3,6 @@
 #include "TuneFile.h"
 #include "store/LibraryLock.h"
 #include "store/StoreFile.h"
-#include "store/StoreNotifier.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -173,7 +172,6 @@ Result<void, StoreError> ModelContext::save()
     m_deletedRows.clear();
     m_autosaveTimer.stop();
     emit saved();
-    emit StoreNotifier::instance().didSave(this);
     return {};
 }
 

@@ -133,7 +133,7 @@ signals:
     // Posted once per turn of the event loop for each type whose records were inserted, changed or deleted:
     // what list models follow.
     void contentChanged(RecordType type);
-    // A save of this context wrote its changes; StoreNotifier::didSave follows every save of any context.
+    // A save of this context wrote its changes.
     void saved();
     // The automatic save failed; the changes stay pending and the next change or save tries again.
     void autosaveFailed(const StoreError& error);
