@@ -335,6 +335,8 @@ PullRun pullDeletions(FakeServer& server, QNetworkAccessManager& network, int re
     for (const auto& client : a.context->fetch<Client>())
         stored.putRecord(QStringLiteral("client"), client->uuid(), {}, true);
     remember(*a.context, remembered);
+    // What earlier runs wrote has long reached the store file itself.
+    (void)a.context->saveAndCheckpoint();
     a.engine.reset();
     a.settings.sync();
 

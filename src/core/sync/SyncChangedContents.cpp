@@ -11,28 +11,28 @@ constexpr quint8 format = 1;
 
 } // namespace
 
-SyncChangedContents::SyncChangedContents(ModelContext* context) : m_context(context)
+qsizetype SyncChangedContents::size() const
 {
-    const StoreMemory::Set& stored = context->memory(memorySet);
-    m_contents.reserve(stored.size());
-    for (auto it = stored.cbegin(); it != stored.cend(); ++it) {
-        if (const std::optional<SyncChangedContent> content = decode(it.value()))
-            m_contents.insert(it.key(), *content);
-    }
+    return m_context->memory(memorySet).size();
+}
+
+std::optional<SyncChangedContent> SyncChangedContents::find(const QString& uuid) const
+{
+    const StoreMemory::Set& stored = m_context->memory(memorySet);
+    const auto found = stored.constFind(uuid);
+    if (found == stored.cend())
+        return std::nullopt;
+    return decode(*found);
 }
 
 void SyncChangedContents::insert(const QString& uuid, const SyncChangedContent& content)
 {
-    m_contents.insert(uuid, content);
     m_context->remember(memorySet, uuid, encode(content));
 }
 
-qsizetype SyncChangedContents::remove(const QString& uuid)
+void SyncChangedContents::remove(const QString& uuid)
 {
-    const qsizetype removed = m_contents.remove(uuid) ? 1 : 0;
-    if (removed > 0)
-        m_context->forget(memorySet, uuid);
-    return removed;
+    m_context->forget(memorySet, uuid);
 }
 
 QByteArray SyncChangedContents::encode(const SyncChangedContent& content)

@@ -2,7 +2,6 @@
 
 #include <QByteArray>
 #include <QDateTime>
-#include <QHash>
 #include <QString>
 
 #include <optional>
@@ -20,21 +19,18 @@ struct SyncChangedContent {
 };
 
 // The contents found to differ from their records, by the uuid of their record, kept in the library's store so that a
-// restart does not read and send the same bytes again. Read from the store once, then written through to it; the
-// library's next save keeps them.
+// restart does not read and send the same bytes again. Each is read from the store when asked for, and written
+// through to it; the library's next save keeps them.
 class SyncChangedContents {
 public:
-    using Map = QHash<QString, SyncChangedContent>;
     static inline const QString memorySet = QStringLiteral("sync.changed");
 
-    explicit SyncChangedContents(ModelContext* context);
+    explicit SyncChangedContents(ModelContext* context) : m_context(context) { }
 
-    bool isEmpty() const { return m_contents.isEmpty(); }
-    qsizetype size() const { return m_contents.size(); }
-    Map::const_iterator constFind(const QString& uuid) const { return m_contents.constFind(uuid); }
-    Map::const_iterator cend() const { return m_contents.cend(); }
+    qsizetype size() const;
+    std::optional<SyncChangedContent> find(const QString& uuid) const;
     void insert(const QString& uuid, const SyncChangedContent& content);
-    qsizetype remove(const QString& uuid);
+    void remove(const QString& uuid);
 
     // The bytes an entry is kept as, and the entry they hold (nothing when they hold none).
     static QByteArray encode(const SyncChangedContent& content);
@@ -42,5 +38,4 @@ public:
 
 private:
     ModelContext* m_context;
-    Map m_contents;
 };

@@ -120,8 +120,7 @@ template <class Content> SyncStep upload(SyncState& state, QString token)
         }
         // A file whose bytes were found to differ from its record's is not read again until the file or the record
         // changes; it is named at every run meanwhile.
-        const auto changed = state.changedContents.constFind(uuid);
-        if (changed != state.changedContents.cend() && *changed == changedContent(*path, digest)) {
+        if (state.changedContents.find(uuid) == changedContent(*path, digest)) {
             hold(state.changedFiles);
             continue;
         }

@@ -63,9 +63,8 @@ private slots:
         side->open();
         const SyncChangedContents kept(side->context);
         QCOMPARE(kept.size(), 1);
-        const auto found = kept.constFind(uuid);
-        QVERIFY(found != kept.cend());
-        QCOMPARE(*found, (SyncChangedContent{QStringLiteral("/tmp/a.bin"), QStringLiteral("ab12"), 42, modified}));
+        QCOMPARE(kept.find(uuid),
+            std::optional(SyncChangedContent{QStringLiteral("/tmp/a.bin"), QStringLiteral("ab12"), 42, modified}));
     }
 
     // The deletions live in the library: a copy of it opened on another desk, with settings of its own, keeps them.
