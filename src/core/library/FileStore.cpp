@@ -191,6 +191,18 @@ QString filesFolder()
     return folder;
 }
 
+QString filesFolder(const ModelContext& context)
+{
+    const QString folder = QDir(context.folder()).filePath(filesName);
+    QDir().mkpath(folder);
+    return folder;
+}
+
+bool isLocal(const ModelContext& context)
+{
+    return QDir(context.folder()) == QDir(libraryFolder(LibraryID::local()));
+}
+
 bool libraryExists(const LibraryID& id)
 {
     return QFileInfo::exists(QDir(libraryFolder(id)).filePath(storeName));

@@ -67,6 +67,10 @@ QString appFolder();
 
 // The "Files" folder of the active library, created on every read.
 QString filesFolder();
+// The "Files" folder of the library the context was opened on, created on every read.
+QString filesFolder(const ModelContext& context);
+// Whether the context is the local mode's library, whose changes never reach a server.
+bool isLocal(const ModelContext& context);
 
 // True when the library's folder holds "Mervalon.store". Creates nothing.
 bool libraryExists(const LibraryID& id);

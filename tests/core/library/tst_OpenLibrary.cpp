@@ -82,8 +82,8 @@ private slots:
         library.context().insert(expense);
         QVERIFY(library.attachReceipt(f.source, *expense));
 
-        const QStringList expected{(*added)->storedPath(),
-            QStringLiteral("depenses/") + expense->uuid() + QStringLiteral("/lecture.bin")};
+        const QStringList expected{
+            (*added)->storedPath(), QStringLiteral("depenses/") + expense->uuid() + QStringLiteral("/lecture.bin")};
         QCOMPARE(TwoLibraries::filesOf(library.folder()), expected);
         QCOMPARE(TwoLibraries::filesOf(other.folder()), QStringList());
         QCOMPARE(TwoLibraries::filesOf(FileStore::appFolder()), QStringList());

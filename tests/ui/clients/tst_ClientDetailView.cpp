@@ -238,9 +238,7 @@ private slots:
     void jobDeletedFromItsSheet()
     {
         QFETCH(bool, account);
-        ShellHarness s;
-        if (account)
-            FileStore::activate(FileStore::LibraryID::account(4242));
+        ShellHarness s(account ? FileStore::LibraryID::account(4242) : FileStore::LibraryID::local());
         const auto client = addClient(*s.context, QStringLiteral("Ann"), QStringLiteral("Aerts"));
         const auto vehicle = std::make_shared<Vehicle>();
         client->appendVehicle(vehicle);

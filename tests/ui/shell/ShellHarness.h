@@ -31,9 +31,10 @@ struct ShellHarness {
     std::unique_ptr<ContentView> view;
     QList<Wait> waits;
 
-    ShellHarness()
+    // The store of the library given, the local one unless told.
+    explicit ShellHarness(const FileStore::LibraryID& id = FileStore::LibraryID::local())
     {
-        FileStore::activate(FileStore::LibraryID::local());
+        FileStore::activate(id);
         library = std::make_unique<OpenLibrary>(TestStore::open(FileStore::appFolder()));
         context = &library->context();
     }
