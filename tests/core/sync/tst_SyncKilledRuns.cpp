@@ -43,9 +43,9 @@ std::optional<QString> fixedToken(const QString& token)
     return token;
 }
 
-int syncDesk(const QString& spec)
+int syncDesk(const QString& desk)
 {
-    const QStringList parts = spec.split(u'\n');
+    const QStringList parts = desk.split(u'\n');
     Settings settings(settingsOf(parts.at(0)));
     auto library = OpenLibrary::open(libraryOf(parts.at(0)));
     if (!library)
