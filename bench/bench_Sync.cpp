@@ -8,7 +8,9 @@
 // (c) the peak resident memory after (a); (d) a tune file of 1 GiB uploaded from library A and downloaded into
 // library B, against cp of the same file plus sha256sum of the copy, and (e) the memory that transfer adds to this
 // process. For (d) and (e) the server runs in a process of its own (this program, started with --serve), so that
-// what it holds is not counted here.
+// what it holds is not counted here. (f) A pull of 40 pages of deletions into a library that remembers 100 000
+// deletions and 100 000 changed contents, against the same pull remembering none, and (g) the size of the settings
+// file after it. Started with --memories, it measures (f) and (g) alone.
 
 #include "BenchSupport.h"
 #include "FakeServer.h"
@@ -16,6 +18,7 @@
 #include "support/ClientTree.h"
 
 #include "account/APIClient.h"
+#include "library/OpenLibrary.h"
 #include "model/BillingDocument.h"
 #include "model/Client.h"
 #include "model/Expense.h"
@@ -27,7 +30,9 @@
 #include "platform/Settings.h"
 #include "platform/Sha256.h"
 #include "platform/UuidText.h"
+#include "sync/SyncChangedContents.h"
 #include "sync/SyncEngine.h"
+#include "sync/SyncState.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -35,6 +40,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QFileInfo>
 #include <QNetworkAccessManager>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -49,7 +55,8 @@ struct Library {
     QTemporaryDir dir;
     QString folder = dir.filePath(QStringLiteral("library"));
     Settings settings{dir.filePath(QStringLiteral("settings.ini"))};
-    std::unique_ptr<ModelContext> context;
+    std::unique_ptr<OpenLibrary> library;
+    ModelContext* context = nullptr; // the library's
     std::unique_ptr<SyncEngine> engine;
 
     Library(FakeServer& server, QNetworkAccessManager& network, qint64 account, const QString& token)
@@ -60,15 +67,12 @@ struct Library {
     {
         settings.setValue(APIClient::serverKey, baseUrl);
         QDir().mkpath(folder);
-        context = TestStore::open(folder);
-        engine = std::make_unique<SyncEngine>(context.get(), account, APIClient(&network, &settings), &settings, folder,
+        library = std::make_unique<OpenLibrary>(TestStore::open(folder));
+        context = &library->context();
+        engine = std::make_unique<SyncEngine>(*library, account, APIClient(&network, &settings), &settings,
             [token]() -> QCoro::Task<std::optional<QString>> { co_return token; });
     }
-    ~Library()
-    {
-        engine.reset();
-        context.reset();
-    }
+    ~Library() { engine.reset(); }
     // Runs the event loop until the run ends, however long it takes.
     bool sync()
     {
@@ -295,6 +299,80 @@ std::pair<double, double> largeFile(QNetworkAccessManager& network)
     return {(upload + download) / baseline, double(peak - idle) / 1024};
 }
 
+// Remembered deletions and changed contents, as earlier runs would have left them.
+void remember(ModelContext& context, int count)
+{
+    for (int i = 0; i < count; ++i) {
+        context.remember(SyncDeletedRecords::memorySet, UuidText::make());
+        const SyncChangedContent changed{QStringLiteral("/srv/atelier/Files/%1/ori.bin").arg(i), QString(64, u'a'),
+            1024 + i, QDateTime::currentDateTimeUtc()};
+        context.remember(SyncChangedContents::memorySet, UuidText::make(), SyncChangedContents::encode(changed));
+    }
+    (void)context.save();
+}
+
+struct PullRun {
+    double seconds = 0;
+    qint64 settingsBytes = 0;
+};
+
+// (f): a library of 1 200 clients learns of their deletion in 40 pages; the engine is made and runs once.
+PullRun pullDeletions(FakeServer& server, QNetworkAccessManager& network, int remembered)
+{
+    constexpr int pages = 40;
+    constexpr int perPage = 30;
+    const Account account = newAccount(server);
+    Library a(server, network, account.id, account.token);
+    for (int i = 0; i < pages * perPage; ++i) {
+        auto client = std::make_shared<Client>();
+        client->setLastName(QStringLiteral("Client %1").arg(i));
+        a.context->insert(client);
+    }
+    (void)a.context->save();
+    if (!a.sync())
+        std::printf("the first synchronisation failed\n");
+    FakeServer::Account& stored = *server.account(account.id);
+    for (const auto& client : a.context->fetch<Client>())
+        stored.putRecord(QStringLiteral("client"), client->uuid(), {}, true);
+    remember(*a.context, remembered);
+    // What earlier runs wrote has long reached the store file itself.
+    (void)a.context->saveAndCheckpoint();
+    a.engine.reset();
+    a.settings.sync();
+
+    server.setPullPageSize(perPage);
+    QElapsedTimer timer;
+    timer.start();
+    a.engine = std::make_unique<SyncEngine>(*a.library, account.id, APIClient(&network, &a.settings), &a.settings,
+        [token = account.token]() -> QCoro::Task<std::optional<QString>> { co_return token; });
+    const bool ok = a.sync() && a.context->fetchCount<Client>() == 0;
+    const double seconds = double(timer.nsecsElapsed()) / 1e9;
+    server.setPullPageSize(500);
+    if (!ok)
+        std::printf("the pull of deletions failed\n");
+    a.settings.sync();
+    return {seconds, QFileInfo(a.dir.filePath(QStringLiteral("settings.ini"))).size()};
+}
+
+// (f) and (g): the median of five runs each, taken in turns.
+std::pair<double, double> pullWithMemories(FakeServer& server, QNetworkAccessManager& network)
+{
+    constexpr int remembered = 100000;
+    QList<qint64> none, many;
+    qint64 settingsBytes = 0;
+    for (int i = 0; i < 5; ++i) {
+        none.append(qint64(pullDeletions(server, network, 0).seconds * 1e9));
+        const PullRun run = pullDeletions(server, network, remembered);
+        many.append(qint64(run.seconds * 1e9));
+        settingsBytes = std::max(settingsBytes, run.settingsBytes);
+    }
+    const double without = double(BenchSupport::median(none)) / 1e9;
+    const double with = double(BenchSupport::median(many)) / 1e9;
+    std::printf("pull of 40 pages: %.3f s remembering nothing, %.3f s remembering %d deletions and %d contents\n",
+        without, with, remembered, remembered);
+    return {with / without, double(settingsBytes) / 1024};
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -305,6 +383,14 @@ int main(int argc, char** argv)
         return serve();
     FakeServer server;
     QNetworkAccessManager network;
+    if (argc > 1 && qstrcmp(argv[1], "--memories") == 0) {
+        const auto [ratio, kilobytes] = pullWithMemories(server, network);
+        std::printf(
+            "(f) pull remembering 100 000 deletions and contents / remembering none: ratio %.2f (goal <= 1.2)\n",
+            ratio);
+        std::printf("(g) settings file after (f): %.1f KB (goal <= 64 KB)\n", kilobytes);
+        return 0;
+    }
 
     const double small = pushThenPull(server, network, 1000);
     const double large = pushThenPull(server, network, 10000);
@@ -314,12 +400,16 @@ int main(int argc, char** argv)
     const double idleLarge = idleSync(server, network, 100000);
     const double idle = idleLarge / idleSmall;
     const auto [transfer, added] = largeFile(network);
+    const auto [memories, settingsKilobytes] = pullWithMemories(server, network);
 
     std::printf("(a) per-record cost at 10 000 / at 1 000: ratio %.2f (goal <= 1.5)\n", linear);
     std::printf("(b) sync with nothing new, 100 000 / 1 000 records: ratio %.2f (goal <= 2)\n", idle);
     std::printf("(c) peak resident memory after (a): %ld MB (goal <= 300 MB)\n", peak);
     std::printf("(d) 1 GiB up and down / cp + sha256sum: ratio %.2f (goal <= 2)\n", transfer);
     std::printf("(e) memory added by the 1 GiB transfer: %.0f MB (goal <= 64 MB)\n", added);
+    std::printf(
+        "(f) pull remembering 100 000 deletions and contents / remembering none: ratio %.2f (goal <= 1.2)\n", memories);
+    std::printf("(g) settings file after (f): %.1f KB (goal <= 64 KB)\n", settingsKilobytes);
     std::printf("linear ratio: %.2f\n", linear);
     std::printf("idle ratio: %.2f\n", idle);
     std::printf("peak memory: %ld MB\n", peak);

@@ -258,7 +258,7 @@ Package prepare(const AccountingPeriod& period, const ModelContext& context, con
     }
 
     // A receipt whose stored file is refused as a path is left out; it stays listed in the purchase journal.
-    const QString filesFolder = FileStore::filesFolder();
+    const QString filesFolder = FileStore::filesFolder(context);
     for (const std::shared_ptr<Expense>& expense : expenses) {
         if (!expense->hasReceipt())
             continue;

@@ -24,7 +24,7 @@ QList<std::shared_ptr<Expense>> fromFiles(const QStringList& paths, ModelContext
         auto expense = blank(context, now);
         expense->setSupplier(supplierOf(path));
         // A file that cannot be copied leaves an expense to be completed by hand, marked without receipt.
-        (void)FileStore::attachReceipt(path, *expense);
+        (void)FileStore::attachReceipt(path, *expense, FileStore::filesFolder(context));
         made.append(expense);
     }
     (void)context.save();

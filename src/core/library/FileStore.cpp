@@ -191,6 +191,18 @@ QString filesFolder()
     return folder;
 }
 
+QString filesFolder(const ModelContext& context)
+{
+    const QString folder = QDir(context.folder()).filePath(filesName);
+    QDir().mkpath(folder);
+    return folder;
+}
+
+bool isLocal(const ModelContext& context)
+{
+    return QDir(context.folder()) == QDir(libraryFolder(LibraryID::local()));
+}
+
 bool libraryExists(const LibraryID& id)
 {
     return QFileInfo::exists(QDir(libraryFolder(id)).filePath(storeName));
@@ -268,20 +280,28 @@ std::optional<QString> storedFilePath(const QString& storedPath, const LibraryID
 
 void removeStoredFolder(const QString& storedPath)
 {
+    removeStoredFolder(storedPath, filesFolder());
+}
+
+void removeStoredFolder(const QString& storedPath, const QString& files)
+{
     const qsizetype slash = storedPath.indexOf(QLatin1Char('/'));
     if (slash < 0)
         return;
-    const QString files = filesFolder();
     if (const std::optional<QString> folder = SafePath::fileFolder(files, storedPath.left(slash)))
         SafePath::remove(files, *folder);
 }
 
 FileResult<StoredReceipt> storeReceipt(const QString& sourcePath, const QString& expenseUuid)
 {
+    return storeReceipt(sourcePath, expenseUuid, filesFolder());
+}
+
+FileResult<StoredReceipt> storeReceipt(const QString& sourcePath, const QString& expenseUuid, const QString& files)
+{
     const QFileInfo source(sourcePath);
     if (!source.isFile())
         return FileError{FileError::Code::cannotRead, sourcePath};
-    const QString files = filesFolder();
     const std::optional<QString> folder = SafePath::receiptFolder(files, expenseUuid);
     if (!folder)
         return FileError{FileError::Code::invalidIdentifier, expenseUuid};
@@ -323,14 +343,23 @@ FileResult<StoredReceipt> storeReceipt(const QString& sourcePath, const QString&
 
 void removeReceiptFolder(const QString& expenseUuid)
 {
-    const QString files = filesFolder();
+    removeReceiptFolder(expenseUuid, filesFolder());
+}
+
+void removeReceiptFolder(const QString& expenseUuid, const QString& files)
+{
     if (const std::optional<QString> folder = SafePath::receiptFolder(files, expenseUuid))
         SafePath::remove(files, *folder);
 }
 
 FileResult<void> exportCopy(const QString& storedPath, const QString& targetPath)
 {
-    const std::optional<QString> source = storedFilePath(storedPath);
+    return exportCopy(storedPath, targetPath, filesFolder());
+}
+
+FileResult<void> exportCopy(const QString& storedPath, const QString& targetPath, const QString& files)
+{
+    const std::optional<QString> source = SafePath::storedFile(files, storedPath);
     if (!source)
         return FileError{FileError::Code::invalidName, storedPath};
     const QFileInfo sourceInfo(*source);
@@ -367,10 +396,15 @@ QString backupFolderName(const QDateTime& now)
 
 FileResult<QString> backup(const QString& parentFolder, const QDateTime& now, const PrepareBackup& prepare)
 {
+    return backup(parentFolder, now, prepare, appFolder());
+}
+
+FileResult<QString> backup(
+    const QString& parentFolder, const QDateTime& now, const PrepareBackup& prepare, const QString& source)
+{
     const QString target = QDir(parentFolder).filePath(backupFolderName(now));
     if (!QFileInfo(parentFolder).isDir())
         return FileError{FileError::Code::cannotCreateFolder, target};
-    const QString source = appFolder();
     // A backup inside the folder it copies would copy itself until the disk is full.
     if (SafePath::isStrictlyInside(source, target))
         return FileError{FileError::Code::backupInsideLibrary, target};
@@ -415,7 +449,13 @@ std::optional<QString> url(const TuneFile& file, const LibraryID& in)
 
 FileResult<std::shared_ptr<TuneFile>> add(const QString& path, FileKind kind, const FileOwner& owner)
 {
-    FileResult<StoredFile> stored = copyIn(path);
+    return add(path, kind, owner, filesFolder());
+}
+
+FileResult<std::shared_ptr<TuneFile>> add(
+    const QString& path, FileKind kind, const FileOwner& owner, const QString& files)
+{
+    FileResult<StoredFile> stored = copyIn(path, files);
     if (!stored)
         return stored.error();
     return attach(*stored, kind, owner);
@@ -431,9 +471,15 @@ std::shared_ptr<TuneFile> attach(const StoredFile& stored, FileKind kind, const 
 
 FileResult<QList<std::shared_ptr<TuneFile>>> add(const QStringList& paths, FileKind kind, const FileOwner& owner)
 {
+    return add(paths, kind, owner, filesFolder());
+}
+
+FileResult<QList<std::shared_ptr<TuneFile>>> add(
+    const QStringList& paths, FileKind kind, const FileOwner& owner, const QString& filesFolder)
+{
     QList<std::shared_ptr<TuneFile>> files;
     for (const QString& path : paths) {
-        FileResult<std::shared_ptr<TuneFile>> file = add(path, kind, owner);
+        FileResult<std::shared_ptr<TuneFile>> file = add(path, kind, owner, filesFolder);
         if (!file)
             return file.error();
         files.append(*file);
@@ -443,7 +489,12 @@ FileResult<QList<std::shared_ptr<TuneFile>>> add(const QStringList& paths, FileK
 
 FileResult<void> attachReceipt(const QString& path, Expense& expense)
 {
-    FileResult<StoredReceipt> stored = storeReceipt(path, expense.uuid());
+    return attachReceipt(path, expense, filesFolder());
+}
+
+FileResult<void> attachReceipt(const QString& path, Expense& expense, const QString& files)
+{
+    FileResult<StoredReceipt> stored = storeReceipt(path, expense.uuid(), files);
     if (!stored)
         return stored.error();
     expense.setReceiptName(stored->name);
@@ -455,9 +506,14 @@ FileResult<void> attachReceipt(const QString& path, Expense& expense)
 
 void removeReceipt(Expense& expense)
 {
+    removeReceipt(expense, filesFolder());
+}
+
+void removeReceipt(Expense& expense, const QString& files)
+{
     if (expense.receiptName().isEmpty() && expense.receiptSha256().isEmpty())
         return;
-    removeReceiptFolder(expense.uuid());
+    removeReceiptFolder(expense.uuid(), files);
     expense.setReceiptName(QString());
     expense.setReceiptSha256(QString());
     expense.setUploadedSha(QString());
@@ -469,9 +525,19 @@ void removeStoredFile(const TuneFile& file)
     removeStoredFolder(file.storedPath());
 }
 
+void removeStoredFile(const TuneFile& file, const QString& files)
+{
+    removeStoredFolder(file.storedPath(), files);
+}
+
 // ---- Panels
 
 QCoro::Task<FileResult<void>> exportFile(Panels& panels, std::shared_ptr<TuneFile> file)
+{
+    return exportFile(panels, std::move(file), filesFolder());
+}
+
+QCoro::Task<FileResult<void>> exportFile(Panels& panels, std::shared_ptr<TuneFile> file, QString files)
 {
     // A named request: GCC 12 destroys a braced temporary passed to a coroutine twice.
     const Panels::SaveRequest request{file->originalName(), QStringLiteral("Exporter")};
@@ -479,11 +545,17 @@ QCoro::Task<FileResult<void>> exportFile(Panels& panels, std::shared_ptr<TuneFil
     if (!target || target->isEmpty())
         co_return FileResult<void>();
     // Read after the wait: the synchronisation may have moved the stored file meanwhile.
-    co_return exportCopy(file->storedPath(), *target);
+    co_return exportCopy(file->storedPath(), *target, files);
 }
 
 QCoro::Task<FileResult<std::optional<QString>>> backup(
     Panels& panels, Workspace& workspace, const Clock& clock, PrepareBackup prepare)
+{
+    return backup(panels, workspace, clock, std::move(prepare), appFolder());
+}
+
+QCoro::Task<FileResult<std::optional<QString>>> backup(
+    Panels& panels, Workspace& workspace, const Clock& clock, PrepareBackup prepare, QString libraryFolder)
 {
     Panels::OpenRequest request;
     request.confirmLabel = QStringLiteral("Sauvegarder ici");
@@ -493,7 +565,7 @@ QCoro::Task<FileResult<std::optional<QString>>> backup(
     const QStringList chosen = co_await panels.open(request);
     if (chosen.isEmpty() || chosen.first().isEmpty())
         co_return std::optional<QString>();
-    FileResult<QString> made = backup(chosen.first(), clock.now(), prepare);
+    FileResult<QString> made = backup(chosen.first(), clock.now(), prepare, libraryFolder);
     if (!made)
         co_return made.error();
     workspace.reveal(*made);

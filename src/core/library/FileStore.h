@@ -67,6 +67,10 @@ QString appFolder();
 
 // The "Files" folder of the active library, created on every read.
 QString filesFolder();
+// The "Files" folder of the library the context was opened on, created on every read.
+QString filesFolder(const ModelContext& context);
+// Whether the context is the local mode's library, whose changes never reach a server.
+bool isLocal(const ModelContext& context);
 
 // True when the library's folder holds "Mervalon.store". Creates nothing.
 bool libraryExists(const LibraryID& id);
@@ -108,6 +112,8 @@ std::optional<QString> storedFilePath(const QString& storedPath, const LibraryID
 // Removes the folder of one stored file (Files / uuid), ignoring failures; a stored path without a canonical uuid
 // folder removes nothing.
 void removeStoredFolder(const QString& storedPath);
+// The same in a "Files" folder given (as for every function below that takes one).
+void removeStoredFolder(const QString& storedPath, const QString& filesFolder);
 
 // A receipt stored for an expense: Files / "depenses" / expense uuid / name.
 struct StoredReceipt {
@@ -120,13 +126,17 @@ struct StoredReceipt {
 // Stores a receipt for an expense, replacing any earlier one. The new file is copied and hashed beside the old one
 // first and then swapped in, so a failure leaves the earlier receipt as it was.
 FileResult<StoredReceipt> storeReceipt(const QString& sourcePath, const QString& expenseUuid);
+FileResult<StoredReceipt> storeReceipt(
+    const QString& sourcePath, const QString& expenseUuid, const QString& filesFolder);
 
 // Removes the receipt folder of an expense, ignoring failures.
 void removeReceiptFolder(const QString& expenseUuid);
+void removeReceiptFolder(const QString& expenseUuid, const QString& filesFolder);
 
 // Writes a copy of a stored file to target through a temporary file beside it, renamed over it at the end. The
 // stored file itself is refused as target.
 FileResult<void> exportCopy(const QString& storedPath, const QString& targetPath);
+FileResult<void> exportCopy(const QString& storedPath, const QString& targetPath, const QString& filesFolder);
 
 // "MERVALON Sauvegarde " and the local date and time as yyyy-MM-dd HH'h'mm.
 QString backupFolderName(const QDateTime& now);
@@ -138,6 +148,9 @@ using PrepareBackup = std::function<std::optional<QString>()>;
 // Copies the whole active library folder into a new folder backupFolderName(now) inside parentFolder and gives that
 // folder's path. A backup that fails half-way removes what it had copied.
 FileResult<QString> backup(const QString& parentFolder, const QDateTime& now, const PrepareBackup& prepare);
+// The same of the library folder given.
+FileResult<QString> backup(
+    const QString& parentFolder, const QDateTime& now, const PrepareBackup& prepare, const QString& libraryFolder);
 
 // Saves the context's pending changes, then checkpoints its store so that "Mervalon.store" alone holds every
 // record. A context closed in the meantime has written everything already and needs nothing more.
@@ -153,30 +166,40 @@ std::optional<QString> url(const TuneFile& file, const LibraryID& in);
 // Copies a file into the active library as a new tune file of that kind, hung on the owner; the record's uuid is
 // the name of its folder. On failure no record is made and nothing is left on disk.
 FileResult<std::shared_ptr<TuneFile>> add(const QString& path, FileKind kind, const FileOwner& owner);
+FileResult<std::shared_ptr<TuneFile>> add(
+    const QString& path, FileKind kind, const FileOwner& owner, const QString& filesFolder);
 // Makes the tune file of a copy already stored in the active library and hangs it on the owner.
 std::shared_ptr<TuneFile> attach(const StoredFile& stored, FileKind kind, const FileOwner& owner);
 // Adds the files in order; the first failure stops there and is given, and the files added before it stay added.
 FileResult<QList<std::shared_ptr<TuneFile>>> add(const QStringList& paths, FileKind kind, const FileOwner& owner);
+FileResult<QList<std::shared_ptr<TuneFile>>> add(
+    const QStringList& paths, FileKind kind, const FileOwner& owner, const QString& filesFolder);
 
 // Stores a receipt for the expense, replacing any earlier one, and records its name, digest and size; the server
 // does not hold this content yet. On failure the expense and its earlier receipt stay as they were.
 FileResult<void> attachReceipt(const QString& path, Expense& expense);
+FileResult<void> attachReceipt(const QString& path, Expense& expense, const QString& filesFolder);
 
 // Removes the expense's receipt folder and clears its receipt fields, when it has a receipt name or digest.
 void removeReceipt(Expense& expense);
+void removeReceipt(Expense& expense, const QString& filesFolder);
 
 // Removes the folder of the file's stored copy; the record is not touched.
 void removeStoredFile(const TuneFile& file);
+void removeStoredFile(const TuneFile& file, const QString& filesFolder);
 
 // ---- Panels
 
 // Asks where to save a copy of one stored file and writes it there. A cancelled panel does nothing.
 QCoro::Task<FileResult<void>> exportFile(Panels& panels, std::shared_ptr<TuneFile> file);
+QCoro::Task<FileResult<void>> exportFile(Panels& panels, std::shared_ptr<TuneFile> file, QString filesFolder);
 
 // Asks for a folder, makes the full backup of the active library in it and shows it in the file manager. Gives the
 // backup folder, or nothing when the panel was cancelled.
 QCoro::Task<FileResult<std::optional<QString>>> backup(
     Panels& panels, Workspace& workspace, const Clock& clock, PrepareBackup prepare);
+QCoro::Task<FileResult<std::optional<QString>>> backup(
+    Panels& panels, Workspace& workspace, const Clock& clock, PrepareBackup prepare, QString libraryFolder);
 
 // Asks for files to add; empty when the panel was cancelled.
 QCoro::Task<QStringList> pickFiles(Panels& panels);

@@ -25,8 +25,7 @@ template <class T> bool belongsTo(const std::shared_ptr<T>& record, const ModelC
 // Deletions made in the local library never reach a server.
 void tombstone(const QString& kind, const QString& uuid, ModelContext& context)
 {
-    const std::optional<FileStore::LibraryID> active = FileStore::library();
-    if (active && active->isLocal())
+    if (FileStore::isLocal(context))
         return;
     context.insert(std::make_shared<PendingDeletion>(kind, uuid));
 }
@@ -47,10 +46,11 @@ void tombstones(const Vehicle& vehicle, ModelContext& context)
         tombstones(*job, context);
 }
 
-void removeStoredFiles(const QList<std::shared_ptr<TuneFile>>& files)
+void removeStoredFiles(const QList<std::shared_ptr<TuneFile>>& files, const ModelContext& context)
 {
+    const QString folder = FileStore::filesFolder(context);
     for (const auto& file : files)
-        FileStore::removeStoredFile(*file);
+        FileStore::removeStoredFile(*file, folder);
 }
 
 } // namespace
@@ -60,7 +60,7 @@ void remove(const std::shared_ptr<TuneFile>& file, ModelContext& context)
     if (!belongsTo(file, context))
         return;
     tombstone(QStringLiteral("file"), file->uuid(), context);
-    FileStore::removeStoredFile(*file);
+    FileStore::removeStoredFile(*file, FileStore::filesFolder(context));
     context.remove(file);
 }
 
@@ -69,7 +69,7 @@ void remove(const std::shared_ptr<Job>& job, ModelContext& context)
     if (!belongsTo(job, context))
         return;
     tombstones(*job, context);
-    removeStoredFiles(job->files());
+    removeStoredFiles(job->files(), context);
     context.remove(job);
 }
 
@@ -78,7 +78,7 @@ void remove(const std::shared_ptr<Vehicle>& vehicle, ModelContext& context)
     if (!belongsTo(vehicle, context))
         return;
     tombstones(*vehicle, context);
-    removeStoredFiles(vehicle->allFiles());
+    removeStoredFiles(vehicle->allFiles(), context);
     context.remove(vehicle);
 }
 
@@ -87,7 +87,7 @@ void remove(const std::shared_ptr<Expense>& expense, ModelContext& context)
     if (!belongsTo(expense, context))
         return;
     tombstone(QStringLiteral("expense"), expense->uuid(), context);
-    FileStore::removeReceipt(*expense);
+    FileStore::removeReceipt(*expense, FileStore::filesFolder(context));
     context.remove(expense);
 }
 
@@ -125,7 +125,7 @@ void remove(const std::shared_ptr<Client>& client, ModelContext& context)
         tombstones(*vehicle, context);
         files.append(vehicle->allFiles());
     }
-    removeStoredFiles(files);
+    removeStoredFiles(files, context);
     context.remove(client);
 }
 

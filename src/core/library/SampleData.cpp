@@ -138,11 +138,11 @@ FileResult<std::shared_ptr<Client>> create(ModelContext& context)
 
     const FileOwner owner(vehicle);
     if (FileResult<std::shared_ptr<TuneFile>> added
-        = FileStore::add(working.filePath(stockName), FileKind::original, owner);
+        = FileStore::add(working.filePath(stockName), FileKind::original, owner, FileStore::filesFolder(context));
         !added)
         return added.error();
     if (FileResult<std::shared_ptr<TuneFile>> added
-        = FileStore::add(working.filePath(tunedName), FileKind::modified, owner);
+        = FileStore::add(working.filePath(tunedName), FileKind::modified, owner, FileStore::filesFolder(context));
         !added)
         return added.error();
     return client;

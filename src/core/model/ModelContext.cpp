@@ -3,7 +3,6 @@
 #include "TuneFile.h"
 #include "store/LibraryLock.h"
 #include "store/StoreFile.h"
-#include "store/StoreNotifier.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -19,10 +18,12 @@ Result<std::unique_ptr<ModelContext>, StoreError> ModelContext::open(const QStri
     if (!lock)
         return lock.error();
     StoreFile::Tables tables;
-    auto file = StoreFile::open(QDir(folder).filePath(storeFileName), Record::storeSchema(), tables);
+    StoreMemory memory;
+    auto file = StoreFile::open(QDir(folder).filePath(storeFileName), Record::storeSchema(), tables, memory);
     if (!file)
         return file.error();
     std::unique_ptr<ModelContext> context(new ModelContext(folder, std::move(lock).value(), std::move(file).value()));
+    context->m_memory = std::move(memory);
     for (int i = 0; i < recordTypeCount; ++i) {
         auto& records = context->m_records[i];
         records.reserve(tables[i].size());
@@ -58,7 +59,8 @@ ModelContext::~ModelContext()
     m_autosaveTimer.stop();
     // Nobody is left to hear about this last save, so it announces nothing.
     if (hasChanges())
-        (void)m_file->write(m_deletedRows, std::vector<TableRow*>(m_pending.begin(), m_pending.end()));
+        (void)m_file->write(
+            m_deletedRows, std::vector<TableRow*>(m_pending.begin(), m_pending.end()), m_memory.changes());
     for (auto& table : m_records) {
         for (const auto& record : table) {
             record->m_context = nullptr;
@@ -131,9 +133,23 @@ void ModelContext::remove(const std::shared_ptr<Record>& record)
     scheduleAutosave();
 }
 
+void ModelContext::remember(const QString& set, const QString& key, const QByteArray& value)
+{
+    m_memory.put(set, key, value);
+    if (m_memory.hasChanges())
+        scheduleAutosave();
+}
+
+void ModelContext::forget(const QString& set, const QString& key)
+{
+    m_memory.remove(set, key);
+    if (m_memory.hasChanges())
+        scheduleAutosave();
+}
+
 bool ModelContext::hasChanges() const
 {
-    return !m_pending.empty() || !m_deletedRows.empty();
+    return !m_pending.empty() || !m_deletedRows.empty() || m_memory.hasChanges();
 }
 
 Result<void, StoreError> ModelContext::save()
@@ -144,9 +160,10 @@ Result<void, StoreError> ModelContext::save()
     std::sort(rows.begin(), rows.end(), [](const Record* a, const Record* b) {
         return std::pair(a->type(), a->m_rowId) < std::pair(b->type(), b->m_rowId);
     });
-    auto written = m_file->write(m_deletedRows, std::vector<TableRow*>(rows.begin(), rows.end()));
+    auto written = m_file->write(m_deletedRows, std::vector<TableRow*>(rows.begin(), rows.end()), m_memory.changes());
     if (!written)
         return written;
+    m_memory.written();
     for (Record* record : rows) {
         record->m_pending = false;
         record->m_stored = true;
@@ -155,7 +172,6 @@ Result<void, StoreError> ModelContext::save()
     m_deletedRows.clear();
     m_autosaveTimer.stop();
     emit saved();
-    emit StoreNotifier::instance().didSave(this);
     return {};
 }
 

@@ -4,6 +4,7 @@
 #include "Record.h"
 #include "store/FetchDescriptor.h"
 #include "store/StoreError.h"
+#include "store/StoreMemory.h"
 
 #include <QFuture>
 #include <QList>
@@ -30,6 +31,10 @@ class StoreFile;
 // Links are kept consistent on both sides. Deleting a record applies the delete rules at once: a client takes its
 // vehicles with it, a vehicle its jobs and files, a job its files; a client's documents stay and lose their
 // client. A record linked to a record of the context joins the context without an explicit insert.
+//
+// Beside the records, the context keeps what the program must remember of the library from one run to the next (what
+// the synchronisation learnt): named sets of entries, read with the store and written by the next save in the same
+// transaction as the records, so that a fact never outlives or precedes the records it speaks of.
 //
 // Everything runs on the thread that owns the context.
 class ModelContext final : public QObject {
@@ -104,6 +109,12 @@ public:
     // The live tune files by digest.
     const FileDigestIndex& fileDigests() const { return digests(); }
 
+    // The entries of a memory set, by key; empty when it holds none.
+    const StoreMemory::Set& memory(const QString& set) const { return m_memory.set(set); }
+    // Puts or removes an entry; the next save writes it.
+    void remember(const QString& set, const QString& key, const QByteArray& value = {});
+    void forget(const QString& set, const QString& key);
+
     bool hasChanges() const;
     Result<void, StoreError> save();
     // Saves, then moves everything the journal ("-wal") holds into "Mervalon.store" itself, so that a copy of the
@@ -122,7 +133,7 @@ signals:
     // Posted once per turn of the event loop for each type whose records were inserted, changed or deleted:
     // what list models follow.
     void contentChanged(RecordType type);
-    // A save of this context wrote its changes; StoreNotifier::didSave follows every save of any context.
+    // A save of this context wrote its changes.
     void saved();
     // The automatic save failed; the changes stay pending and the next change or save tries again.
     void autosaveFailed(const StoreError& error);
@@ -146,6 +157,7 @@ private:
     QString m_folder;
     std::shared_ptr<LibraryLock> m_lock; // released after the file is closed
     std::unique_ptr<StoreFile> m_file;
+    StoreMemory m_memory;
     // Each type's records in the order of their row ids, which is also the order of insertion. Deleted ones stay
     // in place until they make up half of their table, so that deleting many records costs no more than a few.
     std::array<std::vector<std::shared_ptr<Record>>, recordTypeCount> m_records;

@@ -23,6 +23,11 @@ namespace {
 constexpr quint32 applicationId = 0x4D52564C; // "MRVL"
 constexpr quint32 schemaUserVersion = 10000; // 1.0.0 as major × 10000 + minor × 100 + patch
 
+// Added beside the tables of version 1.0.0, which a program that does not know it leaves alone.
+constexpr const char* memoryTable
+    = "CREATE TABLE IF NOT EXISTS \"Memory\" (\"set\" TEXT NOT NULL, \"key\" TEXT NOT NULL, "
+      "\"value\" BLOB NOT NULL, PRIMARY KEY (\"set\", \"key\")) WITHOUT ROWID";
+
 // Binds a record's columns to an insert statement whose first parameter is the row id.
 class RowWriter final : public FieldVisitor {
 public:
@@ -143,7 +148,7 @@ QSqlDatabase StoreFile::database() const
 }
 
 Result<std::unique_ptr<StoreFile>, StoreError> StoreFile::open(
-    const QString& path, const StoreSchema& schema, Tables& tables)
+    const QString& path, const StoreSchema& schema, Tables& tables, StoreMemory& memory)
 {
     tables.assign(size_t(schema.tableCount()), {});
     const QFileInfo info(path);
@@ -169,7 +174,7 @@ Result<std::unique_ptr<StoreFile>, StoreError> StoreFile::open(
             discardCreated(target, existed);
         return StoreError(StoreError::Code::cannotOpen, detail);
     }
-    const std::optional<StoreError> problem = fresh ? file->create() : file->load(tables);
+    const std::optional<StoreError> problem = fresh ? file->create() : file->load(tables, memory);
     if (problem) {
         file.reset();
         tables = {};
@@ -194,6 +199,7 @@ std::optional<StoreError> StoreFile::create()
         statements.append(
             QStringLiteral("CREATE TABLE %1 (%2)").arg(m_schema.tableName(i), definitions.join(QStringLiteral(", "))));
     }
+    statements.append(QString::fromLatin1(memoryTable));
     if (!db.transaction())
         return StoreError(StoreError::Code::cannotOpen, errorText(db.lastError()));
     QSqlQuery query(db);
@@ -212,7 +218,7 @@ std::optional<StoreError> StoreFile::create()
     return useJournal(query);
 }
 
-std::optional<StoreError> StoreFile::load(Tables& tables)
+std::optional<StoreError> StoreFile::load(Tables& tables, StoreMemory& memory)
 {
     QSqlDatabase db = database();
     const QVariant driverHandle = db.driver()->handle();
@@ -226,8 +232,34 @@ std::optional<StoreError> StoreFile::load(Tables& tables)
         return problem;
     if (auto problem = checkWritable(handle))
         return problem;
+    if (auto problem = loadMemory(handle, memory))
+        return problem;
     QSqlQuery query(db);
     return useJournal(query);
+}
+
+std::optional<StoreError> StoreFile::loadMemory(sqlite3* handle, StoreMemory& memory)
+{
+    if (sqlite3_exec(handle, memoryTable, nullptr, nullptr, nullptr) != SQLITE_OK)
+        return StoreError(StoreError::Code::cannotOpen, QString::fromUtf8(sqlite3_errmsg(handle)));
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(handle, "SELECT \"set\", \"key\", \"value\" FROM \"Memory\"", -1, &statement, nullptr)
+        != SQLITE_OK)
+        return StoreError(StoreError::Code::cannotOpen, QString::fromUtf8(sqlite3_errmsg(handle)));
+    const auto text = [statement](int column) {
+        return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, column)),
+            sqlite3_column_bytes(statement, column));
+    };
+    int result = SQLITE_ROW;
+    while ((result = sqlite3_step(statement)) == SQLITE_ROW) {
+        const QByteArray value(
+            static_cast<const char*>(sqlite3_column_blob(statement, 2)), sqlite3_column_bytes(statement, 2));
+        memory.load(text(0), text(1), value);
+    }
+    sqlite3_finalize(statement);
+    if (result != SQLITE_DONE)
+        return StoreError(StoreError::Code::damaged);
+    return std::nullopt;
 }
 
 // A write that is rolled back at once: it changes nothing, and fails on a store that could not keep a change, or
@@ -266,8 +298,8 @@ std::optional<StoreError> StoreFile::useJournal(QSqlQuery& query)
     return std::nullopt;
 }
 
-Result<void, StoreError> StoreFile::write(
-    const std::vector<std::pair<int, qint64>>& deletions, const std::vector<TableRow*>& rows)
+Result<void, StoreError> StoreFile::write(const std::vector<std::pair<int, qint64>>& deletions,
+    const std::vector<TableRow*>& rows, const std::vector<StoreMemory::Change>& memory)
 {
     QSqlDatabase db = database();
     if (!db.transaction())
@@ -317,9 +349,35 @@ Result<void, StoreError> StoreFile::write(
         if (query)
             query->finish();
     }
+    if (auto problem = writeMemory(memory)) {
+        db.rollback();
+        return *problem;
+    }
     if (!db.commit())
         return fail(db.lastError());
     return {};
+}
+
+std::optional<StoreError> StoreFile::writeMemory(const std::vector<StoreMemory::Change>& changes)
+{
+    if (changes.empty())
+        return std::nullopt;
+    QSqlQuery put(database());
+    QSqlQuery remove(database());
+    put.prepare(QStringLiteral("INSERT OR REPLACE INTO \"Memory\" (\"set\", \"key\", \"value\") VALUES (?, ?, ?)"));
+    remove.prepare(QStringLiteral("DELETE FROM \"Memory\" WHERE \"set\" = ? AND \"key\" = ?"));
+    for (const StoreMemory::Change& change : changes) {
+        QSqlQuery& query = change.value ? put : remove;
+        query.bindValue(0, change.set);
+        query.bindValue(1, change.key);
+        if (change.value)
+            query.bindValue(2, change.value->isNull() ? QByteArray("") : *change.value);
+        if (!query.exec())
+            return StoreError(StoreError::Code::saveFailed, errorText(query.lastError()));
+    }
+    put.finish();
+    remove.finish();
+    return std::nullopt;
 }
 
 Result<void, StoreError> StoreFile::checkpoint()

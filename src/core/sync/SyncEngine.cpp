@@ -7,6 +7,7 @@
 #include "account/Keychain.h"
 #include "account/SecretStore.h"
 #include "billing/PendingNumbering.h"
+#include "library/OpenLibrary.h"
 #include "model/BillingDocument.h"
 #include "model/Client.h"
 #include "model/Job.h"
@@ -121,15 +122,14 @@ SyncEngine::TokenProvider SyncEngine::secretToken(SecretStore* secrets)
     };
 }
 
-SyncEngine::SyncEngine(ModelContext* context, qint64 accountID, const APIClient& api, Settings* settings,
-    const QString& libraryFolder, TokenProvider tokenProvider, QObject* parent)
-    : QObject(parent), m_state(this, context, accountID, api, settings, libraryFolder),
+SyncEngine::SyncEngine(OpenLibrary& library, qint64 accountID, const APIClient& api, Settings* settings,
+    TokenProvider tokenProvider, QObject* parent)
+    : QObject(parent), m_state(this, &library.context(), accountID, api, settings, library.folder()),
       m_tokenProvider(std::move(tokenProvider))
 {
+    ModelContext* context = &library.context();
     m_state.fileArrived = [this](const QString& uuid) { emit fileArrived(uuid); };
-    m_state.changedContentsChanged = [this] { storeChangedContents(); };
-    loadChangedContents();
-    m_state.deletedRecords = SyncDeletedRecords(settings->value(deletedRecordsKey(accountID)).toStringList());
+    adoptSettingsMemories();
     const QVariant last = settings->value(lastSyncKey(accountID));
     if (last.typeId() == QMetaType::QDateTime && last.toDateTime().isValid())
         m_lastSync = last.toDateTime();
@@ -147,8 +147,6 @@ SyncEngine::~SyncEngine()
 {
     // Whoever waits for a run hears that none will come.
     m_state.destroyed = true;
-    // A run cut short may have learnt of deletions already saved in the library.
-    storeDeletedRecords();
     m_waiters->ended = true;
     wakeWaiters();
 }
@@ -207,11 +205,17 @@ void SyncEngine::track(Record* record)
     m_state.toPush.records.insert(record);
 }
 
-// Each file found to differ from its record, by the record's uuid: where it lies, the record's digest, and the
-// size and time of change the file had then. Kept so that a restart does not read and send the same bytes again.
-void SyncEngine::loadChangedContents()
+// What an earlier version kept in the settings moves into the library once; the keys go only once the library has
+// saved it, so that a failed save finds them again at the next start.
+void SyncEngine::adoptSettingsMemories()
 {
-    const QVariantMap stored = m_state.settings->value(changedContentsKey(m_state.accountID)).toMap();
+    const QString deletedKey = deletedRecordsKey(m_state.accountID);
+    const QString changedKey = changedContentsKey(m_state.accountID);
+    if (!m_state.settings->contains(deletedKey) && !m_state.settings->contains(changedKey))
+        return;
+    for (const QString& uuid : m_state.settings->value(deletedKey).toStringList())
+        m_state.deletedRecords.add(uuid);
+    const QVariantMap stored = m_state.settings->value(changedKey).toMap();
     for (auto it = stored.cbegin(); it != stored.cend(); ++it) {
         const QVariantMap entry = it.value().toMap();
         const QVariant time = entry.value(QStringLiteral("modified"));
@@ -221,35 +225,15 @@ void SyncEngine::loadChangedContents()
             {entry.value(QStringLiteral("path")).toString(), entry.value(QStringLiteral("digest")).toString(),
                 entry.value(QStringLiteral("size"), -1).toLongLong(), modified});
     }
-}
-
-void SyncEngine::storeChangedContents()
-{
-    if (m_state.changedContents.isEmpty()) {
-        m_state.settings->remove(changedContentsKey(m_state.accountID));
+    if (!m_state.context->save())
         return;
-    }
-    QVariantMap stored;
-    for (auto it = m_state.changedContents.cbegin(); it != m_state.changedContents.cend(); ++it) {
-        QVariantMap entry{{QStringLiteral("path"), it->path}, {QStringLiteral("digest"), it->digest},
-            {QStringLiteral("size"), it->size}};
-        if (it->modified.isValid())
-            entry.insert(QStringLiteral("modified"), it->modified.toMSecsSinceEpoch());
-        stored.insert(it.key(), entry);
-    }
-    m_state.settings->setValue(changedContentsKey(m_state.accountID), stored);
-}
-
-void SyncEngine::storeDeletedRecords()
-{
-    if (m_state.deletedRecords.takeChanged())
-        m_state.settings->setValue(deletedRecordsKey(m_state.accountID), m_state.deletedRecords.uuids());
+    m_state.settings->remove(deletedKey);
+    m_state.settings->remove(changedKey);
 }
 
 void SyncEngine::forget(Record* record)
 {
-    if (m_state.changedContents.remove(record->uuid()) > 0)
-        storeChangedContents();
+    m_state.changedContents.remove(record->uuid());
     m_state.toPush.records.erase(record);
     m_state.toUpload.records.erase(record);
     m_state.toDownload.records.erase(record);
@@ -379,7 +363,6 @@ QCoro::Task<void> SyncEngine::sync()
             emit serverAnswered();
         }
         m_state.saveIgnoringFailure();
-        storeDeletedRecords();
         if (!failure && pushWaits)
             scheduleSoon();
     }

@@ -24,6 +24,7 @@
 #include <vector>
 
 class ModelContext;
+class OpenLibrary;
 class Record;
 class SecretStore;
 class Settings;
@@ -33,9 +34,9 @@ class Settings;
 // then downloads the contents still missing. Runs never overlap: a request made during a run gives exactly one more
 // run when it ends. The outcome shows in status(), never as an error to the caller.
 //
-// The engine works on its own context and its own library folder (its files go under "<folder>/Files", never into
-// whichever library is active), so two engines may live in one process. It must be destroyed before its context.
-// Everything runs on the context's thread.
+// The engine works on the library it is given (its records, its "Files" folder and the memories kept in its store), so
+// two engines may live in one process. It must be destroyed before its library. Everything runs on the library's
+// thread.
 class SyncEngine : public QObject {
     Q_OBJECT
 
@@ -71,9 +72,9 @@ public:
     static QString unreadableMessage(const QStringList& names);
     // What says which files this library lacks while the server does not hold them yet (by their names).
     static QString awaitedMessage(const QStringList& names);
-    // The settings key of the uuids of records the account deleted, as this library learnt it.
+    // The settings keys where an earlier version kept the uuids of records the account deleted and the files found
+    // to differ from their records; the first start moves them into the library and removes them.
     static QString deletedRecordsKey(qint64 account);
-    // The settings key of the files of an account found to differ from their records, kept across restarts.
     static QString changedContentsKey(qint64 account);
 
     // Where a file whose bytes differ from its record's lies, its digest in the record, and its size and time of
@@ -82,9 +83,9 @@ public:
     // Reads the session token from the secret store; a token that cannot be sent counts as none.
     static TokenProvider secretToken(SecretStore* secrets);
 
-    // libraryFolder holds the account's store and its "Files" folder; settings and the context outlive the engine.
-    SyncEngine(ModelContext* context, qint64 accountID, const APIClient& api, Settings* settings,
-        const QString& libraryFolder, TokenProvider tokenProvider, QObject* parent = nullptr);
+    // The account's library; settings and the library outlive the engine.
+    SyncEngine(OpenLibrary& library, qint64 accountID, const APIClient& api, Settings* settings,
+        TokenProvider tokenProvider, QObject* parent = nullptr);
     ~SyncEngine() override;
 
     Status status() const { return m_status; }
@@ -167,9 +168,7 @@ private:
     void setAwaitedFiles(const QStringList& names);
     void setPendingRequests(int count);
     void fail(const SyncFailure& failure);
-    void loadChangedContents();
-    void storeChangedContents();
-    void storeDeletedRecords();
+    void adoptSettingsMemories();
 
     bool changedDuringRun();
     bool uploadWaits() const;

@@ -8,20 +8,12 @@ void SyncState::saveIgnoringFailure()
         (void)context->save();
 }
 
-SyncDeletedRecords::SyncDeletedRecords(QStringList uuids) : m_uuids(std::move(uuids))
+bool SyncDeletedRecords::contains(const QString& uuid) const
 {
-    if (m_uuids.size() > kept)
-        m_uuids = m_uuids.last(kept);
-    m_known = QSet<QString>(m_uuids.cbegin(), m_uuids.cend());
+    return m_context->memory(memorySet).contains(uuid);
 }
 
 void SyncDeletedRecords::add(const QString& uuid)
 {
-    if (m_known.contains(uuid))
-        return;
-    m_uuids.append(uuid);
-    m_known.insert(uuid);
-    if (m_uuids.size() > kept)
-        m_known.remove(m_uuids.takeFirst());
-    m_changed = true;
+    m_context->remember(memorySet, uuid);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "SyncChangedContents.h"
+
 #include "account/APIClient.h"
 
 #include <QDateTime>
@@ -34,34 +36,21 @@ struct SyncTracked {
     std::unordered_set<Record*> records;
 };
 
-// Where a file whose bytes differ from its record's lies, its digest in the record, and its size and time of
-// change on disk then (size -1: missing).
-struct SyncChangedContent {
-    QString path;
-    QString digest;
-    qint64 size = -1;
-    QDateTime modified;
-    friend bool operator==(const SyncChangedContent&, const SyncChangedContent&) = default;
-};
-
 // The uuids of records the account deleted, as this library learnt it (its tombstone accepted, or a deletion
-// pulled), newest last. The server keeps whole records and takes the last one pushed: a later version of one of these
-// comes from a desk that edited it before it knew, and is deleted again rather than brought back.
+// pulled), kept in the library's store and saved with the records whose deletion taught them. The server keeps whole
+// records and takes the last one pushed: a later version of one of these comes from a desk that edited it before it
+// knew, and is deleted again rather than brought back. Since such a desk may send its version however late, every
+// deletion is kept.
 class SyncDeletedRecords {
 public:
-    static constexpr qsizetype kept = 2000;
+    static inline const QString memorySet = QStringLiteral("sync.deleted");
 
-    explicit SyncDeletedRecords(QStringList uuids = {});
-    bool contains(const QString& uuid) const { return m_known.contains(uuid); }
+    explicit SyncDeletedRecords(ModelContext* context) : m_context(context) { }
+    bool contains(const QString& uuid) const;
     void add(const QString& uuid);
-    const QStringList& uuids() const { return m_uuids; }
-    // Changed since takeChanged() was last called.
-    bool takeChanged() { return std::exchange(m_changed, false); }
 
 private:
-    QStringList m_uuids;
-    QSet<QString> m_known;
-    bool m_changed = false;
+    ModelContext* m_context;
 };
 
 // The bounds of one run's pull: past either, the run fails and keeps what it applied.
@@ -86,7 +75,8 @@ struct SyncState {
 
     SyncState(QObject* engine, ModelContext* library, qint64 account, const APIClient& client, Settings* store,
         const QString& libraryFolder)
-        : owner(engine), context(library), accountID(account), api(client), settings(store), folder(libraryFolder)
+        : owner(engine), context(library), accountID(account), api(client), settings(store), folder(libraryFolder),
+          changedContents(library), deletedRecords(library)
     {
     }
 
@@ -108,11 +98,10 @@ struct SyncState {
     SyncPullLimits pullLimits;
     double transferSilence = 180;
     int waitingFiles = 0; // files of this run that wait for the next one
-    // By the uuid of their record: contents whose bytes on disk were found to differ from the record's (kept across
-    // restarts through changedContentsChanged), and the names of those this run passed over.
-    QHash<QString, SyncChangedContent> changedContents;
+    // By the uuid of their record: contents whose bytes on disk were found to differ from the record's (kept in the
+    // library), and the names of those this run passed over.
+    SyncChangedContents changedContents;
     QStringList changedFiles;
-    std::function<void()> changedContentsChanged;
     // The names of the contents this run found nothing readable for: missing, or no regular file in their place.
     QStringList unreadableFiles;
     // The names of the contents this library lacks and the server does not hold yet: another desk sent their records,

@@ -90,8 +90,7 @@ template <class Owner> bool isAwaited(const Owner& owner, const QString& digest)
 
 void forgetChanged(SyncState& state, const QString& uuid)
 {
-    if (state.changedContents.remove(uuid) > 0 && state.changedContentsChanged)
-        state.changedContentsChanged();
+    state.changedContents.remove(uuid);
 }
 
 template <class Content> SyncStep upload(SyncState& state, QString token)
@@ -128,8 +127,7 @@ template <class Content> SyncStep upload(SyncState& state, QString token)
         }
         // A file whose bytes were found to differ from its record's is not read again until the file or the record
         // changes; it is named at every run meanwhile.
-        const auto changed = state.changedContents.constFind(uuid);
-        if (changed != state.changedContents.cend() && *changed == changedContent(*path, digest)) {
+        if (state.changedContents.find(uuid) == changedContent(*path, digest)) {
             hold(state.changedFiles);
             continue;
         }
@@ -138,8 +136,6 @@ template <class Content> SyncStep upload(SyncState& state, QString token)
             new ContentReader(*path, Content::size(*owner), digest));
         const auto refuseChanged = [&] {
             state.changedContents.insert(uuid, changedContent(*path, digest));
-            if (state.changedContentsChanged)
-                state.changedContentsChanged();
             hold(state.changedFiles);
         };
         if (!source->open(QIODevice::ReadOnly)) {

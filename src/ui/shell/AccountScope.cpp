@@ -14,12 +14,12 @@
 #include "account/Keychain.h"
 #include "account/SecretStore.h"
 #include "billing/PendingNumbering.h"
+#include "library/OpenLibrary.h"
 #include "model/ModelContext.h"
 #include "platform/Clock.h"
 #include "queries/ClientList.h"
 #include "queries/GlobalSearch.h"
 #include "queries/VehicleList.h"
-#include "store/StoreNotifier.h"
 #include "sync/LocalImport.h"
 #include "sync/SyncEngine.h"
 
@@ -74,6 +74,11 @@ AccountScope::~AccountScope()
     m_sync.reset();
 }
 
+ModelContext* AccountScope::context() const
+{
+    return m_library ? &m_library->context() : nullptr;
+}
+
 FileStore::LibraryID AccountScope::library() const
 {
     return m_user ? FileStore::LibraryID::account(m_user->id) : FileStore::LibraryID::local();
@@ -117,7 +122,7 @@ void AccountScope::open()
     branding.loadLocal();
     branding.setCompanyName(m_user ? std::optional<QString>(m_user->company) : std::nullopt);
 
-    auto opened = ModelContext::open(FileStore::appFolder());
+    auto opened = OpenLibrary::open(FileStore::appFolder());
     if (!opened) {
         m_openError = QStringLiteral("Impossible d'ouvrir la bibliothèque : ") + opened.error().message();
         auto* unavailable
@@ -126,13 +131,13 @@ void AccountScope::open()
         setContent(unavailable);
         return;
     }
-    m_context = std::move(opened).value();
+    m_library = std::move(opened).value();
     // Their first visit and first search would otherwise make one collation key and one folded text per record. The
     // dashboard's figures, which the window shows first, are worked out on this thread meanwhile. The global search's
     // texts wait for the window's first paint (see eventFilter).
-    RecordListModel::makeKeysAhead(*m_context, {ClientList::setup(), VehicleList::setup()}, [this] {
+    RecordListModel::makeKeysAhead(m_library->context(), {ClientList::setup(), VehicleList::setup()}, [this] {
         (void)DashboardFigures::of(
-            *m_context, m_environment.clock ? m_environment.clock->now() : QDateTime::currentDateTime());
+            m_library->context(), m_environment.clock ? m_environment.clock->now() : QDateTime::currentDateTime());
     });
     showOpened();
 }
@@ -143,8 +148,8 @@ void AccountScope::showOpened()
 {
     AuthStore* auth = m_environment.auth;
     if (m_user && auth && m_environment.settings) {
-        m_sync = std::make_unique<SyncEngine>(m_context.get(), m_user->id, auth->api(), m_environment.settings,
-            FileStore::appFolder(), SyncEngine::secretToken(m_environment.secrets));
+        m_sync = std::make_unique<SyncEngine>(*m_library, m_user->id, auth->api(), m_environment.settings,
+            SyncEngine::secretToken(m_environment.secrets));
         // The engine calls this once its run is over; the sign-out ends this scope.
         m_sync->onUnauthorized = [auth] { auth->signOut(); };
     }
@@ -169,7 +174,7 @@ void AccountScope::showMain()
 {
     AppServices environment = m_environment;
     environment.sync = m_sync.get();
-    m_main = new ContentView(environment, m_context.get(), this);
+    m_main = new ContentView(environment, context(), this);
     m_main->installEventFilter(this);
     setContent(m_main);
     if (m_sync)
@@ -188,7 +193,7 @@ void AccountScope::importLocalData()
 {
     if (!m_offer)
         return;
-    const auto imported = LocalImport::importLocal(*m_context, m_user->id);
+    const auto imported = LocalImport::importLocal(*context(), m_user->id);
     m_environment.auth->setCameFromLocal(false);
     if (!imported) {
         showMain();
@@ -241,9 +246,9 @@ void AccountScope::startSync()
     connect(m_sync.get(), &SyncEngine::pendingRequestsChanged, m_main, &ContentView::setPendingRequests);
     m_main->setPendingRequests(m_sync->pendingRequests());
 
-    connect(&StoreNotifier::instance(), &StoreNotifier::didSave, this, [this](ModelContext* saved) {
+    connect(m_library.get(), &OpenLibrary::saved, this, [this] {
         // The engine's own saves during a run schedule nothing.
-        if (saved == m_context.get() && m_sync && m_sync->status().kind != SyncEngine::Status::Kind::syncing)
+        if (m_sync && m_sync->status().kind != SyncEngine::Status::Kind::syncing)
             m_sync->scheduleSoon();
     });
     // The engine's answer from the server ends an offline session; the run that got it needs no other.
@@ -313,8 +318,8 @@ bool AccountScope::eventFilter(QObject* watched, QEvent* event)
     if (event->type() == QEvent::Paint && m_main && watched == static_cast<QObject*>(m_main.data())) {
         m_main->removeEventFilter(this);
         QTimer::singleShot(0, this, [this] {
-            if (m_context)
-                RecordListModel::makeKeysAhead(*m_context, GlobalSearch::keySetups());
+            if (m_library)
+                RecordListModel::makeKeysAhead(m_library->context(), GlobalSearch::keySetups());
         });
     }
     return QWidget::eventFilter(watched, event);

@@ -17,6 +17,7 @@
 #include <optional>
 
 class ModelContext;
+class OpenLibrary;
 class SyncEngine;
 class QVBoxLayout;
 
@@ -49,8 +50,9 @@ public:
     FileStore::LibraryID library() const;
     // The opening ran (whatever its outcome).
     bool isOpened() const { return m_opened; }
-    // The library's store, once opened.
-    ModelContext* context() const { return m_context.get(); }
+    // The library and its store, once opened.
+    OpenLibrary* openLibrary() const { return m_library.get(); }
+    ModelContext* context() const;
     // Why the store could not be opened.
     const std::optional<QString>& openError() const { return m_openError; }
     // The main window, once the store is open.
@@ -89,8 +91,8 @@ private:
     AppServices m_environment;
     std::optional<ProUser> m_user;
     bool m_opened = false;
-    std::unique_ptr<ModelContext> m_context;
-    std::unique_ptr<SyncEngine> m_sync; // dies before the context
+    std::unique_ptr<OpenLibrary> m_library;
+    std::unique_ptr<SyncEngine> m_sync; // dies before the library
     std::optional<QString> m_openError;
     QVBoxLayout* m_layout;
     QPointer<QWidget> m_content;

@@ -7,7 +7,6 @@
 #include "model/PendingDeletion.h"
 #include "model/TuneFile.h"
 #include "model/Vehicle.h"
-#include "store/StoreNotifier.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -237,12 +236,15 @@ private slots:
             copy->setLastName(QStringLiteral("Copie %1").arg(i));
             account->insert(copy);
         }
-        QSignalSpy didSave(&StoreNotifier::instance(), &StoreNotifier::didSave);
+        // Each store tells of its own saves only.
+        QSignalSpy accountSaved(account.get(), &ModelContext::saved);
+        QSignalSpy localSaved(local.get(), &ModelContext::saved);
         QVERIFY(account->save());
+        QCOMPARE(accountSaved.size(), 1);
+        QCOMPARE(localSaved.size(), 0);
         QVERIFY(local->save());
-        QCOMPARE(didSave.size(), 2);
-        QCOMPARE(didSave.at(0).at(0).value<ModelContext*>(), account.get());
-        QCOMPARE(didSave.at(1).at(0).value<ModelContext*>(), local.get());
+        QCOMPARE(accountSaved.size(), 1);
+        QCOMPARE(localSaved.size(), 1);
         account.reset();
         local.reset();
 
@@ -360,19 +362,16 @@ private slots:
             QVERIFY(context->save());
             uuid = job->uuid();
 
-            QSignalSpy didSave(&StoreNotifier::instance(), &StoreNotifier::didSave);
             QSignalSpy saved(context.get(), &ModelContext::saved);
             context->setAutosaveDelay(std::chrono::milliseconds(50));
             job->setNotes(QStringLiteral("Client pressé"));
             job->setNotes(QStringLiteral("Client pressé, rappeler"));
             QVERIFY(context->hasChanges());
-            QVERIFY(didSave.wait(5000));
-            QCOMPARE(didSave.size(), 1);
-            QCOMPARE(didSave.first().first().value<ModelContext*>(), context.get());
+            QVERIFY(saved.wait(5000));
             QCOMPARE(saved.size(), 1);
             QVERIFY(!context->hasChanges());
             // Nothing more to write: no further save comes.
-            QVERIFY(!didSave.wait(200));
+            QVERIFY(!saved.wait(200));
         }
         auto reopened = TestStore::open(dir.path());
         QCOMPARE(reopened->fetch(FetchDescriptor<Job>::where(&Job::uuid, uuid)).first()->notes(),

@@ -429,7 +429,8 @@ private slots:
         QCOMPARE(TestStore::sqlite(path, QStringLiteral("PRAGMA user_version")), QStringLiteral("10000"));
         QCOMPARE(TestStore::sqlite(
                      path, QStringLiteral("SELECT group_concat(name, ' ') FROM sqlite_schema WHERE type = 'table'")),
-            QStringLiteral("Client Vehicle Job TuneFile PendingDeletion BillingDocument BillingSettings Expense"));
+            QStringLiteral(
+                "Client Vehicle Job TuneFile PendingDeletion BillingDocument BillingSettings Expense Memory"));
         QCOMPARE(TestStore::sqlite(path, QStringLiteral("SELECT count(*) FROM sqlite_schema WHERE type = 'index'")),
             QStringLiteral("0"));
         context.reset();

@@ -5,6 +5,7 @@
 #include "TestStore.h"
 
 #include "library/FileStore.h"
+#include "library/OpenLibrary.h"
 #include "model/BillingDocument.h"
 #include "model/BillingSettings.h"
 #include "model/Client.h"
@@ -40,7 +41,8 @@ struct SyncSide {
     QNetworkAccessManager* network;
     double timeScale;
     QString token;
-    std::unique_ptr<ModelContext> context;
+    std::unique_ptr<OpenLibrary> library;
+    ModelContext* context = nullptr; // the library's
     std::unique_ptr<SyncEngine> engine;
     int unauthorized = 0;
 
@@ -56,9 +58,10 @@ struct SyncSide {
 
     void open()
     {
-        context = TestStore::open(folder);
-        engine = std::make_unique<SyncEngine>(context.get(), account, APIClient(network, &settings, timeScale),
-            &settings, folder, [this]() -> QCoro::Task<std::optional<QString>> {
+        library = std::make_unique<OpenLibrary>(TestStore::open(folder));
+        context = &library->context();
+        engine = std::make_unique<SyncEngine>(*library, account, APIClient(network, &settings, timeScale), &settings,
+            [this]() -> QCoro::Task<std::optional<QString>> {
                 co_return token.isEmpty() ? std::nullopt : std::optional<QString>(token);
             });
         engine->onUnauthorized = [this] { ++unauthorized; };
@@ -66,7 +69,8 @@ struct SyncSide {
     void close()
     {
         engine.reset();
-        context.reset();
+        context = nullptr;
+        library.reset();
     }
     void sync() { Await::done(engine->sync()); }
     SyncEngine::Status status() const { return engine->status(); }

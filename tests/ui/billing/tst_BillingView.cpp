@@ -40,7 +40,7 @@ struct Screen {
         ScreenWiring wiring;
         if (withEditor)
             wiring.actions.documentEditor = editors.factory();
-        view = std::make_unique<BillingView>(s.environment(), wiring, s.context.get(), &navigator);
+        view = std::make_unique<BillingView>(s.environment(), wiring, s.context, &navigator);
         view->resize(1100, 760);
         view->show();
         settle();

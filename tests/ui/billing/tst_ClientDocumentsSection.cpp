@@ -35,7 +35,7 @@ struct Section {
     {
         ScreenWiring wiring;
         wiring.actions.documentEditor = editors.factory();
-        view = std::make_unique<ClientDocumentsSection>(s.environment(), wiring, s.context.get(), client);
+        view = std::make_unique<ClientDocumentsSection>(s.environment(), wiring, s.context, client);
         view->resize(640, 320);
         view->show();
         return *view;

@@ -238,9 +238,7 @@ private slots:
     void jobDeletedFromItsSheet()
     {
         QFETCH(bool, account);
-        ShellHarness s;
-        if (account)
-            FileStore::activate(FileStore::LibraryID::account(4242));
+        ShellHarness s(account ? FileStore::LibraryID::account(4242) : FileStore::LibraryID::local());
         const auto client = addClient(*s.context, QStringLiteral("Ann"), QStringLiteral("Aerts"));
         const auto vehicle = std::make_shared<Vehicle>();
         client->appendVehicle(vehicle);
@@ -252,7 +250,7 @@ private slots:
         ScreenWiring wiring;
         Sheets sheets;
         sheets.install(wiring);
-        ClientDetailView record(environment, withCards(environment, wiring), s.context.get(), client, {});
+        ClientDetailView record(environment, withCards(environment, wiring), s.context, client, {});
         record.resize(1100, 900);
         record.show();
 
@@ -292,14 +290,14 @@ private slots:
         ScreenWiring wiring;
         Sheets sheets;
         sheets.install(wiring);
-        ClientDetailView record(environment, withCards(environment, wiring), s.context.get(), client, {});
+        ClientDetailView record(environment, withCards(environment, wiring), s.context, client, {});
         record.findChild<QPushButton*>(QStringLiteral("newJob"))->click();
         QCOMPARE(vehicle->jobs().size(), 1);
         QCOMPARE(sheets.opened, vehicle->jobs());
         QCOMPARE(record.stack()->depth(), 2);
         QCOMPARE(sheets.opened.first()->mileage(), std::optional<qint64>(98000));
 
-        ClientDetailView plain(s.environment(), withCards(s.environment(), {}), s.context.get(), client, {});
+        ClientDetailView plain(s.environment(), withCards(s.environment(), {}), s.context, client, {});
         plain.newJob(vehicle);
         QCOMPARE(vehicle->jobs().size(), 2);
         QCOMPARE(plain.stack()->depth(), 1);
@@ -314,7 +312,7 @@ private slots:
         ScreenWiring wiring;
         Sheets sheets;
         sheets.install(wiring);
-        ClientDetailView record(environment, withCards(environment, wiring), s.context.get(), client, {});
+        ClientDetailView record(environment, withCards(environment, wiring), s.context, client, {});
         record.findChild<QPushButton*>(QStringLiteral("addVehicle"))->click();
         QCOMPARE(client->vehicles().size(), 1);
         QCOMPARE(sheets.edited, client->vehicles());
@@ -326,7 +324,7 @@ private slots:
         QCOMPARE(sheets.edited.last(), client->vehicles().first());
 
         // Without an editor to open, the card has no pencil.
-        ClientDetailView plain(s.environment(), withCards(s.environment(), {}), s.context.get(), client, {});
+        ClientDetailView plain(s.environment(), withCards(s.environment(), {}), s.context, client, {});
         QVERIFY(!plain.findChild<QAbstractButton*>(QStringLiteral("editVehicle")));
     }
 
@@ -342,7 +340,7 @@ private slots:
         ScreenWiring wiring;
         Sheets sheets;
         sheets.install(wiring);
-        ClientDetailView record(environment, withCards(environment, wiring), s.context.get(), client, {});
+        ClientDetailView record(environment, withCards(environment, wiring), s.context, client, {});
         QCOMPARE(record.stack()->title(), QStringLiteral("Nouveau client"));
 
         client->setFirstName(QStringLiteral("Ann"));
@@ -382,7 +380,7 @@ private slots:
         ScreenWiring wiring;
         wiring.views.vehicleEditor
             = [](const std::shared_ptr<Vehicle>& edited, QWidget* parent) { return new VehicleEditor(edited, parent); };
-        ClientDetailView record(environment, withCards(environment, wiring), s.context.get(), client, {});
+        ClientDetailView record(environment, withCards(environment, wiring), s.context, client, {});
         record.show();
         QPointer<QDialog> editor;
         if (vehicleEditor) {
@@ -433,7 +431,7 @@ private slots:
             section->setObjectName(QStringLiteral("clientDocuments"));
             return section;
         };
-        ClientDetailView record(environment, withCards(environment, wiring), s.context.get(), client, {});
+        ClientDetailView record(environment, withCards(environment, wiring), s.context, client, {});
         QVERIFY(record.findChild<QLabel*>(QStringLiteral("clientDocuments")));
         QCOMPARE(documentsOf.size(), 1);
         const auto name = [&] { return record.findChild<QLabel*>(QStringLiteral("clientName"))->text(); };
@@ -466,7 +464,7 @@ private slots:
             ++documentSections;
             return new QLabel;
         };
-        ClientDetailView record(environment, withCards(environment, wiring), s.context.get(), client, {});
+        ClientDetailView record(environment, withCards(environment, wiring), s.context, client, {});
         const QPointer<VehicleCard> card = record.findChild<VehicleCard*>();
         const QPointer<QWidget> contact = record.findChild<QWidget*>(QStringLiteral("contactCard"));
         QVERIFY(card && contact);
@@ -547,7 +545,7 @@ private slots:
             section->setObjectName(QStringLiteral("clientDocuments"));
             return section;
         };
-        ClientDetailView record(environment, withCards(environment, wiring), s.context.get(), client, {});
+        ClientDetailView record(environment, withCards(environment, wiring), s.context, client, {});
         record.resize(1100, 900);
         record.show();
         QVERIFY(QTest::qWaitForWindowExposed(&record));

@@ -72,7 +72,7 @@ struct Workshop {
     {
         AppServices environment = s.environment();
         environment.alert = [this](const QString& message) { alerts << message; };
-        auto made = std::make_unique<JobDetailView>(environment, wiring, s.context.get(), job, [this] { ++deletions; });
+        auto made = std::make_unique<JobDetailView>(environment, wiring, s.context, job, [this] { ++deletions; });
         made->resize(1000, 800);
         return made;
     }
@@ -265,7 +265,7 @@ private slots:
         Workshop w;
         auto alone = std::make_shared<Job>();
         w.s.context->insert(alone);
-        JobDetailView bare(w.s.environment(), {}, w.s.context.get(), alone, [] {});
+        JobDetailView bare(w.s.environment(), {}, w.s.context, alone, [] {});
         QCOMPARE(bare.navigationTitle(), QStringLiteral("Intervention"));
         QCOMPARE(bare.findChild<QLabel*>(QStringLiteral("jobVehicleName"))->text(), QStringLiteral("VÉHICULE"));
         QVERIFY(bare.findChild<QWidget*>(QStringLiteral("jobClient"))->isHidden());

@@ -189,7 +189,7 @@ private slots:
         ScreenWiring services;
         std::shared_ptr<Vehicle> picked = g.peugeot;
         services.actions.pickVehicle = [&picked](QWidget*, ScreenActions::PickVehicle onPick) { onPick(picked); };
-        JobsView jobs(s.environment(), services, s.context.get(), s.view->navigator());
+        JobsView jobs(s.environment(), services, s.context, s.view->navigator());
         jobs.resize(1200, 800);
         jobs.show();
         jobs.setSearch(QStringLiteral("renault"));
@@ -242,7 +242,7 @@ private slots:
         QCOMPARE(jobs->model()->rowCount(), 2);
         QCOMPARE(s.waits.size(), 1);
         QCOMPARE(s.waits.first().delay, std::chrono::milliseconds(300));
-        QCOMPARE(s.waits.first().context.data(), s.context.get());
+        QCOMPARE(s.waits.first().context.data(), s.context);
         s.fireWait();
         settle();
         QVERIFY(g.older->isDeleted());

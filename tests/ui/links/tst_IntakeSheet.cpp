@@ -62,8 +62,8 @@ struct Intake {
 
     void withEngine()
     {
-        engine = std::make_unique<SyncEngine>(shell.context.get(), account.id, shell.h.auth.api(), &shell.h.f.settings,
-            FileStore::appFolder(), SyncEngine::secretToken(&shell.h.f.secrets));
+        engine = std::make_unique<SyncEngine>(*shell.library, account.id, shell.h.auth.api(), &shell.h.f.settings,
+            SyncEngine::secretToken(&shell.h.f.secrets));
     }
 
     AppServices environment()
@@ -476,7 +476,7 @@ private slots:
         Intake t;
         t.withEngine();
         t.account.intakeRequests = {form(9, QStringLiteral("Ann"), QStringLiteral("Aerts"))};
-        t.shell.view = std::make_unique<ContentView>(t.environment(), t.shell.context.get());
+        t.shell.view = std::make_unique<ContentView>(t.environment(), t.shell.context);
         t.shell.view->resize(1300, 850);
         t.shell.view->show();
         t.shell.view->setSection(AppSection::clients);

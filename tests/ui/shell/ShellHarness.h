@@ -5,6 +5,7 @@
 #include "FakeWorkspace.h"
 #include "TestStore.h"
 
+#include "library/OpenLibrary.h"
 #include "shell/ContentView.h"
 
 #include <QPointer>
@@ -25,14 +26,17 @@ struct ShellHarness {
     AuthHarness h;
     FakePanels panels;
     FakeWorkspace workspace;
-    std::unique_ptr<ModelContext> context;
+    std::unique_ptr<OpenLibrary> library;
+    ModelContext* context = nullptr; // the library's
     std::unique_ptr<ContentView> view;
     QList<Wait> waits;
 
-    ShellHarness()
+    // The store of the library given, the local one unless told.
+    explicit ShellHarness(const FileStore::LibraryID& id = FileStore::LibraryID::local())
     {
-        FileStore::activate(FileStore::LibraryID::local());
-        context = TestStore::open(FileStore::appFolder());
+        FileStore::activate(id);
+        library = std::make_unique<OpenLibrary>(TestStore::open(FileStore::appFolder()));
+        context = &library->context();
     }
 
     ~ShellHarness() { view.reset(); }
@@ -54,7 +58,7 @@ struct ShellHarness {
 
     ContentView& show(bool withUpdates = false)
     {
-        view = std::make_unique<ContentView>(environment(withUpdates), context.get());
+        view = std::make_unique<ContentView>(environment(withUpdates), context);
         view->resize(1300, 850);
         view->show();
         return *view;

@@ -259,7 +259,7 @@ struct Workshop {
 
     ContentView& show()
     {
-        s.view = std::make_unique<ContentView>(environment, s.context.get());
+        s.view = std::make_unique<ContentView>(environment, s.context);
         s.view->resize(1280, 720);
         s.view->show();
         if (!QTest::qWaitForWindowExposed(s.view.get()))
@@ -286,7 +286,7 @@ struct Workshop {
     {
         ProgramSheets::Filling with;
         with.parent = s.view.get();
-        with.store = s.context.get();
+        with.store = s.context;
         with.navigator = s.view->navigator();
         with.environment = &environment;
         with.client = client;

@@ -84,9 +84,9 @@ private slots:
         ContentView& view = s.show();
         QCOMPARE(view.notice(), QString());
         QStringList failures;
-        connect(s.context.get(), &ModelContext::autosaveFailed, this,
+        connect(s.context, &ModelContext::autosaveFailed, this,
             [&failures](const StoreError& error) { failures.append(error.message()); });
-        QSignalSpy saved(s.context.get(), &ModelContext::saved);
+        QSignalSpy saved(s.context, &ModelContext::saved);
         s.context->setAutosaveDelay(std::chrono::milliseconds(1));
 
         FaultyDisk::failFromWrite(1);
@@ -228,8 +228,8 @@ private slots:
         QTRY_VERIFY(sheet->errorMessage());
         sheet->close();
 
-        SyncEngine engine(s.context.get(), account.id, s.h.f.api(), &s.h.f.settings, FileStore::appFolder(),
-            SyncEngine::secretToken(&s.h.f.secrets));
+        SyncEngine engine(
+            *s.library, account.id, s.h.f.api(), &s.h.f.settings, SyncEngine::secretToken(&s.h.f.secrets));
         view.setSyncEngine(&engine);
         QVERIFY(s.h.f.server.requests().isEmpty());
         editor->trigger(DocumentActions::Item::send);

@@ -417,7 +417,7 @@ struct Workshop {
 
     ContentView& show()
     {
-        s.view = std::make_unique<ContentView>(s.environment(), s.context.get());
+        s.view = std::make_unique<ContentView>(s.environment(), s.context);
         s.view->resize(smallWindow());
         s.view->show();
         if (!QTest::qWaitForWindowExposed(s.view.get()))
@@ -451,7 +451,7 @@ struct Workshop {
         environment = s.environment();
         ProgramSheets::Filling with;
         with.parent = s.view.get();
-        with.store = s.context.get();
+        with.store = s.context;
         with.navigator = s.view->navigator();
         with.environment = &environment;
         with.client = client;

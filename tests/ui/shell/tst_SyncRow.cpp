@@ -268,10 +268,10 @@ void TestSyncRow::rowGoesWithTheEngine()
 {
     ShellHarness shell;
     FakeServer::Account& account = shell.h.addAccount();
-    SidebarFooter footer(shell.environment(), shell.context.get(), {});
+    SidebarFooter footer(shell.environment(), shell.context, {});
     footer.show();
-    auto engine = std::make_unique<SyncEngine>(shell.context.get(), account.id, shell.h.f.api(), &shell.h.f.settings,
-        FileStore::appFolder(), SyncEngine::secretToken(&shell.h.f.secrets));
+    auto engine = std::make_unique<SyncEngine>(
+        *shell.library, account.id, shell.h.f.api(), &shell.h.f.settings, SyncEngine::secretToken(&shell.h.f.secrets));
     footer.setSyncEngine(engine.get());
     QPointer<SyncStatusRow> row = footer.syncRow();
     QVERIFY(row);
@@ -289,8 +289,8 @@ void TestSyncRow::rowGoesWithTheEngine()
     QVERIFY(shell.h.f.server.requests().isEmpty());
 
     // Another engine, then none: the footer follows without touching the row that went.
-    SyncEngine next(shell.context.get(), account.id, shell.h.f.api(), &shell.h.f.settings, FileStore::appFolder(),
-        SyncEngine::secretToken(&shell.h.f.secrets));
+    SyncEngine next(
+        *shell.library, account.id, shell.h.f.api(), &shell.h.f.settings, SyncEngine::secretToken(&shell.h.f.secrets));
     footer.setSyncEngine(&next);
     QVERIFY(footer.syncRow());
     footer.setSyncEngine(nullptr);

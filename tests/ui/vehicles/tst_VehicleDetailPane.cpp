@@ -47,7 +47,7 @@ struct Garage {
     QList<std::shared_ptr<Job>> sheets;
     std::function<void()> sheetDeletion;
 
-    Garage()
+    explicit Garage(const FileStore::LibraryID& library = FileStore::LibraryID::local()) : s(library)
     {
         owner->setFirstName(QStringLiteral("Jean"));
         owner->setLastName(QStringLiteral("Dupont"));
@@ -75,7 +75,7 @@ struct Garage {
             };
         }
         pane = std::make_unique<VehicleDetailPane>(
-            s.environment(), wiring, s.context.get(), s.view->navigator(), golf, [this] {
+            s.environment(), wiring, s.context, s.view->navigator(), golf, [this] {
                 ++deletedCalls;
                 vehicleGoneAtOnDeleted = golf->isDeleted();
             });
@@ -280,9 +280,7 @@ private slots:
     void deletion()
     {
         QFETCH(bool, account);
-        Garage g;
-        if (account)
-            FileStore::activate(FileStore::LibraryID::account(42));
+        Garage g(account ? FileStore::LibraryID::account(42) : FileStore::LibraryID::local());
         VehicleDetailPane& pane = g.open();
         QTest::mouseClick(pane.findChild<QAbstractButton*>(QStringLiteral("deleteVehicle")), Qt::LeftButton);
         QMessageBox* dialog = pane.deletionDialog();

@@ -1,7 +1,0 @@
-#include "StoreNotifier.h"
-
-StoreNotifier& StoreNotifier::instance()
-{
-    static StoreNotifier notifier;
-    return notifier;
-}

@@ -1,0 +1,134 @@
+#include "TestStore.h"
+
+#include "library/FileStore.h"
+#include "library/OpenLibrary.h"
+#include "model/Client.h"
+#include "model/Expense.h"
+#include "model/FileOwner.h"
+#include "model/ModelContext.h"
+#include "model/TuneFile.h"
+#include "model/Vehicle.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+// A library of its own folder, beside another one and away from the process's active library.
+struct TwoLibraries {
+    QTemporaryDir root;
+    std::unique_ptr<OpenLibrary> first = make(QStringLiteral("first"));
+    std::unique_ptr<OpenLibrary> second = make(QStringLiteral("second"));
+    QString source = root.filePath(QStringLiteral("lecture.bin"));
+
+    TwoLibraries()
+    {
+        FileStore::setRootFolder(root.filePath(QStringLiteral("active")));
+        FileStore::activate(FileStore::LibraryID::local());
+        QFile out(source);
+        out.open(QIODevice::WriteOnly);
+        out.write("octets de la lecture");
+    }
+
+    std::unique_ptr<OpenLibrary> make(const QString& name)
+    {
+        const QString folder = root.filePath(name);
+        QDir().mkpath(folder);
+        return std::make_unique<OpenLibrary>(TestStore::open(folder));
+    }
+
+    // The files below a library's "Files" folder, relative to it.
+    static QStringList filesOf(const QString& libraryFolder)
+    {
+        QStringList found;
+        const QString files = libraryFolder + QStringLiteral("/Files");
+        for (QDirIterator it(files, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories); it.hasNext();)
+            found.append(QDir(files).relativeFilePath(it.next()));
+        found.sort();
+        return found;
+    }
+};
+
+} // namespace
+
+class TestOpenLibrary : public QObject {
+    Q_OBJECT
+
+private slots:
+    void storedFilesStayInTheirLibrary_data()
+    {
+        QTest::addColumn<bool>("inFirst");
+        QTest::addRow("first") << true;
+        QTest::addRow("second") << false;
+    }
+
+    // Each library keeps its own stored files and receipts, whichever library the process last activated.
+    void storedFilesStayInTheirLibrary()
+    {
+        QFETCH(bool, inFirst);
+        TwoLibraries f;
+        OpenLibrary& library = inFirst ? *f.first : *f.second;
+        OpenLibrary& other = inFirst ? *f.second : *f.first;
+        auto vehicle = std::make_shared<Vehicle>();
+        library.context().insert(vehicle);
+        const auto added = library.add(f.source, FileKind::original, FileOwner(vehicle));
+        QVERIFY(added);
+        auto expense = std::make_shared<Expense>();
+        library.context().insert(expense);
+        QVERIFY(library.attachReceipt(f.source, *expense));
+
+        const QStringList expected{
+            (*added)->storedPath(), QStringLiteral("depenses/") + expense->uuid() + QStringLiteral("/lecture.bin")};
+        QCOMPARE(TwoLibraries::filesOf(library.folder()), expected);
+        QCOMPARE(TwoLibraries::filesOf(other.folder()), QStringList());
+        QCOMPARE(TwoLibraries::filesOf(FileStore::appFolder()), QStringList());
+        QCOMPARE(library.url(**added), library.folder() + QStringLiteral("/Files/") + (*added)->storedPath());
+
+        const QString exported = f.root.filePath(QStringLiteral("copie.bin"));
+        QVERIFY(library.exportCopy((*added)->storedPath(), exported));
+        QFile copy(exported);
+        QVERIFY(copy.open(QIODevice::ReadOnly));
+        QCOMPARE(copy.readAll(), QByteArray("octets de la lecture"));
+        QVERIFY(!other.exportCopy((*added)->storedPath(), exported));
+
+        other.removeStoredFile(**added);
+        other.removeReceiptFolder(expense->uuid());
+        QCOMPARE(TwoLibraries::filesOf(library.folder()), expected);
+        library.removeStoredFile(**added);
+        library.removeReceipt(*expense);
+        QCOMPARE(TwoLibraries::filesOf(library.folder()), QStringList());
+    }
+
+    void eachLibraryTellsOfItsOwnSaves()
+    {
+        TwoLibraries f;
+        QSignalSpy firstSaved(f.first.get(), &OpenLibrary::saved);
+        QSignalSpy secondSaved(f.second.get(), &OpenLibrary::saved);
+        f.first->context().insert(std::make_shared<Client>());
+        QVERIFY(f.first->context().save());
+        QCOMPARE(firstSaved.size(), 1);
+        QCOMPARE(secondSaved.size(), 0);
+    }
+
+    // The backup is of the library's own folder, with what it remembers in its store.
+    void aBackupHoldsTheLibraryAndWhatItRemembers()
+    {
+        TwoLibraries f;
+        f.second->context().insert(std::make_shared<Client>());
+        f.second->context().remember(QStringLiteral("sync.deleted"), QStringLiteral("UUID-SUPPRIME"));
+        const auto made = f.second->backup(f.root.path(), QDateTime(QDate(2026, 3, 2), QTime(9, 30)));
+        QVERIFY(made);
+        QCOMPARE(*made, f.root.filePath(QStringLiteral("MERVALON Sauvegarde 2026-03-02 09h30")));
+        auto restored = TestStore::open(*made);
+        QCOMPARE(restored->fetchCount<Client>(), 1);
+        QVERIFY(restored->memory(QStringLiteral("sync.deleted")).contains(QStringLiteral("UUID-SUPPRIME")));
+    }
+};
+
+QTEST_MAIN(TestOpenLibrary)
+#include "tst_OpenLibrary.moc"
