@@ -376,50 +376,67 @@ std::optional<Query> queryOf(const QString& text)
     return queryOf(words);
 }
 
+void offer(Best& best, Kind kind, const Record& record, const Query& query)
+{
+    switch (kind) {
+    case Kind::client: {
+        const auto& client = static_cast<const Client&>(record);
+        const int rank = anyStartsWithFirst({client.lastName(), client.firstName(), client.company()}, query) ? 0 : 2;
+        if (best.wants(rank))
+            best.offer(rank, kind, record, client.fullName());
+        break;
+    }
+    case Kind::vehicle: {
+        const auto& vehicle = static_cast<const Vehicle&>(record);
+        const int rank = anyStartsWithFirst({vehicle.plate(), vehicle.vin()}, query) ? 0 : 3;
+        if (best.wants(rank))
+            best.offer(rank, kind, record, vehicleTitle(vehicle));
+        break;
+    }
+    case Kind::job:
+        best.offer(4, kind, record, jobTitle(static_cast<const Job&>(record)));
+        break;
+    case Kind::document: {
+        const auto& document = static_cast<const BillingDocument&>(record);
+        const int rank = document.number() && startsWithFirst(*document.number(), query) ? 0 : 3;
+        if (best.wants(rank))
+            best.offer(rank, kind, record, documentTitle(document));
+        break;
+    }
+    case Kind::expense: {
+        const auto& expense = static_cast<const Expense&>(record);
+        const int rank = anyStartsWithFirst({expense.supplier(), expense.reference()}, query) ? 1 : 4;
+        if (best.wants(rank))
+            best.offer(rank, kind, record, expenseTitle(expense));
+        break;
+    }
+    }
+}
+
 // The walk over the five kinds: walk(each) calls each(kind, record) for every record of a kind, kind after kind;
-// keysOf(kind, record) gives the record's folded searched text.
-template <class Walk, class KeysOf> QList<Hit> findWith(const Query& query, Walk walk, KeysOf keysOf)
+// keysOf(kind, record) gives the record's folded searched text, none while it is still being folded. found, when
+// given, gets the records a longer query may match: those that matched and those left untested, as no better hit
+// could come from them.
+template <class Walk, class KeysOf>
+QList<Hit> findWith(const Query& query, Walk walk, KeysOf keysOf, Narrowing* found = nullptr)
 {
     Best best;
     walk([&](Kind kind, const Record& record) {
         // The best rank a record of the kind may have.
         static constexpr int bestRank[] = {0, 0, 4, 0, 1};
-        if (!best.wants(bestRank[int(kind)]) || !matchesKeys(keysOf(kind, record), query))
+        const bool tested = best.wants(bestRank[int(kind)]);
+        const std::optional<SearchKeys> keys = tested ? keysOf(kind, record) : std::nullopt;
+        if (tested && !keys) {
+            if (found)
+                found->complete = false;
             return;
-        switch (kind) {
-        case Kind::client: {
-            const auto& client = static_cast<const Client&>(record);
-            const int rank
-                = anyStartsWithFirst({client.lastName(), client.firstName(), client.company()}, query) ? 0 : 2;
-            if (best.wants(rank))
-                best.offer(rank, kind, record, client.fullName());
-            break;
         }
-        case Kind::vehicle: {
-            const auto& vehicle = static_cast<const Vehicle&>(record);
-            const int rank = anyStartsWithFirst({vehicle.plate(), vehicle.vin()}, query) ? 0 : 3;
-            if (best.wants(rank))
-                best.offer(rank, kind, record, vehicleTitle(vehicle));
-            break;
-        }
-        case Kind::job:
-            best.offer(4, kind, record, jobTitle(static_cast<const Job&>(record)));
-            break;
-        case Kind::document: {
-            const auto& document = static_cast<const BillingDocument&>(record);
-            const int rank = document.number() && startsWithFirst(*document.number(), query) ? 0 : 3;
-            if (best.wants(rank))
-                best.offer(rank, kind, record, documentTitle(document));
-            break;
-        }
-        case Kind::expense: {
-            const auto& expense = static_cast<const Expense&>(record);
-            const int rank = anyStartsWithFirst({expense.supplier(), expense.reference()}, query) ? 1 : 4;
-            if (best.wants(rank))
-                best.offer(rank, kind, record, expenseTitle(expense));
-            break;
-        }
-        }
+        if (tested && !matchesKeys(*keys, query))
+            return;
+        if (found)
+            found->candidates[size_t(kind)].push_back(&record);
+        if (tested)
+            offer(best, kind, record, query);
     });
     QList<Hit> hits;
     for (const Candidate& candidate : best.sorted())
@@ -458,6 +475,18 @@ bool matches(const QStringList& fields, const QStringList& tokens)
     return matchesKeys(viewOf(keys), queryOf(tokens));
 }
 
+bool narrows(const QStringList& next, const QStringList& previous)
+{
+    // A token without letters or digits must be found as it is; a longer token with some may be found in the compact
+    // form alone, where the shorter one is not.
+    return !previous.isEmpty() && std::all_of(previous.begin(), previous.end(), [&next](const QString& old) {
+        const bool oldHasCompact = !Text::compact(old).isEmpty();
+        return std::any_of(next.begin(), next.end(), [&](const QString& token) {
+            return token.contains(old) && (oldHasCompact || Text::compact(token).isEmpty());
+        });
+    });
+}
+
 QList<Hit> find(const QString& text, const Records& records)
 {
     const std::optional<Query> query = queryOf(text);
@@ -477,30 +506,46 @@ QList<Hit> find(const QString& text, const Records& records)
     RecordKeyCache::Keys keys;
     return findWith(*query, walk, [&keys](Kind kind, const Record& record) {
         RecordKeyCache::makeSearchKeys(searchedText(kind, record), false, keys);
-        return viewOf(keys);
+        return std::optional(viewOf(keys));
     });
 }
 
 QList<Hit> find(const QString& text, ModelContext& context)
 {
-    // Taken in at the first search, which the panel runs with its empty query as it opens, rather than at the first
-    // key.
+    return findIn(text, context, nullptr, nullptr);
+}
+
+QList<Hit> findIn(const QString& text, ModelContext& context, const Narrowing* within, Narrowing* found)
+{
+    // Waiting for every folded text: taken in at the first search, which a panel that waits runs with its empty query
+    // as it opens, rather than at the first key.
+    const bool wait = !found;
     const std::vector<RecordListModel::Setup> setups = keySetups();
     std::array<RecordKeyCache*, 5> caches{};
-    const auto cacheOf = [&context](const RecordListModel::Setup& setup) {
+    std::array<bool, 5> keysMade{};
+    const auto cacheOf = [&](Kind kind, const RecordListModel::Setup& setup) {
         RecordKeyCache& cache = RecordKeyCache::of(context, setup.sharedKeys, setup.type, setup.readers);
-        cache.awaitSearchKeys();
-        return &cache;
+        if (wait)
+            cache.awaitSearchKeys();
+        keysMade[size_t(kind)] = wait || cache.takeSearchKeysIfMade();
+        caches[size_t(kind)] = &cache;
     };
-    caches[size_t(Kind::client)] = cacheOf(setups.at(0));
-    caches[size_t(Kind::vehicle)] = cacheOf(VehicleList::setup());
-    caches[size_t(Kind::job)] = cacheOf(setups.at(1));
-    caches[size_t(Kind::document)] = cacheOf(setups.at(2));
-    caches[size_t(Kind::expense)] = cacheOf(setups.at(3));
+    cacheOf(Kind::client, setups.at(0));
+    cacheOf(Kind::vehicle, VehicleList::setup());
+    cacheOf(Kind::job, setups.at(1));
+    cacheOf(Kind::document, setups.at(2));
+    cacheOf(Kind::expense, setups.at(3));
     const std::optional<Query> query = queryOf(text);
     if (!query)
         return {};
-    const auto walk = [&context](const auto& each) {
+    const auto walk = [&context, within](const auto& each) {
+        if (within) {
+            for (size_t kind = 0; kind < within->candidates.size(); ++kind) {
+                for (const Record* record : within->candidates[kind])
+                    each(Kind(kind), *record);
+            }
+            return;
+        }
         context.forEach<Client>([&each](const Record& record) { each(Kind::client, record); });
         context.forEach<Vehicle>([&each](const Record& record) { each(Kind::vehicle, record); });
         context.forEach<Job>([&each](const Record& record) { each(Kind::job, record); });
@@ -509,15 +554,23 @@ QList<Hit> find(const QString& text, ModelContext& context)
     };
     // The walk goes kind after kind, each in the store's order, as the blocks were made.
     std::array<size_t, 5> cursors{};
-    return findWith(*query, walk, [&caches, &cursors](Kind kind, const Record& record) {
+    const auto keysOf = [&](Kind kind, const Record& record) -> std::optional<SearchKeys> {
         RecordKeyCache& cache = *caches[size_t(kind)];
-        if (const auto folded = cache.blockText(record, cursors[size_t(kind)]))
-            return SearchKeys{*folded, {}};
+        const RecordKeyCache::BlockText block = cache.blockText(record, cursors[size_t(kind)]);
+        if (block.status == RecordKeyCache::BlockText::kept)
+            return SearchKeys{block.text, {}};
+        if (block.status == RecordKeyCache::BlockText::pending)
+            return std::nullopt;
         RecordKeyCache::Keys& keys = cache.keys(record);
-        if (!keys.hasSearch)
+        if (!keys.hasSearch) {
+            // Its keys may be among those the workers are still making.
+            if (!keysMade[size_t(kind)])
+                return std::nullopt;
             RecordKeyCache::makeSearchKeys(searchedText(kind, record), kind == Kind::vehicle, keys);
+        }
         return viewOf(keys);
-    });
+    };
+    return findWith(*query, walk, keysOf, found);
 }
 
 std::vector<RecordListModel::Setup> keySetups()
