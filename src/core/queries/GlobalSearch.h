@@ -9,6 +9,8 @@
 
 #include <array>
 #include <memory>
+#include <string>
+#include <string_view>
 #include <vector>
 
 class BillingDocument;
@@ -65,9 +67,21 @@ QList<Hit> find(const QString& query, ModelContext& context);
 
 // What a search over a context kept for the next, when the next query extends it.
 struct Narrowing {
+    // A candidate and what the searches read of it: its folded text (UTF-8, seen in the context's keys, which stay
+    // as long as no record changes), the compact form made from it once a token needed it, and its title once it
+    // could be a hit.
+    struct Kept {
+        const Record* record = nullptr;
+        std::string_view search;
+        std::string_view keptCompact;
+        std::string madeCompact;
+        QString title;
+        bool read = false;
+        bool compactMade = false;
+    };
     // Per kind (clients, vehicles, jobs, documents, expenses), in the store's order, the records that matched and
     // those left untested as they could not enter the hits: the only ones a query that extends this one may match.
-    std::array<std::vector<const Record*>, 5> candidates;
+    std::array<std::vector<Kept>, 5> candidates;
     // Whether every record's folded text could be read, none of them being still folded.
     bool complete = true;
 };
@@ -77,10 +91,11 @@ struct Narrowing {
 // next may look among previous's candidates only. Never for previous without tokens.
 bool narrows(const QStringList& next, const QStringList& previous);
 
-// The same as find() over the context, over within's candidates only when given, without waiting: the records
-// whose folded text is still being made ahead are left out (found->complete is then false). found, when given,
-// gets what a query that extends this one needs; without it, the search waits for every folded text.
-QList<Hit> findIn(const QString& query, ModelContext& context, const Narrowing* within, Narrowing* found);
+// The same as find() over the context, over within's candidates only when given (which are moved out of it), without
+// waiting: the records whose folded text is still being made ahead are left out (found->complete is then false).
+// found, when given, gets what a query that extends this one needs; without it, the search waits for every folded
+// text.
+QList<Hit> findIn(const QString& query, ModelContext& context, Narrowing* within, Narrowing* found);
 
 // What RecordListModel::makeKeysAhead makes the search's keys from, besides the vehicle list's, which the search
 // shares.

@@ -39,9 +39,12 @@ void GlobalSearchSession::run()
     GlobalSearch::Narrowing found;
     m_hits = GlobalSearch::findIn(m_query, m_context, narrowed ? &*m_narrowing : nullptr, &found);
     m_complete = found.complete;
+    // A narrowed search leaves its candidates in found alone.
     if (found.complete && !tokens.isEmpty()) {
         m_narrowing = std::move(found);
         m_narrowingTokens = tokens;
+    } else if (narrowed) {
+        m_narrowing.reset();
     }
     if (!m_complete)
         m_again->start();
