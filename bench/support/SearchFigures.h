@@ -117,7 +117,8 @@ inline int atPaint(int argc, char** argv)
         return 1;
     }
     const qint64 open = opening.nsecsElapsed();
-    const qint64 key = probe.untilPainted(sheet, [&] { typeKey(sheet->field(), u'd'); }, what);
+    const qint64 key = probe.untilPainted(
+        sheet, [&] { typeKey(sheet->field(), u'd'); }, what);
     qint64 complete = -1;
     probe.runUntil([&] {
         if (complete < 0 && sheet->complete())
@@ -226,7 +227,8 @@ inline int firstVisitsOnTwo(int argc, char** argv)
     expectPainted(QStringLiteral("The resized window"));
     for (const AppSection section : {AppSection::clients, AppSection::vehicles, AppSection::jobs, AppSection::billing,
              AppSection::agenda, AppSection::accounting, AppSection::dashboard}) {
-        print(ratioLine(QStringLiteral("two processors, section %1, first visit until painted").arg(sectionTitle(section)),
+        print(ratioLine(
+            QStringLiteral("two processors, section %1, first visit until painted").arg(sectionTitle(section)),
             visit(content, section), 100));
     }
     return 0;

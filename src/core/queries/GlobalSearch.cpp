@@ -580,8 +580,17 @@ QList<Hit> findIn(const QString& text, ModelContext& context, Narrowing* within,
     const std::optional<Query> query = queryOf(text);
     if (!query)
         return {};
-    // The candidates of a narrowed search stay in place, the others moving up over them.
-    const auto walk = [&context, within, found](const auto& each) {
+    // The candidates of a narrowed search stay in place, the others moving up over them. Those of a search that cannot
+    // read every text are of no use to the next.
+    Narrowing* const collect = found && found->complete && !within ? found : nullptr;
+    if (collect) {
+        collect->candidates[size_t(Kind::client)].reserve(size_t(context.fetchCount<Client>()));
+        collect->candidates[size_t(Kind::vehicle)].reserve(size_t(context.fetchCount<Vehicle>()));
+        collect->candidates[size_t(Kind::job)].reserve(size_t(context.fetchCount<Job>()));
+        collect->candidates[size_t(Kind::document)].reserve(size_t(context.fetchCount<BillingDocument>()));
+        collect->candidates[size_t(Kind::expense)].reserve(size_t(context.fetchCount<Expense>()));
+    }
+    const auto walk = [&context, within, collect](const auto& each) {
         if (within) {
             for (size_t kind = 0; kind < within->candidates.size(); ++kind) {
                 std::vector<Kept>& list = within->candidates[kind];
@@ -594,12 +603,12 @@ QList<Hit> findIn(const QString& text, ModelContext& context, Narrowing* within,
             }
             return;
         }
-        const auto all = [&each, found](Kind kind) {
-            return [&each, found, kind](const Record& record) {
+        const auto all = [&each, collect](Kind kind) {
+            return [&each, collect, kind](const Record& record) {
                 Kept kept;
                 kept.record = &record;
-                if (each(kind, kept) && found)
-                    found->candidates[size_t(kind)].push_back(std::move(kept));
+                if (each(kind, kept) && collect)
+                    collect->candidates[size_t(kind)].push_back(std::move(kept));
             };
         };
         context.forEach<Client>(all(Kind::client));

@@ -8,7 +8,7 @@ namespace {
 
 // While texts are still being folded, the hits are worked out again this often: more often would keep the user's keys
 // behind searches of texts that are about to grow again.
-constexpr int againPause = 40;
+constexpr int againPause = 100;
 
 } // namespace
 
