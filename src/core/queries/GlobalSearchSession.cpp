@@ -39,7 +39,7 @@ void GlobalSearchSession::run()
     GlobalSearch::Narrowing found;
     m_hits = GlobalSearch::findIn(m_query, m_context, narrowed ? &*m_narrowing : nullptr, &found);
     m_complete = found.complete;
-    // A narrowed search leaves its candidates in found alone.
+    // A narrowed search moved the last candidates into found: they are kept from there, or not at all.
     if (found.complete && !tokens.isEmpty()) {
         m_narrowing = std::move(found);
         m_narrowingTokens = tokens;

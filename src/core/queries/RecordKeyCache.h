@@ -82,8 +82,8 @@ public:
     // Makes the block of the records' texts: this thread reads the texts of pieceSize records at a time, pausing
     // between two pieces so that the events go first, and the workers fold each piece, which is then kept as it is (a
     // copy would leave the workers' heaps with the room of the first). Folded pieces are taken in, in order, between
-    // the same events; awaitSearchKeys() reads the rest at once and takes every piece in. A record
-    // that changes or goes meanwhile is left out of the block.
+    // the same events; awaitSearchKeys() reads the rest at once and takes every piece in. A record that changes or
+    // goes meanwhile is left out of the block.
     void makeBlock(std::vector<std::shared_ptr<Record>> records, std::function<QString(const Record&)> searchText,
         size_t pieceSize);
     // Whether texts of the block are still to be read between the events.
