@@ -418,10 +418,11 @@ int figures(int argc, char** argv)
         print(ratioLine(QStringLiteral("global search opened again, two letters until repainted (median of 5)"),
             median(nexts), 50));
         const auto [later, everyRecord] = SearchFigures::laterKeys(content, laterWords);
-        print(ratioLine(QStringLiteral("global search, a later key of \"dubois\" or \"1abc12\" typed letter by letter "
-                                       "until repainted (median of 30; its query searched over every record: %1 ms)")
-                            .arg(milliseconds(everyRecord), 0, 'f', 1),
-            later, 8));
+        print(
+            ratioLine(QStringLiteral("global search, a later key of \"dubois\" or \"1abc12\" typed letter by letter "
+                                     "until repainted (median of 30; its query searched over every record takes %1 ms)")
+                          .arg(milliseconds(everyRecord), 0, 'f', 1),
+                later, 8));
     }
 
     ModelContext* context = content->context();
