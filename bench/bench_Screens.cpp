@@ -8,8 +8,12 @@
 //  - for each section, two rounds, the time from setSection until the events are handled and the new screen has
 //    been painted, against 100 ms;
 //  - the first key typed in the search of Clients and of Véhicules, until the screen has been repainted, against 50 ms;
+//  - the global search opened as soon as the window is painted, until painted, and its first key until repainted,
+//    against 50 ms, and the longest wait of the event loop in the first three seconds after the paint, against 50 ms;
+//  - the first visit of each section in a program kept on two processors, against 100 ms;
 //  - the global search: its first key ever (one letter) and the next (two letters), then the same keys in a search
-//    opened anew (median of 5), until the sheet has been repainted, against 50 ms;
+//    opened anew (median of 5), until the sheet has been repainted, against 50 ms; the keys after the first of a
+//    word typed letter by letter (median of 30), against 8 ms;
 //  - the job sheet: its first open, the open of another job (median of 10) and a page-down in the job list (median of
 //    10), each until the sheet has been painted, against 100 ms;
 //  - for the job sheet, the document editor, the client editor and the send-mail sheet, the time from one typed
@@ -17,15 +21,18 @@
 //  - for a document of 200 lines, the time it takes to open in the editor, against 100 ms, one digit typed in a
 //    line's unit price until repainted and one letter that wraps a line's description onto a second line until
 //    repainted (median of 15 keys each), against 16 ms;
-//  - the resident memory the screens add: after every section and sheet was shown, against the moment the main
-//    window of the opened library began to be made;
+//  - the resident memory after every section was shown, and after every section and sheet, against 250 MB; the
+//    memory the screens add: after every section and sheet was shown, against the moment the main window of the
+//    opened library began to be made;
 //  - the start of the program (a child process, from its launch until its main window of the library is painted)
 //    against the load of the library alone (a child process that only opens the store), median of three each.
-// Every figure is printed twice, from a child process with TZ=Europe/Brussels and from one with TZ unset (where the C
+// Every figure is printed twice, from child processes with TZ=Europe/Brussels and from one with TZ unset (where the C
 // library would look at the system's zone file at each conversion), each line saying which. Run it in a Release
 // build. With MERVALON_BENCH_SCREENS_ONLY set, the start of the program is left out.
 
 #include "BenchSupport.h"
+#include "support/ProgramHarness.h"
+#include "support/SearchFigures.h"
 #include "support/TenYearLibrary.h"
 
 #include "billing/BillingView.h"
@@ -82,149 +89,14 @@
 #include <functional>
 
 using namespace BenchSupport;
+using namespace ProgramHarness;
+using SearchFigures::ratioLine;
 
 namespace {
 
 constexpr const char* launchVariable = "MERVALON_BENCH_LAUNCH_MS";
-
-// No keyring in the bench's home: the local mode never reads one.
-class EmptySecretStore final : public SecretStore {
-public:
-    QCoro::Task<std::optional<QString>> read(QString) override { co_return std::nullopt; }
-    QCoro::Task<Result<void, SecretStoreError>> save(QString, QString) override
-    {
-        co_return Result<void, SecretStoreError>();
-    }
-    QCoro::Task<void> remove(QString) override { co_return; }
-};
-
-// Notes each paint of the watched widget or of anything inside it, and the first moment a ContentView is made.
-class PaintWatch : public QObject {
-public:
-    QPointer<QWidget> watched;
-    bool painted = false;
-    std::function<void(ContentView*)> onContentView;
-
-    bool eventFilter(QObject* receiver, QEvent* event) override
-    {
-        if (event->type() == QEvent::Paint && watched && receiver->isWidgetType()) {
-            auto* widget = static_cast<QWidget*>(receiver);
-            if (widget == watched || watched->isAncestorOf(widget))
-                painted = true;
-        } else if (event->type() == QEvent::ChildAdded && onContentView && qobject_cast<ContentView*>(receiver)) {
-            auto call = std::move(onContentView);
-            onContentView = nullptr;
-            call(static_cast<ContentView*>(receiver));
-        }
-        return false;
-    }
-};
-
-PaintWatch* watch()
-{
-    static auto* shared = [] {
-        auto* made = new PaintWatch;
-        qApp->installEventFilter(made);
-        return made;
-    }();
-    return shared;
-}
-
-// Handles the events until the watched widget (or a child of it) has been painted and nothing more is waiting; false
-// when that did not happen within ten seconds.
-bool settleUntilPainted()
-{
-    QElapsedTimer deadline;
-    deadline.start();
-    while (deadline.elapsed() < 10000) {
-        QCoreApplication::sendPostedEvents();
-        const bool busy = QAbstractEventDispatcher::instance()->processEvents(QEventLoop::AllEvents);
-        if (watch()->painted && !busy)
-            return true;
-    }
-    return false;
-}
-
-void expectPainted(const QString& what)
-{
-    if (!settleUntilPainted()) {
-        print(QStringLiteral("%1 was not painted.").arg(what));
-        std::exit(1);
-    }
-}
-
-void home(const QString& folder)
-{
-    qputenv("HOME", folder.toLocal8Bit());
-    for (const char* name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR"}) {
-        const QString path = QDir(folder).filePath(QString::fromLatin1(name).toLower());
-        QDir().mkpath(path);
-        QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-        qputenv(name, path.toLocal8Bit());
-    }
-}
-
-// The program as main makes it, in the local mode, with no network and no keyring; the edges outlive it.
-struct Program {
-    QNetworkAccessManager network;
-    EmptySecretStore secrets;
-    std::unique_ptr<AppAssembly> assembly;
-
-    explicit Program(QApplication& application)
-    {
-        AppAssembly::Edges edges;
-        edges.network = &network;
-        edges.secrets = &secrets;
-        edges.updateManifest = QUrl(QStringLiteral("http://127.0.0.1:9/manifest.json"));
-        assembly = std::make_unique<AppAssembly>(application, std::move(edges));
-        assembly->settings().setValue(AuthStore::modeKey, QStringLiteral("local"));
-    }
-
-    // Shows the window and waits until the library's main view has been painted.
-    ContentView* start()
-    {
-        assembly->show();
-        QMainWindow* window = assembly->app().window();
-        QElapsedTimer deadline;
-        deadline.start();
-        ContentView* content = nullptr;
-        while (!content && deadline.elapsed() < 60000) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-            content = window->findChild<ContentView*>();
-        }
-        if (!content) {
-            print(QStringLiteral("The main view did not open."));
-            std::exit(1);
-        }
-        watch()->watched = content;
-        watch()->painted = false;
-        expectPainted(QStringLiteral("The main view"));
-        return content;
-    }
-};
-
-// One key pressed and released on the widget: a key code, or a character typed (code 0 with its text).
-void pressKey(QWidget* widget, int key, const QString& text = QString())
-{
-    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
-    QCoreApplication::sendEvent(widget, &press);
-    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
-    QCoreApplication::sendEvent(widget, &release);
-}
-
-void typeKey(QWidget* field, QChar key)
-{
-    pressKey(field, 0, QString(key));
-}
-
-QString fieldText(QWidget* field)
-{
-    if (auto* line = qobject_cast<QLineEdit*>(field))
-        return line->text();
-    if (auto* text = qobject_cast<QPlainTextEdit*>(field))
-        return text->toPlainText();
-    return {};
-}
+// A name many clients share, and a plate typed without its dashes.
+const QStringList laterWords{QStringLiteral("dubois"), QStringLiteral("1abc12")};
 
 // The median time from one typed character in the field until it has been repainted. The characters are taken from
 // the word in turn; beforeKey, when given, runs (and its repaint is waited for) before each timed character. Without
@@ -345,14 +217,6 @@ template <typename T> T* findOrDie(QObject* parent, const QString& name)
         std::exit(1);
     }
     return found;
-}
-
-QString ratioLine(const QString& what, qint64 nanoseconds, double referenceMs)
-{
-    return QStringLiteral("%1: %2 ms; ratio %3 (goal <= 1)")
-        .arg(what)
-        .arg(milliseconds(nanoseconds), 0, 'f', 1)
-        .arg(milliseconds(nanoseconds) / referenceMs, 0, 'f', 2);
 }
 
 // A draft of 200 lines for a client of the library, as a long quote of a whole fleet is.
@@ -523,17 +387,14 @@ int figures(int argc, char** argv)
         AppSection::agenda, AppSection::accounting, AppSection::dashboard};
     for (int round = 1; round <= 2; ++round) {
         for (const AppSection section : sections) {
-            watch()->watched = content;
-            watch()->painted = false;
-            QElapsedTimer timer;
-            timer.start();
-            content->setSection(section);
-            expectPainted(sectionTitle(section));
             print(ratioLine(
                 QStringLiteral("section %1, round %2, setSection until painted").arg(sectionTitle(section)).arg(round),
-                timer.nsecsElapsed(), 100));
+                SearchFigures::visit(content, section), 100));
         }
     }
+
+    print(QStringLiteral("resident memory after every section was shown: %1 MB (goal <= 250 MB)")
+              .arg(double(statusKilobytes("VmRSS:")) / 1024.0, 0, 'f', 0));
 
     print(ratioLine(QStringLiteral("Clients, first key typed in the search until repainted"),
         firstSearchKey(content, AppSection::clients, QStringLiteral("clientSearch"), u'd'), 50));
@@ -556,6 +417,12 @@ int figures(int argc, char** argv)
             median(firsts), 50));
         print(ratioLine(QStringLiteral("global search opened again, two letters until repainted (median of 5)"),
             median(nexts), 50));
+        const auto [later, everyRecord] = SearchFigures::laterKeys(content, laterWords);
+        print(
+            ratioLine(QStringLiteral("global search, a later key of \"dubois\" or \"1abc12\" typed letter by letter "
+                                     "until repainted (median of 30; its query searched over every record takes %1 ms)")
+                          .arg(milliseconds(everyRecord), 0, 'f', 1),
+                later, 8));
     }
 
     ModelContext* context = content->context();
@@ -635,6 +502,9 @@ int figures(int argc, char** argv)
     expectPainted(QStringLiteral("The clients"));
 
     const qint64 residentAfter = statusKilobytes("VmRSS:");
+    print(QStringLiteral("resident memory after every section and sheet was shown: %1 MB (goal <= 250 MB; peak %2 MB)")
+              .arg(double(residentAfter) / 1024.0, 0, 'f', 0)
+              .arg(double(statusKilobytes("VmHWM:")) / 1024.0, 0, 'f', 0));
     print(QStringLiteral("memory the screens add after every section and sheet was shown: %1 MB (goal <= 64 MB)")
               .arg(double(residentAfter - residentBefore) / 1024.0, 0, 'f', 0));
     if (!withStart)
@@ -647,8 +517,8 @@ int figures(int argc, char** argv)
     return 0;
 }
 
-// Runs the child of the figures with TZ set to the zone, or unset, and prints its lines saying which.
-bool figuresInZone(const QString& self, const std::optional<QString>& zone)
+// Runs the child of that role with TZ set to the zone, or unset, and prints its lines saying which.
+bool figuresInZone(const QString& self, const QString& role, const std::optional<QString>& zone)
 {
     QProcess child;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -658,7 +528,7 @@ bool figuresInZone(const QString& self, const std::optional<QString>& zone)
         environment.remove(QStringLiteral("TZ"));
     child.setProcessEnvironment(environment);
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    child.start(self, {QStringLiteral("--figures")});
+    child.start(self, {role});
     const QString label = zone ? QStringLiteral(" (TZ=%1)").arg(*zone) : QStringLiteral(" (TZ unset)");
     const auto relay = [&](const QByteArray& bytes) {
         const QString line = QString::fromUtf8(bytes).trimmed();
@@ -690,6 +560,10 @@ int main(int argc, char** argv)
         return loadOnly(argc, argv);
     if (argc == 2 && qstrcmp(argv[1], "--figures") == 0)
         return figures(argc, argv);
+    if (argc == 2 && qstrcmp(argv[1], "--at-paint") == 0)
+        return SearchFigures::atPaint(argc, argv);
+    if (argc == 2 && qstrcmp(argv[1], "--two-processors") == 0)
+        return SearchFigures::firstVisitsOnTwo(argc, argv);
 
     const QString self = QFileInfo(QString::fromLocal8Bit(argv[0])).absoluteFilePath();
     QTemporaryDir temporary;
@@ -708,8 +582,10 @@ int main(int argc, char** argv)
     }
     for (const std::optional<QString>& zone :
         {std::optional(QStringLiteral("Europe/Brussels")), std::optional<QString>()}) {
-        if (!figuresInZone(self, zone))
-            return 1;
+        for (const char* role : {"--at-paint", "--two-processors", "--figures"}) {
+            if (!figuresInZone(self, QString::fromLatin1(role), zone))
+                return 1;
+        }
     }
     return 0;
 }

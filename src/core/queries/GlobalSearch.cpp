@@ -15,7 +15,6 @@
 #include "platform/Text.h"
 
 #include <QCollator>
-#include <QVarLengthArray>
 
 #include <algorithm>
 #include <array>
@@ -113,20 +112,20 @@ std::string_view viewOf(const QByteArray& bytes)
     return {bytes.constData(), size_t(bytes.size())};
 }
 
-// Whether the compact form of the folded text holds the compact token. The compact form is kept for the vehicles
-// (the vehicle list's keys); for the others it is read on the way from the folded text, which is UTF-8.
-bool compactContains(const SearchKeys& keys, std::string_view compactToken)
+using Kept = Narrowing::Kept;
+
+// The compact form of a folded text, which is UTF-8.
+std::string compactOf(std::string_view folded)
 {
-    if (!keys.compact.empty())
-        return keys.compact.find(compactToken) != std::string_view::npos;
-    QVarLengthArray<char, 512> compact;
-    const char* at = keys.search.data();
-    const char* const end = at + keys.search.size();
+    std::string compact;
+    compact.reserve(folded.size());
+    const char* at = folded.data();
+    const char* const end = at + folded.size();
     while (at < end) {
         const auto lead = quint8(*at);
         if (lead < 0x80) {
             if (isAsciiAlphanumeric(lead))
-                compact.append(*at);
+                compact.push_back(*at);
             ++at;
             continue;
         }
@@ -137,18 +136,31 @@ bool compactContains(const SearchKeys& keys, std::string_view compactToken)
         for (int i = 1; i < length; ++i)
             scalar = (scalar << 6) | (quint8(at[i]) & 0x3F);
         if (Text::keptInCompact(scalar))
-            compact.append(at, length);
+            compact.append(at, size_t(length));
         at += length;
     }
-    return std::string_view(compact.data(), size_t(compact.size())).find(compactToken) != std::string_view::npos;
+    return compact;
 }
 
-bool matchesKeys(const SearchKeys& keys, const Query& query)
+// Whether the compact form of the record's folded text holds the compact token. The compact form is kept for the
+// vehicles (the vehicle list's keys); for the others it is made from the folded text the first time a token needs it.
+bool compactContains(Kept& kept, std::string_view compactToken)
+{
+    if (!kept.keptCompact.empty())
+        return kept.keptCompact.find(compactToken) != std::string_view::npos;
+    if (!kept.compactMade) {
+        kept.madeCompact = compactOf(kept.search);
+        kept.compactMade = true;
+    }
+    return kept.madeCompact.find(compactToken) != std::string::npos;
+}
+
+bool matchesKeys(Kept& kept, const Query& query)
 {
     for (size_t i = 0; i < query.searchTokens.size(); ++i) {
-        if (keys.search.find(viewOf(query.searchTokens[i])) != std::string_view::npos)
+        if (kept.search.find(viewOf(query.searchTokens[i])) != std::string_view::npos)
             continue;
-        if (query.compactTokens[i].isEmpty() || !compactContains(keys, viewOf(query.compactTokens[i])))
+        if (query.compactTokens[i].isEmpty() || !compactContains(kept, viewOf(query.compactTokens[i])))
             return false;
     }
     return true;
@@ -380,50 +392,87 @@ std::optional<Query> queryOf(const QString& text)
     return queryOf(words);
 }
 
-// The walk over the five kinds: walk(each) calls each(kind, record) for every record of a kind, kind after kind;
-// keysOf(kind, record) gives the record's folded searched text.
-template <class Walk, class KeysOf> QList<Hit> findWith(const Query& query, Walk walk, KeysOf keysOf)
+int rankOf(Kind kind, const Record& record, const Query& query)
+{
+    switch (kind) {
+    case Kind::client: {
+        const auto& client = static_cast<const Client&>(record);
+        return anyStartsWithFirst({client.lastName(), client.firstName(), client.company()}, query) ? 0 : 2;
+    }
+    case Kind::vehicle: {
+        const auto& vehicle = static_cast<const Vehicle&>(record);
+        return anyStartsWithFirst({vehicle.plate(), vehicle.vin()}, query) ? 0 : 3;
+    }
+    case Kind::job:
+        return 4;
+    case Kind::document: {
+        const auto& document = static_cast<const BillingDocument&>(record);
+        return document.number() && startsWithFirst(*document.number(), query) ? 0 : 3;
+    }
+    case Kind::expense: {
+        const auto& expense = static_cast<const Expense&>(record);
+        return anyStartsWithFirst({expense.supplier(), expense.reference()}, query) ? 1 : 4;
+    }
+    }
+    return 4;
+}
+
+QString titleOf(Kind kind, const Record& record)
+{
+    switch (kind) {
+    case Kind::client:
+        return static_cast<const Client&>(record).fullName();
+    case Kind::vehicle:
+        return vehicleTitle(static_cast<const Vehicle&>(record));
+    case Kind::job:
+        return jobTitle(static_cast<const Job&>(record));
+    case Kind::document:
+        return documentTitle(static_cast<const BillingDocument&>(record));
+    case Kind::expense:
+        return expenseTitle(static_cast<const Expense&>(record));
+    }
+    return {};
+}
+
+// The title is made once per record for the searches that keep it.
+void offer(Best& best, Kind kind, Kept& kept, const Query& query)
+{
+    const int rank = rankOf(kind, *kept.record, query);
+    if (!best.wants(rank))
+        return;
+    if (kept.title.isNull())
+        kept.title = titleOf(kind, *kept.record);
+    best.offer(rank, kind, *kept.record, kept.title);
+}
+
+// The walk over the five kinds: walk(each) calls each(kind, kept) for every record of a kind, kind after kind, which
+// says whether a longer query may match the record: it matched, or it was left untested as no better hit could come
+// from it. keysOf(kind, record) gives the folded searched text of a record not read yet, none while it is still being
+// folded; found->complete, when given, says whether that happened.
+template <class Walk, class KeysOf>
+QList<Hit> findWith(const Query& query, Walk walk, KeysOf keysOf, Narrowing* found = nullptr)
 {
     Best best;
-    walk([&](Kind kind, const Record& record) {
+    walk([&](Kind kind, Kept& kept) {
         // The best rank a record of the kind may have.
         static constexpr int bestRank[] = {0, 0, 4, 0, 1};
-        if (!best.wants(bestRank[int(kind)]) || !matchesKeys(keysOf(kind, record), query))
-            return;
-        switch (kind) {
-        case Kind::client: {
-            const auto& client = static_cast<const Client&>(record);
-            const int rank
-                = anyStartsWithFirst({client.lastName(), client.firstName(), client.company()}, query) ? 0 : 2;
-            if (best.wants(rank))
-                best.offer(rank, kind, record, client.fullName());
-            break;
+        const bool tested = best.wants(bestRank[int(kind)]);
+        if (tested && !kept.read) {
+            const std::optional<SearchKeys> keys = keysOf(kind, *kept.record);
+            if (!keys) {
+                if (found)
+                    found->complete = false;
+                return false;
+            }
+            kept.search = keys->search;
+            kept.keptCompact = keys->compact;
+            kept.read = true;
         }
-        case Kind::vehicle: {
-            const auto& vehicle = static_cast<const Vehicle&>(record);
-            const int rank = anyStartsWithFirst({vehicle.plate(), vehicle.vin()}, query) ? 0 : 3;
-            if (best.wants(rank))
-                best.offer(rank, kind, record, vehicleTitle(vehicle));
-            break;
-        }
-        case Kind::job:
-            best.offer(4, kind, record, jobTitle(static_cast<const Job&>(record)));
-            break;
-        case Kind::document: {
-            const auto& document = static_cast<const BillingDocument&>(record);
-            const int rank = document.number() && startsWithFirst(*document.number(), query) ? 0 : 3;
-            if (best.wants(rank))
-                best.offer(rank, kind, record, documentTitle(document));
-            break;
-        }
-        case Kind::expense: {
-            const auto& expense = static_cast<const Expense&>(record);
-            const int rank = anyStartsWithFirst({expense.supplier(), expense.reference()}, query) ? 1 : 4;
-            if (best.wants(rank))
-                best.offer(rank, kind, record, expenseTitle(expense));
-            break;
-        }
-        }
+        if (tested && !matchesKeys(kept, query))
+            return false;
+        if (tested)
+            offer(best, kind, kept, query);
+        return true;
     });
     QList<Hit> hits;
     for (const Candidate& candidate : best.sorted())
@@ -459,7 +508,21 @@ bool matches(const QStringList& fields, const QStringList& tokens)
 {
     RecordKeyCache::Keys keys;
     RecordKeyCache::makeSearchKeys(Text::joinPresent(fields, QStringLiteral(" ")), false, keys);
-    return matchesKeys(viewOf(keys), queryOf(tokens));
+    Kept kept;
+    kept.search = viewOf(keys).search;
+    return matchesKeys(kept, queryOf(tokens));
+}
+
+bool narrows(const QStringList& next, const QStringList& previous)
+{
+    // A token without letters or digits must be found as it is; a longer token with some may be found in the compact
+    // form alone, where the shorter one is not.
+    return !previous.isEmpty() && std::all_of(previous.begin(), previous.end(), [&next](const QString& old) {
+        const bool oldHasCompact = !Text::compact(old).isEmpty();
+        return std::any_of(next.begin(), next.end(), [&](const QString& token) {
+            return token.contains(old) && (oldHasCompact || Text::compact(token).isEmpty());
+        });
+    });
 }
 
 QList<Hit> find(const QString& text, const Records& records)
@@ -469,8 +532,11 @@ QList<Hit> find(const QString& text, const Records& records)
         return {};
     const auto walk = [&records](const auto& each) {
         const auto all = [&each](Kind kind, const auto& list) {
-            for (const auto& record : list)
-                each(kind, *record);
+            for (const auto& record : list) {
+                Kept kept;
+                kept.record = record.get();
+                (void)each(kind, kept);
+            }
         };
         all(Kind::client, records.clients);
         all(Kind::vehicle, records.vehicles);
@@ -481,47 +547,102 @@ QList<Hit> find(const QString& text, const Records& records)
     RecordKeyCache::Keys keys;
     return findWith(*query, walk, [&keys](Kind kind, const Record& record) {
         RecordKeyCache::makeSearchKeys(searchedText(kind, record), false, keys);
-        return viewOf(keys);
+        return std::optional(viewOf(keys));
     });
 }
 
 QList<Hit> find(const QString& text, ModelContext& context)
 {
-    // Taken in at the first search, which the panel runs with its empty query as it opens, rather than at the first
-    // key.
+    return findIn(text, context, nullptr, nullptr);
+}
+
+QList<Hit> findIn(const QString& text, ModelContext& context, Narrowing* within, Narrowing* found)
+{
+    // Waiting for every folded text: taken in at the first search, which a panel that waits runs with its empty query
+    // as it opens, rather than at the first key.
+    const bool wait = !found;
     const std::vector<RecordListModel::Setup> setups = keySetups();
     std::array<RecordKeyCache*, 5> caches{};
-    const auto cacheOf = [&context](const RecordListModel::Setup& setup) {
+    std::array<bool, 5> keysMade{};
+    const auto cacheOf = [&](Kind kind, const RecordListModel::Setup& setup) {
         RecordKeyCache& cache = RecordKeyCache::of(context, setup.sharedKeys, setup.type, setup.readers);
-        cache.awaitSearchKeys();
-        return &cache;
+        if (wait)
+            cache.awaitSearchKeys();
+        keysMade[size_t(kind)] = wait || cache.takeSearchKeysIfMade();
+        caches[size_t(kind)] = &cache;
     };
-    caches[size_t(Kind::client)] = cacheOf(setups.at(0));
-    caches[size_t(Kind::vehicle)] = cacheOf(VehicleList::setup());
-    caches[size_t(Kind::job)] = cacheOf(setups.at(1));
-    caches[size_t(Kind::document)] = cacheOf(setups.at(2));
-    caches[size_t(Kind::expense)] = cacheOf(setups.at(3));
+    cacheOf(Kind::client, setups.at(0));
+    cacheOf(Kind::vehicle, VehicleList::setup());
+    cacheOf(Kind::job, setups.at(1));
+    cacheOf(Kind::document, setups.at(2));
+    cacheOf(Kind::expense, setups.at(3));
+    // Records left untested may be among those still being folded, too.
+    if (found) {
+        found->complete = std::all_of(keysMade.begin(), keysMade.end(), [](bool made) { return made; })
+            && std::all_of(caches.begin(), caches.end(), [](const RecordKeyCache* c) { return c->blockComplete(); });
+    }
     const std::optional<Query> query = queryOf(text);
     if (!query)
         return {};
-    const auto walk = [&context](const auto& each) {
-        context.forEach<Client>([&each](const Record& record) { each(Kind::client, record); });
-        context.forEach<Vehicle>([&each](const Record& record) { each(Kind::vehicle, record); });
-        context.forEach<Job>([&each](const Record& record) { each(Kind::job, record); });
-        context.forEach<BillingDocument>([&each](const Record& record) { each(Kind::document, record); });
-        context.forEach<Expense>([&each](const Record& record) { each(Kind::expense, record); });
+    // The candidates of a narrowed search stay in place, the others moving up over them. Those of a search that cannot
+    // read every text are of no use to the next.
+    Narrowing* const collect = found && found->complete && !within ? found : nullptr;
+    if (collect) {
+        collect->candidates[size_t(Kind::client)].reserve(size_t(context.fetchCount<Client>()));
+        collect->candidates[size_t(Kind::vehicle)].reserve(size_t(context.fetchCount<Vehicle>()));
+        collect->candidates[size_t(Kind::job)].reserve(size_t(context.fetchCount<Job>()));
+        collect->candidates[size_t(Kind::document)].reserve(size_t(context.fetchCount<BillingDocument>()));
+        collect->candidates[size_t(Kind::expense)].reserve(size_t(context.fetchCount<Expense>()));
+    }
+    const auto walk = [&context, within, collect](const auto& each) {
+        if (within) {
+            for (size_t kind = 0; kind < within->candidates.size(); ++kind) {
+                std::vector<Kept>& list = within->candidates[kind];
+                size_t kept = 0;
+                for (size_t i = 0; i < list.size(); ++i) {
+                    if (each(Kind(kind), list[i]) && kept++ != i)
+                        list[kept - 1] = std::move(list[i]);
+                }
+                list.erase(list.begin() + qsizetype(kept), list.end());
+            }
+            return;
+        }
+        const auto all = [&each, collect](Kind kind) {
+            return [&each, collect, kind](const Record& record) {
+                Kept kept;
+                kept.record = &record;
+                if (each(kind, kept) && collect)
+                    collect->candidates[size_t(kind)].push_back(std::move(kept));
+            };
+        };
+        context.forEach<Client>(all(Kind::client));
+        context.forEach<Vehicle>(all(Kind::vehicle));
+        context.forEach<Job>(all(Kind::job));
+        context.forEach<BillingDocument>(all(Kind::document));
+        context.forEach<Expense>(all(Kind::expense));
     };
     // The walk goes kind after kind, each in the store's order, as the blocks were made.
     std::array<size_t, 5> cursors{};
-    return findWith(*query, walk, [&caches, &cursors](Kind kind, const Record& record) {
+    const auto keysOf = [&](Kind kind, const Record& record) -> std::optional<SearchKeys> {
         RecordKeyCache& cache = *caches[size_t(kind)];
-        if (const auto folded = cache.blockText(record, cursors[size_t(kind)]))
-            return SearchKeys{*folded, {}};
+        const RecordKeyCache::BlockText block = cache.blockText(record, cursors[size_t(kind)]);
+        if (block.status == RecordKeyCache::BlockText::kept)
+            return SearchKeys{block.text, {}};
+        if (block.status == RecordKeyCache::BlockText::pending)
+            return std::nullopt;
         RecordKeyCache::Keys& keys = cache.keys(record);
-        if (!keys.hasSearch)
+        if (!keys.hasSearch) {
+            // Its keys may be among those the workers are still making.
+            if (!keysMade[size_t(kind)])
+                return std::nullopt;
             RecordKeyCache::makeSearchKeys(searchedText(kind, record), kind == Kind::vehicle, keys);
+        }
         return viewOf(keys);
-    });
+    };
+    QList<Hit> hits = findWith(*query, walk, keysOf, found);
+    if (within && found)
+        found->candidates = std::move(within->candidates);
+    return hits;
 }
 
 std::vector<RecordListModel::Setup> keySetups()

@@ -7,7 +7,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <array>
 #include <memory>
+#include <string>
+#include <string_view>
 #include <vector>
 
 class BillingDocument;
@@ -61,6 +64,38 @@ QList<Hit> find(const QString& query, const Records& records);
 // The same over every record of the context, reading the folded fields that the context keeps per record between
 // searches (made ahead with the lists' keys, see keySetups()).
 QList<Hit> find(const QString& query, ModelContext& context);
+
+// What a search over a context kept for the next, when the next query extends it.
+struct Narrowing {
+    // A candidate and what the searches read of it: its folded text (UTF-8, seen in the context's keys, which stay
+    // as long as no record changes), the compact form made from it once a token needed it, and its title once it
+    // could be a hit.
+    struct Kept {
+        const Record* record = nullptr;
+        std::string_view search;
+        std::string_view keptCompact;
+        std::string madeCompact;
+        QString title;
+        bool read = false;
+        bool compactMade = false;
+    };
+    // Per kind (clients, vehicles, jobs, documents, expenses), in the store's order, the records that matched and
+    // those left untested as they could not enter the hits: the only ones a query that extends this one may match.
+    std::array<std::vector<Kept>, 5> candidates;
+    // Whether every record's folded text could be read, none of them being still folded.
+    bool complete = true;
+};
+
+// Whether every record that the tokens next match is also matched by the tokens previous (each of them found
+// inside a token of next, and looked for in the compact form only where next's token is too), so that a search for
+// next may look among previous's candidates only. Never for previous without tokens.
+bool narrows(const QStringList& next, const QStringList& previous);
+
+// The same as find() over the context, over within's candidates only when given (which are moved out of it), without
+// waiting: the records whose folded text is still being made ahead are left out (found->complete is then false).
+// found, when given, gets what a query that extends this one needs; without it, the search waits for every folded
+// text.
+QList<Hit> findIn(const QString& query, ModelContext& context, Narrowing* within, Narrowing* found);
 
 // What RecordListModel::makeKeysAhead makes the search's keys from, besides the vehicle list's, which the search
 // shares.

@@ -171,12 +171,26 @@ void RecordKeyCache::awaitSearchKeys()
     awaitAll(m_searchChunks);
     while (!m_toRead.empty())
         readPiece();
-    if (m_foldingPieces.empty())
-        return;
-    m_pieces.reserve(m_foldingPieces.size());
-    for (QFuture<BlockPiece>& piece : m_foldingPieces)
-        m_pieces.push_back(piece.takeResult());
-    m_foldingPieces.clear();
+    takeFoldedPieces(true);
+}
+
+bool RecordKeyCache::takeSearchKeysIfMade()
+{
+    const bool made = std::all_of(m_searchChunks.begin(), m_searchChunks.end(),
+        [](const Chunk& chunk) { return chunk.taken || chunk.keys.isFinished(); });
+    if (made)
+        awaitAll(m_searchChunks);
+    return made;
+}
+
+void RecordKeyCache::takeFoldedPieces(bool wait)
+{
+    while (!m_foldingPieces.empty() && (wait || m_foldingPieces.front().isFinished())) {
+        m_pieces.push_back(m_foldingPieces.front().takeResult());
+        m_foldingPieces.pop_front();
+    }
+    if (blockComplete() && m_reading)
+        m_reading->stop();
 }
 
 void RecordKeyCache::makeBlock(
@@ -196,7 +210,11 @@ void RecordKeyCache::makeBlock(
     if (!m_reading) {
         m_reading = new QTimer(this);
         m_reading->setInterval(readingPause);
-        connect(m_reading, &QTimer::timeout, this, [this] { readPiece(); });
+        connect(m_reading, &QTimer::timeout, this, [this] {
+            if (!m_toRead.empty())
+                readPiece();
+            takeFoldedPieces(false);
+        });
     }
     m_reading->start();
 }
@@ -223,26 +241,25 @@ void RecordKeyCache::readPiece()
     m_read = end;
     if (m_read < m_toRead.size())
         return;
-    m_reading->stop();
     m_toRead = {};
     m_blockText = nullptr;
 }
 
-std::optional<std::string_view> RecordKeyCache::blockText(const Record& record, size_t& cursor) const
+RecordKeyCache::BlockText RecordKeyCache::blockText(const Record& record, size_t& cursor) const
 {
     // The walk skips the records deleted since the block was made, and meets those added since nowhere in it.
-    if (!m_toRead.empty() || !m_foldingPieces.empty())
-        return std::nullopt;
     size_t at = cursor;
     while (at < m_blockRecords.size() && m_blockRecords[at] != &record)
         ++at;
     if (at == m_blockRecords.size())
-        return std::nullopt;
+        return {};
     cursor = at + 1;
     if (m_outOfBlock.contains(&record))
-        return std::nullopt;
+        return {};
+    if (at / m_pieceSize >= m_pieces.size())
+        return {BlockText::pending};
     const BlockPiece& piece = m_pieces[at / m_pieceSize];
     const size_t index = at % m_pieceSize;
     const quint32 begin = index == 0 ? 0 : piece.ends[index - 1];
-    return std::string_view(piece.texts.constData() + begin, piece.ends[index] - begin);
+    return {BlockText::kept, std::string_view(piece.texts.constData() + begin, piece.ends[index] - begin)};
 }

@@ -8,9 +8,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <deque>
 #include <functional>
 #include <memory>
-#include <optional>
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
@@ -67,6 +67,9 @@ public:
     void awaitSortKeys();
     // The same for the search keys, and for the pieces of the block.
     void awaitSearchKeys();
+    // Takes in the search keys made ahead when the workers are done with all of them, without waiting; false while
+    // some are still being made (a record without keys may then be among them).
+    bool takeSearchKeysIfMade();
 
     // Folded search texts made ahead for the records, kept end to end in one block for the kind rather than one key
     // per record: a search over every record of a kind reads them in the store's order, and one allocation per
@@ -78,16 +81,24 @@ public:
     };
     // Makes the block of the records' texts: this thread reads the texts of pieceSize records at a time, pausing
     // between two pieces so that the events go first, and the workers fold each piece, which is then kept as it is (a
-    // copy would leave the workers' heaps with the room of the first). awaitSearchKeys() reads the rest at once and
-    // takes the pieces in; a record that changes or goes meanwhile is left out of the block.
+    // copy would leave the workers' heaps with the room of the first). Folded pieces are taken in, in order, between
+    // the same events; awaitSearchKeys() reads the rest at once and takes every piece in. A record that changes or
+    // goes meanwhile is left out of the block.
     void makeBlock(std::vector<std::shared_ptr<Record>> records, std::function<QString(const Record&)> searchText,
         size_t pieceSize);
     // Whether texts of the block are still to be read between the events.
     bool readingBlock() const { return !m_toRead.empty(); }
-    // The record's folded search text kept in the block, none when the record changed since or was not there, or
-    // while the block's pieces have not been taken in. cursor, 0 at the start of a walk over the records in the
-    // store's order, is where the next is looked for.
-    std::optional<std::string_view> blockText(const Record& record, size_t& cursor) const;
+    // Whether every piece of the block has been taken in (also when there is no block).
+    bool blockComplete() const { return m_toRead.empty() && m_foldingPieces.empty(); }
+
+    // Where the record's folded search text stands: kept in the block; in a piece not taken in yet; or not in the
+    // block, as the record changed since or was not there.
+    struct BlockText {
+        enum Status { kept, pending, absent } status = absent;
+        std::string_view text = {};
+    };
+    // cursor, 0 at the start of a walk over the records in the store's order, is where the next is looked for.
+    BlockText blockText(const Record& record, size_t& cursor) const;
 
 private:
     struct Chunk {
@@ -101,6 +112,7 @@ private:
     void take(Chunk& chunk);
     void awaitAll(std::vector<Chunk>& chunks);
     void readPiece();
+    void takeFoldedPieces(bool wait);
 
     RecordType m_type;
     Readers m_readers;
@@ -116,7 +128,8 @@ private:
     // The texts kept in one block, pieceSize records of m_blockRecords to a piece; those of the records in
     // m_outOfBlock, which changed or went since, are not read.
     std::vector<BlockPiece> m_pieces;
-    std::vector<QFuture<BlockPiece>> m_foldingPieces;
+    // The pieces still being folded, in order, after those taken in.
+    std::deque<QFuture<BlockPiece>> m_foldingPieces;
     size_t m_pieceSize = 0;
     // The records whose texts are still to be read, from m_read on, between two events.
     std::vector<std::shared_ptr<Record>> m_toRead;

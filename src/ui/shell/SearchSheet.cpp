@@ -94,7 +94,7 @@ public:
 } // namespace
 
 SearchSheet::SearchSheet(ModelContext* context, Navigator* navigator, QWidget* parent)
-    : QDialog(parent), m_context(context), m_navigator(navigator)
+    : QDialog(parent), m_navigator(navigator)
 {
     setObjectName(QStringLiteral("searchSheet"));
     setWindowTitle(QStringLiteral("Rechercher"));
@@ -156,17 +156,22 @@ SearchSheet::SearchSheet(ModelContext* context, Navigator* navigator, QWidget* p
     });
     layout->addWidget(m_rows, 1);
 
-    connect(m_field, &QLineEdit::textChanged, this, [this] {
+    connect(m_field, &QLineEdit::textChanged, this, [this](const QString& text) {
         m_selected = 0;
-        refresh();
+        if (m_search)
+            m_search->setQuery(text);
+        else
+            showHits();
     });
     connect(m_field, &QLineEdit::returnPressed, this, [this] {
         if (m_selected >= 0 && m_selected < m_hits.size())
             openHit(m_selected);
     });
-    if (m_context)
-        connect(m_context, &ModelContext::contentChanged, this, &SearchSheet::refresh);
-    refresh();
+    if (context) {
+        m_search = new GlobalSearchSession(*context, this);
+        connect(m_search, &GlobalSearchSession::hitsChanged, this, &SearchSheet::showHits);
+    }
+    showHits();
     m_field->setFocus();
 }
 
@@ -180,9 +185,9 @@ QString SearchSheet::hintText() const
     return m_hint;
 }
 
-void SearchSheet::refresh()
+void SearchSheet::showHits()
 {
-    m_hits = m_context ? GlobalSearch::find(m_field->text(), *m_context) : QList<GlobalSearch::Hit>();
+    m_hits = m_search ? m_search->hits() : QList<GlobalSearch::Hit>();
     m_hint = GlobalSearch::hint(m_field->text(), m_hits.size());
     m_rows->clear();
     if (!m_hint.isEmpty()) {

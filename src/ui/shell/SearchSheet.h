@@ -1,6 +1,6 @@
 #pragma once
 
-#include "queries/GlobalSearch.h"
+#include "queries/GlobalSearchSession.h"
 
 #include <QDialog>
 
@@ -13,6 +13,7 @@ class QListWidget;
 // The global search panel: one field over every client, vehicle, job, billing document and expense of the
 // library, at most 40 ranked hits, ↑ ↓ to choose (wrapping), Return or a click to open the hit in its section
 // through the navigator, Escape to close. It never writes to the store, and follows the store's changes while open.
+// It never waits for the texts of the records still being prepared: the hits grow as those come in.
 class SearchSheet : public QDialog {
     Q_OBJECT
 
@@ -23,6 +24,8 @@ public:
 
     QString query() const;
     const QList<GlobalSearch::Hit>& hits() const { return m_hits; }
+    // Whether the hits shown come from every record, none of their texts being still prepared.
+    bool complete() const { return !m_search || m_search->complete(); }
     int selected() const { return m_selected; }
     // The line above the rows; empty when none is shown.
     QString hintText() const;
@@ -34,11 +37,11 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    void refresh();
+    void showHits();
     void select(int row);
     void openHit(int index);
 
-    ModelContext* m_context;
+    GlobalSearchSession* m_search = nullptr;
     Navigator* m_navigator;
     QLineEdit* m_field;
     QListWidget* m_rows;

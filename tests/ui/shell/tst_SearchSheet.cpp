@@ -6,6 +6,8 @@
 #include "model/Client.h"
 #include "model/Vehicle.h"
 #include "platform/AppNotifications.h"
+#include "queries/RecordListModel.h"
+#include "queries/VehicleList.h"
 #include "shell/SearchSheet.h"
 #include "vehicles/VehiclesView.h"
 
@@ -166,6 +168,24 @@ private slots:
         added->setLastName(QStringLiteral("Lambert"));
         t.s.context->insert(added);
         QTRY_COMPARE(sheet->hits().size(), 1);
+    }
+
+    // Typed in while the texts of the records are still being prepared, it answers at once and completes its rows as
+    // the texts come in.
+    void rowsCompleteAsTheTextsComeIn()
+    {
+        Search t;
+        SearchSheet* sheet = t.open();
+        QVERIFY(sheet);
+        std::vector<RecordListModel::Setup> setups = GlobalSearch::keySetups();
+        setups.push_back(VehicleList::setup());
+        RecordListModel::makeKeysAhead(*t.s.context, setups);
+        QTest::keyClicks(sheet->field(), QStringLiteral("du"));
+        QVERIFY(!sheet->complete());
+        QTRY_VERIFY(sheet->complete());
+        QCOMPARE(sheet->hits().size(), 3);
+        QCOMPARE(sheet->rows()->count(), 3);
+        QCOMPARE(sheet->rows()->item(0)->text(), QStringLiteral("Anne Dubois"));
     }
 };
 

@@ -1,0 +1,237 @@
+#pragma once
+
+// The figures of the global search and of the event loop that bench_Screens prints beside its others: the search
+// opened as soon as the window is painted, the longest wait of the event loop after the paint, the later keys of a
+// word typed letter by letter, and the first visit of each section with two processors.
+
+#include "BenchSupport.h"
+#include "support/ProgramHarness.h"
+
+#include "environment/AppSection.h"
+#include "shell/ContentView.h"
+#include "shell/SearchSheet.h"
+
+#include "platform/SystemTimeZone.h"
+
+#include <QEventLoop>
+#include <QTimer>
+
+#include <sched.h>
+
+#include <algorithm>
+#include <functional>
+
+namespace SearchFigures {
+
+using namespace BenchSupport;
+using namespace ProgramHarness;
+
+inline QString ratioLine(const QString& what, qint64 nanoseconds, double referenceMs)
+{
+    return QStringLiteral("%1: %2 ms; ratio %3 (goal <= 1)")
+        .arg(what)
+        .arg(milliseconds(nanoseconds), 0, 'f', 1)
+        .arg(milliseconds(nanoseconds) / referenceMs, 0, 'f', 2);
+}
+
+// The event loop run as the program runs it, with a timer due every millisecond beside its events: the time between
+// two turns of that timer, less the millisecond, is how long an event kept the loop from anything else, such as a key.
+class LoopProbe {
+public:
+    qint64 longest = 0;
+
+    // Runs the loop until done() holds, false when that did not happen within ten seconds.
+    bool runUntil(const std::function<bool()>& done)
+    {
+        QEventLoop loop;
+        QTimer tick;
+        tick.setTimerType(Qt::PreciseTimer);
+        tick.setInterval(1);
+        QElapsedTimer since;
+        QElapsedTimer deadline;
+        QObject::connect(&tick, &QTimer::timeout, &loop, [&] {
+            longest = std::max(longest, since.nsecsElapsed() - 1000000);
+            since.restart();
+            if (done() || deadline.elapsed() > 10000)
+                loop.quit();
+        });
+        since.start();
+        deadline.start();
+        tick.start();
+        loop.exec();
+        return done();
+    }
+
+    // A call made here as an event would be handled, such as a key.
+    qint64 call(const std::function<void()>& step)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        step();
+        const qint64 elapsed = timer.nsecsElapsed();
+        longest = std::max(longest, elapsed);
+        return elapsed;
+    }
+
+    // The time from the step until the widget (or a child of it) has been painted.
+    qint64 untilPainted(QWidget* widget, const std::function<void()>& step, const QString& what)
+    {
+        watch()->watched = widget;
+        watch()->painted = false;
+        QElapsedTimer timer;
+        timer.start();
+        call(step);
+        if (!runUntil([] { return watch()->painted; })) {
+            print(QStringLiteral("%1 was not painted.").arg(what));
+            std::exit(1);
+        }
+        return timer.nsecsElapsed();
+    }
+};
+
+// The child that opens the global search as soon as the main window is painted, types one key, and watches the
+// event loop until three seconds after the paint.
+inline int atPaint(int argc, char** argv)
+{
+    SystemTimeZone::pin();
+    QApplication application(argc, argv);
+    Program program(application);
+    ContentView* content = program.start(false);
+    QElapsedTimer sincePaint;
+    sincePaint.start();
+    LoopProbe probe;
+    const QString what = QStringLiteral("The global search");
+    SearchSheet* sheet = nullptr;
+    // The sheet is made by the call; its paint is what is waited for.
+    watch()->watched = nullptr;
+    QElapsedTimer opening;
+    opening.start();
+    probe.call([&] {
+        content->showSearch();
+        sheet = content->searchSheet();
+        watch()->watched = sheet;
+        watch()->painted = false;
+    });
+    if (!probe.runUntil([] { return watch()->painted; })) {
+        print(QStringLiteral("The global search was not painted."));
+        return 1;
+    }
+    const qint64 open = opening.nsecsElapsed();
+    const qint64 key = probe.untilPainted(
+        sheet, [&] { typeKey(sheet->field(), u'd'); }, what);
+    qint64 complete = -1;
+    probe.runUntil([&] {
+        if (complete < 0 && sheet->complete())
+            complete = sincePaint.elapsed();
+        return sincePaint.elapsed() >= 3000;
+    });
+    print(ratioLine(QStringLiteral("global search opened as the window is painted, until painted"), open, 50));
+    print(ratioLine(QStringLiteral("global search opened at the paint, first key (\"d\") until repainted"), key, 50));
+    print(ratioLine(QStringLiteral("longest wait of the event loop in the first 3 s after the paint (search opened and "
+                                   "typed in at the paint; hits complete %1 ms after the paint)")
+                        .arg(complete),
+        probe.longest, 50));
+    if (complete < 0 || sheet->hits().size() != GlobalSearch::maxHits) {
+        print(QStringLiteral("The global search was not complete, or found %1 hits.").arg(sheet->hits().size()));
+        return 1;
+    }
+    return 0;
+}
+
+// The median time of the keys after the first of each word, typed letter by letter in a global search opened anew,
+// each until the sheet has been repainted, over three rounds; the hits are complete before the first key. Beside it,
+// the median time of a search of the same queries over every record, as each key was searched before it looked among
+// the matches of the key before.
+inline std::pair<qint64, qint64> laterKeys(ContentView* content, const QStringList& words)
+{
+    LoopProbe probe;
+    QList<qint64> keys;
+    QList<qint64> everyRecord;
+    for (int round = 0; round < 3; ++round) {
+        for (const QString& word : words) {
+            content->showSearch();
+            SearchSheet* sheet = content->searchSheet();
+            watch()->watched = sheet;
+            watch()->painted = false;
+            expectPainted(QStringLiteral("The global search"));
+            typeKey(sheet->field(), word.front());
+            if (!probe.runUntil([sheet] { return sheet->complete(); })) {
+                print(QStringLiteral("The global search's hits were not complete."));
+                std::exit(1);
+            }
+            for (qsizetype i = 1; i < word.size(); ++i) {
+                watch()->watched = sheet;
+                watch()->painted = false;
+                QElapsedTimer timer;
+                timer.start();
+                typeKey(sheet->field(), word.at(i));
+                expectPainted(QStringLiteral("The global search"));
+                keys << timer.nsecsElapsed();
+                GlobalSearch::Narrowing scratch;
+                timer.restart();
+                const auto hits = GlobalSearch::findIn(sheet->query(), *content->context(), nullptr, &scratch);
+                everyRecord << timer.nsecsElapsed();
+                if (hits != sheet->hits()) {
+                    print(QStringLiteral("The global search found other hits for \"%1\".").arg(sheet->query()));
+                    std::exit(1);
+                }
+            }
+            sheet->reject();
+            QCoreApplication::processEvents();
+        }
+    }
+    return {median(keys), median(everyRecord)};
+}
+
+// The time from setSection until the events are handled and the section has been painted.
+inline qint64 visit(ContentView* content, AppSection section)
+{
+    watch()->watched = content;
+    watch()->painted = false;
+    QElapsedTimer timer;
+    timer.start();
+    content->setSection(section);
+    expectPainted(sectionTitle(section));
+    return timer.nsecsElapsed();
+}
+
+// Keeps this process on the first two processors it may use, before any thread is made.
+inline void pinToTwoProcessors()
+{
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    if (sched_getaffinity(0, sizeof(allowed), &allowed) != 0)
+        return;
+    cpu_set_t two;
+    CPU_ZERO(&two);
+    int kept = 0;
+    for (int cpu = 0; cpu < CPU_SETSIZE && kept < 2; ++cpu) {
+        if (CPU_ISSET(cpu, &allowed)) {
+            CPU_SET(cpu, &two);
+            ++kept;
+        }
+    }
+    sched_setaffinity(0, sizeof(two), &two);
+}
+
+// The child that starts the program on two processors and shows each section once.
+inline int firstVisitsOnTwo(int argc, char** argv)
+{
+    pinToTwoProcessors();
+    SystemTimeZone::pin();
+    QApplication application(argc, argv);
+    Program program(application);
+    ContentView* content = program.start();
+    QMainWindow* window = program.assembly->app().window();
+    window->resize(1400, 900 + (window->height() - content->height()));
+    expectPainted(QStringLiteral("The resized window"));
+    for (const AppSection section : {AppSection::clients, AppSection::vehicles, AppSection::jobs, AppSection::billing,
+             AppSection::agenda, AppSection::accounting, AppSection::dashboard}) {
+        print(ratioLine(
+            QStringLiteral("two processors, section %1, first visit until painted").arg(sectionTitle(section)),
+            visit(content, section), 100));
+    }
+    return 0;
+}
+
+} // namespace SearchFigures

@@ -1,0 +1,52 @@
+#include "GlobalSearchSession.h"
+
+#include "model/ModelContext.h"
+
+#include <QTimer>
+
+namespace {
+
+// While texts are still being folded, the hits are worked out again this often: more often would keep the user's keys
+// behind searches of texts that are about to grow again.
+constexpr int againPause = 100;
+
+} // namespace
+
+GlobalSearchSession::GlobalSearchSession(ModelContext& context, QObject* parent)
+    : QObject(parent), m_context(context), m_again(new QTimer(this))
+{
+    m_again->setSingleShot(true);
+    m_again->setInterval(againPause);
+    connect(m_again, &QTimer::timeout, this, &GlobalSearchSession::run);
+    const auto forget = [this] { m_narrowing.reset(); };
+    connect(&context, &ModelContext::recordChanged, this, forget);
+    connect(&context, &ModelContext::recordInserted, this, forget);
+    connect(&context, &ModelContext::recordRemoved, this, forget);
+    connect(&context, &ModelContext::contentChanged, this, &GlobalSearchSession::run);
+}
+
+void GlobalSearchSession::setQuery(const QString& query)
+{
+    m_query = query;
+    run();
+}
+
+void GlobalSearchSession::run()
+{
+    m_again->stop();
+    const QStringList tokens = GlobalSearch::tokens(m_query);
+    const bool narrowed = m_narrowing && GlobalSearch::narrows(tokens, m_narrowingTokens);
+    GlobalSearch::Narrowing found;
+    m_hits = GlobalSearch::findIn(m_query, m_context, narrowed ? &*m_narrowing : nullptr, &found);
+    m_complete = found.complete;
+    // A narrowed search moved the last candidates into found: they are kept from there, or not at all.
+    if (found.complete && !tokens.isEmpty()) {
+        m_narrowing = std::move(found);
+        m_narrowingTokens = tokens;
+    } else if (narrowed) {
+        m_narrowing.reset();
+    }
+    if (!m_complete)
+        m_again->start();
+    emit hitsChanged();
+}

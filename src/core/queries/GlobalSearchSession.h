@@ -1,0 +1,44 @@
+#pragma once
+
+#include "GlobalSearch.h"
+
+#include <QObject>
+
+#include <optional>
+
+class ModelContext;
+class QTimer;
+
+// The global search as a panel runs it while the user types. A query is answered at once from the folded texts that
+// are ready, and answered again as the texts still being folded come in, until every record was searched; nothing
+// waits for the workers. A query that extends the last complete one (a letter typed at the end of a word, another
+// word) looks only among that one's candidates; a change of any record makes the next search look at every record.
+class GlobalSearchSession final : public QObject {
+    Q_OBJECT
+
+public:
+    // The context must outlive the session.
+    explicit GlobalSearchSession(ModelContext& context, QObject* parent = nullptr);
+
+    void setQuery(const QString& query);
+    QString query() const { return m_query; }
+    const QList<GlobalSearch::Hit>& hits() const { return m_hits; }
+    // Whether the hits come from every record's text, none of them being still folded.
+    bool complete() const { return m_complete; }
+
+signals:
+    // The hits were worked out again: for a new query, a change of the records, or more folded texts.
+    void hitsChanged();
+
+private:
+    void run();
+
+    ModelContext& m_context;
+    QString m_query;
+    QList<GlobalSearch::Hit> m_hits;
+    bool m_complete = true;
+    // The candidates of the last complete search, and the tokens of its query.
+    std::optional<GlobalSearch::Narrowing> m_narrowing;
+    QStringList m_narrowingTokens;
+    QTimer* m_again;
+};
