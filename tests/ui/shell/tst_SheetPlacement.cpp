@@ -73,7 +73,7 @@ private slots:
         } else {
             ProgramSheets::Filling with;
             with.parent = window;
-            with.store = s.context.get();
+            with.store = s.context;
             with.environment = &environment;
             with.client = client;
             with.vehicle = client->vehicles().first();
