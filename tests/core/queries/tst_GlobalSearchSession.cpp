@@ -1,0 +1,132 @@
+#include "SearchLibrary.h"
+#include "TempLibrary.h"
+#include "model/Client.h"
+#include "model/Expense.h"
+#include "model/Job.h"
+#include "model/ModelContext.h"
+#include "model/Vehicle.h"
+#include "queries/GlobalSearch.h"
+#include "queries/GlobalSearchSession.h"
+#include "queries/RecordKeyCache.h"
+#include "queries/RecordListModel.h"
+#include "queries/VehicleList.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+using GlobalSearch::Hit;
+using GlobalSearch::Records;
+using SearchLibrary::generate;
+using SearchLibrary::reference;
+using SearchLibrary::titles;
+
+class TestGlobalSearchSession : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        m_library = std::make_unique<TempLibrary>();
+        QVERIFY(m_library->isValid());
+        m_records = generate(m_library->context());
+    }
+
+    void cleanup()
+    {
+        m_records = {};
+        m_library.reset();
+    }
+
+    void sessionFollowsTheTyping_data()
+    {
+        QTest::addColumn<QStringList>("queries");
+        QTest::addColumn<int>("changedAfter");
+        QTest::addColumn<bool>("madeAhead");
+        const auto row = [](const char* name, const QStringList& queries, int changedAfter = -1, bool ahead = true) {
+            QTest::newRow(name) << queries << changedAfter << ahead;
+        };
+        row("one letter at a time, folded at the search", {"d", "du", "dup", "dupont"}, -1, false);
+        row("one letter at a time", {"d", "du", "dup", "dupont"});
+        row("a word added", {"dupont", "dupont a", "dupont anne"});
+        row("a word typed before", {"anne", "d anne", "du anne"});
+        // "-" is found as it is, "-d" also through the letters of the fields alone.
+        row("punctuation, then a letter", {"-", "-d", "-da"});
+        row("erased and typed again", {"dup", "du", "dé"});
+        // Clients that start with the letters fill the hits: the jobs are left untested until only they can match.
+        row("jobs left untested", {"d", "do", "dos", "dossier 12"});
+        row("records changed between two keys", {"d", "do", "dos"}, 1);
+    }
+
+    // Key after key, the panel's search gives the hits of a search of every record, whether a query extends the one
+    // before, is shorter, or comes after records changed; with the texts made ahead, it gives them once the texts are
+    // in.
+    void sessionFollowsTheTyping()
+    {
+        QFETCH(QStringList, queries);
+        QFETCH(int, changedAfter);
+        QFETCH(bool, madeAhead);
+        ModelContext& context = m_library->context();
+        if (madeAhead)
+            makeKeysAhead(context);
+        GlobalSearchSession session(context);
+        for (int step = 0; step < queries.size(); ++step) {
+            const QString& query = queries.at(step);
+            session.setQuery(query);
+            QTRY_VERIFY(session.complete());
+            const QList<Hit> expected = reference(query, m_records);
+            QCOMPARE(titles(session.hits()), titles(expected));
+            QCOMPARE(session.hits(), expected);
+            if (step == changedAfter)
+                changeSome(context);
+        }
+    }
+
+    // A search asked for while the texts are still made ahead answers at once from those that are in, without reading
+    // the others, and answers again until every record was searched.
+    void sessionAnswersWithoutWaitingForTheTexts()
+    {
+        ModelContext& context = m_library->context();
+        makeKeysAhead(context);
+        GlobalSearchSession session(context);
+        QSignalSpy answers(&session, &GlobalSearchSession::hitsChanged);
+        const QString query = QStringLiteral("dos");
+        session.setQuery(query);
+        QCOMPARE(answers.count(), 1);
+        QVERIFY(!session.complete());
+        for (const RecordListModel::Setup& setup : GlobalSearch::keySetups())
+            QVERIFY(RecordKeyCache::of(context, setup.sharedKeys, setup.type, setup.readers).readingBlock());
+        QVERIFY(session.hits() != reference(query, m_records));
+        QTRY_VERIFY(session.complete());
+        QVERIFY(answers.count() > 1);
+        QCOMPARE(session.hits(), reference(query, m_records));
+    }
+
+private:
+    static void makeKeysAhead(ModelContext& context)
+    {
+        std::vector<RecordListModel::Setup> setups = GlobalSearch::keySetups();
+        setups.push_back(VehicleList::setup());
+        RecordListModel::makeKeysAhead(context, setups);
+    }
+
+    // A client renamed into the hits of "dos", a vehicle's owner too (its vehicle and jobs read the name), an expense
+    // deleted and a job added.
+    void changeSome(ModelContext& context)
+    {
+        m_records.clients.at(9)->setLastName(QStringLiteral("Dossin"));
+        m_records.vehicles.at(1)->client()->setLastName(QStringLiteral("Dosogne"));
+        context.remove(m_records.expenses.at(1));
+        m_records.expenses.removeAt(1);
+        auto job = std::make_shared<Job>();
+        job->setNotes(QStringLiteral("dossier 12-99 à revoir"));
+        context.insert(job);
+        m_records.jobs.append(job);
+        QCoreApplication::processEvents();
+    }
+
+    std::unique_ptr<TempLibrary> m_library;
+    Records m_records;
+};
+
+QTEST_MAIN(TestGlobalSearchSession)
+#include "tst_GlobalSearchSession.moc"
