@@ -502,7 +502,7 @@ int figures(int argc, char** argv)
     expectPainted(QStringLiteral("The clients"));
 
     const qint64 residentAfter = statusKilobytes("VmRSS:");
-    print(QStringLiteral("resident memory after every section and sheet was shown: %1 MB (goal <= 250 MB; peak %2 MB)")
+    print(QStringLiteral("resident memory after every section and sheet was shown (peak %2 MB): %1 MB (goal <= 250 MB)")
               .arg(double(residentAfter) / 1024.0, 0, 'f', 0)
               .arg(double(statusKilobytes("VmHWM:")) / 1024.0, 0, 'f', 0));
     print(QStringLiteral("memory the screens add after every section and sheet was shown: %1 MB (goal <= 64 MB)")

@@ -18,7 +18,6 @@
 
 #include <algorithm>
 
-
 // A library of a few thousand records whose searches tie often, and the search as it was first written to check
 // every faster search against.
 namespace SearchLibrary {
@@ -136,12 +135,12 @@ inline const QStringList lastNames{QStringLiteral("Dupont"), QStringLiteral("DUP
     QStringLiteral("Durand"), QStringLiteral("Lefèvre"), QStringLiteral("Martin"), QString()};
 inline const QStringList firstNames{QStringLiteral("Anne"), QStringLiteral("Éric"), QStringLiteral("eric"),
     QStringLiteral("Dominique"), QStringLiteral("Denis"), QString()};
-inline const QStringList companies{QString(), QString(), QStringLiteral("Dupont SA"), QStringLiteral("DÉPANNAGE DURAND"),
-    QStringLiteral("Garage du Nord"), QStringLiteral("Cœur d’Or")};
-inline const QStringList brands{QStringLiteral("Dacia"), QStringLiteral("DS"), QStringLiteral("Škoda"), QStringLiteral("Audi"),
-    QStringLiteral("Volkswagen")};
-inline const QStringList suppliers{QStringLiteral("D'Ieteren"), QStringLiteral("Dépannage 24"), QStringLiteral("Autodis"),
-    QStringLiteral("d'ieteren"), QString()};
+inline const QStringList companies{QString(), QString(), QStringLiteral("Dupont SA"),
+    QStringLiteral("DÉPANNAGE DURAND"), QStringLiteral("Garage du Nord"), QStringLiteral("Cœur d’Or")};
+inline const QStringList brands{QStringLiteral("Dacia"), QStringLiteral("DS"), QStringLiteral("Škoda"),
+    QStringLiteral("Audi"), QStringLiteral("Volkswagen")};
+inline const QStringList suppliers{QStringLiteral("D'Ieteren"), QStringLiteral("Dépannage 24"),
+    QStringLiteral("Autodis"), QStringLiteral("d'ieteren"), QString()};
 
 // A library of a few thousand records, the same at every run.
 inline Records generate(ModelContext& context)
@@ -215,6 +214,5 @@ inline QStringList titles(const QList<Hit>& hits)
         all.append(hit.id + u' ' + hit.title + u'/' + QString::number(hit.rank));
     return all;
 }
-
 
 } // namespace SearchLibrary
