@@ -525,7 +525,8 @@ QCoro::Task<void> ExpenseEditor::pick()
 
 QCoro::Task<void> ExpenseEditor::read()
 {
-    if (m_reading)
+    // The receipt is found in the library of the expense; an editor on none has no receipt to read.
+    if (m_reading || !m_context)
         co_return;
     QPointer<ExpenseEditor> self(this);
     const auto signedIn = [this] { return m_auth && m_secrets && m_auth->phase() == AuthStore::Phase::signedIn; };
@@ -541,7 +542,7 @@ QCoro::Task<void> ExpenseEditor::read()
         co_return;
     }
     // The user asked for the reading: a receipt that cannot be read says so.
-    FileResult<QByteArray> bytes = ReceiptReading::receiptBytes(*m_expense);
+    FileResult<QByteArray> bytes = ReceiptReading::receiptBytes(*m_expense, FileStore::filesFolder(*m_context));
     if (!bytes) {
         setError(bytes.error().message());
         co_return;
