@@ -2,7 +2,6 @@
 
 #include "ExpenseAmounts.h"
 
-#include "library/FileStore.h"
 #include "model/Expense.h"
 #include "model/ModelContext.h"
 #include "platform/Format.h"
@@ -109,10 +108,9 @@ Outcome apply(const InvoiceReading& reading, Expense& expense, const QList<std::
     return outcome;
 }
 
-FileResult<QByteArray> receiptBytes(const Expense& expense)
+FileResult<QByteArray> receiptBytes(const Expense& expense, const QString& filesFolder)
 {
-    const std::optional<QString> path
-        = SafePath::receiptFile(FileStore::filesFolder(), expense.uuid(), expense.receiptName());
+    const std::optional<QString> path = SafePath::receiptFile(filesFolder, expense.uuid(), expense.receiptName());
     if (!path)
         return FileError{FileError::Code::invalidName, expense.receiptName()};
     if (!expense.hasReceipt())

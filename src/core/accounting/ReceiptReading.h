@@ -49,9 +49,9 @@ QString duplicateWarning(const Expense& duplicate);
 // duplicate check against the expenses given.
 Outcome apply(const InvoiceReading& reading, Expense& expense, const QList<std::shared_ptr<Expense>>& expenses);
 
-// The stored receipt's bytes, read through its safe path; the file error when it has none, its name cannot be a
-// path or its file cannot be read.
-FileResult<QByteArray> receiptBytes(const Expense& expense);
+// The stored receipt's bytes, read through its safe path under the "Files" folder of the expense's library; the file
+// error when it has none, its name cannot be a path or its file cannot be read.
+FileResult<QByteArray> receiptBytes(const Expense& expense, const QString& filesFolder);
 
 // Sends the bytes to the server under the expense's receipt name and applies the answer to the expense, checked
 // against the other expenses of its library as they are when the answer arrives. An answer about an expense that

@@ -175,8 +175,7 @@ qint64 grossCents(const BillingDocument& document)
 
 std::shared_ptr<BillingSettings> currentSettings(ModelContext& context)
 {
-    const auto active = FileStore::library();
-    return BillingSettings::current(context, active ? active->accountNumber() : std::nullopt);
+    return BillingSettings::current(context, FileStore::accountNumber(context));
 }
 
 // ---- Drafting
@@ -282,10 +281,10 @@ QCoro::Task<ValidationResult> validate(std::shared_ptr<BillingDocument> document
 
     const QString uuid = document->uuid();
     const DocumentValidations::Mark mark(context, uuid);
-    const auto active = FileStore::library();
-    if (server->settings && active && active->accountNumber()) {
-        const auto ensured = co_await PendingNumbering::send(
-            server->api, server->settings, *active->accountNumber(), server->token, key);
+    const std::optional<qint64> account = FileStore::accountNumber(*context);
+    if (server->settings && account) {
+        const auto ensured
+            = co_await PendingNumbering::send(server->api, server->settings, *account, server->token, key);
         if (!ensured)
             co_return fromServer(ensured.error());
     }

@@ -203,6 +203,16 @@ bool isLocal(const ModelContext& context)
     return QDir(context.folder()) == QDir(libraryFolder(LibraryID::local()));
 }
 
+std::optional<qint64> accountNumber(const ModelContext& context)
+{
+    const QDir folder(context.folder());
+    bool isNumber = false;
+    const qint64 number = folder.dirName().toLongLong(&isNumber);
+    if (!isNumber || folder != QDir(libraryFolder(LibraryID::account(number))))
+        return std::nullopt;
+    return number;
+}
+
 bool libraryExists(const LibraryID& id)
 {
     return QFileInfo::exists(QDir(libraryFolder(id)).filePath(storeName));

@@ -71,6 +71,8 @@ QString filesFolder();
 QString filesFolder(const ModelContext& context);
 // Whether the context is the local mode's library, whose changes never reach a server.
 bool isLocal(const ModelContext& context);
+// The account whose library the context was opened on; none for the local library or a folder of no account.
+std::optional<qint64> accountNumber(const ModelContext& context);
 
 // True when the library's folder holds "Mervalon.store". Creates nothing.
 bool libraryExists(const LibraryID& id);

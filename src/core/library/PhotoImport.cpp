@@ -137,7 +137,9 @@ QCoro::Task<Outcome> add(QStringList paths, std::shared_ptr<Vehicle> vehicle, QS
         QString name;
         QFuture<FileResult<FileStore::StoredFile>> stored;
     };
-    const QString files = FileStore::filesFolder();
+    // The copies go to the vehicle's own library; a vehicle in none keeps none.
+    const ModelContext* context = vehicle ? vehicle->modelContext() : nullptr;
+    const QString files = context ? FileStore::filesFolder(*context) : QString();
     QList<Pending> pending;
     for (const QString& path : std::as_const(paths)) {
         if (!isImage(path))
@@ -147,6 +149,8 @@ QCoro::Task<Outcome> add(QStringList paths, std::shared_ptr<Vehicle> vehicle, QS
             outcome.unsupported.append(name);
             continue;
         }
+        if (!context)
+            continue;
         pending.append({name, QtConcurrent::run(&importPool(), [path, files, temporaryFolder] {
                             return store(path, files, temporaryFolder);
                         })});

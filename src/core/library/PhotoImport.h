@@ -53,8 +53,8 @@ inline const QString noImageMessage = QStringLiteral(
 
 // Stores the images among the paths as photos of the vehicle, in the order given; files that are not images are
 // skipped. Conversions and copies run on two worker threads; each record is made on the calling thread once its
-// copy is in the library, while the vehicle is still in its store (else the copy is removed). No "photo-" folder is
-// left behind.
+// copy is in the library of the vehicle's store, while the vehicle is still in that store (else the copy is removed);
+// a vehicle in no store gets no copy. No "photo-" folder is left behind.
 QCoro::Task<Outcome> add(
     QStringList paths, std::shared_ptr<Vehicle> vehicle, QString temporaryFolder = QDir::tempPath());
 

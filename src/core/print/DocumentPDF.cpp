@@ -219,10 +219,8 @@ QList<PageView> pages(const BillingDocument& source, std::shared_ptr<const Billi
     PartyInfo seller;
     QString footer;
     std::shared_ptr<BillingSettings> settings;
-    if (ModelContext* context = source.modelContext()) {
-        const auto active = FileStore::library();
-        settings = BillingSettings::current(*context, active ? active->accountNumber() : std::nullopt);
-    }
+    if (ModelContext* context = source.modelContext())
+        settings = BillingSettings::current(*context, FileStore::accountNumber(*context));
     if (source.seller())
         seller = *source.seller();
     else if (settings)

@@ -480,17 +480,19 @@ void ExpenseEditor::confirmDeletion()
 
 void ExpenseEditor::openReceipt()
 {
-    if (!m_workspace || !m_expense->hasReceipt())
+    if (!m_workspace || !m_context || !m_expense->hasReceipt())
         return;
     const std::optional<QString> path
-        = SafePath::receiptFile(FileStore::filesFolder(), m_expense->uuid(), m_expense->receiptName());
+        = SafePath::receiptFile(FileStore::filesFolder(*m_context), m_expense->uuid(), m_expense->receiptName());
     if (path)
         m_workspace->openFile(*path);
 }
 
 void ExpenseEditor::removeReceipt()
 {
-    FileStore::removeReceipt(*m_expense);
+    if (!m_context)
+        return;
+    FileStore::removeReceipt(*m_expense, FileStore::filesFolder(*m_context));
     // The reading's highlights were about that receipt.
     m_readSource.reset();
     m_readNotes.clear();
@@ -500,7 +502,7 @@ void ExpenseEditor::removeReceipt()
 
 QCoro::Task<void> ExpenseEditor::pick()
 {
-    if (!m_panels)
+    if (!m_panels || !m_context)
         co_return;
     QPointer<ExpenseEditor> self(this);
     const std::shared_ptr<Expense> expense = m_expense;
@@ -511,7 +513,7 @@ QCoro::Task<void> ExpenseEditor::pick()
     if (!self || chosen.isEmpty() || chosen.first().isEmpty() || expense->isDeleted())
         co_return;
     const QString path = chosen.first();
-    const FileResult<void> attached = FileStore::attachReceipt(path, *expense);
+    const FileResult<void> attached = FileStore::attachReceipt(path, *expense, FileStore::filesFolder(*m_context));
     if (!attached) {
         setError(attached.error().message());
         co_return;
@@ -525,7 +527,8 @@ QCoro::Task<void> ExpenseEditor::pick()
 
 QCoro::Task<void> ExpenseEditor::read()
 {
-    if (m_reading)
+    // The receipt is found in the library of the expense; an editor on none has no receipt to read.
+    if (m_reading || !m_context)
         co_return;
     QPointer<ExpenseEditor> self(this);
     const auto signedIn = [this] { return m_auth && m_secrets && m_auth->phase() == AuthStore::Phase::signedIn; };
@@ -541,7 +544,7 @@ QCoro::Task<void> ExpenseEditor::read()
         co_return;
     }
     // The user asked for the reading: a receipt that cannot be read says so.
-    FileResult<QByteArray> bytes = ReceiptReading::receiptBytes(*m_expense);
+    FileResult<QByteArray> bytes = ReceiptReading::receiptBytes(*m_expense, FileStore::filesFolder(*m_context));
     if (!bytes) {
         setError(bytes.error().message());
         co_return;

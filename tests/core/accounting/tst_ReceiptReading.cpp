@@ -71,6 +71,7 @@ struct Harness {
     }
 
     FakeServer::Account& account() { return *f.server.account(accountId); }
+    QString files() const { return FileStore::filesFolder(*library.context); }
 
     APIResult<std::optional<Outcome>> read(double timeScale = 1.0)
     {
@@ -318,23 +319,22 @@ private slots:
     void receiptBytes()
     {
         Harness h;
-        QVERIFY(!ReceiptReading::receiptBytes(*h.expense));
+        QVERIFY(!ReceiptReading::receiptBytes(*h.expense, h.files()));
         const QString source = h.library.dir.filePath(QStringLiteral("facture.pdf"));
         QFile file(source);
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(receipt);
         file.close();
-        QVERIFY(FileStore::attachReceipt(source, *h.expense));
-        const FileResult<QByteArray> read = ReceiptReading::receiptBytes(*h.expense);
+        QVERIFY(FileStore::attachReceipt(source, *h.expense, h.files()));
+        const FileResult<QByteArray> read = ReceiptReading::receiptBytes(*h.expense, h.files());
         QVERIFY(read);
         QCOMPARE(*read, receipt);
 
         // The stored file gone, then a folder in its place (CI runs as root: no file it cannot open).
-        const QString stored
-            = *SafePath::receiptFile(FileStore::filesFolder(), h.expense->uuid(), h.expense->receiptName());
+        const QString stored = *SafePath::receiptFile(h.files(), h.expense->uuid(), h.expense->receiptName());
         QVERIFY(QFile::remove(stored));
         for (int i = 0; i < 2; ++i) {
-            const FileResult<QByteArray> failed = ReceiptReading::receiptBytes(*h.expense);
+            const FileResult<QByteArray> failed = ReceiptReading::receiptBytes(*h.expense, h.files());
             QVERIFY(!failed);
             QCOMPARE(failed.error(), (FileError{FileError::Code::cannotRead, stored}));
             QCOMPARE(
@@ -343,7 +343,7 @@ private slots:
         }
 
         h.expense->setReceiptName(QStringLiteral("../../Mervalon.store"));
-        const FileResult<QByteArray> refused = ReceiptReading::receiptBytes(*h.expense);
+        const FileResult<QByteArray> refused = ReceiptReading::receiptBytes(*h.expense, h.files());
         QVERIFY(!refused);
         QCOMPARE(refused.error().code, FileError::Code::invalidName);
     }

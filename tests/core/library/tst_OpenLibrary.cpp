@@ -60,6 +60,31 @@ class TestOpenLibrary : public QObject {
     Q_OBJECT
 
 private slots:
+    void aStoreKnowsItsAccount_data()
+    {
+        QTest::addColumn<QString>("folder"); // below the application folder
+        QTest::addColumn<qint64>("account"); // -1: none
+
+        QTest::newRow("an account's library") << QStringLiteral("Comptes/42") << qint64(42);
+        QTest::newRow("the local library") << QStringLiteral("Local") << qint64(-1);
+        QTest::newRow("a numbered folder elsewhere") << QStringLiteral("Autres/42") << qint64(-1);
+        QTest::newRow("a folder of no number") << QStringLiteral("Comptes/abc") << qint64(-1);
+    }
+
+    // A store tells the account of its library from the folder it was opened on, whichever library is active.
+    void aStoreKnowsItsAccount()
+    {
+        QFETCH(QString, folder);
+        QFETCH(qint64, account);
+        QTemporaryDir root;
+        FileStore::setRootFolder(root.filePath(QStringLiteral("Mervalon")));
+        FileStore::activate(FileStore::LibraryID::account(7));
+        const QString path = QDir(FileStore::rootFolder()).filePath(folder);
+        QVERIFY(QDir().mkpath(path));
+        const auto context = TestStore::open(path);
+        QCOMPARE(FileStore::accountNumber(*context), account < 0 ? std::nullopt : std::optional<qint64>(account));
+    }
+
     void storedFilesStayInTheirLibrary_data()
     {
         QTest::addColumn<bool>("inFirst");

@@ -34,9 +34,9 @@ QStringList photoFolders(const QString& folder)
     return QDir(folder).entryList({QStringLiteral("photo-*")}, QDir::Dirs | QDir::NoDotAndDotDot);
 }
 
-QStringList storedFolders()
+QStringList storedFolders(const TempLibrary& library)
 {
-    return QDir(FileStore::filesFolder()).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    return QDir(FileStore::filesFolder(library.context())).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
 }
 
 } // namespace
@@ -218,8 +218,28 @@ private slots:
         QFile copy(*stored);
         QVERIFY(copy.open(QIODevice::ReadOnly));
         QCOMPARE(copy.readAll(), upright);
-        QCOMPARE(storedFolders().size(), 3);
+        QCOMPARE(storedFolders(library).size(), 3);
         QCOMPARE(photoFolders(temporary.path()), QStringList());
+    }
+
+    // The photos go to the library the vehicle is in, even when another library was opened since.
+    void addStoresInTheVehiclesLibrary()
+    {
+        TempLibrary library;
+        QVERIFY(library.isValid());
+        auto vehicle = std::make_shared<Vehicle>();
+        library.context().insert(vehicle);
+        const QString photo = library.source(QStringLiteral("first.jpg"), jpeg(640, 480));
+        TempLibrary other;
+        QVERIFY(other.isValid());
+        QTemporaryDir temporary;
+
+        const PhotoImport::Outcome outcome = Await::result(PhotoImport::add({photo}, vehicle, temporary.path()));
+
+        QCOMPARE(outcome, PhotoImport::Outcome{});
+        QCOMPARE(FileOwner(vehicle).files(FileKind::photo).size(), 1);
+        QCOMPARE(storedFolders(library).size(), 1);
+        QCOMPARE(storedFolders(other), QStringList());
     }
 
     // The vehicle deleted while its photos are converted: no record is made and no copy stays in the library.
@@ -243,7 +263,7 @@ private slots:
 
         QCOMPARE(outcome, PhotoImport::Outcome{});
         QCOMPARE(library.context().fetchCount<TuneFile>(), 0);
-        QCOMPARE(storedFolders(), QStringList());
+        QCOMPARE(storedFolders(library), QStringList());
         QCOMPARE(photoFolders(temporary.path()), QStringList());
     }
 };
