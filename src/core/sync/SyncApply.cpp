@@ -133,7 +133,7 @@ private:
         using K = Kind<T>;
         if (m_pending.contains(uuid))
             return;
-        if (target && K::outlivesDeletion(payload(*target))) {
+        if (target && K::outlivesDeletion(*target)) {
             sendAgain(*target);
             return;
         }

@@ -24,35 +24,34 @@ struct Outgoing {
     Record* record = nullptr; // none for a tombstone
 };
 
-// The documents of the library that no deletion may take from the account: their numbers belong to the accounts.
-QSet<QString> keptDocuments(const ModelContext& context)
+// The documents named by tombstones that the library holds with a number: no deletion may take them from the account,
+// their numbers belong to the accounts.
+QSet<QString> keptDocuments(const ModelContext& context, const QList<std::shared_ptr<PendingDeletion>>& tombstones)
 {
     using K = SyncRecordKinds::Kind<BillingDocument>;
+    QSet<QString> named;
+    for (const auto& tombstone : tombstones) {
+        if (tombstone->kind() == K::type)
+            named.insert(tombstone->uuid());
+    }
     QSet<QString> kept;
+    if (named.isEmpty())
+        return kept;
     for (const auto& document : context.fetch<BillingDocument>()) {
-        if (K::outlivesDeletion(SyncPayloads::payload(*document)))
+        if (named.contains(document->uuid()) && K::outlivesDeletion(*document))
             kept.insert(document->uuid());
     }
     return kept;
-}
-
-// A tombstone never goes out over a version the library holds and the account must keep; it is withdrawn.
-bool sendsDeletion(const PendingDeletion& tombstone, const std::optional<QSet<QString>>& kept)
-{
-    return !kept || tombstone.kind() != SyncRecordKinds::Kind<BillingDocument>::type
-        || !kept->contains(tombstone.uuid());
 }
 
 void addDeletions(SyncState& state, QList<Outgoing>& outgoing)
 {
     ModelContext& context = *state.context;
     const QList<std::shared_ptr<PendingDeletion>> tombstones = context.fetch<PendingDeletion>();
-    const bool namesDocuments = std::any_of(tombstones.begin(), tombstones.end(),
-        [](const auto& tombstone) { return tombstone->kind() == SyncRecordKinds::Kind<BillingDocument>::type; });
-    const std::optional<QSet<QString>> kept
-        = namesDocuments ? std::optional<QSet<QString>>(keptDocuments(context)) : std::nullopt;
+    const QSet<QString> kept = keptDocuments(context, tombstones);
     for (const auto& tombstone : tombstones) {
-        if (!sendsDeletion(*tombstone, kept)) {
+        // A tombstone never goes out over a numbered document the library holds; it is withdrawn.
+        if (kept.contains(tombstone->uuid())) {
             context.remove(tombstone);
             continue;
         }

@@ -101,9 +101,9 @@ template <class Payload_> struct Plain {
     static Placement<Owner> owner(const Known&, const std::optional<QString>&, const Payload&) { return {}; }
     static bool accepts(const Payload&) { return true; }
     static bool deletable(const auto&) { return true; }
-    // A version that no deletion takes from the account: a desk holding it sends it again, one that deleted the
-    // record takes it back.
-    static bool outlivesDeletion(const Payload&) { return false; }
+    // A version, pulled or held here, that no deletion takes from the account: a desk holding it sends it again, one
+    // that deleted the record takes it back.
+    static bool outlivesDeletion(const auto&) { return false; }
     static void removeContents(auto&, const QString&) { }
     static void update(auto& record, const Payload& payload, const QString&, const QString&)
     {
@@ -283,6 +283,7 @@ template <> struct Kind<BillingDocument> : Plain<SyncPayloads::DocumentPayload> 
     // A numbered document stays: its number belongs to the accounts, which allow no gap in a series.
     static bool deletable(const BillingDocument& document) { return !document.number(); }
     static bool outlivesDeletion(const Payload& payload) { return payload.number.has_value(); }
+    static bool outlivesDeletion(const BillingDocument& document) { return document.number().has_value(); }
     static void attach(BillingDocument& document, const Owner& client)
     {
         if (document.client() != client)
