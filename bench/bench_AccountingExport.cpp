@@ -56,8 +56,9 @@ void layOut(const QString& staging, const ModelContext& context, const QByteArra
         dir.mkpath(QString::fromLatin1(folder));
     int n = 0;
     for (const auto& expense : context.fetch<Expense>()) {
-        const QString stored = SafePath::receiptFile(FileStore::filesFolder(), expense->uuid(), expense->receiptName())
-                                   .value_or(QString());
+        const QString stored
+            = SafePath::receiptFile(FileStore::filesFolder(context), expense->uuid(), expense->receiptName())
+                  .value_or(QString());
         if (!QFile::copy(stored, dir.filePath(QStringLiteral("Achats/%1.pdf").arg(++n))))
             die(QStringLiteral("Copie impossible : ") + stored);
     }

@@ -65,8 +65,8 @@ int main(int argc, char** argv)
     std::printf("  awaited on a worker     %8.2f ms   ratio %.2f (goal <= 0.5)\n", awaitedMs, awaitedMs / cmpMs);
 
     // Copy-in.
-    FileStore::setRootFolder(dir.filePath(QStringLiteral("Mervalon")));
-    FileStore::activate(FileStore::LibraryID::local());
+    const QString files = dir.filePath(QStringLiteral("Mervalon/Local/Files"));
+    QDir().mkpath(files);
     const QString source = dir.filePath(QStringLiteral("source.bin"));
     if (!writeFile(source, randomBytes(64 << 20, 3)))
         return 1;
@@ -89,10 +89,10 @@ int main(int argc, char** argv)
     const double copyInMs = medianMs(
         repetitions,
         [&] {
-            const FileResult<FileStore::StoredFile> stored = FileStore::copyIn(source);
+            const FileResult<FileStore::StoredFile> stored = FileStore::copyIn(source, files);
             storedPath = stored.ok() ? stored->storedPath : QString();
         },
-        [&] { FileStore::removeStoredFolder(storedPath); });
+        [&] { FileStore::removeStoredFolder(storedPath, files); });
     if (storedPath.isEmpty())
         return 1;
     std::printf("copy-in, 64 MiB\n");

@@ -68,8 +68,8 @@ std::shared_ptr<Job> jobWith(ModelContext& context, const QString& stock, const 
 {
     auto job = std::make_shared<Job>();
     context.insert(job);
-    if (!FileStore::add(stock, FileKind::original, FileOwner(job))
-        || !FileStore::add(tuned, FileKind::modified, FileOwner(job))) {
+    if (!FileStore::add(stock, FileKind::original, FileOwner(job), FileStore::filesFolder(context))
+        || !FileStore::add(tuned, FileKind::modified, FileOwner(job), FileStore::filesFolder(context))) {
         print(QStringLiteral("Copie des fichiers impossible"));
         std::exit(1);
     }
@@ -139,9 +139,9 @@ int main(int argc, char** argv)
     QTemporaryDir dir;
     if (!dir.isValid())
         return 1;
-    FileStore::setRootFolder(dir.filePath(QStringLiteral("Mervalon")));
-    FileStore::activate(FileStore::LibraryID::local());
-    const auto context = BenchSupport::openOrDie(FileStore::appFolder());
+    const QString library = dir.filePath(QStringLiteral("Mervalon/Local"));
+    QDir().mkpath(library);
+    const auto context = BenchSupport::openOrDie(library);
     const AppServices environment;
 
     // First paint of the window.

@@ -81,9 +81,9 @@ struct Folders {
 
     Folders()
     {
-        FileStore::setRootFolder(dir.filePath(QStringLiteral("Mervalon")));
-        local = FileStore::libraryFolder(FileStore::LibraryID::local());
-        account = FileStore::libraryFolder(FileStore::LibraryID::account(accountNumber));
+        const QString root = dir.filePath(QStringLiteral("Mervalon"));
+        local = FileStore::libraryFolder(root, FileStore::LibraryID::local());
+        account = FileStore::libraryFolder(root, FileStore::LibraryID::account(accountNumber));
         QDir().mkpath(local);
         QDir().mkpath(account);
     }
@@ -138,7 +138,7 @@ qint64 timeImport(const Folders& folders, int expectedClients, int expectedFiles
     auto account = openOrDie(folders.account);
     QElapsedTimer timer;
     timer.start();
-    const auto imported = LocalImport::importLocal(*account, accountNumber);
+    const auto imported = LocalImport::importLocal(*account, accountNumber, folders.local);
     const qint64 elapsed = timer.nsecsElapsed();
     if (!imported || imported->clients != expectedClients || imported->cleanupError
         || account->fetchCount<TuneFile>() != expectedFiles) {

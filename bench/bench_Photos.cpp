@@ -138,9 +138,9 @@ int main(int argc, char** argv)
     // A fresh library each run; the sources are kept.
     const QString root = QDir(folder).filePath(QStringLiteral("library"));
     QDir(root).removeRecursively();
-    FileStore::setRootFolder(root);
-    FileStore::activate(FileStore::LibraryID::local());
-    auto context = BenchSupport::openOrDie(FileStore::appFolder());
+    const QString library = FileStore::libraryFolder(root, FileStore::LibraryID::local());
+    QDir().mkpath(library);
+    auto context = BenchSupport::openOrDie(library);
 
     // ---- Import
     QElapsedTimer timer;
@@ -176,7 +176,8 @@ int main(int argc, char** argv)
     auto owner = std::make_shared<Vehicle>();
     context->insert(owner);
     for (const QString& path : std::as_const(stored)) {
-        if (auto added = FileStore::add(path, FileKind::photo, FileOwner(owner)); !added) {
+        if (auto added = FileStore::add(path, FileKind::photo, FileOwner(owner), FileStore::filesFolder(*context));
+            !added) {
             print(QStringLiteral("Copie impossible : ") + added.error().message());
             return 1;
         }
@@ -189,7 +190,7 @@ int main(int argc, char** argv)
     for (const std::shared_ptr<TuneFile>& photo : album) {
         QElapsedTimer one;
         one.start();
-        QImageReader reader(*FileStore::url(*photo));
+        QImageReader reader(*FileStore::locate(*photo));
         reader.setScaledSize(QSize(320, 240));
         if (reader.read().isNull())
             print(QStringLiteral("Lecture impossible"));

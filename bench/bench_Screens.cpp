@@ -321,8 +321,7 @@ int startOnly(int argc, char** argv)
 int loadOnly(int argc, char** argv)
 {
     QApplication application(argc, argv);
-    FileStore::activate(FileStore::LibraryID::local());
-    auto context = openOrDie(FileStore::appFolder());
+    auto context = openOrDie(FileStore::libraryFolder(FileStore::defaultRootFolder(), FileStore::LibraryID::local()));
     print(QString::number(sinceLaunch()));
     return 0;
 }

@@ -85,7 +85,9 @@ inline QString add(ModelContext& context, const QString& sources, int documentCo
         context.insert(expense);
         if (!writeAll(source, randomBytes(random, 8 * 1024 + random.bounded(112 * 1024))))
             return QStringLiteral("Écriture impossible : ") + source;
-        if (const FileResult<void> attached = FileStore::attachReceipt(source, *expense); !attached)
+        if (const FileResult<void> attached
+            = FileStore::attachReceipt(source, *expense, FileStore::filesFolder(context));
+            !attached)
             return attached.error().message();
     }
     return QString();
@@ -95,11 +97,12 @@ inline QString add(ModelContext& context, const QString& sources, int documentCo
 // ends the program when that fails.
 inline std::unique_ptr<ModelContext> open(const QString& work, int documentCount, int expenseCount)
 {
-    FileStore::setRootFolder(QDir(work).filePath(QStringLiteral("Mervalon")));
-    FileStore::activate(FileStore::LibraryID::local());
+    const QString library
+        = FileStore::libraryFolder(QDir(work).filePath(QStringLiteral("Mervalon")), FileStore::LibraryID::local());
     const QString sources = QDir(work).filePath(QStringLiteral("Sources"));
     QDir().mkpath(sources);
-    auto context = BenchSupport::openOrDie(FileStore::appFolder());
+    QDir().mkpath(library);
+    auto context = BenchSupport::openOrDie(library);
     if (const QString failed = add(*context, sources, documentCount, expenseCount); !failed.isEmpty()) {
         BenchSupport::print(failed);
         std::exit(1);

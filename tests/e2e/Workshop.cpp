@@ -101,7 +101,7 @@ QString desk()
 QStringList storedFiles(const QString& name)
 {
     QStringList found;
-    QDirIterator it(FileStore::appFolder(), {name}, QDir::Files, QDirIterator::Subdirectories);
+    QDirIterator it(FileStore::defaultRootFolder(), {name}, QDir::Files, QDirIterator::Subdirectories);
     while (it.hasNext())
         found.append(it.next());
     return found;

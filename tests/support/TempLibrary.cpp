@@ -9,10 +9,22 @@ TempLibrary::TempLibrary(const FileStore::LibraryID& id)
 {
     if (!m_dir.isValid())
         return;
-    FileStore::setRootFolder(m_dir.filePath(QStringLiteral("Mervalon")));
-    FileStore::activate(id);
+    m_folder = FileStore::libraryFolder(root(), id);
+    QDir().mkpath(m_folder);
     QDir().mkpath(sources());
-    m_context = TestStore::open(FileStore::appFolder());
+    m_context = TestStore::open(m_folder);
+}
+
+QString TempLibrary::root() const
+{
+    return m_dir.filePath(QStringLiteral("Mervalon"));
+}
+
+QString TempLibrary::files() const
+{
+    const QString files = QDir(m_folder).filePath(QStringLiteral("Files"));
+    QDir().mkpath(files);
+    return files;
 }
 
 TempLibrary::~TempLibrary()

@@ -7,8 +7,8 @@
 
 #include <memory>
 
-// An application folder of its own in a temporary folder, with one library active and its store open (automatic
-// save off), and a folder beside it for the files a user would pick. Everything goes when it is destroyed.
+// An application folder of its own in a temporary folder, with one library's store open (automatic save off), and a
+// folder beside it for the files a user would pick. Everything goes when it is destroyed.
 class TempLibrary {
 public:
     explicit TempLibrary(const FileStore::LibraryID& id = FileStore::LibraryID::local());
@@ -19,6 +19,10 @@ public:
     ModelContext& context() const { return *m_context; }
     // The temporary folder that holds everything.
     QString path() const { return m_dir.path(); }
+    // The application folder, the library's folder in it and that library's "Files" folder (created on every read).
+    QString root() const;
+    QString folder() const { return m_folder; }
+    QString files() const;
     // A folder outside the library for source files.
     QString sources() const;
     // Writes a source file of that name and content and gives its path.
@@ -29,5 +33,6 @@ public:
 
 private:
     QTemporaryDir m_dir;
+    QString m_folder;
     std::unique_ptr<ModelContext> m_context;
 };

@@ -2,7 +2,6 @@
 
 #include "ServerJson.h"
 
-#include "library/FileStore.h"
 #include "platform/HexColor.h"
 #include "platform/Rounding.h"
 #include "platform/Sha256.h"
@@ -19,11 +18,6 @@
 #include <climits>
 
 namespace {
-
-QString cachePath(const QString& name)
-{
-    return QDir(FileStore::appFolder()).filePath(name);
-}
 
 // Replaces a file only by a complete new one.
 bool writeWhole(const QString& path, const QByteArray& bytes)
@@ -146,7 +140,9 @@ void Branding::reset()
 
 void Branding::loadLocal()
 {
-    QFile file(cachePath(cacheFileName));
+    if (m_folder.isEmpty())
+        return;
+    QFile file(QDir(m_folder).filePath(cacheFileName));
     if (!file.open(QIODevice::ReadOnly))
         return;
     const std::optional<QJsonObject> object = ServerJson::object(file.readAll());
@@ -160,17 +156,20 @@ void Branding::loadLocal()
         setLogo(QImage());
         return;
     }
-    QFile logoFile(cachePath(logoFileName));
+    QFile logoFile(QDir(m_folder).filePath(logoFileName));
     setLogo(logoFile.open(QIODevice::ReadOnly) ? QImage::fromData(logoFile.readAll()) : QImage());
 }
 
 void Branding::saveLocal(const std::optional<QByteArray>& logoData)
 {
-    writeWhole(cachePath(cacheFileName), ServerJson::bytes(Cache{m_accentHex, m_background, m_logoSha}.toJson()));
+    if (m_folder.isEmpty())
+        return;
+    const QDir folder(m_folder);
+    writeWhole(folder.filePath(cacheFileName), ServerJson::bytes(Cache{m_accentHex, m_background, m_logoSha}.toJson()));
     if (logoData)
-        writeWhole(cachePath(logoFileName), *logoData);
+        writeWhole(folder.filePath(logoFileName), *logoData);
     else if (!m_logoSha)
-        QFile::remove(cachePath(logoFileName));
+        QFile::remove(folder.filePath(logoFileName));
 }
 
 // ---- Server
@@ -185,8 +184,9 @@ QCoro::Task<void> Branding::apply(APIClient api, std::optional<BrandingInfo> inf
     const std::optional<QString>& wanted = info->logoSha256;
     if (wanted && m_logoSha != wanted && token) {
         QPointer<Branding> self(this);
+        const QString library = m_folder;
         const APIResult<QByteArray> download = co_await api.downloadLogo(*token);
-        if (!self)
+        if (!self || self->m_folder != library)
             co_return;
         if (download && digest(download.value()) == *wanted) {
             setLogo(QImage::fromData(download.value()));
@@ -207,7 +207,7 @@ QCoro::Task<APIResult<void>> Branding::save(
     QPointer<Branding> self(this);
     // The copy belongs to the library that was open when the save began: after a sign-out meanwhile, another
     // library is open and its own look must stay as it is.
-    const QString library = FileStore::appFolder();
+    const QString library = m_folder;
     const APIResult<BrandingInfo> colours = co_await api.updateBranding(m_accentHex, rawText(m_background), token);
     if (!colours)
         co_return colours.error();
@@ -224,7 +224,7 @@ QCoro::Task<APIResult<void>> Branding::save(
             co_return removed.error();
         logoSha = removed->logoSha256;
     }
-    if (!self || FileStore::appFolder() != library)
+    if (!self || self->m_folder != library)
         co_return APIResult<void>();
     setLogoSha(logoSha);
     saveLocal(newLogo);

@@ -17,8 +17,8 @@
 
 // The workshop's look: accent colour, background mood, logo and name. The screens, the theme and the printed
 // documents read the one shared instance and redraw on its signals; each field notifies only on a real change.
-// The library folder keeps a copy ("branding.json" and "logo.png") so that the look shows at once and offline.
-// Used on the GUI thread only.
+// The opened library's folder keeps a copy ("branding.json" and "logo.png") so that the look shows at once and
+// offline; whoever opens a library tells the branding its folder. Used on the GUI thread only.
 class Branding : public QObject {
     Q_OBJECT
 
@@ -72,15 +72,20 @@ public:
     // Black or white, for text and symbols drawn on the accent; white while no accent is set.
     QColor accentInk() const;
 
-    // Reads the active library's cache. A missing or damaged file changes nothing.
+    // The folder of the library whose copy is read and written; none until a library is opened, and then nothing
+    // is read or written.
+    const QString& folder() const { return m_folder; }
+    void setFolder(const QString& folder) { m_folder = folder; }
+
+    // Reads the folder's cache. A missing or damaged file changes nothing.
     void loadLocal();
-    // Writes the cache from the current fields, and "logo.png" when bytes are given; without bytes and without a
-    // digest "logo.png" is deleted. Failures are ignored.
+    // Writes the cache from the current fields into the folder, and "logo.png" when bytes are given; without bytes
+    // and without a digest "logo.png" is deleted. Failures are ignored.
     void saveLocal(const std::optional<QByteArray>& logoData);
 
     // Takes the account's branding from the server: accent and mood at once, then the logo, downloaded only when its
     // digest differs from the known one and kept only when the bytes have that digest. Never fails; nothing at all
-    // happens without info.
+    // happens without info, and nothing after the download once another library's folder was set meanwhile.
     QCoro::Task<void> apply(APIClient api, std::optional<BrandingInfo> info, std::optional<QString> token);
 
     // Stores the current accent and mood on the server, then the new logo (or the removal), and takes the server's
@@ -110,4 +115,5 @@ private:
     QImage m_logo;
     std::optional<QString> m_logoSha;
     std::optional<QString> m_companyName;
+    QString m_folder;
 };

@@ -35,18 +35,6 @@ const QString filesName = QStringLiteral("Files");
 constexpr qint64 blockSize = 1 << 20;
 constexpr qint64 hashBlockSize = 4 << 20;
 
-// The active library is one process-wide value, read and written on the GUI thread only.
-struct State {
-    std::optional<QString> root;
-    std::optional<LibraryID> library;
-};
-
-State& state()
-{
-    static State s;
-    return s;
-}
-
 bool itemExists(const QString& path)
 {
     const QFileInfo info(path);
@@ -146,49 +134,15 @@ QString LibraryID::folderName() const
 
 // ---- Folders
 
-QString rootFolder()
+QString defaultRootFolder()
 {
-    State& s = state();
-    if (!s.root) {
-        s.root = QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation))
-                     .filePath(QStringLiteral("Mervalon"));
-        QDir().mkpath(*s.root);
-    }
-    return *s.root;
+    return QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation))
+        .filePath(QStringLiteral("Mervalon"));
 }
 
-void setRootFolder(const QString& path)
+QString libraryFolder(const QString& rootFolder, const LibraryID& id)
 {
-    state().root = QDir(path).absolutePath();
-    state().library.reset();
-    QDir().mkpath(*state().root);
-}
-
-std::optional<LibraryID> library()
-{
-    return state().library;
-}
-
-QString libraryFolder(const LibraryID& id)
-{
-    return QDir(rootFolder()).filePath(id.folderName());
-}
-
-QString appFolder()
-{
-    const std::optional<LibraryID> active = library();
-    if (!active)
-        return rootFolder();
-    const QString folder = libraryFolder(*active);
-    QDir().mkpath(folder);
-    return folder;
-}
-
-QString filesFolder()
-{
-    const QString folder = QDir(appFolder()).filePath(filesName);
-    QDir().mkpath(folder);
-    return folder;
+    return QDir(rootFolder).filePath(id.folderName());
 }
 
 QString filesFolder(const ModelContext& context)
@@ -198,9 +152,18 @@ QString filesFolder(const ModelContext& context)
     return folder;
 }
 
+std::optional<QString> filesFolder(const Record& record)
+{
+    if (const ModelContext* context = record.modelContext())
+        return filesFolder(*context);
+    return std::nullopt;
+}
+
+// A library folder is recognised by its own name and its parent's, which libraryFolder gives under any application
+// folder.
 bool isLocal(const ModelContext& context)
 {
-    return QDir(context.folder()) == QDir(libraryFolder(LibraryID::local()));
+    return QDir(context.folder()).dirName() == LibraryID::local().folderName();
 }
 
 std::optional<qint64> accountNumber(const ModelContext& context)
@@ -208,22 +171,22 @@ std::optional<qint64> accountNumber(const ModelContext& context)
     const QDir folder(context.folder());
     bool isNumber = false;
     const qint64 number = folder.dirName().toLongLong(&isNumber);
-    if (!isNumber || folder != QDir(libraryFolder(LibraryID::account(number))))
+    const QString root = QDir::cleanPath(folder.absoluteFilePath(QStringLiteral("../..")));
+    if (!isNumber || folder != QDir(libraryFolder(root, LibraryID::account(number))))
         return std::nullopt;
     return number;
 }
 
-bool libraryExists(const LibraryID& id)
+bool libraryExists(const QString& rootFolder, const LibraryID& id)
 {
-    return QFileInfo::exists(QDir(libraryFolder(id)).filePath(storeName));
+    return QFileInfo::exists(QDir(libraryFolder(rootFolder, id)).filePath(storeName));
 }
 
-void activate(const LibraryID& id)
+void adoptOldLibrary(const QString& rootFolder, const LibraryID& id)
 {
-    const QString root = rootFolder();
-    if (QFileInfo::exists(QDir(root).filePath(storeName)) && !libraryExists(id))
-        moveOldLibrary(root, libraryFolder(id));
-    state().library = id;
+    const QString target = libraryFolder(rootFolder, id);
+    if (QFileInfo::exists(QDir(rootFolder).filePath(storeName)) && !libraryExists(rootFolder, id))
+        moveOldLibrary(rootFolder, target);
 }
 
 const QStringList& libraryItems()
@@ -241,11 +204,6 @@ FileResult<QString> sha256(const QString& path)
     if (!digest)
         return digest.error();
     return digest->sha256;
-}
-
-FileResult<StoredFile> copyIn(const QString& sourcePath)
-{
-    return copyIn(sourcePath, filesFolder());
 }
 
 FileResult<StoredFile> copyIn(const QString& sourcePath, const QString& files)
@@ -278,21 +236,6 @@ FileResult<StoredFile> copyIn(const QString& sourcePath, const QString& files)
     return stored;
 }
 
-std::optional<QString> storedFilePath(const QString& storedPath)
-{
-    return SafePath::storedFile(filesFolder(), storedPath);
-}
-
-std::optional<QString> storedFilePath(const QString& storedPath, const LibraryID& in)
-{
-    return SafePath::storedFile(QDir(libraryFolder(in)).filePath(filesName), storedPath);
-}
-
-void removeStoredFolder(const QString& storedPath)
-{
-    removeStoredFolder(storedPath, filesFolder());
-}
-
 void removeStoredFolder(const QString& storedPath, const QString& files)
 {
     const qsizetype slash = storedPath.indexOf(QLatin1Char('/'));
@@ -300,11 +243,6 @@ void removeStoredFolder(const QString& storedPath, const QString& files)
         return;
     if (const std::optional<QString> folder = SafePath::fileFolder(files, storedPath.left(slash)))
         SafePath::remove(files, *folder);
-}
-
-FileResult<StoredReceipt> storeReceipt(const QString& sourcePath, const QString& expenseUuid)
-{
-    return storeReceipt(sourcePath, expenseUuid, filesFolder());
 }
 
 FileResult<StoredReceipt> storeReceipt(const QString& sourcePath, const QString& expenseUuid, const QString& files)
@@ -351,20 +289,10 @@ FileResult<StoredReceipt> storeReceipt(const QString& sourcePath, const QString&
     return receipt;
 }
 
-void removeReceiptFolder(const QString& expenseUuid)
-{
-    removeReceiptFolder(expenseUuid, filesFolder());
-}
-
 void removeReceiptFolder(const QString& expenseUuid, const QString& files)
 {
     if (const std::optional<QString> folder = SafePath::receiptFolder(files, expenseUuid))
         SafePath::remove(files, *folder);
-}
-
-FileResult<void> exportCopy(const QString& storedPath, const QString& targetPath)
-{
-    return exportCopy(storedPath, targetPath, filesFolder());
 }
 
 FileResult<void> exportCopy(const QString& storedPath, const QString& targetPath, const QString& files)
@@ -402,11 +330,6 @@ QString backupFolderName(const QDateTime& now)
 {
     return QStringLiteral("MERVALON Sauvegarde ")
         + QLocale::c().toString(now.toLocalTime(), QStringLiteral("yyyy-MM-dd HH'h'mm"));
-}
-
-FileResult<QString> backup(const QString& parentFolder, const QDateTime& now, const PrepareBackup& prepare)
-{
-    return backup(parentFolder, now, prepare, appFolder());
 }
 
 FileResult<QString> backup(
@@ -447,19 +370,17 @@ PrepareBackup prepareBackup(ModelContext& context)
 
 // ---- Stored files of records
 
-std::optional<QString> url(const TuneFile& file)
+std::optional<QString> url(const TuneFile& file, const QString& files)
 {
-    return storedFilePath(file.storedPath());
+    return SafePath::storedFile(files, file.storedPath());
 }
 
-std::optional<QString> url(const TuneFile& file, const LibraryID& in)
+std::optional<QString> locate(const TuneFile& file)
 {
-    return storedFilePath(file.storedPath(), in);
-}
-
-FileResult<std::shared_ptr<TuneFile>> add(const QString& path, FileKind kind, const FileOwner& owner)
-{
-    return add(path, kind, owner, filesFolder());
+    const std::optional<QString> files = filesFolder(file);
+    if (!files)
+        return std::nullopt;
+    return url(file, *files);
 }
 
 FileResult<std::shared_ptr<TuneFile>> add(
@@ -479,11 +400,6 @@ std::shared_ptr<TuneFile> attach(const StoredFile& stored, FileKind kind, const 
     return file;
 }
 
-FileResult<QList<std::shared_ptr<TuneFile>>> add(const QStringList& paths, FileKind kind, const FileOwner& owner)
-{
-    return add(paths, kind, owner, filesFolder());
-}
-
 FileResult<QList<std::shared_ptr<TuneFile>>> add(
     const QStringList& paths, FileKind kind, const FileOwner& owner, const QString& filesFolder)
 {
@@ -495,11 +411,6 @@ FileResult<QList<std::shared_ptr<TuneFile>>> add(
         files.append(*file);
     }
     return files;
-}
-
-FileResult<void> attachReceipt(const QString& path, Expense& expense)
-{
-    return attachReceipt(path, expense, filesFolder());
 }
 
 FileResult<void> attachReceipt(const QString& path, Expense& expense, const QString& files)
@@ -514,11 +425,6 @@ FileResult<void> attachReceipt(const QString& path, Expense& expense, const QStr
     return {};
 }
 
-void removeReceipt(Expense& expense)
-{
-    removeReceipt(expense, filesFolder());
-}
-
 void removeReceipt(Expense& expense, const QString& files)
 {
     if (expense.receiptName().isEmpty() && expense.receiptSha256().isEmpty())
@@ -530,22 +436,12 @@ void removeReceipt(Expense& expense, const QString& files)
     expense.setReceiptSize(0);
 }
 
-void removeStoredFile(const TuneFile& file)
-{
-    removeStoredFolder(file.storedPath());
-}
-
 void removeStoredFile(const TuneFile& file, const QString& files)
 {
     removeStoredFolder(file.storedPath(), files);
 }
 
 // ---- Panels
-
-QCoro::Task<FileResult<void>> exportFile(Panels& panels, std::shared_ptr<TuneFile> file)
-{
-    return exportFile(panels, std::move(file), filesFolder());
-}
 
 QCoro::Task<FileResult<void>> exportFile(Panels& panels, std::shared_ptr<TuneFile> file, QString files)
 {
@@ -556,12 +452,6 @@ QCoro::Task<FileResult<void>> exportFile(Panels& panels, std::shared_ptr<TuneFil
         co_return FileResult<void>();
     // Read after the wait: the synchronisation may have moved the stored file meanwhile.
     co_return exportCopy(file->storedPath(), *target, files);
-}
-
-QCoro::Task<FileResult<std::optional<QString>>> backup(
-    Panels& panels, Workspace& workspace, const Clock& clock, PrepareBackup prepare)
-{
-    return backup(panels, workspace, clock, std::move(prepare), appFolder());
 }
 
 QCoro::Task<FileResult<std::optional<QString>>> backup(

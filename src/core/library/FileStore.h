@@ -20,12 +20,14 @@ class Expense;
 class FileOwner;
 class ModelContext;
 class Panels;
+class Record;
 class TuneFile;
 class Workspace;
 
-// The application folder, the library folder of each scope and which one is active; the files stored in the active
-// library (copy-in with their SHA-256, receipts, export of a copy, the full backup); the byte comparison of two
-// files. Everything runs on the GUI thread except the comparison's scan.
+// The library folder of each scope under an application folder handed in; the files stored in a library's "Files"
+// folder given by the caller (copy-in with their SHA-256, receipts, export of a copy, the full backup); the byte
+// comparison of two files. No function reads a library of its own choosing: the caller names the folder, or the
+// record whose library it is. Everything runs on the GUI thread except the comparison's scan.
 namespace FileStore {
 
 // The identity of a library folder: the local mode's, or that of one account.
@@ -49,38 +51,33 @@ private:
 
 // ---- Folders
 
-// The application folder: the user's data folder plus "Mervalon", created on first use (a failure is ignored).
-QString rootFolder();
+// The application folder of this desktop user: the user's data folder plus "Mervalon". Creates nothing. Only the
+// program's assembly reads it; everything below is handed the folder.
+QString defaultRootFolder();
 
-// Puts the application folder elsewhere, with no library active. The application never calls it; tests do, so that
-// each works in a folder of its own.
-void setRootFolder(const QString& path);
+// The folder of a library under an application folder. Creates nothing.
+QString libraryFolder(const QString& rootFolder, const LibraryID& id);
 
-// The active library; none until the first activation.
-std::optional<LibraryID> library();
-
-// The folder of a library under the application folder. Creates nothing.
-QString libraryFolder(const LibraryID& id);
-
-// The folder of the active library (the application folder while none is active), created on every read.
-QString appFolder();
-
-// The "Files" folder of the active library, created on every read.
-QString filesFolder();
 // The "Files" folder of the library the context was opened on, created on every read.
 QString filesFolder(const ModelContext& context);
-// Whether the context is the local mode's library, whose changes never reach a server.
+// The "Files" folder of the library the record lives in, created on every read; none for a record outside any
+// context (not inserted yet, deleted, or its context closed).
+std::optional<QString> filesFolder(const Record& record);
+// Whether the context is the local mode's library (its folder named as libraryFolder names it), whose changes never
+// reach a server.
 bool isLocal(const ModelContext& context);
-// The account whose library the context was opened on; none for the local library or a folder of no account.
+// The account whose library the context was opened on (its folder named as libraryFolder names it); none for the
+// local library or a folder of no account.
 std::optional<qint64> accountNumber(const ModelContext& context);
 
 // True when the library's folder holds "Mervalon.store". Creates nothing.
-bool libraryExists(const LibraryID& id);
+bool libraryExists(const QString& rootFolder, const LibraryID& id);
 
-// Makes id the active library. When the application folder itself still holds a store and id's folder holds none,
-// that old library is moved into id's folder first: the store with its "-wal" and "-shm" files together or not at
+// Runs before id's library is opened. When the application folder itself still holds a store and id's folder holds
+// none, that old library is moved into id's folder: the store with its "-wal" and "-shm" files together or not at
 // all, then "Files", "branding.json" and "logo.png" (a missing item is skipped, a failed move leaves it in place).
-void activate(const LibraryID& id);
+// With nothing to move, creates nothing.
+void adoptOldLibrary(const QString& rootFolder, const LibraryID& id);
 
 // The names that make up a library folder, in the order they are moved.
 const QStringList& libraryItems();
@@ -90,7 +87,7 @@ const QStringList& libraryItems();
 // The SHA-256 of a file's bytes, read in blocks, as 64 lower-case hexadecimal characters.
 FileResult<QString> sha256(const QString& path);
 
-// A file copied into the active library: Files / uuid / name.
+// A file copied into a library: Files / uuid / name.
 struct StoredFile {
     QString uuid; // new, also the name of its folder
     QString name; // the source's file name, made safe
@@ -100,21 +97,15 @@ struct StoredFile {
     friend bool operator==(const StoredFile&, const StoredFile&) = default;
 };
 
-// Copies one file into a new folder of the active library and takes the digest of the copy. On failure nothing is
-// left behind.
-FileResult<StoredFile> copyIn(const QString& sourcePath);
-// The same into a "Files" folder given beforehand; safe on a worker thread, which cannot read the active library.
-FileResult<StoredFile> copyIn(const QString& sourcePath, const QString& filesFolder);
+// Every function below that takes a filesFolder works in that "Files" folder of a library, and creates nothing
+// outside it.
 
-// The stored file of a stored path ("<uuid>/<name>") in the active library, or in another library; nothing when
-// the path is not a canonical uuid and one safe name. Creates nothing but the active library's "Files" folder.
-std::optional<QString> storedFilePath(const QString& storedPath);
-std::optional<QString> storedFilePath(const QString& storedPath, const LibraryID& in);
+// Copies one file into a new folder and takes the digest of the copy; safe on a worker thread. On failure nothing
+// is left behind.
+FileResult<StoredFile> copyIn(const QString& sourcePath, const QString& filesFolder);
 
 // Removes the folder of one stored file (Files / uuid), ignoring failures; a stored path without a canonical uuid
 // folder removes nothing.
-void removeStoredFolder(const QString& storedPath);
-// The same in a "Files" folder given (as for every function below that takes one).
 void removeStoredFolder(const QString& storedPath, const QString& filesFolder);
 
 // A receipt stored for an expense: Files / "depenses" / expense uuid / name.
@@ -127,17 +118,14 @@ struct StoredReceipt {
 
 // Stores a receipt for an expense, replacing any earlier one. The new file is copied and hashed beside the old one
 // first and then swapped in, so a failure leaves the earlier receipt as it was.
-FileResult<StoredReceipt> storeReceipt(const QString& sourcePath, const QString& expenseUuid);
 FileResult<StoredReceipt> storeReceipt(
     const QString& sourcePath, const QString& expenseUuid, const QString& filesFolder);
 
 // Removes the receipt folder of an expense, ignoring failures.
-void removeReceiptFolder(const QString& expenseUuid);
 void removeReceiptFolder(const QString& expenseUuid, const QString& filesFolder);
 
 // Writes a copy of a stored file to target through a temporary file beside it, renamed over it at the end. The
 // stored file itself is refused as target.
-FileResult<void> exportCopy(const QString& storedPath, const QString& targetPath);
 FileResult<void> exportCopy(const QString& storedPath, const QString& targetPath, const QString& filesFolder);
 
 // "MERVALON Sauvegarde " and the local date and time as yyyy-MM-dd HH'h'mm.
@@ -147,10 +135,8 @@ QString backupFolderName(const QDateTime& now);
 // holds everything the user sees. Gives the store's message when it fails, which stops the backup.
 using PrepareBackup = std::function<std::optional<QString>()>;
 
-// Copies the whole active library folder into a new folder backupFolderName(now) inside parentFolder and gives that
+// Copies the whole library folder given into a new folder backupFolderName(now) inside parentFolder and gives that
 // folder's path. A backup that fails half-way removes what it had copied.
-FileResult<QString> backup(const QString& parentFolder, const QDateTime& now, const PrepareBackup& prepare);
-// The same of the library folder given.
 FileResult<QString> backup(
     const QString& parentFolder, const QDateTime& now, const PrepareBackup& prepare, const QString& libraryFolder);
 
@@ -160,46 +146,39 @@ PrepareBackup prepareBackup(ModelContext& context);
 
 // ---- Stored files of records
 
-// The stored file of a tune file in the active library, or in another library (creating nothing there); nothing
-// when its stored path is not a canonical uuid and one safe name.
-std::optional<QString> url(const TuneFile& file);
-std::optional<QString> url(const TuneFile& file, const LibraryID& in);
+// The stored file of a tune file in the "Files" folder given; nothing when its stored path is not a canonical uuid
+// and one safe name.
+std::optional<QString> url(const TuneFile& file, const QString& filesFolder);
+// The same in the library the record lives in; nothing for a record outside any context (see filesFolder).
+std::optional<QString> locate(const TuneFile& file);
 
-// Copies a file into the active library as a new tune file of that kind, hung on the owner; the record's uuid is
-// the name of its folder. On failure no record is made and nothing is left on disk.
-FileResult<std::shared_ptr<TuneFile>> add(const QString& path, FileKind kind, const FileOwner& owner);
+// Copies a file in as a new tune file of that kind, hung on the owner; the record's uuid is the name of its
+// folder. On failure no record is made and nothing is left on disk.
 FileResult<std::shared_ptr<TuneFile>> add(
     const QString& path, FileKind kind, const FileOwner& owner, const QString& filesFolder);
-// Makes the tune file of a copy already stored in the active library and hangs it on the owner.
+// Makes the tune file of a copy already stored and hangs it on the owner.
 std::shared_ptr<TuneFile> attach(const StoredFile& stored, FileKind kind, const FileOwner& owner);
 // Adds the files in order; the first failure stops there and is given, and the files added before it stay added.
-FileResult<QList<std::shared_ptr<TuneFile>>> add(const QStringList& paths, FileKind kind, const FileOwner& owner);
 FileResult<QList<std::shared_ptr<TuneFile>>> add(
     const QStringList& paths, FileKind kind, const FileOwner& owner, const QString& filesFolder);
 
 // Stores a receipt for the expense, replacing any earlier one, and records its name, digest and size; the server
 // does not hold this content yet. On failure the expense and its earlier receipt stay as they were.
-FileResult<void> attachReceipt(const QString& path, Expense& expense);
 FileResult<void> attachReceipt(const QString& path, Expense& expense, const QString& filesFolder);
 
 // Removes the expense's receipt folder and clears its receipt fields, when it has a receipt name or digest.
-void removeReceipt(Expense& expense);
 void removeReceipt(Expense& expense, const QString& filesFolder);
 
 // Removes the folder of the file's stored copy; the record is not touched.
-void removeStoredFile(const TuneFile& file);
 void removeStoredFile(const TuneFile& file, const QString& filesFolder);
 
 // ---- Panels
 
 // Asks where to save a copy of one stored file and writes it there. A cancelled panel does nothing.
-QCoro::Task<FileResult<void>> exportFile(Panels& panels, std::shared_ptr<TuneFile> file);
 QCoro::Task<FileResult<void>> exportFile(Panels& panels, std::shared_ptr<TuneFile> file, QString filesFolder);
 
-// Asks for a folder, makes the full backup of the active library in it and shows it in the file manager. Gives the
+// Asks for a folder, makes the full backup of the library folder in it and shows it in the file manager. Gives the
 // backup folder, or nothing when the panel was cancelled.
-QCoro::Task<FileResult<std::optional<QString>>> backup(
-    Panels& panels, Workspace& workspace, const Clock& clock, PrepareBackup prepare);
 QCoro::Task<FileResult<std::optional<QString>>> backup(
     Panels& panels, Workspace& workspace, const Clock& clock, PrepareBackup prepare, QString libraryFolder);
 

@@ -16,6 +16,11 @@ std::shared_ptr<Job> FileOwner::job() const
     return owner ? *owner : nullptr;
 }
 
+ModelContext* FileOwner::modelContext() const
+{
+    return std::visit([](const auto& owner) { return owner->modelContext(); }, m_owner);
+}
+
 QList<std::shared_ptr<TuneFile>> FileOwner::files() const
 {
     return std::visit([](const auto& owner) { return owner->files(); }, m_owner);

@@ -8,6 +8,7 @@
 #include <variant>
 
 class Job;
+class ModelContext;
 class TuneFile;
 class Vehicle;
 
@@ -21,6 +22,9 @@ public:
     // The owner of the case, none for the other case.
     std::shared_ptr<Vehicle> vehicle() const;
     std::shared_ptr<Job> job() const;
+
+    // The context the owner lives in; none once it has left it.
+    ModelContext* modelContext() const;
 
     // The owner's own files: a job's files do not include its vehicle's, nor the reverse.
     QList<std::shared_ptr<TuneFile>> files() const;

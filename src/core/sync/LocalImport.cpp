@@ -37,9 +37,9 @@ namespace {
 const QString filesName = QStringLiteral("Files");
 constexpr qint64 blockSize = 1 << 20;
 
-QString localFolder()
+bool holdsStore(const QString& folder)
 {
-    return FileStore::libraryFolder(FileStore::LibraryID::local());
+    return QFileInfo::exists(QDir(folder).filePath(QStringLiteral("Mervalon.store")));
 }
 
 bool itemExists(const QString& path)
@@ -345,7 +345,7 @@ private:
     {
         if (m_taken.contains(local.uuid()))
             return {};
-        const std::optional<QString> source = FileStore::url(local, FileStore::LibraryID::local());
+        const std::optional<QString> source = FileStore::url(local, m_localFiles);
         const QString name = local.storedPath().section(u'/', 1);
         const QString storedPath = local.uuid() + u'/' + name;
         const std::optional<QString> target = SafePath::storedFile(m_accountFiles, storedPath);
@@ -588,24 +588,24 @@ QString Error::description() const
     return std::visit([](const auto& error) { return error.message(); }, cause);
 }
 
-int pendingClients()
+int pendingClients(const QString& localFolder)
 {
-    if (!FileStore::libraryExists(FileStore::LibraryID::local()))
+    if (!holdsStore(localFolder))
         return 0;
-    auto opened = ModelContext::open(localFolder());
+    auto opened = ModelContext::open(localFolder);
     if (!opened)
         return 0;
     return int(opened.value()->fetchCount<Client>());
 }
 
-Result<Summary, Error> importLocal(ModelContext& account, qint64 accountNumber)
+Result<Summary, Error> importLocal(ModelContext& account, qint64 accountNumber, const QString& localFolder)
 {
-    if (!FileStore::libraryExists(FileStore::LibraryID::local()))
+    if (!holdsStore(localFolder))
         return Summary{};
     // The local library cannot be imported into itself.
-    if (QFileInfo(account.folder()).canonicalFilePath() == QFileInfo(localFolder()).canonicalFilePath())
+    if (QFileInfo(account.folder()).canonicalFilePath() == QFileInfo(localFolder).canonicalFilePath())
         return Summary{};
-    auto opened = ModelContext::open(localFolder());
+    auto opened = ModelContext::open(localFolder);
     if (!opened)
         return Error{opened.error()};
     std::unique_ptr<ModelContext> local = std::move(opened).value();

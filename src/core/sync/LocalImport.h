@@ -58,13 +58,13 @@ struct Error {
     friend bool operator==(const Error&, const Error&) = default;
 };
 
-// The number of clients in the local library's store; 0 when there is none, when it cannot be opened or read.
-// Creates nothing.
-int pendingClients();
+// The number of clients in the store of the local library's folder; 0 when there is none, when it cannot be opened
+// or read. Creates nothing.
+int pendingClients(const QString& localFolder);
 
-// Imports the local library into the account's context (its store in its own library folder, whose "Files" folder
-// receives the contents). accountNumber picks the account's billing settings.
-Result<Summary, Error> importLocal(ModelContext& account, qint64 accountNumber);
+// Imports the library of the local folder into the account's context (its store in its own library folder, whose
+// "Files" folder receives the contents). accountNumber picks the account's billing settings.
+Result<Summary, Error> importLocal(ModelContext& account, qint64 accountNumber, const QString& localFolder);
 
 // What follows a successful import, bound to no screen: the counters were handed to PendingNumbering first. When
 // the engine still lives this asks it for a run, which announces them before anything else (once, even when a run

@@ -291,8 +291,7 @@ void BillingView::showSettings()
         m_settings->raise();
         return;
     }
-    const auto active = FileStore::library();
-    auto settings = BillingSettings::current(*m_context, active ? active->accountNumber() : std::nullopt);
+    auto settings = BillingSettings::current(*m_context, FileStore::accountNumber(*m_context));
     m_settings = new BillingSettingsDialog(settings, m_environment, this);
     m_settings->setAttribute(Qt::WA_DeleteOnClose);
     m_settings->open();

@@ -406,9 +406,8 @@ void DocumentDetailView::openSettings()
 {
     if (m_settingsSheet || !m_context)
         return;
-    const auto active = FileStore::library();
     auto* sheet = new BillingSettingsDialog(
-        BillingSettings::current(*m_context, active ? active->accountNumber() : std::nullopt), m_environment, this);
+        BillingSettings::current(*m_context, FileStore::accountNumber(*m_context)), m_environment, this);
     m_settingsSheet = sheet;
     sheet->setAttribute(Qt::WA_DeleteOnClose);
     sheet->open();

@@ -32,8 +32,7 @@ namespace {
 
 std::shared_ptr<BillingSettings> currentSettings(ModelContext& context)
 {
-    const auto active = FileStore::library();
-    return BillingSettings::current(context, active ? active->accountNumber() : std::nullopt);
+    return BillingSettings::current(context, FileStore::accountNumber(context));
 }
 
 // The table's box: the card colour in a rounded rectangle of radius 12, bordered inside.

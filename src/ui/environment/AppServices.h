@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QString>
 #include <QTimer>
 #include <QUrl>
 
@@ -36,6 +37,9 @@ struct AppServices {
 
     AuthStore* auth = nullptr;
     Settings* settings = nullptr;
+    // The application folder, which holds a folder per library; each scope opens its own library there. Empty where
+    // no library is assembled.
+    QString applicationFolder = {};
     // The user's check for a newer version; none where no update check is assembled.
     AppUpdater* updater = nullptr;
     // Hands an address to the desktop, which opens a web address in the browser or a folder in the file manager.

@@ -103,8 +103,8 @@ void CompareBar::refresh()
     m_result.reset();
     showSummary();
     // A stored path the library refuses counts as a missing copy: the bar keeps waiting.
-    const std::optional<QString> pathA = FileStore::url(*pair->original);
-    const std::optional<QString> pathB = FileStore::url(*pair->modified);
+    const std::optional<QString> pathA = FileStore::locate(*pair->original);
+    const std::optional<QString> pathB = FileStore::locate(*pair->modified);
     if (pathA && pathB)
         run(key, *pathA, *pathB);
 }

@@ -128,7 +128,7 @@ QString FileRow::digestHelp(const TuneFile& file)
 
 QMimeData* FileRow::dragData(const TuneFile& file)
 {
-    const std::optional<QString> stored = FileStore::url(file);
+    const std::optional<QString> stored = FileStore::locate(file);
     if (!stored || !QFileInfo(*stored).isFile())
         return nullptr;
     auto* data = new QMimeData;
@@ -140,16 +140,17 @@ void FileRow::reveal()
 {
     if (!m_environment.workspace)
         return;
-    if (const std::optional<QString> stored = FileStore::url(*m_file))
+    if (const std::optional<QString> stored = FileStore::locate(*m_file))
         m_environment.workspace->reveal(*stored);
 }
 
 QCoro::Task<void> FileRow::exportCopy()
 {
-    if (!m_environment.panels)
+    const std::optional<QString> files = FileStore::filesFolder(*m_file);
+    if (!m_environment.panels || !files)
         co_return;
     QPointer<FileRow> self(this);
-    const FileResult<void> exported = co_await FileStore::exportFile(*m_environment.panels, m_file);
+    const FileResult<void> exported = co_await FileStore::exportFile(*m_environment.panels, m_file, *files);
     if (self && !exported && self->m_onError)
         self->m_onError(exported.error().message());
 }

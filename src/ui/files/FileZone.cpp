@@ -209,9 +209,10 @@ QCoro::Task<void> FileZone::pick()
 
 void FileZone::add(const QStringList& paths)
 {
-    if (paths.isEmpty() || ownerGone())
+    const ModelContext* context = m_owner.modelContext();
+    if (paths.isEmpty() || ownerGone() || !context)
         return;
-    const auto added = FileStore::add(paths, m_kind, m_owner);
+    const auto added = FileStore::add(paths, m_kind, m_owner, FileStore::filesFolder(*context));
     refresh();
     if (!added)
         showError(added.error().message());

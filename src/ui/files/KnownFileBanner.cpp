@@ -127,13 +127,16 @@ QWidget* KnownFileBanner::placeRow(const TuneFile& match)
 
 void KnownFileBanner::reuse(const std::shared_ptr<TuneFile>& tuned)
 {
+    const ModelContext* context = m_owner.modelContext();
+    if (!context)
+        return;
     // A stored path the library refuses reads as a missing copy.
-    const std::optional<QString> source = FileStore::url(*tuned);
+    const std::optional<QString> source = FileStore::locate(*tuned);
     if (!source) {
         FileAlert::show(m_alert, this, FileError{FileError::Code::cannotRead, tuned->originalName()}.message());
         return;
     }
-    const auto added = FileStore::add(*source, FileKind::modified, m_owner);
+    const auto added = FileStore::add(*source, FileKind::modified, m_owner, FileStore::filesFolder(*context));
     if (!added) {
         FileAlert::show(m_alert, this, added.error().message());
         return;

@@ -51,7 +51,7 @@ QImage PhotoThumbnails::image(const TuneFile& photo)
         return *cached;
     if (m_asked.contains(key) || m_failed.contains(key) || !hasFile(photo))
         return QImage();
-    const std::optional<QString> path = FileStore::url(photo);
+    const std::optional<QString> path = FileStore::locate(photo);
     if (!path)
         return QImage();
     m_asked.insert(key);
@@ -77,7 +77,7 @@ bool PhotoThumbnails::hasFile(const TuneFile& photo)
         return true;
     if (const auto missing = m_missing.constFind(uuid); missing != m_missing.cend() && *missing == photo.sha256())
         return false;
-    const std::optional<QString> path = FileStore::url(photo);
+    const std::optional<QString> path = FileStore::locate(photo);
     const bool there = path && QFileInfo::exists(*path);
     m_found.remove(uuid);
     m_missing.remove(uuid);

@@ -111,7 +111,7 @@ PhotoViewer::PhotoViewer(const AppServices& environment, std::shared_ptr<Vehicle
         const std::shared_ptr<TuneFile> shown = photo();
         if (!shown || !m_environment.workspace)
             return;
-        if (const std::optional<QString> path = FileStore::url(*shown))
+        if (const std::optional<QString> path = FileStore::locate(*shown))
             m_environment.workspace->reveal(*path);
     });
     auto* exportButton = new IconButton(QStringLiteral("square.and.arrow.up"), QStringLiteral("Exporter une copie"));
@@ -182,7 +182,7 @@ QString PhotoViewer::notice() const
     const std::shared_ptr<TuneFile> shown = photo();
     if (!shown)
         return QString();
-    const std::optional<QString> path = FileStore::url(*shown);
+    const std::optional<QString> path = FileStore::locate(*shown);
     if (path && QFileInfo::exists(*path))
         return QString();
     return QStringLiteral("Photo pas encore téléchargée (synchronisation en cours).");
@@ -220,7 +220,7 @@ void PhotoViewer::load()
         return;
     m_loadedKey = key;
     const quint64 generation = ++m_generation;
-    const std::optional<QString> path = shown ? FileStore::url(*shown) : std::nullopt;
+    const std::optional<QString> path = shown ? FileStore::locate(*shown) : std::nullopt;
     if (!path) {
         m_image = QImage();
         AfterEvent::run(this, [this, generation] {
@@ -280,10 +280,11 @@ void PhotoViewer::deleteShown()
 QCoro::Task<void> PhotoViewer::exportShown()
 {
     const std::shared_ptr<TuneFile> shown = photo();
-    if (!shown || !m_environment.panels)
+    const std::optional<QString> files = shown ? FileStore::filesFolder(*shown) : std::nullopt;
+    if (!files || !m_environment.panels)
         co_return;
     QPointer<PhotoViewer> self(this);
-    const FileResult<void> exported = co_await FileStore::exportFile(*m_environment.panels, shown);
+    const FileResult<void> exported = co_await FileStore::exportFile(*m_environment.panels, shown, *files);
     if (!self || exported)
         co_return;
     delete m_alert;

@@ -23,6 +23,7 @@
 #include "sync/LocalImport.h"
 #include "sync/SyncEngine.h"
 
+#include <QDir>
 #include <QHideEvent>
 #include <QPainter>
 #include <QScopedValueRollback>
@@ -84,6 +85,16 @@ FileStore::LibraryID AccountScope::library() const
     return m_user ? FileStore::LibraryID::account(m_user->id) : FileStore::LibraryID::local();
 }
 
+QString AccountScope::libraryFolder() const
+{
+    return FileStore::libraryFolder(m_environment.applicationFolder, library());
+}
+
+QString AccountScope::localFolder() const
+{
+    return FileStore::libraryFolder(m_environment.applicationFolder, FileStore::LibraryID::local());
+}
+
 void AccountScope::setContent(QWidget* content)
 {
     if (m_content) {
@@ -100,6 +111,7 @@ void AccountScope::showEvent(QShowEvent* event)
     if (event->spontaneous() || m_shown)
         return;
     m_shown = true;
+    Branding::shared().setFolder(libraryFolder());
     if (!m_opened)
         open();
     startBranding();
@@ -117,12 +129,14 @@ void AccountScope::hideEvent(QHideEvent* event)
 void AccountScope::open()
 {
     m_opened = true;
-    FileStore::activate(library());
+    Q_ASSERT(!m_environment.applicationFolder.isEmpty());
+    FileStore::adoptOldLibrary(m_environment.applicationFolder, library());
+    QDir().mkpath(libraryFolder());
     Branding& branding = Branding::shared();
     branding.loadLocal();
     branding.setCompanyName(m_user ? std::optional<QString>(m_user->company) : std::nullopt);
 
-    auto opened = OpenLibrary::open(FileStore::appFolder());
+    auto opened = OpenLibrary::open(libraryFolder());
     if (!opened) {
         m_openError = QStringLiteral("Impossible d'ouvrir la bibliothèque : ") + opened.error().message();
         auto* unavailable
@@ -155,7 +169,7 @@ void AccountScope::showOpened()
     }
     if (m_user && auth && auth->cameFromLocal()) {
         // Counting opens the local store only when there is one: it never makes one.
-        const int clients = LocalImport::pendingClients();
+        const int clients = LocalImport::pendingClients(localFolder());
         if (clients > 0) {
             m_offer = new LocalImportOffer(clients);
             // Queued: the answer replaces the offer, whose button is still sending its click.
@@ -193,7 +207,7 @@ void AccountScope::importLocalData()
 {
     if (!m_offer)
         return;
-    const auto imported = LocalImport::importLocal(*context(), m_user->id);
+    const auto imported = LocalImport::importLocal(*context(), m_user->id, localFolder());
     m_environment.auth->setCameFromLocal(false);
     if (!imported) {
         showMain();

@@ -21,12 +21,13 @@ class OpenLibrary;
 class SyncEngine;
 class QVBoxLayout;
 
-// The scope of one library: the signed-in account's, or the local mode's when there is no profile. When it first
-// comes on screen it makes its library the active one (moving an older single-library layout into it), takes the
-// branding cached there and the account's company name, and opens the library's store; then it shows the main
-// window on that store, or "Bibliothèque indisponible" with the reason. While it is shown and signed in it applies
-// the account's branding; leaving the screen puts the product look back. A scope is never reused for another
-// library: the root view builds a fresh one, with its own store, for each account or for the local mode.
+// The scope of one library: the signed-in account's, or the local mode's when there is no profile, in the
+// application folder it is handed. Whenever it comes on screen the branding follows its library's folder. When it
+// first comes on screen it moves an older single-library layout into its library's folder, takes the branding cached
+// there and the account's company name, and opens the library's store; then it shows the main window on that store,
+// or "Bibliothèque indisponible" with the reason. While it is shown and signed in it applies the account's branding;
+// leaving the screen puts the product look back. A scope is never reused for another library: the root view builds
+// a fresh one, with its own store, for each account or for the local mode.
 //
 // When signed in, the account's synchronisation engine runs on the store: a first run when the main window shows,
 // a check of the server every 5 seconds after the previous one, a run a second after the last of a burst of saves,
@@ -48,6 +49,8 @@ public:
 
     const std::optional<ProUser>& user() const { return m_user; }
     FileStore::LibraryID library() const;
+    // The folder of the scope's library in the application folder.
+    QString libraryFolder() const;
     // The opening ran (whatever its outcome).
     bool isOpened() const { return m_opened; }
     // The library and its store, once opened.
@@ -74,6 +77,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    QString localFolder() const;
     void open();
     void showOpened();
     void showMain();

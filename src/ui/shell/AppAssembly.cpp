@@ -9,6 +9,7 @@
 #include "account/AuthStore.h"
 #include "account/Keychain.h"
 #include "account/UpdateCheck.h"
+#include "library/FileStore.h"
 #include "platform/Clock.h"
 #include "platform/DesktopWorkspace.h"
 #include "platform/RunningInstance.h"
@@ -17,6 +18,7 @@
 
 #include <QApplication>
 #include <QDesktopServices>
+#include <QDir>
 #include <QMainWindow>
 #include <QMessageBox>
 #include <QNetworkAccessManager>
@@ -55,6 +57,8 @@ struct AppAssembly::Services {
     {
         if (SystemTimeZone::pinned())
             zone = std::make_unique<SystemTimeZone::Follower>();
+        // A failure shows when a library cannot be opened there.
+        QDir().mkpath(applicationFolder);
     }
 
     Edges edges;
@@ -70,12 +74,15 @@ struct AppAssembly::Services {
     AppUpdater updater;
     DesktopWorkspace desktop;
     std::unique_ptr<SystemTimeZone::Follower> zone;
+    QString applicationFolder
+        = edges.applicationFolder.isEmpty() ? FileStore::defaultRootFolder() : edges.applicationFolder;
 
     AppServices environment()
     {
         AppServices environment;
         environment.auth = &auth;
         environment.settings = &settings;
+        environment.applicationFolder = applicationFolder;
         environment.updater = &updater;
         environment.openUrl = openUrl;
         environment.secrets = secrets;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QString>
 #include <QUrl>
 
 #include <functional>
@@ -23,9 +24,10 @@ class Workspace;
 class AppAssembly {
 public:
     // What lies outside the program. Each edge left empty is the desktop's own: the network, the keyring, the file
-    // panels, the desktop's handlers of links and files, and the maker's update manifest. The given ones must outlive
-    // the assembly.
+    // panels, the desktop's handlers of links and files, the maker's update manifest and the application folder that
+    // holds the libraries. The given ones must outlive the assembly.
     struct Edges {
+        QString applicationFolder = {};
         QNetworkAccessManager* network = nullptr;
         SecretStore* secrets = nullptr;
         Panels* panels = nullptr;

@@ -412,8 +412,8 @@ QCoro::Task<void> ContentView::backup()
     if (!m_environment.panels || !m_environment.workspace || !m_environment.clock)
         co_return;
     QPointer<ContentView> self(this);
-    const std::optional<QString> failure
-        = co_await LibraryBackup::run(*m_environment.panels, *m_environment.workspace, *m_environment.clock, m_context);
+    const std::optional<QString> failure = co_await LibraryBackup::run(
+        *m_environment.panels, *m_environment.workspace, *m_environment.clock, m_context, m_context->folder());
     if (failure && self)
         showAlert(*failure);
 }

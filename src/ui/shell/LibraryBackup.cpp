@@ -7,7 +7,8 @@
 
 namespace LibraryBackup {
 
-QCoro::Task<std::optional<QString>> run(Panels& panels, Workspace& workspace, const Clock& clock, ModelContext* context)
+QCoro::Task<std::optional<QString>> run(
+    Panels& panels, Workspace& workspace, const Clock& clock, ModelContext* context, QString libraryFolder)
 {
     FileStore::PrepareBackup prepare;
     if (context) {
@@ -20,7 +21,7 @@ QCoro::Task<std::optional<QString>> run(Panels& panels, Workspace& workspace, co
             return saved ? std::nullopt : std::optional<QString>(saved.error().message());
         };
     }
-    const auto made = co_await FileStore::backup(panels, workspace, clock, std::move(prepare));
+    const auto made = co_await FileStore::backup(panels, workspace, clock, std::move(prepare), libraryFolder);
     if (!made)
         co_return made.error().message();
     co_return std::nullopt;

@@ -6,6 +6,7 @@
 #include "kit/QtTranslations.h"
 #include "kit/ScreenFit.h"
 #include "kit/Theme.h"
+#include "shell/AccountScope.h"
 #include "shell/AppIcon.h"
 #include "shell/ContentView.h"
 #include "shell/LibraryBackup.h"
@@ -15,13 +16,13 @@
 
 #include "account/AppUpdater.h"
 #include "account/Branding.h"
-#include "library/FileStore.h"
 #include "platform/Clock.h"
 #include "platform/Workspace.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QDesktopServices>
+#include <QDir>
 #include <QImageReader>
 #include <QLayout>
 #include <QMainWindow>
@@ -143,8 +144,8 @@ QCoro::Task<void> MervalonApp::backup()
         co_return;
     }
     QPointer<QMainWindow> window = m_window;
-    const std::optional<QString> failure
-        = co_await LibraryBackup::run(*m_environment.panels, *m_environment.workspace, *m_environment.clock, nullptr);
+    const std::optional<QString> failure = co_await LibraryBackup::run(
+        *m_environment.panels, *m_environment.workspace, *m_environment.clock, nullptr, shownLibraryFolder());
     if (failure && window) {
         auto* alert = new QMessageBox(
             QMessageBox::Warning, QStringLiteral("Opération impossible"), *failure, QMessageBox::Ok, window);
@@ -161,5 +162,15 @@ QCoro::Task<void> MervalonApp::checkForUpdates()
 
 void MervalonApp::revealLibrary()
 {
-    m_environment.workspace->reveal(FileStore::appFolder());
+    const QString folder = shownLibraryFolder();
+    QDir().mkpath(folder);
+    m_environment.workspace->reveal(folder);
+}
+
+// The folder of the scope on screen; with none (the sign-in screens), the application folder that holds them all.
+QString MervalonApp::shownLibraryFolder() const
+{
+    if (const auto* scope = qobject_cast<AccountScope*>(m_rootView->content()))
+        return scope->libraryFolder();
+    return m_environment.applicationFolder;
 }

@@ -38,6 +38,7 @@ private:
     void fitToScreen(bool first);
     QCoro::Task<void> backup();
     void revealLibrary();
+    QString shownLibraryFolder() const;
     QCoro::Task<void> checkForUpdates();
 
     // What the environment does not give: the window's own file dialogs, a desktop that hands everything to

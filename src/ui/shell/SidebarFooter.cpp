@@ -15,7 +15,6 @@
 #include "account/AuthStore.h"
 #include "account/ServerLink.h"
 #include "account/UpdateCheck.h"
-#include "library/FileStore.h"
 #include "model/ModelContext.h"
 #include "platform/ByteCount.h"
 #include "platform/PlatformWords.h"
@@ -24,6 +23,7 @@
 #include "queries/FileTotals.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -124,8 +124,8 @@ SidebarFooter::SidebarFooter(const AppServices& environment, ModelContext* conte
         std::nullopt, this);
     reveal->setObjectName(QStringLiteral("revealLibrary"));
     connect(reveal, &QAbstractButton::clicked, this, [this] {
-        // Reading the folder creates it when it is missing.
-        const QString folder = FileStore::appFolder();
+        const QString folder = m_context ? m_context->folder() : m_environment.applicationFolder;
+        QDir().mkpath(folder);
         if (m_environment.workspace)
             m_environment.workspace->reveal(folder);
         else

@@ -39,18 +39,27 @@ struct Library {
     QTemporaryDir root;
     qint64 accountId = 0;
     QString token;
+    QString folder;
     Branding branding;
 
     Library()
     {
         token = f.signedInAccount(&accountId);
-        FileStore::setRootFolder(root.path());
-        FileStore::activate(FileStore::LibraryID::account(accountId));
+        folder = FileStore::libraryFolder(root.path(), FileStore::LibraryID::account(accountId));
+        QDir().mkpath(folder);
+        branding.setFolder(folder);
     }
 
     FakeServer::Account& account() { return *f.server.account(accountId); }
 
-    QString path(const QString& name) const { return QDir(FileStore::appFolder()).filePath(name); }
+    QString path(const QString& name) const { return QDir(folder).filePath(name); }
+    // The local library's folder beside the account's, made.
+    QString localFolder() const
+    {
+        const QString local = FileStore::libraryFolder(root.path(), FileStore::LibraryID::local());
+        QDir().mkpath(local);
+        return local;
+    }
     bool exists(const QString& name) const { return QFileInfo::exists(path(name)); }
     QByteArray read(const QString& name) const
     {
@@ -78,6 +87,7 @@ struct Library {
     Branding::Snapshot reloaded() const
     {
         Branding fresh;
+        fresh.setFolder(folder);
         fresh.loadLocal();
         return fresh.snapshot();
     }
@@ -203,6 +213,39 @@ private slots:
         l.branding.saveLocal(std::nullopt);
         QCOMPARE(l.read(Branding::cacheFileName), QByteArray("{\"background\":\"noir\"}"));
         QVERIFY(!l.exists(Branding::logoFileName));
+    }
+
+    // Each library's folder keeps its own look; a branding told no folder reads and writes none.
+    void eachLibraryKeepsItsOwnCopy()
+    {
+        Library l;
+        l.cacheOldLogo();
+        const QString local = l.localFolder();
+        l.branding.reset();
+        l.branding.setFolder(local);
+        l.branding.loadLocal();
+        QCOMPARE(l.branding.snapshot(), Branding::Snapshot());
+        l.branding.setBackground(BackgroundMood::foret);
+        l.branding.saveLocal(std::nullopt);
+
+        Branding account;
+        account.setFolder(l.folder);
+        account.loadLocal();
+        QCOMPARE(account.background(), BackgroundMood::bordeaux);
+        QCOMPARE(account.logo(), QImage::fromData(oldLogo));
+        Branding localBranding;
+        localBranding.setFolder(local);
+        localBranding.loadLocal();
+        QCOMPARE(localBranding.background(), BackgroundMood::foret);
+        QVERIFY(localBranding.logo().isNull());
+
+        Branding none;
+        none.setBackground(BackgroundMood::nuit);
+        none.saveLocal(oldLogo);
+        none.loadLocal();
+        QCOMPARE(none.background(), BackgroundMood::nuit);
+        QVERIFY(!QFileInfo::exists(Branding::cacheFileName)); // not beside the working folder either
+        QCOMPARE(QDir(local).entryList(QDir::Files), QStringList{Branding::cacheFileName});
     }
 
     void saveLocalKeepsTheLogoFileWhileADigestIsKnown()
@@ -496,15 +539,38 @@ private slots:
         auto saving = l.branding.save(l.f.api(), newLogo, false, l.token);
         QTRY_COMPARE(l.f.server.requests("PUT", QStringLiteral("/api/app/branding/logo")).size(), 1);
 
-        FileStore::activate(FileStore::LibraryID::local());
-        QVERIFY(!l.exists(Branding::cacheFileName));
+        const QString local = l.localFolder();
+        l.branding.setFolder(local);
         l.f.server.releaseHeld();
         const APIResult<void> saved = Await::result(std::move(saving));
 
         QVERIFY(saved);
         QCOMPARE(l.account().logo, newLogo);
+        QVERIFY(QDir(local).isEmpty());
         QVERIFY(!l.exists(Branding::cacheFileName));
         QVERIFY(!l.exists(Branding::logoFileName));
+    }
+
+    // A logo that arrives after the library changed is neither shown nor written anywhere.
+    void applyEndingInAnotherLibraryWritesNothing()
+    {
+        Library l;
+        l.cacheOldLogo();
+        l.account().logo = newLogo;
+        l.f.server.inject("GET", QStringLiteral("/api/app/branding/logo"), FakeServer::Fault::hold());
+        const BrandingInfo info{QStringLiteral("#34C778"), QStringLiteral("nuit"), Branding::digest(newLogo)};
+        auto applying = l.branding.apply(l.f.api(), info, l.token);
+        QTRY_COMPARE(l.logoDownloads(), 1);
+
+        const QString local = l.localFolder();
+        l.branding.setFolder(local);
+        l.f.server.releaseHeld();
+        Await::done(std::move(applying));
+
+        QCOMPARE(l.branding.logo(), QImage::fromData(oldLogo));
+        QVERIFY(QDir(local).isEmpty());
+        QCOMPARE(l.read(Branding::logoFileName), oldLogo);
+        QCOMPARE(l.reloaded().logoSha, Text(Branding::digest(oldLogo)));
     }
 
     void saveColoursOnly_data()

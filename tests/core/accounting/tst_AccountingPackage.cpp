@@ -146,7 +146,8 @@ private:
         made->setReference(reference);
         library.context().insert(made);
         if (!receiptName.isEmpty()) {
-            const FileResult<void> attached = FileStore::attachReceipt(library.source(receiptName, bytes), *made);
+            const FileResult<void> attached
+                = FileStore::attachReceipt(library.source(receiptName, bytes), *made, library.files());
             if (!attached)
                 qWarning().noquote() << attached.error().message();
         }
@@ -175,8 +176,7 @@ private slots:
         auto hostile = expense(library, F::at(2026, 2, 12), u"Evil"_qs, u"2"_qs, u"evil.pdf"_qs, "evil");
         auto trimmed = expense(library, F::at(2026, 2, 13), u" Ampère "_qs, QString(), u"a.b.jpeg"_qs, "photo");
         QVERIFY(first->hasReceipt() && second->hasReceipt() && missing->hasReceipt() && hostile->hasReceipt());
-        QVERIFY(
-            QFile::remove(*SafePath::receiptFile(FileStore::filesFolder(), missing->uuid(), missing->receiptName())));
+        QVERIFY(QFile::remove(*SafePath::receiptFile(library.files(), missing->uuid(), missing->receiptName())));
         hostile->setReceiptName(u"../../x"_qs);
 
         const QString zip = destination(library);
@@ -312,8 +312,7 @@ private slots:
         for (qsizetype i = 0; i < bytes.size(); ++i)
             bytes[i] = char((i * 7919) % 251);
         auto receipt = expense(library, F::at(2026, 3, 5), u"Total"_qs, QString(), u"ticket.bin"_qs, bytes);
-        const QString stored
-            = *SafePath::receiptFile(FileStore::filesFolder(), receipt->uuid(), receipt->receiptName());
+        const QString stored = *SafePath::receiptFile(library.files(), receipt->uuid(), receipt->receiptName());
         const QString zip = destination(library);
         const QByteArray earlier = QByteArray("PK the accountant's earlier copy ") + QByteArray(4096, 'x');
         {
@@ -369,8 +368,7 @@ private slots:
             bytes[i] = char((i * 7919) % 251);
         expense(library, F::at(2026, 3, 4), u"Bosch"_qs, u"A-1"_qs, u"intact.pdf"_qs, "intact");
         auto receipt = expense(library, F::at(2026, 3, 5), u"Pièces/Sud"_qs, u"F-77"_qs, u"facture.pdf"_qs, bytes);
-        const QString stored
-            = *SafePath::receiptFile(FileStore::filesFolder(), receipt->uuid(), receipt->receiptName());
+        const QString stored = *SafePath::receiptFile(library.files(), receipt->uuid(), receipt->receiptName());
         QByteArray onDisk = bytes;
         if (change == u"in place")
             onDisk[300 * 1024] = char(onDisk[300 * 1024] ^ 1);

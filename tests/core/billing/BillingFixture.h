@@ -9,6 +9,7 @@
 #include "model/Client.h"
 #include "model/ModelContext.h"
 
+#include <QDir>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -20,14 +21,17 @@
 struct BillingFixture {
     QTemporaryDir dir;
     std::optional<qint64> account;
+    // The library's folder in an application folder of its own.
+    QString folder;
     std::unique_ptr<ModelContext> context;
     FixedClock clock;
 
     explicit BillingFixture(std::optional<qint64> accountNumber = std::nullopt) : account(accountNumber)
     {
-        FileStore::setRootFolder(dir.filePath(QStringLiteral("Mervalon")));
-        FileStore::activate(account ? FileStore::LibraryID::account(*account) : FileStore::LibraryID::local());
-        context = TestStore::open(FileStore::appFolder());
+        folder = FileStore::libraryFolder(dir.filePath(QStringLiteral("Mervalon")),
+            account ? FileStore::LibraryID::account(*account) : FileStore::LibraryID::local());
+        QDir().mkpath(folder);
+        context = TestStore::open(folder);
     }
 
     std::shared_ptr<BillingSettings> settings() { return BillingSettings::current(*context, account); }

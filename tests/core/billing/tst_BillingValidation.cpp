@@ -392,7 +392,7 @@ private slots:
         QVERIFY(validateLocally(f, invoice).ok());
         QVERIFY(!f.context->hasChanges());
 
-        f.context = TestStore::open(FileStore::appFolder());
+        f.context = TestStore::open(f.folder);
         QVERIFY(f.context);
         const auto stored = BillingService::find(uuid, *f.context);
         QVERIFY(stored);
@@ -421,7 +421,7 @@ private slots:
         const auto next = f.readyDraft();
         QVERIFY(validateLocally(f, next).ok());
         QCOMPARE(next->counter(), 2);
-        f.context = TestStore::open(FileStore::appFolder());
+        f.context = TestStore::open(f.folder);
         QCOMPARE(BillingService::find(uuid, *f.context)->number(), QStringLiteral("F2026-0001"));
         QCOMPARE(f.settings()->localCounters().value(QStringLiteral("invoice|2026")), 2);
     }

@@ -31,9 +31,9 @@ QList<Tombstone> tombstones(const ModelContext& context)
 }
 
 // The uuid folders under "Files", sorted.
-QStringList storedFolders()
+QStringList storedFolders(const TempLibrary& library)
 {
-    return QDir(FileStore::filesFolder()).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+    return QDir(library.files()).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
 }
 
 class Fixture {
@@ -42,7 +42,8 @@ public:
 
     std::shared_ptr<TuneFile> file(const FileOwner& owner, const QString& name = QStringLiteral("ori.bin"))
     {
-        const auto added = FileStore::add(m_library.source(name, name.toUtf8()), FileKind::original, owner);
+        const auto added
+            = FileStore::add(m_library.source(name, name.toUtf8()), FileKind::original, owner, m_library.files());
         return added.ok() ? *added : nullptr;
     }
 
@@ -135,25 +136,24 @@ private slots:
         Library::remove(doomed, context());
         QVERIFY(doomed->isDeleted());
         QCOMPARE(vehicle->files(), QList<std::shared_ptr<TuneFile>>{kept});
-        QCOMPARE(storedFolders(), QStringList{kept->uuid()});
+        QCOMPARE(storedFolders(library()), QStringList{kept->uuid()});
         const QList<Tombstone> expected{{QStringLiteral("file"), doomed->uuid()}};
         QCOMPARE(tombstones(context()), tombstone ? expected : QList<Tombstone>());
 
         // Written with the next save.
         QVERIFY(context().save().ok());
         library().close();
-        const auto reopened = TestStore::open(FileStore::appFolder());
+        const auto reopened = TestStore::open(library().folder());
         QVERIFY(reopened);
         QCOMPARE(reopened->fetchCount<TuneFile>(), 1);
         QCOMPARE(tombstones(*reopened).size(), tombstone ? 1 : 0);
     }
 
-    void noActiveLibrary()
+    // A store in a folder of no scope is no local library: its removals are remembered for a server.
+    void storeOutsideTheScopeFolders()
     {
         QTemporaryDir dir;
-        FileStore::setRootFolder(dir.path());
-        QVERIFY(!FileStore::library().has_value());
-        const auto context = TestStore::open(FileStore::appFolder());
+        const auto context = TestStore::open(dir.path());
         QVERIFY(context);
         auto expense = std::make_shared<Expense>();
         context->insert(expense);
@@ -175,7 +175,7 @@ private slots:
         QCOMPARE(tombstones(context()), expected);
         QVERIFY(job->isDeleted() && read->isDeleted() && tuned->isDeleted());
         QCOMPARE(vehicle->jobs().size(), 0);
-        QCOMPARE(storedFolders(), QStringList{own->uuid()});
+        QCOMPARE(storedFolders(library()), QStringList{own->uuid()});
     }
 
     void vehicle()
@@ -196,7 +196,7 @@ private slots:
             {QStringLiteral("file"), firstFile->uuid()}, {QStringLiteral("job"), second->uuid()},
             {QStringLiteral("file"), secondFile->uuid()}};
         QCOMPARE(tombstones(context()), expected);
-        QCOMPARE(storedFolders(), QStringList{untouched->uuid()});
+        QCOMPARE(storedFolders(library()), QStringList{untouched->uuid()});
         QCOMPARE(client->vehicles(), QList<std::shared_ptr<Vehicle>>{other});
         QCOMPARE(context().fetchCount<Job>(), 0);
         QCOMPARE(context().fetchCount<TuneFile>(), 1);
@@ -206,8 +206,10 @@ private slots:
     {
         auto expense = std::make_shared<Expense>();
         context().insert(expense);
-        QVERIFY(FileStore::attachReceipt(library().source(QStringLiteral("ticket.pdf"), "receipt"), *expense).ok());
-        const QString folder = FileStore::filesFolder() + QStringLiteral("/depenses/") + expense->uuid();
+        QVERIFY(FileStore::attachReceipt(
+            library().source(QStringLiteral("ticket.pdf"), "receipt"), *expense, library().files())
+                    .ok());
+        const QString folder = library().files() + QStringLiteral("/depenses/") + expense->uuid();
         QVERIFY(QFileInfo(folder).isDir());
 
         Library::remove(expense, context());
@@ -257,7 +259,7 @@ private slots:
         for (const std::shared_ptr<Record>& record :
             std::initializer_list<std::shared_ptr<Record>>{client, firstQuote, secondQuote, vehicle, photo, job, read})
             QVERIFY(record->isDeleted());
-        QCOMPARE(storedFolders(), QStringList{kept->uuid()});
+        QCOMPARE(storedFolders(library()), QStringList{kept->uuid()});
         QCOMPARE(context().fetchCount<BillingDocument>(), 0);
         QCOMPARE(context().fetchCount<Client>(), 1);
     }
@@ -270,13 +272,13 @@ private slots:
         const auto draft = make().document(client, DocumentKind::quote);
         make().file(make().vehicle(client));
         QVERIFY(context().save().ok());
-        const QMap<QString, QByteArray> files = tree(FileStore::filesFolder());
+        const QMap<QString, QByteArray> files = tree(library().files());
 
         Library::remove(client, context());
         QVERIFY(!client->isDeleted() && !draft->isDeleted());
         QCOMPARE(client->documents().size(), 2);
         QVERIFY(!context().hasChanges());
-        QCOMPARE(tree(FileStore::filesFolder()), files);
+        QCOMPARE(tree(library().files()), files);
     }
 
     // A record whose stored path leads elsewhere is deleted; nothing outside its own folder is removed.

@@ -51,17 +51,10 @@ private:
     QString m_root;
 
 private slots:
-    // Runs before any test moves the application folder.
-    void initTestCase()
+    void defaultRootFolder()
     {
-        const QString expected
-            = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/Mervalon");
-        QCOMPARE(FileStore::rootFolder(), expected);
-        QVERIFY(QFileInfo(expected).isDir());
-        QVERIFY(!FileStore::library().has_value());
-        QCOMPARE(FileStore::appFolder(), expected);
-        QCOMPARE(FileStore::filesFolder(), expected + QStringLiteral("/Files"));
-        QVERIFY(QFileInfo(expected + QStringLiteral("/Files")).isDir());
+        QCOMPARE(FileStore::defaultRootFolder(),
+            QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/Mervalon"));
     }
 
     void init()
@@ -69,35 +62,21 @@ private slots:
         m_dir = std::make_unique<QTemporaryDir>();
         QVERIFY(m_dir->isValid());
         m_root = m_dir->filePath(QStringLiteral("Mervalon"));
-        FileStore::setRootFolder(m_root);
     }
 
     void scopeFolders()
     {
-        QCOMPARE(FileStore::libraryFolder(LibraryID::account(42)), m_root + QStringLiteral("/Comptes/42"));
-        QCOMPARE(FileStore::libraryFolder(LibraryID::local()), m_root + QStringLiteral("/Local"));
-        QVERIFY(!FileStore::libraryExists(LibraryID::account(42)));
-        QVERIFY(!QFileInfo::exists(m_root + QStringLiteral("/Comptes")));
+        QCOMPARE(FileStore::libraryFolder(m_root, LibraryID::account(42)), m_root + QStringLiteral("/Comptes/42"));
+        QCOMPARE(FileStore::libraryFolder(m_root, LibraryID::local()), m_root + QStringLiteral("/Local"));
+        QVERIFY(!FileStore::libraryExists(m_root, LibraryID::account(42)));
+        FileStore::adoptOldLibrary(m_root, LibraryID::account(42));
+        QVERIFY(!QFileInfo::exists(m_root)); // with nothing to move, nothing is made
 
-        FileStore::activate(LibraryID::account(42));
-        QCOMPARE(FileStore::library(), LibraryID::account(42));
-        QVERIFY(!QFileInfo::exists(m_root + QStringLiteral("/Comptes"))); // created by the next read only
-        QCOMPARE(FileStore::appFolder(), m_root + QStringLiteral("/Comptes/42"));
-        QCOMPARE(FileStore::filesFolder(), m_root + QStringLiteral("/Comptes/42/Files"));
-        QVERIFY(QFileInfo(m_root + QStringLiteral("/Comptes/42/Files")).isDir());
-
-        // Reading the folder again brings it back after it was removed from disk.
-        QVERIFY(QDir(m_root + QStringLiteral("/Comptes")).removeRecursively());
-        QCOMPARE(FileStore::appFolder(), m_root + QStringLiteral("/Comptes/42"));
-        QVERIFY(QFileInfo(m_root + QStringLiteral("/Comptes/42")).isDir());
-
-        makeItems(FileStore::appFolder(), {store}, QStringLiteral("account"));
-        QVERIFY(FileStore::libraryExists(LibraryID::account(42)));
-        QVERIFY(!FileStore::libraryExists(LibraryID::account(43)));
-        QVERIFY(!FileStore::libraryExists(LibraryID::local()));
-
-        FileStore::activate(LibraryID::local());
-        QCOMPARE(FileStore::filesFolder(), m_root + QStringLiteral("/Local/Files"));
+        makeItems(FileStore::libraryFolder(m_root, LibraryID::account(42)), {store}, QStringLiteral("account"));
+        QVERIFY(FileStore::libraryExists(m_root, LibraryID::account(42)));
+        QVERIFY(!FileStore::libraryExists(m_root, LibraryID::account(43)));
+        QVERIFY(!FileStore::libraryExists(m_root, LibraryID::local()));
+        QVERIFY(!FileStore::libraryExists(m_dir->path(), LibraryID::account(42)));
     }
 
     void oldLibraryMoves_data()
@@ -127,13 +106,12 @@ private slots:
         QFETCH(QStringList, atRoot);
         QFETCH(QStringList, inTarget);
         QFETCH(QStringList, moved);
-        const QString target = FileStore::libraryFolder(LibraryID::local());
+        const QString target = FileStore::libraryFolder(m_root, LibraryID::local());
         makeItems(m_root, atRoot, QStringLiteral("root"));
         if (!inTarget.isEmpty())
             makeItems(target, inTarget, QStringLiteral("target"));
 
-        FileStore::activate(LibraryID::local());
-        QCOMPARE(FileStore::library(), LibraryID::local());
+        FileStore::adoptOldLibrary(m_root, LibraryID::local());
 
         for (const QString& name : FileStore::libraryItems()) {
             const bool wasAtRoot = atRoot.contains(name);
@@ -151,19 +129,18 @@ private slots:
                 FileFixtures::readFile(target + QStringLiteral("/Files/0F8FAD5B-D9CB-469F-A165-70867728950E/ori.bin")),
                 QByteArray("root:Files"));
         if (moved.isEmpty() && inTarget.isEmpty())
-            QVERIFY(!QFileInfo::exists(target)); // activation alone creates no folder
+            QVERIFY(!QFileInfo::exists(target)); // with nothing to move, no folder is made
     }
 
     void moveHappensOnce()
     {
         makeItems(m_root, {store, shm, files}, QStringLiteral("root"));
-        FileStore::activate(LibraryID::account(7));
-        QCOMPARE(itemsIn(FileStore::libraryFolder(LibraryID::account(7))), (QStringList{store, shm, files}));
+        FileStore::adoptOldLibrary(m_root, LibraryID::account(7));
+        QCOMPARE(itemsIn(FileStore::libraryFolder(m_root, LibraryID::account(7))), (QStringList{store, shm, files}));
 
-        FileStore::activate(LibraryID::local());
-        QCOMPARE(FileStore::library(), LibraryID::local());
-        QVERIFY(itemsIn(FileStore::libraryFolder(LibraryID::local())).isEmpty());
-        QCOMPARE(itemsIn(FileStore::libraryFolder(LibraryID::account(7))), (QStringList{store, shm, files}));
+        FileStore::adoptOldLibrary(m_root, LibraryID::local());
+        QVERIFY(itemsIn(FileStore::libraryFolder(m_root, LibraryID::local())).isEmpty());
+        QCOMPARE(itemsIn(FileStore::libraryFolder(m_root, LibraryID::account(7))), (QStringList{store, shm, files}));
     }
 
     // The store moves, then its log cannot (its path in the target is too long for the system): the store is put
@@ -180,14 +157,12 @@ private slots:
             deep += QLatin1Char('/') + QString(part, QLatin1Char('d'));
         }
         QCOMPARE(deep.size(), wanted);
-        FileStore::setRootFolder(deep);
         makeItems(deep, {store, wal, branding}, QStringLiteral("root"));
-        const QString target = FileStore::libraryFolder(LibraryID::local());
+        const QString target = FileStore::libraryFolder(deep, LibraryID::local());
         QVERIFY((target + QLatin1Char('/') + store).size() < pathMax);
         QVERIFY((target + QLatin1Char('/') + wal).size() >= pathMax);
 
-        FileStore::activate(LibraryID::local());
-        QCOMPARE(FileStore::library(), LibraryID::local());
+        FileStore::adoptOldLibrary(deep, LibraryID::local());
         QCOMPARE(itemsIn(deep), (QStringList{store, wal, branding}));
         QVERIFY(itemsIn(target).isEmpty());
         QCOMPARE(FileFixtures::readFile(QDir(deep).filePath(store)), QByteArray("root:Mervalon.store"));

@@ -19,7 +19,7 @@
 
 namespace {
 
-// A library of its own folder, beside another one and away from the process's active library.
+// A library of its own folder, beside another one.
 struct TwoLibraries {
     QTemporaryDir root;
     std::unique_ptr<OpenLibrary> first = make(QStringLiteral("first"));
@@ -28,8 +28,6 @@ struct TwoLibraries {
 
     TwoLibraries()
     {
-        FileStore::setRootFolder(root.filePath(QStringLiteral("active")));
-        FileStore::activate(FileStore::LibraryID::local());
         QFile out(source);
         out.open(QIODevice::WriteOnly);
         out.write("octets de la lecture");
@@ -71,18 +69,17 @@ private slots:
         QTest::newRow("a folder of no number") << QStringLiteral("Comptes/abc") << qint64(-1);
     }
 
-    // A store tells the account of its library from the folder it was opened on, whichever library is active.
+    // A store tells the account of its library, or that it is the local one, from the folder it was opened on.
     void aStoreKnowsItsAccount()
     {
         QFETCH(QString, folder);
         QFETCH(qint64, account);
         QTemporaryDir root;
-        FileStore::setRootFolder(root.filePath(QStringLiteral("Mervalon")));
-        FileStore::activate(FileStore::LibraryID::account(7));
-        const QString path = QDir(FileStore::rootFolder()).filePath(folder);
+        const QString path = QDir(root.filePath(QStringLiteral("Mervalon"))).filePath(folder);
         QVERIFY(QDir().mkpath(path));
         const auto context = TestStore::open(path);
         QCOMPARE(FileStore::accountNumber(*context), account < 0 ? std::nullopt : std::optional<qint64>(account));
+        QCOMPARE(FileStore::isLocal(*context), folder == QStringLiteral("Local"));
     }
 
     void storedFilesStayInTheirLibrary_data()
@@ -92,7 +89,7 @@ private slots:
         QTest::addRow("second") << false;
     }
 
-    // Each library keeps its own stored files and receipts, whichever library the process last activated.
+    // Each library keeps its own stored files and receipts.
     void storedFilesStayInTheirLibrary()
     {
         QFETCH(bool, inFirst);
@@ -111,7 +108,6 @@ private slots:
             (*added)->storedPath(), QStringLiteral("depenses/") + expense->uuid() + QStringLiteral("/lecture.bin")};
         QCOMPARE(TwoLibraries::filesOf(library.folder()), expected);
         QCOMPARE(TwoLibraries::filesOf(other.folder()), QStringList());
-        QCOMPARE(TwoLibraries::filesOf(FileStore::appFolder()), QStringList());
         QCOMPARE(library.url(**added), library.folder() + QStringLiteral("/Files/") + (*added)->storedPath());
 
         const QString exported = f.root.filePath(QStringLiteral("copie.bin"));

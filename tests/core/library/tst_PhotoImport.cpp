@@ -213,7 +213,7 @@ private slots:
         QCOMPARE(
             names, (QStringList{QStringLiteral("first.jpg"), QStringLiteral("same.jpg"), QStringLiteral("same.jpg")}));
         QCOMPARE(paths.size(), 3);
-        const std::optional<QString> stored = FileStore::url(*photos.first());
+        const std::optional<QString> stored = FileStore::locate(*photos.first());
         QVERIFY(stored);
         QFile copy(*stored);
         QVERIFY(copy.open(QIODevice::ReadOnly));

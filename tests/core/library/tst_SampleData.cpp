@@ -121,12 +121,12 @@ private slots:
         QCOMPARE(tuned.first()->originalName(), QStringLiteral("GolfGTD_EDC17C74_stage1.bin"));
         for (const auto& file : {originals.first(), tuned.first()}) {
             QCOMPARE(file->size(), SampleData::fileSize);
-            QCOMPARE(FileFixtures::sha256sum(*FileStore::url(*file)), file->sha256());
+            QCOMPARE(FileFixtures::sha256sum(*FileStore::locate(*file)), file->sha256());
         }
         QVERIFY(originals.first()->sha256() != tuned.first()->sha256());
 
         const std::optional<FileStore::DiffResult> diff
-            = FileStore::compare(*FileStore::url(*originals.first()), *FileStore::url(*tuned.first()));
+            = FileStore::compare(*FileStore::locate(*originals.first()), *FileStore::locate(*tuned.first()));
         QVERIFY(diff.has_value());
         QCOMPARE(diff->regionCount, 5);
         std::array<qsizetype, 5> lengths{};
@@ -181,7 +181,7 @@ private slots:
         QTemporaryDir temporary;
 
         // The library cannot store files: a file stands where the "Files" folder would go.
-        const QString files = FileStore::filesFolder();
+        const QString files = library.files();
         QVERIFY(QDir(files).removeRecursively());
         QVERIFY(FileFixtures::writeFile(files, "not a folder"));
         {

@@ -1,5 +1,7 @@
 #include "FileFixtures.h"
 #include "library/FileStore.h"
+#include "model/TuneFile.h"
+#include "platform/SafePath.h"
 #include "platform/UuidText.h"
 
 #include <QSqlDatabase>
@@ -22,6 +24,8 @@ class TestStoredFiles : public QObject {
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
     QString m_sources; // files picked by the user, outside the library
+    QString m_library;
+    QString m_files; // the library's "Files"
 
 private slots:
     void initTestCase()
@@ -33,8 +37,9 @@ private slots:
     {
         m_dir = std::make_unique<QTemporaryDir>();
         QVERIFY(m_dir->isValid());
-        FileStore::setRootFolder(m_dir->filePath(QStringLiteral("Mervalon")));
-        FileStore::activate(LibraryID::local());
+        m_library = FileStore::libraryFolder(m_dir->filePath(QStringLiteral("Mervalon")), LibraryID::local());
+        m_files = QDir(m_library).filePath(QStringLiteral("Files"));
+        QVERIFY(QDir().mkpath(m_files));
         m_sources = m_dir->filePath(QStringLiteral("Sources"));
         QVERIFY(QDir().mkpath(m_sources));
     }
@@ -62,7 +67,7 @@ private slots:
         QVERIFY(writeFile(path, content));
         QCOMPARE(*FileStore::sha256(path), digest);
 
-        const FileResult<FileStore::StoredFile> stored = FileStore::copyIn(path);
+        const FileResult<FileStore::StoredFile> stored = FileStore::copyIn(path, m_files);
         QVERIFY(stored.ok());
         QCOMPARE(stored->sha256, digest);
         QCOMPARE(stored->size, content.size());
@@ -84,7 +89,7 @@ private slots:
         const QString source = QDir(m_sources).filePath(QStringLiteral("EDC17C74_ori.bin"));
         QVERIFY(writeFile(source, content));
 
-        const FileResult<FileStore::StoredFile> stored = FileStore::copyIn(source);
+        const FileResult<FileStore::StoredFile> stored = FileStore::copyIn(source, m_files);
         QVERIFY(stored.ok());
         QVERIFY(UuidText::parseCanonical(stored->uuid).has_value());
         QCOMPARE(stored->uuid, stored->uuid.toUpper());
@@ -92,8 +97,8 @@ private slots:
         QCOMPARE(stored->storedPath, stored->uuid + QStringLiteral("/EDC17C74_ori.bin"));
         QCOMPARE(stored->size, size);
 
-        const std::optional<QString> copy = FileStore::storedFilePath(stored->storedPath);
-        QCOMPARE(copy, FileStore::filesFolder() + QLatin1Char('/') + stored->storedPath);
+        const std::optional<QString> copy = SafePath::storedFile(m_files, stored->storedPath);
+        QCOMPARE(copy, m_files + QLatin1Char('/') + stored->storedPath);
         QCOMPARE(readFile(*copy), content);
         QCOMPARE(stored->sha256, sha256sum(*copy));
         QCOMPARE(stored->sha256, sha256sum(source));
@@ -103,24 +108,24 @@ private slots:
     {
         const QString source = QDir(m_sources).filePath(QStringLiteral("stage1.bin"));
         QVERIFY(writeFile(source, randomBytes(5000, 1)));
-        const FileResult<FileStore::StoredFile> first = FileStore::copyIn(source);
-        const FileResult<FileStore::StoredFile> second = FileStore::copyIn(source);
+        const FileResult<FileStore::StoredFile> first = FileStore::copyIn(source, m_files);
+        const FileResult<FileStore::StoredFile> second = FileStore::copyIn(source, m_files);
         QVERIFY(first.ok() && second.ok());
         QVERIFY(first->uuid != second->uuid);
         QCOMPARE(first->name, second->name);
         QCOMPARE(first->sha256, second->sha256);
         QCOMPARE(first->size, second->size);
-        QCOMPARE(QDir(FileStore::filesFolder()).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(), 2);
+        QCOMPARE(QDir(m_files).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(), 2);
     }
 
     void unsafeSourceNamesAreCleaned()
     {
         const QString source = QDir(m_sources).filePath(QStringLiteral("ECU:1 <lu>.bin"));
         QVERIFY(writeFile(source, "x"));
-        const FileResult<FileStore::StoredFile> stored = FileStore::copyIn(source);
+        const FileResult<FileStore::StoredFile> stored = FileStore::copyIn(source, m_files);
         QVERIFY(stored.ok());
         QCOMPARE(stored->name, QStringLiteral("ECU-1 -lu-.bin"));
-        QVERIFY(FileStore::storedFilePath(stored->storedPath).has_value());
+        QVERIFY(SafePath::storedFile(m_files, stored->storedPath).has_value());
     }
 
     void unreadableSourceLeavesNothing_data()
@@ -134,69 +139,73 @@ private slots:
     {
         QFETCH(QString, source);
         QVERIFY(QDir(m_sources).mkdir(QStringLiteral("a folder")));
-        const FileResult<FileStore::StoredFile> stored = FileStore::copyIn(QDir(m_sources).filePath(source));
+        const FileResult<FileStore::StoredFile> stored = FileStore::copyIn(QDir(m_sources).filePath(source), m_files);
         QVERIFY(!stored.ok());
         QCOMPARE(stored.error().code, FileError::Code::cannotRead);
         QCOMPARE(
             stored.error().message(), QStringLiteral("Impossible de lire le fichier «\u00A0%1\u00A0».").arg(source));
-        QVERIFY(QDir(FileStore::filesFolder()).isEmpty());
+        QVERIFY(QDir(m_files).isEmpty());
     }
 
     void pathsInAnotherLibrary()
     {
         const QString storedPath = UuidText::make() + QStringLiteral("/ori.bin");
-        const QString account = FileStore::libraryFolder(LibraryID::account(42));
-        QCOMPARE(FileStore::storedFilePath(storedPath, LibraryID::account(42)),
-            account + QStringLiteral("/Files/") + storedPath);
+        const QString account
+            = FileStore::libraryFolder(m_dir->filePath(QStringLiteral("Mervalon")), LibraryID::account(42));
+        const QString files = account + QStringLiteral("/Files");
+        const TuneFile file(FileKind::original, QStringLiteral("ori.bin"), storedPath, 1, QString());
+        QCOMPARE(FileStore::url(file, files), files + u'/' + storedPath);
         QVERIFY(!QFileInfo::exists(account));
-        QVERIFY(!FileStore::storedFilePath(QStringLiteral("../ori.bin"), LibraryID::account(42)).has_value());
+        const TuneFile hostile(
+            FileKind::original, QStringLiteral("ori.bin"), QStringLiteral("../ori.bin"), 1, QString());
+        QVERIFY(!FileStore::url(hostile, files).has_value());
     }
 
     void removingAStoredFile()
     {
         const QString source = QDir(m_sources).filePath(QStringLiteral("ori.bin"));
         QVERIFY(writeFile(source, "x"));
-        const FileResult<FileStore::StoredFile> kept = FileStore::copyIn(source);
-        const FileResult<FileStore::StoredFile> removed = FileStore::copyIn(source);
+        const FileResult<FileStore::StoredFile> kept = FileStore::copyIn(source, m_files);
+        const FileResult<FileStore::StoredFile> removed = FileStore::copyIn(source, m_files);
         QVERIFY(kept.ok() && removed.ok());
 
-        FileStore::removeStoredFolder(removed->storedPath);
-        QVERIFY(!QFileInfo::exists(FileStore::filesFolder() + QLatin1Char('/') + removed->uuid));
-        QVERIFY(QFileInfo::exists(*FileStore::storedFilePath(kept->storedPath)));
+        FileStore::removeStoredFolder(removed->storedPath, m_files);
+        QVERIFY(!QFileInfo::exists(m_files + QLatin1Char('/') + removed->uuid));
+        QVERIFY(QFileInfo::exists(*SafePath::storedFile(m_files, kept->storedPath)));
 
-        FileStore::removeStoredFolder(QStringLiteral("ori.bin")); // no folder part: "Files" stays
-        QVERIFY(QFileInfo::exists(*FileStore::storedFilePath(kept->storedPath)));
+        FileStore::removeStoredFolder(QStringLiteral("ori.bin"), m_files); // no folder part: "Files" stays
+        QVERIFY(QFileInfo::exists(*SafePath::storedFile(m_files, kept->storedPath)));
     }
 
     // Identifiers and names that would lead out of "Files", or onto the receipts, touch nothing.
     void hostilePathsTouchNothing()
     {
-        const QString library = FileStore::appFolder();
-        const QString files = FileStore::filesFolder();
+        const QString library = m_library;
+        const QString files = m_files;
         const QString expense = UuidText::make();
         const QString source = QDir(m_sources).filePath(QStringLiteral("receipt.pdf"));
         QVERIFY(writeFile(source, "receipt"));
         QVERIFY(writeFile(QDir(library).filePath(QStringLiteral("Mervalon.store")), "store"));
         QVERIFY(writeFile(QDir(m_dir->path()).filePath(QStringLiteral("x")), "beside the application folder"));
-        QVERIFY(FileStore::storeReceipt(source, expense).ok());
-        QVERIFY(FileStore::copyIn(source).ok());
+        QVERIFY(FileStore::storeReceipt(source, expense, m_files).ok());
+        QVERIFY(FileStore::copyIn(source, m_files).ok());
         const QMap<QString, QByteArray> before = tree(m_dir->path());
 
         const QStringList hostileIds{QStringLiteral(".."), QStringLiteral("depenses"), QStringLiteral("a/b"),
             QStringLiteral(""), QStringLiteral("."), QStringLiteral("../.."), QStringLiteral("/")};
         for (const QString& id : hostileIds) {
-            FileStore::removeReceiptFolder(id);
-            FileStore::removeStoredFolder(id + QStringLiteral("/receipt.pdf"));
-            const FileResult<FileStore::StoredReceipt> stored = FileStore::storeReceipt(source, id);
+            FileStore::removeReceiptFolder(id, m_files);
+            FileStore::removeStoredFolder(id + QStringLiteral("/receipt.pdf"), m_files);
+            const FileResult<FileStore::StoredReceipt> stored = FileStore::storeReceipt(source, id, m_files);
             QVERIFY(!stored.ok());
             QCOMPARE(stored.error().code, FileError::Code::invalidIdentifier);
         }
         for (const QString& storedPath : {QStringLiteral("../x"), QStringLiteral(""), QStringLiteral("../../x"),
                  QStringLiteral("depenses/") + expense, expense + QStringLiteral("/../../x")}) {
-            FileStore::removeStoredFolder(storedPath);
-            QVERIFY(!FileStore::storedFilePath(storedPath).has_value());
+            FileStore::removeStoredFolder(storedPath, m_files);
+            QVERIFY(!SafePath::storedFile(m_files, storedPath).has_value());
             const FileResult<void> exported
-                = FileStore::exportCopy(storedPath, QDir(m_sources).filePath(QStringLiteral("out")));
+                = FileStore::exportCopy(storedPath, QDir(m_sources).filePath(QStringLiteral("out")), m_files);
             QVERIFY(!exported.ok());
             QCOMPARE(exported.error().code, FileError::Code::invalidName);
         }
@@ -211,9 +220,9 @@ private slots:
         const QString second = QDir(m_sources).filePath(QStringLiteral("facture fournisseur.pdf"));
         QVERIFY(writeFile(first, randomBytes(3000, 3)));
         QVERIFY(writeFile(second, randomBytes(2 << 20, 4)));
-        const QString folder = FileStore::filesFolder() + QStringLiteral("/depenses/") + expense;
+        const QString folder = m_files + QStringLiteral("/depenses/") + expense;
 
-        const FileResult<FileStore::StoredReceipt> stored = FileStore::storeReceipt(first, expense);
+        const FileResult<FileStore::StoredReceipt> stored = FileStore::storeReceipt(first, expense, m_files);
         QVERIFY(stored.ok());
         QCOMPARE(stored->name, QStringLiteral("ticket.jpg"));
         QCOMPARE(stored->size, 3000);
@@ -221,7 +230,7 @@ private slots:
         QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
             QStringList{QStringLiteral("ticket.jpg")});
 
-        const FileResult<FileStore::StoredReceipt> replaced = FileStore::storeReceipt(second, expense);
+        const FileResult<FileStore::StoredReceipt> replaced = FileStore::storeReceipt(second, expense, m_files);
         QVERIFY(replaced.ok());
         QCOMPARE(replaced->name, QStringLiteral("facture fournisseur.pdf"));
         QCOMPARE(replaced->size, 2 << 20);
@@ -230,13 +239,13 @@ private slots:
             QStringList{QStringLiteral("facture fournisseur.pdf")});
         QCOMPARE(readFile(QDir(folder).filePath(replaced->name)), readFile(second));
         // Nothing is left of the swap beside the receipts.
-        QCOMPARE(QDir(FileStore::filesFolder() + QStringLiteral("/depenses"))
+        QCOMPARE(QDir(m_files + QStringLiteral("/depenses"))
                      .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
             QStringList{expense});
 
-        FileStore::removeReceiptFolder(expense);
+        FileStore::removeReceiptFolder(expense, m_files);
         QVERIFY(!QFileInfo::exists(folder));
-        FileStore::removeReceiptFolder(expense); // nothing left: no failure
+        FileStore::removeReceiptFolder(expense, m_files); // nothing left: no failure
     }
 
     void failedReplacementKeepsTheOldReceipt_data()
@@ -253,12 +262,12 @@ private slots:
         const QString expense = UuidText::make();
         const QString old = QDir(m_sources).filePath(QStringLiteral("ticket.jpg"));
         QVERIFY(writeFile(old, "old receipt"));
-        QVERIFY(FileStore::storeReceipt(old, expense).ok());
-        const QString receipts = FileStore::filesFolder() + QStringLiteral("/depenses");
+        QVERIFY(FileStore::storeReceipt(old, expense, m_files).ok());
+        const QString receipts = m_files + QStringLiteral("/depenses");
         const QMap<QString, QByteArray> before = tree(receipts);
 
         const FileResult<FileStore::StoredReceipt> replaced
-            = FileStore::storeReceipt(QDir(m_sources).filePath(source), expense);
+            = FileStore::storeReceipt(QDir(m_sources).filePath(source), expense, m_files);
         QVERIFY(!replaced.ok());
         QCOMPARE(replaced.error().code, FileError::Code::cannotRead);
         QCOMPARE(tree(receipts), before);
@@ -271,18 +280,18 @@ private slots:
         const QString source = QDir(m_sources).filePath(QStringLiteral("stage1.bin"));
         const QByteArray content = randomBytes(1500000, 5);
         QVERIFY(writeFile(source, content));
-        const FileResult<FileStore::StoredFile> stored = FileStore::copyIn(source);
+        const FileResult<FileStore::StoredFile> stored = FileStore::copyIn(source, m_files);
         QVERIFY(stored.ok());
 
         const QString exports = m_dir->filePath(QStringLiteral("Exports"));
         QVERIFY(QDir().mkpath(exports));
         const QString target = QDir(exports).filePath(QStringLiteral("copie.bin"));
-        QVERIFY(FileStore::exportCopy(stored->storedPath, target).ok());
+        QVERIFY(FileStore::exportCopy(stored->storedPath, target, m_files).ok());
         QCOMPARE(readFile(target), content);
 
         // Over an existing file: replaced whole, no temporary file left beside it.
         QVERIFY(writeFile(target, "an older, shorter export"));
-        QVERIFY(FileStore::exportCopy(stored->storedPath, target).ok());
+        QVERIFY(FileStore::exportCopy(stored->storedPath, target, m_files).ok());
         QCOMPARE(readFile(target), content);
         QCOMPARE(QDir(exports).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
             QStringList{QStringLiteral("copie.bin")});
@@ -292,9 +301,9 @@ private slots:
     {
         const QString source = QDir(m_sources).filePath(QStringLiteral("ori.bin"));
         QVERIFY(writeFile(source, "stock read"));
-        const FileResult<FileStore::StoredFile> stored = FileStore::copyIn(source);
+        const FileResult<FileStore::StoredFile> stored = FileStore::copyIn(source, m_files);
         QVERIFY(stored.ok());
-        const QString storedFile = *FileStore::storedFilePath(stored->storedPath);
+        const QString storedFile = *SafePath::storedFile(m_files, stored->storedPath);
         const QString link = m_dir->filePath(QStringLiteral("link.bin"));
         QVERIFY(QFile::link(storedFile, link));
 
@@ -308,7 +317,7 @@ private slots:
             {m_sources, FileError::Code::cannotWrite},
         };
         for (const auto& refused : cases) {
-            const FileResult<void> exported = FileStore::exportCopy(stored->storedPath, refused.target);
+            const FileResult<void> exported = FileStore::exportCopy(stored->storedPath, refused.target, m_files);
             QVERIFY2(!exported.ok(), qPrintable(refused.target));
             QCOMPARE(exported.error().code, refused.code);
         }
@@ -317,7 +326,7 @@ private slots:
         QCOMPARE(readFile(storedFile), QByteArray("stock read"));
 
         const FileResult<void> missing = FileStore::exportCopy(
-            UuidText::make() + QStringLiteral("/gone.bin"), m_dir->filePath(QStringLiteral("copie.bin")));
+            UuidText::make() + QStringLiteral("/gone.bin"), m_dir->filePath(QStringLiteral("copie.bin")), m_files);
         QVERIFY(!missing.ok());
         QCOMPARE(missing.error().code, FileError::Code::cannotRead);
         QVERIFY(!QFileInfo::exists(m_dir->filePath(QStringLiteral("copie.bin"))));
@@ -335,7 +344,7 @@ private slots:
     // The copy holds the pending changes that the preparation saves, opens as a store and holds every file.
     void backupCopiesTheWholeLibrary()
     {
-        const QString library = FileStore::appFolder();
+        const QString library = m_library;
         const QString storePath = QDir(library).filePath(QStringLiteral("Mervalon.store"));
         {
             QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("library"));
@@ -350,8 +359,8 @@ private slots:
         }
         const QString source = QDir(m_sources).filePath(QStringLiteral("ori.bin"));
         QVERIFY(writeFile(source, randomBytes(100000, 6)));
-        QVERIFY(FileStore::copyIn(source).ok());
-        QVERIFY(FileStore::storeReceipt(source, UuidText::make()).ok());
+        QVERIFY(FileStore::copyIn(source, m_files).ok());
+        QVERIFY(FileStore::storeReceipt(source, UuidText::make(), m_files).ok());
         QVERIFY(writeFile(QDir(library).filePath(QStringLiteral("branding.json")), "{}"));
 
         int prepared = 0;
@@ -366,7 +375,7 @@ private slots:
         const QString destination = m_dir->filePath(QStringLiteral("Sauvegardes"));
         QVERIFY(QDir().mkpath(destination));
         const QDateTime now(QDate(2025, 3, 7), QTime(14, 5));
-        const FileResult<QString> backup = FileStore::backup(destination, now, prepare);
+        const FileResult<QString> backup = FileStore::backup(destination, now, prepare, m_library);
         QVERIFY(backup.ok());
         QCOMPARE(prepared, 1);
         QCOMPARE(*backup, QDir(destination).filePath(QStringLiteral("MERVALON Sauvegarde 2025-03-07 14h05")));
@@ -387,7 +396,7 @@ private slots:
 
         // A second backup in the same minute is refused and leaves the first as it was.
         const QMap<QString, QByteArray> first = tree(*backup);
-        const FileResult<QString> again = FileStore::backup(destination, now.addSecs(30), prepare);
+        const FileResult<QString> again = FileStore::backup(destination, now.addSecs(30), prepare, m_library);
         QVERIFY(!again.ok());
         QCOMPARE(again.error().code, FileError::Code::backupExists);
         QCOMPARE(tree(*backup), first);
@@ -395,14 +404,14 @@ private slots:
 
     void failedBackupsLeaveNothing()
     {
-        const QString library = FileStore::appFolder();
+        const QString library = m_library;
         QVERIFY(writeFile(QDir(library).filePath(QStringLiteral("Mervalon.store")), "store"));
         const QString destination = m_dir->filePath(QStringLiteral("Sauvegardes"));
         QVERIFY(QDir().mkpath(destination));
         const QDateTime now(QDate(2025, 3, 7), QTime(14, 5));
 
         const FileResult<QString> notSaved = FileStore::backup(
-            destination, now, [] { return std::optional<QString>(QStringLiteral("disque plein")); });
+            destination, now, [] { return std::optional<QString>(QStringLiteral("disque plein")); }, m_library);
         QVERIFY(!notSaved.ok());
         QCOMPARE(notSaved.error().code, FileError::Code::notSaved);
         QCOMPARE(notSaved.error().message(),
@@ -410,20 +419,20 @@ private slots:
                            "disque plein"));
         QVERIFY(QDir(destination).isEmpty());
 
-        const FileResult<QString> inside = FileStore::backup(FileStore::filesFolder(), now, {});
+        const FileResult<QString> inside = FileStore::backup(m_files, now, {}, m_library);
         QVERIFY(!inside.ok());
         QCOMPARE(inside.error().code, FileError::Code::backupInsideLibrary);
-        QVERIFY(QDir(FileStore::filesFolder()).isEmpty());
-        QCOMPARE(FileStore::backup(library, now, {}).error().code, FileError::Code::backupInsideLibrary);
+        QVERIFY(QDir(m_files).isEmpty());
+        QCOMPARE(FileStore::backup(library, now, {}, m_library).error().code, FileError::Code::backupInsideLibrary);
 
-        const FileResult<QString> noFolder = FileStore::backup(m_dir->filePath(QStringLiteral("missing")), now, {});
+        const FileResult<QString> noFolder
+            = FileStore::backup(m_dir->filePath(QStringLiteral("missing")), now, {}, m_library);
         QVERIFY(!noFolder.ok());
         QCOMPARE(noFolder.error().code, FileError::Code::cannotCreateFolder);
 
         // A file that cannot be read half-way through: what was copied is removed.
-        QVERIFY(QFile::link(
-            m_dir->filePath(QStringLiteral("gone")), FileStore::filesFolder() + QStringLiteral("/zz dangling")));
-        const FileResult<QString> halfway = FileStore::backup(destination, now, {});
+        QVERIFY(QFile::link(m_dir->filePath(QStringLiteral("gone")), m_files + QStringLiteral("/zz dangling")));
+        const FileResult<QString> halfway = FileStore::backup(destination, now, {}, m_library);
         QVERIFY(!halfway.ok());
         QCOMPARE(halfway.error().code, FileError::Code::cannotCopy);
         QVERIFY(QDir(destination).isEmpty());

@@ -98,8 +98,10 @@ private slots:
         const QByteArray content = randomBytes(300000, 7);
         const QString source = library.source(QStringLiteral("EDC17 ori.bin"), content);
 
-        const FileResult<std::shared_ptr<TuneFile>> first = FileStore::add(source, FileKind::original, owner);
-        const FileResult<std::shared_ptr<TuneFile>> second = FileStore::add(source, FileKind::modified, owner);
+        const FileResult<std::shared_ptr<TuneFile>> first
+            = FileStore::add(source, FileKind::original, owner, library.files());
+        const FileResult<std::shared_ptr<TuneFile>> second
+            = FileStore::add(source, FileKind::modified, owner, library.files());
         QVERIFY(first.ok() && second.ok());
         for (const std::shared_ptr<TuneFile>& file : {*first, *second}) {
             QVERIFY(UuidText::parseCanonical(file->uuid()).has_value());
@@ -109,8 +111,8 @@ private slots:
             QCOMPARE(file->sha256(), sha256sum(source));
             QVERIFY(file->note().isEmpty() && file->syncedHash().isEmpty() && file->uploadedSha().isEmpty());
             QCOMPARE(file->modelContext(), &library.context());
-            const std::optional<QString> copy = FileStore::url(*file);
-            QCOMPARE(copy, FileStore::filesFolder() + QLatin1Char('/') + file->storedPath());
+            const std::optional<QString> copy = FileStore::url(*file, library.files());
+            QCOMPARE(copy, library.files() + QLatin1Char('/') + file->storedPath());
             QCOMPARE(readFile(*copy), content);
         }
         QVERIFY((*first)->uuid() != (*second)->uuid());
@@ -122,13 +124,13 @@ private slots:
         // The records reach the file with the store's next save, each beside its folder.
         QVERIFY(library.context().save().ok());
         library.close();
-        const auto reopened = TestStore::open(FileStore::appFolder());
+        const auto reopened = TestStore::open(library.folder());
         QVERIFY(reopened);
         const auto stored = reopened->fetch<TuneFile>();
         QCOMPARE(stored.size(), 2);
         for (const auto& file : stored) {
             QCOMPARE(file->storedPath().section(QLatin1Char('/'), 0, 0), file->uuid());
-            QCOMPARE(sha256sum(*FileStore::url(*file)), file->sha256());
+            QCOMPARE(sha256sum(*FileStore::url(*file, library.files())), file->sha256());
         }
     }
 
@@ -142,41 +144,51 @@ private slots:
         const QStringList paths{library.source(QStringLiteral("ori.bin"), "stock"), missing,
             library.source(QStringLiteral("stage1.bin"), "tuned")};
 
-        const FileResult<QList<std::shared_ptr<TuneFile>>> added = FileStore::add(paths, FileKind::other, owner);
+        const FileResult<QList<std::shared_ptr<TuneFile>>> added
+            = FileStore::add(paths, FileKind::other, owner, library.files());
         QVERIFY(!added.ok());
         QCOMPARE(added.error(), (FileError{FileError::Code::cannotRead, missing}));
         // The first stays added; the third was never tried.
         QCOMPARE(owner.files().size(), 1);
         QCOMPARE(owner.files().first()->originalName(), QStringLiteral("ori.bin"));
         QCOMPARE(library.context().fetchCount<TuneFile>(), 1);
-        QCOMPARE(QDir(FileStore::filesFolder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+        QCOMPARE(QDir(library.files()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
             QStringList{owner.files().first()->uuid()});
 
         const FileResult<QList<std::shared_ptr<TuneFile>>> all
-            = FileStore::add(QStringList{paths[0], paths[2]}, FileKind::other, owner);
+            = FileStore::add(QStringList{paths[0], paths[2]}, FileKind::other, owner, library.files());
         QVERIFY(all.ok());
         QCOMPARE(all->size(), 2);
         QCOMPARE(all->at(1)->originalName(), QStringLiteral("stage1.bin"));
         QCOMPARE(owner.files().size(), 3);
     }
 
+    // A record finds its stored file in the library it lives in, and none once it has left it; a folder given finds
+    // it in that library, creating nothing there.
     void pathsOfStoredFiles()
     {
         TempLibrary library;
         QVERIFY(library.isValid());
         const QString storedPath = UuidText::make() + QStringLiteral("/ori.bin");
-        TuneFile file(FileKind::original, QStringLiteral("ori.bin"), storedPath, 5, QString(64, u'0'));
-        const QString account = FileStore::libraryFolder(LibraryID::account(42));
-        QCOMPARE(FileStore::url(file), FileStore::filesFolder() + QLatin1Char('/') + storedPath);
-        QCOMPARE(FileStore::url(file, LibraryID::account(42)), account + QStringLiteral("/Files/") + storedPath);
+        auto file = std::make_shared<TuneFile>(
+            FileKind::original, QStringLiteral("ori.bin"), storedPath, 5, QString(64, u'0'));
+        const QString account = FileStore::libraryFolder(library.root(), LibraryID::account(42));
+        const QString accountFiles = account + QStringLiteral("/Files");
+        QVERIFY(!FileStore::locate(*file).has_value());
+        library.context().insert(file);
+        QCOMPARE(FileStore::locate(*file), library.files() + QLatin1Char('/') + storedPath);
+        QCOMPARE(FileStore::url(*file, accountFiles), accountFiles + QLatin1Char('/') + storedPath);
         QVERIFY(!QFileInfo::exists(account));
 
         for (const QString& hostile : {QStringLiteral("../Sources/ori.bin"), QStringLiteral("ori.bin"),
                  QStringLiteral("depenses/x"), QString(), storedPath + QStringLiteral("/../../x")}) {
-            file.setStoredPath(hostile);
-            QVERIFY2(!FileStore::url(file).has_value(), qPrintable(hostile));
-            QVERIFY2(!FileStore::url(file, LibraryID::account(42)).has_value(), qPrintable(hostile));
+            file->setStoredPath(hostile);
+            QVERIFY2(!FileStore::locate(*file).has_value(), qPrintable(hostile));
+            QVERIFY2(!FileStore::url(*file, accountFiles).has_value(), qPrintable(hostile));
         }
+        file->setStoredPath(storedPath);
+        library.context().remove(file);
+        QVERIFY(!FileStore::locate(*file).has_value());
     }
 
     void receipts()
@@ -188,9 +200,9 @@ private slots:
         expense->setUploadedSha(QStringLiteral("held by the server"));
         const QString ticket = library.source(QStringLiteral("ticket.jpg"), randomBytes(4000, 8));
         const QString invoice = library.source(QStringLiteral("facture: mars.pdf"), randomBytes(70000, 9));
-        const QString folder = FileStore::filesFolder() + QStringLiteral("/depenses/") + expense->uuid();
+        const QString folder = library.files() + QStringLiteral("/depenses/") + expense->uuid();
 
-        QVERIFY(FileStore::attachReceipt(ticket, *expense).ok());
+        QVERIFY(FileStore::attachReceipt(ticket, *expense, library.files()).ok());
         QCOMPARE(expense->receiptName(), QStringLiteral("ticket.jpg"));
         QCOMPARE(expense->receiptSha256(), sha256sum(ticket));
         QCOMPARE(expense->receiptSize(), 4000);
@@ -198,20 +210,19 @@ private slots:
         QVERIFY(expense->hasReceipt());
 
         expense->setUploadedSha(QStringLiteral("held by the server"));
-        QVERIFY(FileStore::attachReceipt(invoice, *expense).ok());
+        QVERIFY(FileStore::attachReceipt(invoice, *expense, library.files()).ok());
         QCOMPARE(expense->receiptName(), QStringLiteral("facture- mars.pdf"));
         QCOMPARE(expense->receiptSize(), 70000);
         QVERIFY(expense->uploadedSha().isEmpty());
         QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
             QStringList{expense->receiptName()});
-        QCOMPARE(
-            sha256sum(FileStore::filesFolder() + QLatin1Char('/') + expense->receiptPath()), expense->receiptSha256());
+        QCOMPARE(sha256sum(library.files() + QLatin1Char('/') + expense->receiptPath()), expense->receiptSha256());
 
         // A replacement that fails leaves the expense and its receipt as they were.
         expense->setUploadedSha(QStringLiteral("held by the server"));
         const QMap<QString, QByteArray> before = tree(folder);
-        const FileResult<void> failed
-            = FileStore::attachReceipt(QDir(library.sources()).filePath(QStringLiteral("gone.pdf")), *expense);
+        const FileResult<void> failed = FileStore::attachReceipt(
+            QDir(library.sources()).filePath(QStringLiteral("gone.pdf")), *expense, library.files());
         QVERIFY(!failed.ok());
         QCOMPARE(failed.error().code, FileError::Code::cannotRead);
         QCOMPARE(expense->receiptName(), QStringLiteral("facture- mars.pdf"));
@@ -219,7 +230,7 @@ private slots:
         QCOMPARE(expense->uploadedSha(), QStringLiteral("held by the server"));
         QCOMPARE(tree(folder), before);
 
-        FileStore::removeReceipt(*expense);
+        FileStore::removeReceipt(*expense, library.files());
         QVERIFY(!QFileInfo::exists(folder));
         QVERIFY(expense->receiptName().isEmpty() && expense->receiptSha256().isEmpty());
         QVERIFY(expense->uploadedSha().isEmpty());
@@ -228,7 +239,7 @@ private slots:
         // Without a receipt name or digest nothing happens at all.
         expense->setUploadedSha(QStringLiteral("x"));
         QVERIFY(library.context().save().ok());
-        FileStore::removeReceipt(*expense);
+        FileStore::removeReceipt(*expense, library.files());
         QCOMPARE(expense->uploadedSha(), QStringLiteral("x"));
         QVERIFY(!library.context().hasChanges());
     }
@@ -250,17 +261,17 @@ private slots:
         QVERIFY(library.isValid());
         const QString source = library.source(QStringLiteral("ticket.jpg"), "receipt");
         auto kept = std::make_shared<Expense>();
-        QVERIFY(FileStore::attachReceipt(source, *kept).ok());
+        QVERIFY(FileStore::attachReceipt(source, *kept, library.files()).ok());
         const QMap<QString, QByteArray> before = tree(library.path());
 
         Expense expense;
         expense.setUuid(uuid);
-        const FileResult<void> attached = FileStore::attachReceipt(source, expense);
+        const FileResult<void> attached = FileStore::attachReceipt(source, expense, library.files());
         QVERIFY(!attached.ok());
         QCOMPARE(attached.error().code, FileError::Code::invalidIdentifier);
         QVERIFY(expense.receiptName().isEmpty());
         expense.setReceiptName(QStringLiteral("ticket.jpg"));
-        FileStore::removeReceipt(expense);
+        FileStore::removeReceipt(expense, library.files());
         QCOMPARE(tree(library.path()), before);
     }
 
@@ -270,14 +281,14 @@ private slots:
         QVERIFY(library.isValid());
         const Workshop workshop(library.context());
         const QString source = library.source(QStringLiteral("ori.bin"), "stock read");
-        const auto kept = FileStore::add(source, FileKind::original, workshop.job);
-        const auto removed = FileStore::add(source, FileKind::original, workshop.job);
+        const auto kept = FileStore::add(source, FileKind::original, workshop.job, library.files());
+        const auto removed = FileStore::add(source, FileKind::original, workshop.job, library.files());
         QVERIFY(kept.ok() && removed.ok());
         const QString storedPath = (*removed)->storedPath();
 
-        FileStore::removeStoredFile(**removed);
-        QVERIFY(!QFileInfo::exists(FileStore::filesFolder() + QLatin1Char('/') + (*removed)->uuid()));
-        QVERIFY(QFileInfo::exists(*FileStore::url(**kept)));
+        FileStore::removeStoredFile(**removed, library.files());
+        QVERIFY(!QFileInfo::exists(library.files() + QLatin1Char('/') + (*removed)->uuid()));
+        QVERIFY(QFileInfo::exists(*FileStore::url(**kept, library.files())));
         // The record itself stays as it was.
         QCOMPARE((*removed)->storedPath(), storedPath);
         QCOMPARE((*removed)->modelContext(), &library.context());
@@ -286,7 +297,7 @@ private slots:
         for (const QString& hostile : {QStringLiteral("ori.bin"), QStringLiteral("../Sources/ori.bin"),
                  QStringLiteral("../Files"), QStringLiteral("depenses/x"), QString()}) {
             TuneFile file(FileKind::original, QStringLiteral("ori.bin"), hostile, 10, QString());
-            FileStore::removeStoredFile(file);
+            FileStore::removeStoredFile(file, library.files());
         }
         QCOMPARE(tree(library.path()), before);
     }
@@ -297,27 +308,27 @@ private slots:
         QVERIFY(library.isValid());
         const Workshop workshop(library.context());
         const QByteArray content = randomBytes(200000, 10);
-        const auto file
-            = FileStore::add(library.source(QStringLiteral("stage1.bin"), content), FileKind::modified, workshop.job);
+        const auto file = FileStore::add(
+            library.source(QStringLiteral("stage1.bin"), content), FileKind::modified, workshop.job, library.files());
         QVERIFY(file.ok());
         FakePanels panels;
 
         const QString target = QDir(library.path()).filePath(QStringLiteral("copie.bin"));
         panels.answerSave(target);
-        QVERIFY(Await::result(FileStore::exportFile(panels, *file)).ok());
+        QVERIFY(Await::result(FileStore::exportFile(panels, *file, library.files())).ok());
         QCOMPARE(readFile(target), content);
         const Panels::SaveRequest asked{QStringLiteral("stage1.bin"), QStringLiteral("Exporter")};
         QCOMPARE(panels.saveRequests(), QList<Panels::SaveRequest>{asked});
 
         // Cancelled: nothing written, no failure.
         QVERIFY(QFile::remove(target));
-        QVERIFY(Await::result(FileStore::exportFile(panels, *file)).ok());
+        QVERIFY(Await::result(FileStore::exportFile(panels, *file, library.files())).ok());
         QVERIFY(!QFileInfo::exists(target));
 
         // The stored file itself is refused and stays whole.
-        const QString stored = *FileStore::url(**file);
+        const QString stored = *FileStore::url(**file, library.files());
         panels.answerSave(stored);
-        const FileResult<void> onItself = Await::result(FileStore::exportFile(panels, *file));
+        const FileResult<void> onItself = Await::result(FileStore::exportFile(panels, *file, library.files()));
         QVERIFY(!onItself.ok());
         QCOMPARE(onItself.error().code, FileError::Code::sameFile);
         QCOMPARE(readFile(stored), content);
@@ -346,19 +357,21 @@ private slots:
         ModelContext& context = library.context();
         const Workshop workshop(context);
         workshop.client->setLastName(QStringLiteral("Peeters"));
-        QVERIFY(FileStore::add(
-            library.source(QStringLiteral("ori.bin"), randomBytes(150000, 11)), FileKind::original, workshop.job)
+        QVERIFY(FileStore::add(library.source(QStringLiteral("ori.bin"), randomBytes(150000, 11)), FileKind::original,
+            workshop.job, library.files())
                     .ok());
-        const auto photo = FileStore::add(
-            library.source(QStringLiteral("face.jpg"), randomBytes(9000, 12)), FileKind::photo, workshop.vehicle);
+        const auto photo = FileStore::add(library.source(QStringLiteral("face.jpg"), randomBytes(9000, 12)),
+            FileKind::photo, workshop.vehicle, library.files());
         QVERIFY(photo.ok());
         auto expense = std::make_shared<Expense>();
         context.insert(expense);
-        QVERIFY(FileStore::attachReceipt(library.source(QStringLiteral("ticket.pdf"), "receipt"), *expense).ok());
+        QVERIFY(
+            FileStore::attachReceipt(library.source(QStringLiteral("ticket.pdf"), "receipt"), *expense, library.files())
+                .ok());
         context.insert(std::make_shared<BillingDocument>(DocumentKind::quote));
         QVERIFY(context.save().ok());
         QVERIFY(FileFixtures::writeFile(
-            QDir(FileStore::appFolder()).filePath(QStringLiteral("branding.json")), R"({"accent":"#EE5A0E"})"));
+            QDir(library.folder()).filePath(QStringLiteral("branding.json")), R"({"accent":"#EE5A0E"})"));
 
         // What the user sees but the store has not written yet.
         workshop.client->setLastName(QStringLiteral("Peeters-Janssens"));
@@ -376,8 +389,8 @@ private slots:
         const QString destination = QDir(library.path()).filePath(QStringLiteral("Clé USB"));
         QVERIFY(QDir().mkpath(destination));
         panels.answerOpen({destination});
-        const FileResult<std::optional<QString>> made
-            = Await::result(FileStore::backup(panels, workspace, clock, FileStore::prepareBackup(context)));
+        const FileResult<std::optional<QString>> made = Await::result(
+            FileStore::backup(panels, workspace, clock, FileStore::prepareBackup(context), library.folder()));
         QVERIFY2(made.ok(), made.ok() ? "" : qPrintable(made.error().message()));
         const QString backup = QDir(destination).filePath(QStringLiteral("MERVALON Sauvegarde 2025-03-07 14h05"));
         QCOMPARE(made.value(), backup);
@@ -392,13 +405,13 @@ private slots:
         // Saved and folded into the store file before the copy: the copied store file holds everything without
         // its log. (Taken before anything opens the copy, which would fold the copied log in.)
         QVERIFY(!context.hasChanges());
-        QCOMPARE(sizeOf(FileStore::appFolder() + QStringLiteral("/Mervalon.store-wal")), 0);
+        QCOMPARE(sizeOf(library.folder() + QStringLiteral("/Mervalon.store-wal")), 0);
         const QString copiedStore = QDir(backup).filePath(QStringLiteral("Mervalon.store"));
         const QString alone = QDir(library.path()).filePath(QStringLiteral("store alone"));
         QVERIFY(QDir().mkpath(alone));
         QVERIFY(QFile::copy(copiedStore, QDir(alone).filePath(QStringLiteral("Mervalon.store"))));
         QCOMPARE(TestStore::integrity(copiedStore), QStringLiteral("ok"));
-        QCOMPARE(tree(QDir(backup).filePath(QStringLiteral("Files"))), tree(FileStore::filesFolder()));
+        QCOMPARE(tree(QDir(backup).filePath(QStringLiteral("Files"))), tree(library.files()));
         QCOMPARE(readFile(QDir(backup).filePath(QStringLiteral("branding.json"))), R"({"accent":"#EE5A0E"})");
 
         for (const QString& folder : {alone, backup}) {
@@ -427,8 +440,8 @@ private slots:
         QVERIFY(QDir().mkpath(destination));
 
         // Cancelled: nothing prepared, copied or shown.
-        const FileResult<std::optional<QString>> cancelled
-            = Await::result(FileStore::backup(panels, workspace, clock, FileStore::prepareBackup(context)));
+        const FileResult<std::optional<QString>> cancelled = Await::result(
+            FileStore::backup(panels, workspace, clock, FileStore::prepareBackup(context), library.folder()));
         QVERIFY(cancelled.ok());
         QVERIFY(!cancelled.value().has_value());
         QVERIFY(context.hasChanges());
@@ -436,8 +449,8 @@ private slots:
         // The changes cannot be written: the backup stops before copying and the changes stay pending.
         panels.answerOpen({destination});
         FaultyDisk::failFromWrite(1);
-        const FileResult<std::optional<QString>> unsaved
-            = Await::result(FileStore::backup(panels, workspace, clock, FileStore::prepareBackup(context)));
+        const FileResult<std::optional<QString>> unsaved = Await::result(
+            FileStore::backup(panels, workspace, clock, FileStore::prepareBackup(context), library.folder()));
         FaultyDisk::disarm();
         QVERIFY(!unsaved.ok());
         QCOMPARE(unsaved.error().code, FileError::Code::notSaved);
@@ -456,8 +469,8 @@ private slots:
             QVERIFY(query.exec(QStringLiteral("SELECT count(*) FROM sqlite_master")) && query.next());
             context.insert(std::make_shared<Client>());
             panels.answerOpen({destination});
-            const FileResult<std::optional<QString>> busy
-                = Await::result(FileStore::backup(panels, workspace, clock, FileStore::prepareBackup(context)));
+            const FileResult<std::optional<QString>> busy = Await::result(
+                FileStore::backup(panels, workspace, clock, FileStore::prepareBackup(context), library.folder()));
             QVERIFY(!busy.ok());
             QCOMPARE(busy.error().code, FileError::Code::notSaved);
             query.finish();
@@ -469,8 +482,8 @@ private slots:
         QVERIFY(workspace.revealed.isEmpty());
 
         panels.answerOpen({destination});
-        const FileResult<std::optional<QString>> made
-            = Await::result(FileStore::backup(panels, workspace, clock, FileStore::prepareBackup(context)));
+        const FileResult<std::optional<QString>> made = Await::result(
+            FileStore::backup(panels, workspace, clock, FileStore::prepareBackup(context), library.folder()));
         QVERIFY(made.ok() && made.value().has_value());
         QCOMPARE(workspace.revealed, QStringList{*made.value()});
     }

@@ -41,8 +41,7 @@ struct ImportFixture {
 
     ImportFixture()
     {
-        FileStore::setRootFolder(root);
-        localFolder = FileStore::libraryFolder(FileStore::LibraryID::local());
+        localFolder = FileStore::libraryFolder(root, FileStore::LibraryID::local());
         QDir().mkpath(localFolder);
         local = TestStore::open(localFolder);
         fillAccount();
@@ -58,7 +57,7 @@ struct ImportFixture {
 
     Result<LocalImport::Summary, LocalImport::Error> runImport()
     {
-        return LocalImport::importLocal(*account->context, account->account);
+        return LocalImport::importLocal(*account->context, account->account, localFolder);
     }
 
     template <class T> std::shared_ptr<T> add(ModelContext& context, std::shared_ptr<T> record, const QString& name)

@@ -75,13 +75,6 @@ struct SyncSide {
     void sync() { Await::done(engine->sync()); }
     SyncEngine::Status status() const { return engine->status(); }
     QString files() const { return folder + QStringLiteral("/Files"); }
-    // Makes this side's folder the active library, as the screens' deletions expect.
-    void activate() const
-    {
-        FileStore::setRootFolder(root.path());
-        FileStore::activate(FileStore::LibraryID::account(account));
-    }
-
     template <class T> std::shared_ptr<T> find(const QString& uuid) const
     {
         for (const auto& record : context->fetch<T>()) {

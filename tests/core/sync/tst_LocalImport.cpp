@@ -93,7 +93,7 @@ private slots:
 void TestLocalImport::theFixture()
 {
     ImportFixture f;
-    QCOMPARE(LocalImport::pendingClients(), 5);
+    QCOMPARE(LocalImport::pendingClients(f.localFolder), 5);
     const ImportFixture::State before = f.state();
     f.account->close();
     ImportFixture::keep(f.account->folder, QStringLiteral("account-before"));
@@ -184,25 +184,25 @@ void TestLocalImport::withoutLocalLibrary()
 {
     SyncServer server;
     const auto account = server.side();
-    FileStore::setRootFolder(account->root.path());
+    const QString local = FileStore::libraryFolder(account->root.path(), FileStore::LibraryID::local());
     auto client = std::make_shared<Client>();
     account->context->insert(client);
     QVERIFY(account->context->save());
     const QStringList before = ImportFixture::records(*account->context);
 
-    QCOMPARE(LocalImport::pendingClients(), 0);
-    const auto imported = LocalImport::importLocal(*account->context, account->account);
+    QCOMPARE(LocalImport::pendingClients(local), 0);
+    const auto imported = LocalImport::importLocal(*account->context, account->account, local);
     QVERIFY(imported);
     QCOMPARE(imported.value(), LocalImport::Summary{});
     QCOMPARE(ImportFixture::records(*account->context), before);
     QVERIFY(!account->context->hasChanges());
-    QVERIFY(!QFileInfo::exists(FileStore::libraryFolder(FileStore::LibraryID::local())));
+    QVERIFY(!QFileInfo::exists(local));
 
     // An empty local folder is no library either.
-    QDir().mkpath(FileStore::libraryFolder(FileStore::LibraryID::local()));
-    QCOMPARE(LocalImport::pendingClients(), 0);
-    QVERIFY(LocalImport::importLocal(*account->context, account->account));
-    QVERIFY(!FileStore::libraryExists(FileStore::LibraryID::local()));
+    QDir().mkpath(local);
+    QCOMPARE(LocalImport::pendingClients(local), 0);
+    QVERIFY(LocalImport::importLocal(*account->context, account->account, local));
+    QVERIFY(!FileStore::libraryExists(account->root.path(), FileStore::LibraryID::local()));
 }
 
 // A local store that cannot be opened counts no client, and its import fails without touching the account.
@@ -210,13 +210,13 @@ void TestLocalImport::anUnreadableLocalStore()
 {
     SyncServer server;
     const auto account = server.side();
-    FileStore::setRootFolder(account->root.path());
-    const QString store = FileStore::libraryFolder(FileStore::LibraryID::local()) + QStringLiteral("/Mervalon.store");
+    const QString local = FileStore::libraryFolder(account->root.path(), FileStore::LibraryID::local());
+    const QString store = local + QStringLiteral("/Mervalon.store");
     ImportFixture::write(store, "pas une base de données");
     const QStringList before = ImportFixture::records(*account->context);
 
-    QCOMPARE(LocalImport::pendingClients(), 0);
-    const auto imported = LocalImport::importLocal(*account->context, account->account);
+    QCOMPARE(LocalImport::pendingClients(local), 0);
+    const auto imported = LocalImport::importLocal(*account->context, account->account, local);
     QVERIFY(!imported);
     QVERIFY(std::holds_alternative<StoreError>(imported.error().cause));
     QCOMPARE(ImportFixture::records(*account->context), before);

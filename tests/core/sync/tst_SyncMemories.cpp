@@ -20,7 +20,6 @@ class TestSyncMemories : public QObject {
     Q_OBJECT
 
 private slots:
-    void init() { FileStore::setRootFolder(QDir::tempPath() + QStringLiteral("/mervalon-none")); }
 
     // What an earlier version kept in the settings moves into the library at the first start, every deletion of it:
     // none of those records comes back, however many there were.

@@ -90,7 +90,6 @@ void TestSyncNumberedDocuments::tombstoneAgainstNumberedVersion()
     QFETCH(bool, numbered);
     SyncServer s;
     auto desk = s.side();
-    desk->activate();
     const auto client = desk->client(QStringLiteral("Lambert"));
     auto document = desk->add(std::make_shared<BillingDocument>(DocumentKind::invoice));
     document->setClient(client);
@@ -172,7 +171,6 @@ void TestSyncNumberedDocuments::deletionAndValidationInTheSameSecond()
     SyncServer s;
     auto deleting = s.side();
     auto validating = s.side();
-    deleting->activate();
     const auto client = deleting->client(QStringLiteral("Lambert"));
     auto draft = deleting->add(std::make_shared<BillingDocument>(DocumentKind::invoice));
     draft->setClient(client);

@@ -332,7 +332,6 @@ void TestSyncProtocol::unsentFollowsChangesAndRuns()
 {
     SyncServer s;
     auto a = s.side();
-    a->activate();
     a->engine->setDebounceDelay(std::chrono::milliseconds(50));
     // Nothing has looked yet.
     QVERIFY(a->engine->hasUnsent());
@@ -399,7 +398,6 @@ void TestSyncProtocol::headAfterAFailedRun()
 
     SyncServer s;
     auto a = s.side();
-    a->activate();
     const auto base = a->client(QStringLiteral("Base"));
     a->sync();
     QCOMPARE(a->status(), SyncEngine::Status::idle());

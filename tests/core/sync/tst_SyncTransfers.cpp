@@ -71,7 +71,6 @@ class TestSyncTransfers : public QObject {
     Q_OBJECT
 
 private slots:
-    void init() { FileStore::setRootFolder(QDir::tempPath() + QStringLiteral("/mervalon-none")); }
     void largeContentsTravelBothWays_data();
     void largeContentsTravelBothWays();
     void aLongNameStopsNoOtherDownload();

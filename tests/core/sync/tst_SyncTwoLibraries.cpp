@@ -30,7 +30,6 @@ class TestSyncTwoLibraries : public QObject {
     Q_OBJECT
 
 private slots:
-    void init() { FileStore::setRootFolder(QDir::tempPath() + QStringLiteral("/mervalon-none")); }
     void editsOnBothSidesConverge();
     void pushGoesInBatches();
     void pulledRecordsFollowTheirParents();
@@ -99,7 +98,6 @@ void TestSyncTwoLibraries::editsOnBothSidesConverge()
     QCOMPARE(b->state(), a->state());
 
     // Deletions through the screens' path leave tombstones; a numbered document deleted elsewhere stays.
-    b->activate();
     const auto bDraft = QList<std::shared_ptr<BillingDocument>>{b->find<BillingDocument>(draft->uuid())};
     QCOMPARE(bDraft.size(), 1);
     Library::remove(bDraft.first(), *b->context);
@@ -125,7 +123,6 @@ void TestSyncTwoLibraries::editsOnBothSidesConverge()
     QCOMPARE(b->state(), a->state());
 
     // A deletion pulled while the record was edited and not pushed yet still wins.
-    b->activate();
     Library::remove(b->context->fetch<Expense>().first(), *b->context);
     b->sync();
     s.server().inject("GET", QStringLiteral("/api/app/sync"), Fault::hold());

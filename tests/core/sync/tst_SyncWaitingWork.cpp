@@ -67,7 +67,6 @@ class TestSyncWaitingWork : public QObject {
     Q_OBJECT
 
 private slots:
-    void init() { FileStore::setRootFolder(QDir::tempPath() + QStringLiteral("/mervalon-none")); }
     void anUnreadableContentWaitsNamed_data();
     void anUnreadableContentWaitsNamed();
     void aRefusalEndsWithItsRecord_data();
@@ -158,7 +157,6 @@ void TestSyncWaitingWork::aRefusalEndsWithItsRecord()
     QFETCH(QString, end);
     SyncServer s;
     auto a = s.side();
-    a->activate();
     const QByteArray bytes = content(5000, 5);
     QByteArray changed = bytes;
     changed.back() = char(changed.back() ^ 0x5A);
@@ -290,7 +288,6 @@ void TestSyncWaitingWork::aDeletedRecordDoesNotComeBack()
     QVERIFY(onB);
     const QJsonObject before = s.account().record(QStringLiteral("job"), uuid)->payload;
 
-    a->activate();
     Library::remove(job, *a->context);
     a->sync();
     QVERIFY(s.account().record(QStringLiteral("job"), uuid)->deleted);
@@ -332,7 +329,6 @@ void TestSyncWaitingWork::aDeletionLearntByARunCutShortIsKept()
     QVERIFY(b->find<Job>(uuid));
     const QJsonObject before = s.account().record(QStringLiteral("job"), uuid)->payload;
 
-    a->activate();
     Library::remove(job, *a->context);
     const auto file = a->file(FileOwner(car), QStringLiteral("carto.bin"), content(3000, 12));
     a->sync();

@@ -65,12 +65,12 @@ struct Harness : EditorHarness {
 
     void attach(const QString& name = QStringLiteral("pneus-mars.pdf"))
     {
-        QVERIFY(FileStore::attachReceipt(source(name), *expense));
+        QVERIFY(FileStore::attachReceipt(source(name), *expense, FileStore::filesFolder(*f->context)));
     }
 
     QString receiptFolder() const
     {
-        return QDir(FileStore::filesFolder()).filePath(QStringLiteral("depenses/") + expense->uuid());
+        return QDir(FileStore::filesFolder(*f->context)).filePath(QStringLiteral("depenses/") + expense->uuid());
     }
 
     FakeServer::Account& server() { return *account.server.account(accountId); }

@@ -16,6 +16,7 @@
 #include "kit/ThemeSource.h"
 #include "library/FileStore.h"
 
+#include <QDir>
 #include <QGraphicsOpacityEffect>
 #include <QHostAddress>
 #include <QJsonDocument>
@@ -35,10 +36,12 @@ struct AuthHarness {
     UpdateCheck updateCheck{&f.network, clock, QUrl(f.server.baseUrl() + QStringLiteral("/downloads/mac-version.json")),
         QStringLiteral("1")};
     AppUpdater updater{updateCheck, [this](const QUrl& url) { opened.append(url); }};
+    // The application folder, which the scopes are handed.
+    QString root = f.dir.filePath(QStringLiteral("Mervalon"));
 
     AuthHarness()
     {
-        FileStore::setRootFolder(f.dir.filePath(QStringLiteral("Mervalon")));
+        QDir().mkpath(root);
         f.network.setProxyFactory(new LoopbackOnly(QUrl(refusedAddress()).port()));
         Theme::source().setAccentHex(std::nullopt);
         Theme::source().setMood(QStringLiteral("noir"));
@@ -49,6 +52,7 @@ struct AuthHarness {
         AppServices environment;
         environment.auth = &auth;
         environment.settings = &f.settings;
+        environment.applicationFolder = root;
         environment.updater = &updater;
         environment.openUrl = [this](const QUrl& url) { opened.append(url); };
         return environment;

@@ -58,25 +58,34 @@ struct Fixture {
     qint64 accountId = 0;
     QWidget window;
     QPointer<BrandingSettingsDialog> sheet;
+    QString folder; // the library's
 
     explicit Fixture(bool local)
     {
         if (local) {
             h.auth.startLocal();
-            FileStore::activate(FileStore::LibraryID::local());
+            openLibrary(FileStore::LibraryID::local());
         } else {
             FakeServer::Account& account = h.addAccount();
             accountId = account.id;
             h.keepSession(account);
             Await::done(h.auth.restore());
             h.f.server.clearLog();
-            FileStore::activate(FileStore::LibraryID::account(accountId));
+            openLibrary(FileStore::LibraryID::account(accountId));
         }
         window.resize(1100, 760);
         window.show();
     }
 
     ~Fixture() { delete sheet; }
+
+    // As the scope that opens a library tells the branding.
+    void openLibrary(const FileStore::LibraryID& id)
+    {
+        folder = FileStore::libraryFolder(h.root, id);
+        QDir().mkpath(folder);
+        Branding::shared().setFolder(folder);
+    }
 
     FakeServer::Account& account() { return *h.f.server.account(accountId); }
 
@@ -109,7 +118,7 @@ struct Fixture {
         return path;
     }
 
-    QString path(const QString& name) const { return QDir(FileStore::appFolder()).filePath(name); }
+    QString path(const QString& name) const { return QDir(folder).filePath(name); }
     bool exists(const QString& name) const { return QFileInfo::exists(path(name)); }
     QByteArray read(const QString& name) const
     {

@@ -275,7 +275,6 @@ private slots:
         QVERIFY(vehicle->jobs().isEmpty());
         // The job and its file each leave a tombstone for the next synchronisation, outside the local mode only.
         QCOMPARE(s.context->fetchCount<PendingDeletion>(), account ? 2 : 0);
-        FileStore::activate(FileStore::LibraryID::local());
     }
 
     // A new job opens its page at once; without job pages to show it is only added to the vehicle.

@@ -57,7 +57,7 @@ struct FilesHarness {
     std::shared_ptr<TuneFile> store(
         const FileOwner& owner, FileKind kind, const QString& name, const QByteArray& content, int minute)
     {
-        auto added = FileStore::add(library.source(name, content), kind, owner);
+        auto added = FileStore::add(library.source(name, content), kind, owner, library.files());
         if (!added)
             return nullptr;
         (*added)->setAddedAt(QDateTime(QDate(2026, 4, 1), QTime(10, 0)).addSecs(60 * minute));

@@ -189,7 +189,7 @@ private slots:
         Comparisons comparisons(bar);
         h.window.show();
         const auto stock = h.store(FileOwner(h.vehicle), FileKind::original, QStringLiteral("s.bin"), "abc", 1);
-        QVERIFY(QFile::remove(*FileStore::url(*stock)));
+        QVERIFY(QFile::remove(*FileStore::locate(*stock)));
         h.store(FileOwner(h.vehicle), FileKind::modified, QStringLiteral("t.bin"), "abd", 2);
         QVERIFY(comparisons.next());
         QVERIFY(!bar->result());

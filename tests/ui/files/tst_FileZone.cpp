@@ -257,7 +257,7 @@ private slots:
         const auto file = h.store(FileOwner(h.job), FileKind::original, QStringLiteral("stock.bin"), "bytes", 0);
         FileZone zone(h.environment(), h.context(), FileOwner(h.job), FileKind::original);
         FileRow* row = zone.rows().first();
-        const QString stored = *FileStore::url(*file);
+        const QString stored = *FileStore::locate(*file);
         row->findChild<IconButton*>(QStringLiteral("revealFile"))->click();
         QCOMPARE(h.workspace.revealed, QStringList{stored});
 
@@ -295,7 +295,7 @@ private slots:
         settle();
         QVERIFY(!zone.errorAlert());
 
-        h.panels.answerSave(*FileStore::url(*file));
+        h.panels.answerSave(*FileStore::locate(*file));
         exporter->click();
         settle();
         QVERIFY(zone.errorAlert());
@@ -316,7 +316,7 @@ private slots:
         QFETCH(bool, account);
         FilesHarness h(account ? FileStore::LibraryID::account(42) : FileStore::LibraryID::local());
         const auto file = h.store(FileOwner(h.vehicle), FileKind::original, QStringLiteral("stock.bin"), "s", 0);
-        const QString folder = QFileInfo(*FileStore::url(*file)).absolutePath();
+        const QString folder = QFileInfo(*FileStore::locate(*file)).absolutePath();
         FileZone zone(h.environment(), h.context(), FileOwner(h.vehicle), FileKind::original, &h.window);
         h.window.show();
         const auto remove = [&] { zone.rows().first()->findChild<IconButton*>(QStringLiteral("deleteFile"))->click(); };

@@ -109,13 +109,13 @@ private slots:
         QCOMPARE(zone->rows().first()->file()->originalName(), QStringLiteral("stage1.bin"));
         QVERIFY(!banner->errorAlert());
 
-        QVERIFY(QFile::remove(*FileStore::url(*gone)));
+        QVERIFY(QFile::remove(*FileStore::locate(*gone)));
         banner->findChild<QPushButton*>(QStringLiteral("reuseFile"))->click();
         settle();
         QVERIFY(banner->errorAlert());
         QCOMPARE(banner->errorAlert()->windowTitle(), QStringLiteral("Erreur fichier"));
-        QCOMPARE(
-            banner->errorAlert()->text(), (FileError{FileError::Code::cannotRead, *FileStore::url(*gone)}.message()));
+        QCOMPARE(banner->errorAlert()->text(),
+            (FileError{FileError::Code::cannotRead, *FileStore::locate(*gone)}.message()));
         QCOMPARE(h.vehicle->files().size(), 2);
     }
 };

@@ -61,8 +61,8 @@ struct Album {
     QList<std::shared_ptr<TuneFile>> addPhotos(int count)
     {
         for (int i = 0; i < count; ++i) {
-            auto added = FileStore::add(
-                image(QStringLiteral("p%1.jpg").arg(i), 400, 300, quint32(i)), FileKind::photo, FileOwner(vehicle));
+            auto added = FileStore::add(image(QStringLiteral("p%1.jpg").arg(i), 400, 300, quint32(i)), FileKind::photo,
+                FileOwner(vehicle), library.files());
             if (!added)
                 return {};
             (*added)->setAddedAt((*added)->addedAt().addSecs(i));
@@ -182,7 +182,7 @@ private slots:
         PhotoThumbnails thumbnails([](const QString&) { return false; });
         QCOMPARE(PhotoTile::placeholder(thumbnails.hasFile(*photos.at(0))),
             (PhotoTile::Placeholder{QStringLiteral("photo"), QStringLiteral("Aperçu impossible")}));
-        FileStore::removeStoredFile(*photos.at(1));
+        FileStore::removeStoredFile(*photos.at(1), album.library.files());
         QCOMPARE(PhotoTile::placeholder(thumbnails.hasFile(*photos.at(1))),
             (PhotoTile::Placeholder{QStringLiteral("arrow.triangle.2.circlepath"), QStringLiteral("Téléchargement…")}));
         PhotoAlbumModel model(album.vehicle);
@@ -196,7 +196,7 @@ private slots:
     {
         Album album;
         const std::shared_ptr<TuneFile> photo = album.addPhotos(1).first();
-        const QString path = *FileStore::url(*photo);
+        const QString path = *FileStore::locate(*photo);
         const QString away = album.library.sources() + QStringLiteral("/away.jpg");
         QVERIFY(QFile::rename(path, away));
 
@@ -246,7 +246,6 @@ private slots:
         }
 
         SyncSide second(fixture, account, token);
-        second.activate();
         fixture.server.inject("GET", QStringLiteral("/api/app/files/") + photoUuid, FakeServer::Fault::hold());
         second.engine->sync();
         QTRY_COMPARE(fixture.server.heldCount(), 1);
@@ -264,7 +263,7 @@ private slots:
         QVERIFY(!section.thumbnails()->hasFile(*photo));
 
         fixture.server.releaseHeld();
-        QTRY_VERIFY(QFile::exists(*FileStore::url(*photo)));
+        QTRY_VERIFY(QFile::exists(*FileStore::locate(*photo)));
         QTRY_VERIFY(PhotoThumbnails::isReady(*photo));
         QTRY_COMPARE(second.status(), SyncEngine::Status::idle());
     }
@@ -371,7 +370,7 @@ private slots:
 
         FakeWorkspace& desktop = album.workspace;
         viewer.findChild<QAbstractButton*>(QStringLiteral("revealPhoto"))->click();
-        QCOMPARE(desktop.revealed, QStringList{*FileStore::url(*photos.at(0))});
+        QCOMPARE(desktop.revealed, QStringList{*FileStore::locate(*photos.at(0))});
         QCOMPARE(viewer.findChild<QAbstractButton*>(QStringLiteral("revealPhoto"))->toolTip(),
             QStringLiteral("Afficher dans le gestionnaire de fichiers"));
 
@@ -430,7 +429,7 @@ private slots:
     {
         Album album;
         const QList<std::shared_ptr<TuneFile>> photos = album.addPhotos(2);
-        FileStore::removeStoredFile(*photos.at(0));
+        FileStore::removeStoredFile(*photos.at(0), album.library.files());
         PhotoViewer viewer(album.environment, album.vehicle, 0);
         viewer.show();
         QCOMPARE(viewer.notice(), QStringLiteral("Photo pas encore téléchargée (synchronisation en cours)."));
@@ -458,7 +457,7 @@ private slots:
         QFETCH(QString, nameAfter);
         Album album;
         const QList<std::shared_ptr<TuneFile>> photos = album.addPhotos(count);
-        const QString folder = QFileInfo(*FileStore::url(*photos.at(shown))).absolutePath();
+        const QString folder = QFileInfo(*FileStore::locate(*photos.at(shown))).absolutePath();
         PhotoViewer viewer(album.environment, album.vehicle, shown);
         viewer.show();
         QVERIFY(QTest::qWaitForWindowExposed(&viewer));

@@ -5,9 +5,11 @@
 #include "FakeWorkspace.h"
 #include "TestStore.h"
 
+#include "account/Branding.h"
 #include "library/OpenLibrary.h"
 #include "shell/ContentView.h"
 
+#include <QDir>
 #include <QPointer>
 #include <QTemporaryDir>
 
@@ -34,9 +36,12 @@ struct ShellHarness {
     // The store of the library given, the local one unless told.
     explicit ShellHarness(const FileStore::LibraryID& id = FileStore::LibraryID::local())
     {
-        FileStore::activate(id);
-        library = std::make_unique<OpenLibrary>(TestStore::open(FileStore::appFolder()));
+        const QString folder = FileStore::libraryFolder(h.root, id);
+        QDir().mkpath(folder);
+        library = std::make_unique<OpenLibrary>(TestStore::open(folder));
         context = &library->context();
+        // As the scope that opens a library tells the branding.
+        Branding::shared().setFolder(folder);
     }
 
     ~ShellHarness() { view.reset(); }

@@ -243,7 +243,7 @@ struct Workshop {
 
         const QString photo = sources.filePath(QStringLiteral("avant.jpg"));
         if (!PhotoFixtures::picture(400, 300, 1).save(photo, "JPEG")
-            || !FileStore::add(photo, FileKind::photo, vehicle))
+            || !FileStore::add(photo, FileKind::photo, vehicle, FileStore::filesFolder(*s.context)))
             qWarning("no photo stored");
 
         auto expense = std::make_shared<Expense>();

@@ -34,7 +34,7 @@ struct Scope {
         QVERIFY(scope->isOpened());
     }
 
-    QString root() const { return FileStore::rootFolder(); }
+    QString root() const { return h.root; }
 };
 
 ProUser account(qint64 id, std::optional<BrandingInfo> branding = std::nullopt)
@@ -170,7 +170,7 @@ private slots:
     }
 
     // Changing account builds a fresh scope: the first store is closed with its changes written, the second
-    // account's library becomes the active one with its own branding, and the first one's look is gone.
+    // account's library opens with its own branding, and the first one's look is gone.
     void switchingAccounts()
     {
         Scope s;
@@ -190,7 +190,7 @@ private slots:
         QVERIFY(!Branding::shared().accentHex());
 
         s.show(account(2));
-        QCOMPARE(FileStore::library(), std::optional(FileStore::LibraryID::account(2)));
+        QCOMPARE(s.scope->openLibrary()->folder(), QDir(s.root()).filePath(QStringLiteral("Comptes/2")));
         QCOMPARE(s.scope->context()->fetchCount<Client>(), 0);
         QCOMPARE(Branding::shared().accentHex(), std::optional(QStringLiteral("#22AA44")));
 
@@ -198,6 +198,41 @@ private slots:
         QVERIFY(reopened);
         QCOMPARE(reopened->fetch<Client>().size(), 1);
         QCOMPARE(reopened->fetch<Client>().first()->lastName(), QStringLiteral("Martin"));
+    }
+
+    // Going from the local mode to an account and back, each scope shows the look kept in its own library's folder,
+    // and a change made in a scope is kept in that folder only.
+    void eachScopeShowsItsOwnLibrarysBranding()
+    {
+        Scope s;
+        const QString local = QDir(s.root()).filePath(QStringLiteral("Local"));
+        const QString account3 = QDir(s.root()).filePath(QStringLiteral("Comptes/3"));
+        Branding::Cache cache;
+        cache.accentHex = QStringLiteral("#AA0000");
+        writeFile(QDir(local).filePath(Branding::cacheFileName), QJsonDocument(cache.toJson()).toJson());
+        cache.accentHex = QStringLiteral("#00AA00");
+        cache.background = BackgroundMood::foret;
+        writeFile(QDir(account3).filePath(Branding::cacheFileName), QJsonDocument(cache.toJson()).toJson());
+
+        const auto showAndLeave = [&s](std::optional<ProUser> user, const QString& accent, BackgroundMood mood) {
+            s.show(std::move(user));
+            QCOMPARE(Branding::shared().accentHex(), std::optional(accent));
+            QCOMPARE(Branding::shared().background(), mood);
+            s.scope->hide();
+            s.scope.reset();
+        };
+        showAndLeave(std::nullopt, QStringLiteral("#AA0000"), BackgroundMood::noir);
+        showAndLeave(account(3), QStringLiteral("#00AA00"), BackgroundMood::foret);
+        showAndLeave(std::nullopt, QStringLiteral("#AA0000"), BackgroundMood::noir);
+
+        s.show(account(3));
+        QCOMPARE(Branding::shared().folder(), account3);
+        Branding::shared().setAccentHex(QStringLiteral("#0000AA"));
+        Branding::shared().saveLocal(std::nullopt);
+        s.scope->hide();
+        s.scope.reset();
+        showAndLeave(std::nullopt, QStringLiteral("#AA0000"), BackgroundMood::noir);
+        showAndLeave(account(3), QStringLiteral("#0000AA"), BackgroundMood::foret);
     }
 
     // Signed in, the account's branding is taken while the scope is shown; leaving the screen puts the product look

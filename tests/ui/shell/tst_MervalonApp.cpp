@@ -40,6 +40,7 @@ struct App {
             .clear();
         Settings().setValue(APIClient::serverKey, h.f.server.baseUrl());
         AppAssembly::Edges edges;
+        edges.applicationFolder = h.root;
         edges.network = &h.f.network;
         edges.secrets = &h.f.secrets;
         edges.workspace = &workspace;
@@ -210,7 +211,14 @@ private slots:
     {
         App a;
         a.menu().revealLibrary()->trigger();
-        QCOMPARE(a.workspace.revealed, QStringList{FileStore::appFolder()});
+        QCOMPARE(a.workspace.revealed, QStringList{a.h.root});
+
+        a.auth().startLocal();
+        a.app().show();
+        QTRY_VERIFY(qobject_cast<AccountScope*>(a.app().rootView()->content()));
+        a.menu().revealLibrary()->trigger();
+        QCOMPARE(a.workspace.revealed,
+            (QStringList{a.h.root, FileStore::libraryFolder(a.h.root, FileStore::LibraryID::local())}));
     }
 
     // The full backup copies the library into a folder the user picks and shows the copy; a failure is told in an
@@ -235,9 +243,10 @@ private slots:
         a.auth().startLocal();
         a.app().show();
         QTRY_VERIFY(qobject_cast<AccountScope*>(a.app().rootView()->content()));
-        QTRY_COMPARE(FileStore::library(), std::optional(FileStore::LibraryID::local()));
+        const QString library = FileStore::libraryFolder(a.h.root, FileStore::LibraryID::local());
+        QTRY_VERIFY(qobject_cast<AccountScope*>(a.app().rootView()->content())->isOpened());
         QVERIFY(QDir().mkpath(a.h.f.dir.filePath(QStringLiteral("Sauvegardes"))));
-        QFile note(QDir(FileStore::appFolder()).filePath(QStringLiteral("note.txt")));
+        QFile note(QDir(library).filePath(QStringLiteral("note.txt")));
         QVERIFY(note.open(QIODevice::WriteOnly));
         note.write("bibliothèque");
         note.close();
@@ -248,7 +257,7 @@ private slots:
         if (target.isEmpty()) {
             panel->reject();
         } else {
-            panel->setDirectory(target == u"Mervalon" ? FileStore::appFolder() : a.h.f.dir.filePath(target));
+            panel->setDirectory(target == u"Mervalon" ? library : a.h.f.dir.filePath(target));
             QMetaObject::invokeMethod(panel, "accept");
         }
         QTRY_VERIFY(!a.app().window()->findChild<QFileDialog*>() || !panel->isVisible());

@@ -5,6 +5,7 @@
 #include "kit/AppLogo.h"
 #include "kit/AppStyle.h"
 #include "kit/Fonts.h"
+#include "library/OpenLibrary.h"
 #include "shell/AccountScope.h"
 #include "shell/RootView.h"
 
@@ -27,6 +28,13 @@ struct Root {
         view->show();
     }
     AccountScope* scope() const { return qobject_cast<AccountScope*>(view->content()); }
+    // The folder of the library the scope on screen opened; empty while none is open.
+    QString openedFolder() const
+    {
+        const AccountScope* shown = scope();
+        return shown && shown->openLibrary() ? shown->openLibrary()->folder() : QString();
+    }
+    QString folderOf(const FileStore::LibraryID& id) const { return FileStore::libraryFolder(h.root, id); }
 
     // Signs in through the sign-in card, as a person does.
     void signInThroughTheCard(const QString& email)
@@ -99,8 +107,8 @@ private slots:
         } else {
             QVERIFY(r.scope());
             QTRY_VERIFY(r.scope()->isOpened());
-            QCOMPARE(FileStore::library(),
-                std::optional(
+            QCOMPARE(r.openedFolder(),
+                r.folderOf(
                     phase == Phase::local ? FileStore::LibraryID::local() : FileStore::LibraryID::account(account.id)));
         }
         // Coming on screen again while the phase stays starts no second restore, nor does a change of phase.
@@ -119,8 +127,7 @@ private slots:
         r.signInThroughTheCard(QStringLiteral("premier@example.be"));
         QPointer<AccountScope> firstScope = r.scope();
         QCOMPARE(firstScope->user()->id, first.id);
-        QTRY_COMPARE(FileStore::library(), std::optional(FileStore::LibraryID::account(first.id)));
-        QCOMPARE(FileStore::appFolder(), FileStore::libraryFolder(FileStore::LibraryID::account(first.id)));
+        QTRY_COMPARE(r.openedFolder(), r.folderOf(FileStore::LibraryID::account(first.id)));
 
         // A refreshed profile of the same account keeps the scope.
         first.company = QStringLiteral("Garage Premier");
@@ -135,7 +142,7 @@ private slots:
         QTRY_VERIFY(!firstScope);
         r.signInThroughTheCard(QStringLiteral("second@example.be"));
         QCOMPARE(r.scope()->user()->id, second.id);
-        QTRY_COMPARE(FileStore::library(), std::optional(FileStore::LibraryID::account(second.id)));
+        QTRY_COMPARE(r.openedFolder(), r.folderOf(FileStore::LibraryID::account(second.id)));
     }
 
     void theLocalModeOpensTheLocalLibrary()
@@ -149,10 +156,9 @@ private slots:
         QVERIFY(r.scope());
         QVERIFY(!r.scope()->user());
         QTRY_VERIFY(r.scope()->isOpened());
-        QCOMPARE(FileStore::library(), std::optional(FileStore::LibraryID::local()));
+        QCOMPARE(r.openedFolder(), r.folderOf(FileStore::LibraryID::local()));
         QVERIFY(r.scope()->findChild<QWidget*>(QStringLiteral("mainFrame"))->isVisible());
         QVERIFY(r.h.f.server.requests().isEmpty());
-        QCOMPARE(FileStore::appFolder(), FileStore::libraryFolder(FileStore::LibraryID::local()));
         r.view->grab().save(QDir(TestPaths::outputDir(QStringLiteral("auth"))).filePath("11-local-scope.png"));
     }
 

@@ -234,7 +234,7 @@ private slots:
         QTRY_COMPARE(s.panels.openRequests().size(), 1);
         QVERIFY(!view.alert());
 
-        s.panels.answerOpen({FileStore::appFolder()});
+        s.panels.answerOpen({s.library->folder()});
         backup->click();
         QTRY_VERIFY(view.alert());
         QCOMPARE(view.alert()->windowTitle(), QStringLiteral("Opération impossible"));
@@ -251,7 +251,7 @@ private slots:
         auto* reveal = view.footer()->findChild<QAbstractButton*>(QStringLiteral("revealLibrary"));
         QCOMPARE(reveal->toolTip(), QStringLiteral("Afficher la bibliothèque dans le gestionnaire de fichiers"));
         reveal->click();
-        QCOMPARE(s.workspace.revealed, QStringList{FileStore::appFolder()});
+        QCOMPARE(s.workspace.revealed, QStringList{s.library->folder()});
     }
 
     // The main window as a person sees it, for a look.

@@ -247,7 +247,7 @@ void TestSyncRow::rowNamesAFileNotOnTheServerYet()
     QTRY_COMPARE(s.row()->titleText(), QStringLiteral("Synchronisé"));
     const auto files = s.scope->context()->fetch<TuneFile>();
     QCOMPARE(files.size(), 1);
-    QVERIFY(QFileInfo::exists(FileStore::appFolder() + QStringLiteral("/Files/") + files.first()->storedPath()));
+    QVERIFY(QFileInfo::exists(*FileStore::locate(*files.first())));
 }
 
 void TestSyncRow::localModeHasNoEngine()
