@@ -12,9 +12,13 @@
 #include "model/Job.h"
 #include "model/TuneFile.h"
 #include "model/Vehicle.h"
+#include "platform/Sha256.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QDragEnterEvent>
+#include <QFile>
+#include <QFileInfo>
 #include <QMimeData>
 #include <QTest>
 #include <QUrl>
@@ -62,6 +66,23 @@ struct FilesHarness {
             return nullptr;
         (*added)->setAddedAt(QDateTime(QDate(2026, 4, 1), QTime(10, 0)).addSecs(60 * minute));
         return *added;
+    }
+
+    // A file of this library stored at the path that another library's file has, with bytes of its own, so that a
+    // screen reading the wrong library's "Files" shows the other bytes.
+    std::shared_ptr<TuneFile> storeAs(
+        const FileOwner& owner, const TuneFile& elsewhere, const QByteArray& content, int minute)
+    {
+        const QString path = QDir(library.files()).filePath(elsewhere.storedPath());
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile out(path);
+        if (!out.open(QIODevice::WriteOnly) || out.write(content) != content.size())
+            return nullptr;
+        const FileStore::StoredFile stored{
+            elsewhere.uuid(), elsewhere.originalName(), elsewhere.storedPath(), content.size(), Sha256::hex(content)};
+        auto file = FileStore::attach(stored, elsewhere.kind(), owner);
+        file->setAddedAt(QDateTime(QDate(2026, 4, 1), QTime(10, 0)).addSecs(60 * minute));
+        return file;
     }
 };
 

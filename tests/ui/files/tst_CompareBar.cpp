@@ -74,6 +74,30 @@ private slots:
         QCOMPARE(QLocale::system().name(), QStringLiteral("fr_BE"));
     }
 
+    // Two libraries open side by side, their files at the same stored paths: each bar compares its own library's
+    // bytes.
+    void eachLibraryComparesItsOwnCopies()
+    {
+        FilesHarness first;
+        FilesHarness second(FileStore::LibraryID::account(5));
+        const QByteArray stock = bytes(800, 'a');
+        const auto original
+            = first.store(FileOwner(first.job), FileKind::original, QStringLiteral("stock.bin"), stock, 1);
+        const auto tuned = first.store(
+            FileOwner(first.job), FileKind::modified, QStringLiteral("stage1.bin"), changed(stock, {100}), 2);
+        QVERIFY(second.storeAs(FileOwner(second.job), *original, stock, 1));
+        QVERIFY(second.storeAs(FileOwner(second.job), *tuned, changed(stock, {1, 2, 3}), 2));
+
+        for (auto [h, expected] : {std::pair{&first, 1}, std::pair{&second, 3}}) {
+            auto* bar = new CompareBar(h->environment(), h->context(), FileOwner(h->job), &h->window);
+            Comparisons comparisons(bar);
+            h->window.show();
+            QVERIFY(comparisons.next());
+            QVERIFY(bar->result());
+            QCOMPARE(bar->result()->changedBytes, expected);
+        }
+    }
+
     // Only an owner with both kinds shows the bar; the latest of each is compared, the stock read first.
     void comparesLatestPair()
     {

@@ -273,6 +273,38 @@ private slots:
         QCOMPARE(h.workspace.revealed.size(), 1);
     }
 
+    // Two libraries open side by side, their files at the same stored path: each row reveals, drags and exports
+    // the copy of its own library.
+    void eachRowOpensItsOwnLibrarysFile()
+    {
+        FilesHarness first;
+        FilesHarness second(FileStore::LibraryID::account(5));
+        const auto original
+            = first.store(FileOwner(first.job), FileKind::original, QStringLiteral("stock.bin"), "first bytes", 0);
+        QVERIFY(second.storeAs(FileOwner(second.job), *original, "second bytes", 0));
+
+        for (auto [h, content] :
+            {std::pair{&first, QByteArray("first bytes")}, std::pair{&second, QByteArray("second bytes")}}) {
+            const QString stored = QDir(h->library.files()).filePath(original->storedPath());
+            FileZone zone(h->environment(), h->context(), FileOwner(h->job), FileKind::original, &h->window);
+            h->window.show();
+            FileRow* row = zone.rows().first();
+            row->findChild<IconButton*>(QStringLiteral("revealFile"))->click();
+            QCOMPARE(h->workspace.revealed, QStringList{stored});
+            std::unique_ptr<QMimeData> data(FileRow::dragData(*row->file()));
+            QVERIFY(data);
+            QCOMPARE(data->urls(), QList<QUrl>{QUrl::fromLocalFile(stored)});
+
+            const QString target = h->library.sources() + QStringLiteral("/copie.bin");
+            h->panels.answerSave(target);
+            row->findChild<IconButton*>(QStringLiteral("exportFile"))->click();
+            QTRY_VERIFY(QFile::exists(target));
+            QFile copy(target);
+            QVERIFY(copy.open(QIODevice::ReadOnly));
+            QCOMPARE(copy.readAll(), content);
+        }
+    }
+
     // Export writes a copy where the panel says; a failed export shows the zone's alert; a cancelled one nothing.
     void exportCopy()
     {

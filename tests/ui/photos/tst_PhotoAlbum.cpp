@@ -19,10 +19,13 @@
 #include "photos/PhotoTile.h"
 #include "photos/PhotoViewer.h"
 #include "platform/Format.h"
+#include "platform/Sha256.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMessageBox>
 #include <QMimeData>
@@ -376,6 +379,39 @@ private slots:
 
         QTest::keyClick(&viewer, Qt::Key_Escape);
         QVERIFY(!viewer.isVisible());
+    }
+
+    // Two libraries open side by side, a photo of each at the same stored path: each viewer shows and reveals the
+    // copy of its own library, and misses it when only the other library has one.
+    void eachViewerOpensItsOwnLibrarysPhoto()
+    {
+        Album first;
+        Album second;
+        const auto photo = first.addPhotos(1).first();
+        const QString secondPath = QDir(second.library.files()).filePath(photo->storedPath());
+        const QByteArray secondBytes = PhotoFixtures::encoded(PhotoFixtures::picture(200, 150, 9), "jpeg");
+        QVERIFY(QDir().mkpath(QFileInfo(secondPath).absolutePath()));
+        QFile out(secondPath);
+        QVERIFY(out.open(QIODevice::WriteOnly) && out.write(secondBytes) == secondBytes.size());
+        out.close();
+        FileStore::attach(
+            {photo->uuid(), photo->originalName(), photo->storedPath(), secondBytes.size(), Sha256::hex(secondBytes)},
+            FileKind::photo, FileOwner(second.vehicle));
+
+        for (auto [album, size] : {std::pair{&first, QSize(400, 300)}, std::pair{&second, QSize(200, 150)}}) {
+            PhotoViewer viewer(album->environment, album->vehicle, 0);
+            viewer.show();
+            QTRY_VERIFY(!viewer.image().isNull());
+            QCOMPARE(viewer.image().size(), size);
+            viewer.findChild<QAbstractButton*>(QStringLiteral("revealPhoto"))->click();
+            QCOMPARE(
+                album->workspace.revealed, QStringList{QDir(album->library.files()).filePath(photo->storedPath())});
+        }
+
+        QVERIFY(QFile::remove(secondPath));
+        QCOMPARE(PhotoViewer(second.environment, second.vehicle, 0).notice(),
+            QStringLiteral("Photo pas encore téléchargée (synchronisation en cours)."));
+        QCOMPARE(PhotoViewer(first.environment, first.vehicle, 0).notice(), QString());
     }
 
     // Each of the viewer's buttons is reached with Tab and pressed with Space.
