@@ -49,7 +49,7 @@ QString vehicleLabel(const Vehicle* vehicle);
 // The first document of the context with this uuid; none without a uuid or when none has it.
 std::shared_ptr<BillingDocument> find(const std::optional<QString>& uuid, const ModelContext& context);
 
-// The billing settings of the context, for the account of the active library (the oldest record without one).
+// The billing settings of the context, for the account whose library it was opened on (the oldest record without one).
 std::shared_ptr<BillingSettings> currentSettings(ModelContext& context);
 // Net plus VAT of the document's lines, held at the 64-bit range's ends.
 qint64 grossCents(const BillingDocument& document);

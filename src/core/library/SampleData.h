@@ -25,7 +25,7 @@ inline constexpr qsizetype maxBlockLength = 512;
 // increased by 7, wrapping past 255. The blocks' lengths are given in the order of blockOffsets.
 QByteArray tuned(QByteArray stock, const std::array<qsizetype, 5>& blockLengths);
 
-// Inserts the demonstration client into the context and adds its two files to the active library. The files are
+// Inserts the demonstration client into the context and adds its two files to the context's library. The files are
 // generated in a working folder of the temporary folder, removed again whatever happens. On failure the records
 // made so far stay in the context. Nothing is saved.
 FileResult<std::shared_ptr<Client>> create(ModelContext& context);

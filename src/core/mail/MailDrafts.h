@@ -22,7 +22,7 @@ class ModelContext;
 namespace MailDrafts {
 
 struct Environment {
-    ModelContext* context = nullptr; // the active library's, where the billing settings and the documents are
+    ModelContext* context = nullptr; // the open library's, where the billing settings and the documents are
     const Clock* clock = nullptr; // the time a completion records; the system's when none
     QString temporaryRoot = {}; // the private folder that holds "envois"; temporaryRoot() when empty
 };

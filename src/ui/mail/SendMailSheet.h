@@ -37,7 +37,7 @@ public:
     struct Services {
         AuthStore* auth = nullptr; // none: no server send
         SecretStore* secrets = nullptr; // where the session token is
-        ModelContext* context = nullptr; // the active library's, for the billing settings
+        ModelContext* context = nullptr; // the open library's, for the billing settings
         MailHandOff* handOff = nullptr; // the desktop's mail program
     };
 
