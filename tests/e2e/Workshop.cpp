@@ -4,10 +4,11 @@
 #include "LoopbackOnly.h"
 
 #include "account/AuthStore.h"
-#include "library/FileStore.h"
+#include "shell/AccountScope.h"
 #include "shell/MenuCommands.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDir>
 #include <QDirIterator>
 #include <QProcess>
@@ -100,8 +101,15 @@ QString desk()
 
 QStringList storedFiles(const QString& name)
 {
+    QString library;
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (const auto* scope = window->findChild<AccountScope*>(); scope && library.isEmpty())
+            library = scope->libraryFolder();
+    }
     QStringList found;
-    QDirIterator it(FileStore::defaultRootFolder(), {name}, QDir::Files, QDirIterator::Subdirectories);
+    if (library.isEmpty())
+        return found;
+    QDirIterator it(library, {name}, QDir::Files, QDirIterator::Subdirectories);
     while (it.hasNext())
         found.append(it.next());
     return found;

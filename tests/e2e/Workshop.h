@@ -71,7 +71,7 @@ int finished(QProcess& process, int timeout = 240000);
 // The folder where the test keeps what the day's panels write and read (PDFs, exports, the files it drops).
 QString desk();
 
-// The files of the library's folder that have that name, wherever they are stored.
+// The files of the open library's folder that have that name, wherever they are stored.
 QStringList storedFiles(const QString& name);
 
 } // namespace Workshop
