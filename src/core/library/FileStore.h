@@ -51,8 +51,8 @@ private:
 
 // ---- Folders
 
-// The application folder of this desktop user: the user's data folder plus "Mervalon". Creates nothing. Only the
-// program's assembly reads it; everything below is handed the folder.
+// The application folder of this desktop user: the user's data folder plus "Mervalon". Creates nothing. The
+// program's assembly reads it once and hands it down; nothing else in the program reads it.
 QString defaultRootFolder();
 
 // The folder of a library under an application folder. Creates nothing.
