@@ -260,16 +260,17 @@ std::optional<StoreError> StoreFile::loadMemory(sqlite3* handle, StoreMemory& me
         != SQLITE_OK)
         return StoreError(StoreError::Code::cannotOpen, QString::fromUtf8(sqlite3_errmsg(handle)));
     const auto text = [statement](int column) {
-        return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, column)),
-            sqlite3_column_bytes(statement, column));
+        const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
+        return QByteArrayView(bytes, sqlite3_column_bytes(statement, column));
     };
     int result = SQLITE_ROW;
     while ((result = sqlite3_step(statement)) == SQLITE_ROW) {
         const QByteArray value(
             static_cast<const char*>(sqlite3_column_blob(statement, 3)), sqlite3_column_bytes(statement, 3));
-        memory.load(sqlite3_column_int64(statement, 0), text(1), text(2), value);
+        memory.load(sqlite3_column_int64(statement, 0), text(1), QString::fromUtf8(text(2)), value);
     }
     sqlite3_finalize(statement);
+    memory.loaded();
     if (result != SQLITE_DONE)
         return StoreError(StoreError::Code::damaged);
     return std::nullopt;

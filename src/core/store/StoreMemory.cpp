@@ -42,14 +42,32 @@ void StoreMemory::remove(const QString& set, const QString& key)
     m_changed.insert(m_rows[set].take(key), {set, key});
 }
 
-void StoreMemory::load(qint64 row, const QString& set, const QString& key, const QByteArray& value)
+void StoreMemory::load(qint64 row, QByteArrayView set, const QString& key, const QByteArray& value)
 {
-    m_sets[set].insert(key, value);
-    qint64& known = m_rows[set][key];
+    const SetRows found = loadingSet(set);
+    found.entries->insert(key, value);
+    qint64& known = (*found.rows)[key];
     if (known != 0)
-        m_changed.insert(known, {set, key});
+        m_changed.insert(known, {QString::fromUtf8(set), key});
     known = row;
     m_lastRow = std::max(m_lastRow, row);
+}
+
+StoreMemory::SetRows StoreMemory::loadingSet(QByteArrayView name)
+{
+    for (const auto& [bytes, set] : m_loading) {
+        if (bytes == name)
+            return set;
+    }
+    const QString text = QString::fromUtf8(name);
+    const bool known = m_sets.contains(text) && m_rows.contains(text);
+    Set& entries = m_sets[text];
+    Rows& rows = m_rows[text];
+    // A new set may move the others.
+    if (!known)
+        m_loading.clear();
+    m_loading.emplace_back(name.toByteArray(), SetRows{&entries, &rows});
+    return m_loading.back().second;
 }
 
 std::vector<StoreMemory::Change> StoreMemory::changes() const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QHash>
 #include <QString>
 
@@ -40,14 +41,24 @@ public:
 
 private:
     friend class StoreFile;
+    using Rows = QHash<QString, qint64>;
+    struct SetRows {
+        Set* entries;
+        Rows* rows;
+    };
+
     // Read from the file, in the order of the rows: not a change, unless an earlier row held the same entry, which
-    // goes.
-    void load(qint64 row, const QString& set, const QString& key, const QByteArray& value);
+    // goes. The set comes as the bytes of its name: a file holds few sets over many rows.
+    void load(qint64 row, QByteArrayView set, const QString& key, const QByteArray& value);
+    void loaded() { m_loading.clear(); }
+    SetRows loadingSet(QByteArrayView name);
     qint64 rowOf(const QString& set, const QString& key) const;
 
     QHash<QString, Set> m_sets;
-    QHash<QString, QHash<QString, qint64>> m_rows;
+    QHash<QString, Rows> m_rows;
     // By row: the set and key it held when it changed.
     QHash<qint64, std::pair<QString, QString>> m_changed;
     qint64 m_lastRow = 0;
+    // While a file is read: the sets met so far, by the bytes of their names.
+    std::vector<std::pair<QByteArray, SetRows>> m_loading;
 };
