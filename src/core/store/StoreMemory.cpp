@@ -80,5 +80,7 @@ std::vector<StoreMemory::Change> StoreMemory::changes() const
         changes.push_back(
             {it.key(), set, key, held ? std::optional<QByteArray>(this->set(set).value(key)) : std::nullopt});
     }
+    // In the order of the file, new rows last: a save of many entries fills pages one after the other.
+    std::sort(changes.begin(), changes.end(), [](const Change& a, const Change& b) { return a.row < b.row; });
     return changes;
 }

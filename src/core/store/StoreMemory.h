@@ -35,7 +35,7 @@ public:
     void remove(const QString& set, const QString& key);
 
     bool hasChanges() const { return !m_changed.isEmpty(); }
-    // The rows that changed since the last call of written(), each once, with the entry they hold now.
+    // The rows that changed since the last call of written(), each once and in order, with the entry they hold now.
     std::vector<Change> changes() const;
     void written() { m_changed.clear(); }
 
