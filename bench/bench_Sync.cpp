@@ -354,23 +354,27 @@ PullRun pullDeletions(FakeServer& server, QNetworkAccessManager& network, int re
     return {seconds, QFileInfo(a.dir.filePath(QStringLiteral("settings.ini"))).size()};
 }
 
-// (f) and (g): the median of five runs each, taken in turns.
+// (f) and (g): seven rounds, each a run with memories beside one without, which goes first in every other round; the
+// ratio is the median of the rounds' ratios, so that a slow spell of the disk weighs on both runs it compares.
 std::pair<double, double> pullWithMemories(FakeServer& server, QNetworkAccessManager& network)
 {
     constexpr int remembered = 100000;
-    QList<qint64> none, many;
+    QList<qint64> none, many, ratios;
     qint64 settingsBytes = 0;
-    for (int i = 0; i < 5; ++i) {
-        none.append(qint64(pullDeletions(server, network, 0).seconds * 1e9));
+    for (int i = 0; i < 7; ++i) {
+        const auto bare = [&] { none.append(qint64(pullDeletions(server, network, 0).seconds * 1e9)); };
+        if (i % 2 == 0)
+            bare();
         const PullRun run = pullDeletions(server, network, remembered);
         many.append(qint64(run.seconds * 1e9));
         settingsBytes = std::max(settingsBytes, run.settingsBytes);
+        if (i % 2 == 1)
+            bare();
+        ratios.append(many.last() * 1000 / std::max<qint64>(none.last(), 1));
     }
-    const double without = double(BenchSupport::median(none)) / 1e9;
-    const double with = double(BenchSupport::median(many)) / 1e9;
     std::printf("pull of 40 pages: %.3f s remembering nothing, %.3f s remembering %d deletions and %d contents\n",
-        without, with, remembered, remembered);
-    return {with / without, double(settingsBytes) / 1024};
+        double(BenchSupport::median(none)) / 1e9, double(BenchSupport::median(many)) / 1e9, remembered, remembered);
+    return {double(BenchSupport::median(ratios)) / 1000, double(settingsBytes) / 1024};
 }
 
 } // namespace

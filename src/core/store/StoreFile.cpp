@@ -23,10 +23,22 @@ namespace {
 constexpr quint32 applicationId = 0x4D52564C; // "MRVL"
 constexpr quint32 schemaUserVersion = 10000; // 1.0.0 as major × 10000 + minor × 100 + patch
 
-// Added beside the tables of version 1.0.0, which a program that does not know it leaves alone.
+// Added beside the tables of version 1.0.0, which a program that does not know it leaves alone. Rows are numbered by
+// StoreMemory, which holds every entry and keeps each key once: an index of set and key would put back the scattered
+// writes the numbering avoids.
 constexpr const char* memoryTable
-    = "CREATE TABLE IF NOT EXISTS \"Memory\" (\"set\" TEXT NOT NULL, \"key\" TEXT NOT NULL, "
-      "\"value\" BLOB NOT NULL, PRIMARY KEY (\"set\", \"key\")) WITHOUT ROWID";
+    = "CREATE TABLE IF NOT EXISTS \"Memory\" (\"id\" INTEGER PRIMARY KEY, \"set\" TEXT NOT NULL, "
+      "\"key\" TEXT NOT NULL, \"value\" BLOB NOT NULL)";
+
+// The first table of the memory, keyed by set and key, hands its entries over once.
+constexpr const char* memoryByKey = "SELECT count(*) > 0 AND count(*) FILTER (WHERE name = 'id') = 0 "
+                                    "FROM pragma_table_info('Memory')";
+QByteArray memoryFromKeys()
+{
+    return QByteArray("BEGIN IMMEDIATE; ALTER TABLE \"Memory\" RENAME TO \"MemoryByKey\"; ") + memoryTable
+        + "; INSERT INTO \"Memory\" (\"set\", \"key\", \"value\") "
+          "SELECT \"set\", \"key\", \"value\" FROM \"MemoryByKey\"; DROP TABLE \"MemoryByKey\"; COMMIT";
+}
 
 // Binds a record's columns to an insert statement whose first parameter is the row id.
 class RowWriter final : public FieldVisitor {
@@ -240,25 +252,47 @@ std::optional<StoreError> StoreFile::load(Tables& tables, StoreMemory& memory)
 
 std::optional<StoreError> StoreFile::loadMemory(sqlite3* handle, StoreMemory& memory)
 {
-    if (sqlite3_exec(handle, memoryTable, nullptr, nullptr, nullptr) != SQLITE_OK)
-        return StoreError(StoreError::Code::cannotOpen, QString::fromUtf8(sqlite3_errmsg(handle)));
+    if (auto problem = prepareMemoryTable(handle))
+        return problem;
     sqlite3_stmt* statement = nullptr;
-    if (sqlite3_prepare_v2(handle, "SELECT \"set\", \"key\", \"value\" FROM \"Memory\"", -1, &statement, nullptr)
+    if (sqlite3_prepare_v2(handle, "SELECT \"id\", \"set\", \"key\", \"value\" FROM \"Memory\" ORDER BY \"id\"", -1,
+            &statement, nullptr)
         != SQLITE_OK)
         return StoreError(StoreError::Code::cannotOpen, QString::fromUtf8(sqlite3_errmsg(handle)));
     const auto text = [statement](int column) {
-        return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, column)),
-            sqlite3_column_bytes(statement, column));
+        const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
+        return QByteArrayView(bytes, sqlite3_column_bytes(statement, column));
     };
     int result = SQLITE_ROW;
     while ((result = sqlite3_step(statement)) == SQLITE_ROW) {
         const QByteArray value(
-            static_cast<const char*>(sqlite3_column_blob(statement, 2)), sqlite3_column_bytes(statement, 2));
-        memory.load(text(0), text(1), value);
+            static_cast<const char*>(sqlite3_column_blob(statement, 3)), sqlite3_column_bytes(statement, 3));
+        memory.load(sqlite3_column_int64(statement, 0), text(1), QString::fromUtf8(text(2)), value);
     }
     sqlite3_finalize(statement);
+    memory.loaded();
     if (result != SQLITE_DONE)
         return StoreError(StoreError::Code::damaged);
+    return std::nullopt;
+}
+
+std::optional<StoreError> StoreFile::prepareMemoryTable(sqlite3* handle)
+{
+    const auto failure
+        = [handle] { return StoreError(StoreError::Code::cannotOpen, QString::fromUtf8(sqlite3_errmsg(handle))); };
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(handle, memoryByKey, -1, &statement, nullptr) != SQLITE_OK)
+        return failure();
+    const bool byKey = sqlite3_step(statement) == SQLITE_ROW && sqlite3_column_int(statement, 0) == 1;
+    sqlite3_finalize(statement);
+    if (byKey && sqlite3_exec(handle, memoryFromKeys().constData(), nullptr, nullptr, nullptr) != SQLITE_OK) {
+        const StoreError error = failure();
+        if (!sqlite3_get_autocommit(handle))
+            sqlite3_exec(handle, "ROLLBACK", nullptr, nullptr, nullptr);
+        return error;
+    }
+    if (sqlite3_exec(handle, memoryTable, nullptr, nullptr, nullptr) != SQLITE_OK)
+        return failure();
     return std::nullopt;
 }
 
@@ -364,14 +398,17 @@ std::optional<StoreError> StoreFile::writeMemory(const std::vector<StoreMemory::
         return std::nullopt;
     QSqlQuery put(database());
     QSqlQuery remove(database());
-    put.prepare(QStringLiteral("INSERT OR REPLACE INTO \"Memory\" (\"set\", \"key\", \"value\") VALUES (?, ?, ?)"));
-    remove.prepare(QStringLiteral("DELETE FROM \"Memory\" WHERE \"set\" = ? AND \"key\" = ?"));
+    put.prepare(
+        QStringLiteral("INSERT OR REPLACE INTO \"Memory\" (\"id\", \"set\", \"key\", \"value\") VALUES (?, ?, ?, ?)"));
+    remove.prepare(QStringLiteral("DELETE FROM \"Memory\" WHERE \"id\" = ?"));
     for (const StoreMemory::Change& change : changes) {
         QSqlQuery& query = change.value ? put : remove;
-        query.bindValue(0, change.set);
-        query.bindValue(1, change.key);
-        if (change.value)
-            query.bindValue(2, change.value->isNull() ? QByteArray("") : *change.value);
+        query.bindValue(0, change.row);
+        if (change.value) {
+            query.bindValue(1, change.set);
+            query.bindValue(2, change.key);
+            query.bindValue(3, change.value->isNull() ? QByteArray("") : *change.value);
+        }
         if (!query.exec())
             return StoreError(StoreError::Code::saveFailed, errorText(query.lastError()));
     }

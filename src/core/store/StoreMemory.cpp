@@ -1,5 +1,7 @@
 #include "StoreMemory.h"
 
+#include <algorithm>
+
 const StoreMemory::Set& StoreMemory::set(const QString& name) const
 {
     static const Set none;
@@ -13,6 +15,12 @@ bool StoreMemory::contains(const QString& set, const QString& key) const
     return found != m_sets.cend() && found->contains(key);
 }
 
+qint64 StoreMemory::rowOf(const QString& set, const QString& key) const
+{
+    const auto found = m_rows.constFind(set);
+    return found == m_rows.cend() ? 0 : found->value(key);
+}
+
 void StoreMemory::put(const QString& set, const QString& key, const QByteArray& value)
 {
     Set& entries = m_sets[set];
@@ -20,7 +28,10 @@ void StoreMemory::put(const QString& set, const QString& key, const QByteArray& 
     if (found != entries.cend() && *found == value)
         return;
     entries.insert(key, value);
-    m_changed[set].insert(key);
+    qint64& row = m_rows[set][key];
+    if (row == 0)
+        row = ++m_lastRow;
+    m_changed.insert(row, {set, key});
 }
 
 void StoreMemory::remove(const QString& set, const QString& key)
@@ -28,19 +39,48 @@ void StoreMemory::remove(const QString& set, const QString& key)
     const auto found = m_sets.find(set);
     if (found == m_sets.end() || found->remove(key) == 0)
         return;
-    m_changed[set].insert(key);
+    m_changed.insert(m_rows[set].take(key), {set, key});
+}
+
+void StoreMemory::load(qint64 row, QByteArrayView set, const QString& key, const QByteArray& value)
+{
+    const SetRows found = loadingSet(set);
+    found.entries->insert(key, value);
+    qint64& known = (*found.rows)[key];
+    if (known != 0)
+        m_changed.insert(known, {QString::fromUtf8(set), key});
+    known = row;
+    m_lastRow = std::max(m_lastRow, row);
+}
+
+StoreMemory::SetRows StoreMemory::loadingSet(QByteArrayView name)
+{
+    for (const auto& [bytes, set] : m_loading) {
+        if (bytes == name)
+            return set;
+    }
+    const QString text = QString::fromUtf8(name);
+    const bool known = m_sets.contains(text) && m_rows.contains(text);
+    Set& entries = m_sets[text];
+    Rows& rows = m_rows[text];
+    // A new set may move the others.
+    if (!known)
+        m_loading.clear();
+    m_loading.emplace_back(name.toByteArray(), SetRows{&entries, &rows});
+    return m_loading.back().second;
 }
 
 std::vector<StoreMemory::Change> StoreMemory::changes() const
 {
     std::vector<Change> changes;
+    changes.reserve(size_t(m_changed.size()));
     for (auto it = m_changed.cbegin(); it != m_changed.cend(); ++it) {
-        const Set& entries = set(it.key());
-        for (const QString& key : *it) {
-            const auto found = entries.constFind(key);
-            changes.push_back(
-                {it.key(), key, found == entries.cend() ? std::nullopt : std::optional<QByteArray>(*found)});
-        }
+        const auto& [set, key] = it.value();
+        const bool held = rowOf(set, key) == it.key();
+        changes.push_back(
+            {it.key(), set, key, held ? std::optional<QByteArray>(this->set(set).value(key)) : std::nullopt});
     }
+    // In the order of the file, new rows last: a save of many entries fills pages one after the other.
+    std::sort(changes.begin(), changes.end(), [](const Change& a, const Change& b) { return a.row < b.row; });
     return changes;
 }

@@ -132,6 +132,59 @@ private slots:
         QCOMPARE(reopened(dir.path()), (StoreMemory::Set{{"a", "1"}}));
         QCOMPARE(TestStore::integrity(path), QStringLiteral("ok"));
     }
+
+    // A store whose memory was kept by set and key keeps its entries, and takes changes to them afterwards.
+    void entriesKeptByKeyStay()
+    {
+        QTemporaryDir dir;
+        const QString path = QDir(dir.path()).filePath(ModelContext::storeFileName);
+        QVERIFY(TestStore::open(dir.path()));
+        const QString tables = QStringLiteral("SELECT group_concat(name, ' ') FROM sqlite_schema WHERE type = 'table'");
+        const QString fresh = TestStore::sqlite(path, tables);
+        QCOMPARE(TestStore::sqlite(path,
+                     QStringLiteral("DROP TABLE \"Memory\"; CREATE TABLE \"Memory\" (\"set\" TEXT NOT NULL, \"key\" "
+                                    "TEXT NOT NULL, \"value\" BLOB NOT NULL, PRIMARY KEY (\"set\", \"key\")) WITHOUT "
+                                    "ROWID; INSERT INTO \"Memory\" VALUES ('notes', 'a', X'31'), ('notes', 'b', X''), "
+                                    "('other', 'a', X'32')")),
+            QString());
+        {
+            auto context = TestStore::open(dir.path());
+            QVERIFY(context);
+            QCOMPARE(context->memory(set), (StoreMemory::Set{{"a", "1"}, {"b", ""}}));
+            QCOMPARE(context->memory(QStringLiteral("other")), (StoreMemory::Set{{"a", "2"}}));
+            QCOMPARE(context->hasChanges(), false);
+            context->forget(set, QStringLiteral("a"));
+            context->remember(set, QStringLiteral("b"), QByteArray("3"));
+            context->remember(set, QStringLiteral("c"), QByteArray("4"));
+            QVERIFY(context->save());
+        }
+        QCOMPARE(reopened(dir.path()), (StoreMemory::Set{{"b", "3"}, {"c", "4"}}));
+        QCOMPARE(TestStore::sqlite(path, tables), fresh);
+        QCOMPARE(TestStore::integrity(path), QStringLiteral("ok"));
+    }
+
+    // An entry found twice in the file keeps its later value, and once forgotten does not come back.
+    void anEntryFoundTwiceIsForgottenWhole()
+    {
+        QTemporaryDir dir;
+        {
+            auto context = TestStore::open(dir.path());
+            context->remember(set, QStringLiteral("a"), QByteArray("1"));
+            QVERIFY(context->save());
+        }
+        const QString path = QDir(dir.path()).filePath(ModelContext::storeFileName);
+        QCOMPARE(
+            TestStore::sqlite(path,
+                QStringLiteral("INSERT INTO \"Memory\" (\"set\", \"key\", \"value\") VALUES ('notes', 'a', X'32')")),
+            QString());
+        {
+            auto context = TestStore::open(dir.path());
+            QCOMPARE(context->memory(set), (StoreMemory::Set{{"a", "2"}}));
+            context->forget(set, QStringLiteral("a"));
+            QVERIFY(context->save());
+        }
+        QCOMPARE(reopened(dir.path()), StoreMemory::Set());
+    }
 };
 
 QTEST_MAIN(TestLibraryMemory)
