@@ -1,6 +1,7 @@
 #include "GlobalSearch.h"
 
 #include "GlobalSearchRows.h"
+#include "GlobalSearchText.h"
 #include "RecordReaders.h"
 #include "VehicleList.h"
 #include "model/BillingDocument.h"
@@ -13,10 +14,10 @@
 #include "platform/Text.h"
 
 #include <QCollator>
+#include <QElapsedTimer>
 
 #include <algorithm>
 #include <array>
-#include <cstring>
 #include <optional>
 #include <string_view>
 
@@ -24,11 +25,17 @@ namespace GlobalSearch {
 
 namespace {
 
+using GlobalSearchText::asciiLower;
+using GlobalSearchText::isAsciiAlphanumeric;
+
 // The query's words: the first one is also tested as a prefix. The keys kept per record are UTF-8, where a
 // substring is found at the same places as in the text.
 struct Query {
     QString first;
     QString compactFirst;
+    // Whether the ranks kept with the candidates searched are the least they may have: their query's first word
+    // begins this one's, so a field that does not start with that word does not start with this one either.
+    bool ranksHold = false;
     std::vector<QByteArray> searchTokens;
     std::vector<QByteArray> compactTokens;
 };
@@ -39,16 +46,6 @@ bool foldedStartsWith(const QString& field, const Query& query)
     if (folded.startsWith(query.first))
         return true;
     return !query.compactFirst.isEmpty() && Text::compact(folded).startsWith(query.compactFirst);
-}
-
-char16_t asciiLower(char16_t unit)
-{
-    return unit >= u'A' && unit <= u'Z' ? char16_t(unit + (u'a' - u'A')) : unit;
-}
-
-bool isAsciiAlphanumeric(char16_t unit)
-{
-    return (unit >= u'a' && unit <= u'z') || (unit >= u'A' && unit <= u'Z') || (unit >= u'0' && unit <= u'9');
 }
 
 // Whether the folded field starts with the prefix (with only its letters and digits, for a compact prefix), told from
@@ -111,74 +108,23 @@ std::string_view viewOf(const QByteArray& bytes)
 
 using Kept = Narrowing::Kept;
 
-// The length of the UTF-8 sequence that starts with lead, and whether its scalar is kept in the compact form.
-int scalarAt(const char* at, const char* end, bool& kept)
-{
-    const auto lead = quint8(*at);
-    if (lead < 0x80) {
-        kept = isAsciiAlphanumeric(lead);
-        return 1;
-    }
-    const int length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
-    if (end - at < length) {
-        kept = false;
-        return int(end - at);
-    }
-    char32_t scalar = lead & (0x7F >> length);
-    for (int i = 1; i < length; ++i)
-        scalar = (scalar << 6) | (quint8(at[i]) & 0x3F);
-    kept = Text::keptInCompact(scalar);
-    return length;
-}
-
-// Whether the compact token (letters and digits only) follows from at on, the scalars that the compact form drops
-// being skipped.
-bool compactMatchAt(const char* at, const char* end, std::string_view token)
-{
-    size_t matched = 0;
-    while (matched < token.size() && at < end) {
-        bool kept = false;
-        const int length = scalarAt(at, end, kept);
-        if (kept) {
-            if (token.size() - matched < size_t(length) || std::memcmp(at, token.data() + matched, size_t(length)) != 0)
-                return false;
-            matched += size_t(length);
-        }
-        at += length;
-    }
-    return matched == token.size();
-}
-
-// Whether the compact form of the folded text (UTF-8) holds the compact token, read in place: a match starts at a
-// scalar that begins with the token's first byte, which is never a continuation byte.
-bool compactContains(std::string_view folded, std::string_view compactToken)
-{
-    if (compactToken.empty())
-        return true;
-    const char* at = folded.data();
-    const char* const end = at + folded.size();
-    while (at < end) {
-        const auto* found = static_cast<const char*>(std::memchr(at, compactToken.front(), size_t(end - at)));
-        if (!found)
-            return false;
-        if (compactMatchAt(found, end, compactToken))
-            return true;
-        at = found + 1;
-    }
-    return false;
-}
-
 // The compact form is kept for the vehicles (the vehicle list's keys); the others' is read from the folded text.
 bool compactContains(const Kept& kept, std::string_view compactToken)
 {
     if (!kept.keptCompact.empty())
         return kept.keptCompact.find(compactToken) != std::string_view::npos;
-    return compactContains(kept.search, compactToken);
+    return GlobalSearchText::compactContains(kept.search, compactToken);
 }
 
 bool matchesKeys(const Kept& kept, const Query& query)
 {
     for (size_t i = 0; i < query.searchTokens.size(); ++i) {
+        // A token found as it is is also found in the compact form, where the compact form is kept.
+        if (!kept.keptCompact.empty() && !query.compactTokens[i].isEmpty()) {
+            if (kept.keptCompact.find(viewOf(query.compactTokens[i])) == std::string_view::npos)
+                return false;
+            continue;
+        }
         if (kept.search.find(viewOf(query.searchTokens[i])) != std::string_view::npos)
             continue;
         if (query.compactTokens[i].isEmpty() || !compactContains(kept, viewOf(query.compactTokens[i])))
@@ -235,7 +181,6 @@ struct Candidate {
     int rank;
     qsizetype order;
     QString title;
-    QCollatorSortKey titleKey;
     Kind kind;
     const Record* record;
 };
@@ -253,13 +198,18 @@ public:
     // Whether a match of that rank could still enter.
     bool wants(int rank) const { return m_heap.size() < size_t(maxHits) || rank <= m_heap.front().rank; }
 
-    // The key by which titles are ordered: made once per title, it compares faster than the titles.
-    QCollatorSortKey titleKey(const QString& title) const { return m_collator.sortKey(title); }
-
-    void offer(int rank, Kind kind, quint32 position, const Record& record, QString title, QCollatorSortKey titleKey)
+    // Whether the record could still enter, matching at that rank, with its title when it is known: a longer query
+    // asks mostly about records whose titles a shorter one made, which are then told apart without being matched.
+    bool wants(int rank, Kind kind, const Narrowing::Kept& kept) const
     {
-        Candidate candidate{
-            rank, (qsizetype(kind) << 32) | qsizetype(position), std::move(title), std::move(titleKey), kind, &record};
+        if (m_heap.size() < size_t(maxHits) || rank != m_heap.front().rank || kept.title.isNull())
+            return wants(rank);
+        return less().before(rank, orderOf(kind, kept.position), kept.title, m_heap.front());
+    }
+
+    void offer(int rank, Kind kind, quint32 position, const Record& record, QString title)
+    {
+        Candidate candidate{rank, orderOf(kind, position), std::move(title), kind, &record};
         if (m_heap.size() < size_t(maxHits)) {
             m_heap.push_back(std::move(candidate));
             std::push_heap(m_heap.begin(), m_heap.end(), less());
@@ -278,19 +228,25 @@ public:
     }
 
 private:
+    static qsizetype orderOf(Kind kind, quint32 position) { return (qsizetype(kind) << 32) | qsizetype(position); }
+
     struct Less {
-        bool operator()(const Candidate& a, const Candidate& b) const
+        const QCollator* collator;
+        bool before(int rank, qsizetype order, const QString& title, const Candidate& other) const
         {
-            if (a.rank != b.rank)
-                return a.rank < b.rank;
-            const int byTitle = a.titleKey.compare(b.titleKey);
+            if (rank != other.rank)
+                return rank < other.rank;
+            int byTitle = GlobalSearchText::byFirstDifference(title, other.title);
+            if (byTitle == 0)
+                byTitle = collator->compare(title, other.title);
             if (byTitle != 0)
                 return byTitle < 0;
-            return a.order < b.order;
+            return order < other.order;
         }
+        bool operator()(const Candidate& a, const Candidate& b) const { return before(a.rank, a.order, a.title, b); }
     };
 
-    static Less less() { return {}; }
+    Less less() const { return {&m_collator}; }
 
     QCollator m_collator;
     std::vector<Candidate> m_heap;
@@ -361,17 +317,16 @@ int rankOf(Kind kind, const Record& record, const Query& query)
     return 4;
 }
 
-// The title and its key are made once per record for the searches that keep them.
+// The title is made once per record for the searches that keep it.
 void offer(Best& best, Kind kind, Kept& kept, const Query& query)
 {
     const int rank = rankOf(kind, *kept.record, query);
+    kept.rank = qint8(rank);
     if (!best.wants(rank))
         return;
     if (kept.title.isNull())
         kept.title = GlobalSearchRows::title(*kept.record);
-    if (!kept.titleKey)
-        kept.titleKey = best.titleKey(kept.title);
-    best.offer(rank, kind, kept.position, *kept.record, kept.title, *kept.titleKey);
+    best.offer(rank, kind, kept.position, *kept.record, kept.title);
 }
 
 // What a search made of a record.
@@ -386,7 +341,9 @@ template <class KeysOf> Seen see(Best& best, const Query& query, Kind kind, Kept
 {
     // The best rank a record of the kind may have.
     static constexpr int bestRank[] = {0, 0, 4, 0, 1};
-    if (!best.wants(bestRank[int(kind)]))
+    if (!query.ranksHold)
+        kept.rank = -1;
+    if (!best.wants(std::max(bestRank[int(kind)], int(kept.rank)), kind, kept))
         return Seen::kept;
     if (!kept.read) {
         const std::optional<SearchKeys> keys = keysOf(kind, *kept.record);
@@ -410,12 +367,21 @@ QList<Hit> hitsOf(const Best& best, HitRows* rows)
     return hits;
 }
 
+// A search that cannot read every text yet goes on in goes that stop after a while, so that the keys get in between;
+// the clock is looked at every so many records.
+constexpr size_t recordsPerLook = 256;
+constexpr qint64 goNanoseconds = 6'000'000;
+
 // A search over every record of a context that could not read them all yet: its best hits so far, and per kind, in
 // the store's order, the records whose texts were still being folded and the candidates found since among them.
 struct Unfinished {
+    struct Waiting {
+        const Record* record;
+        quint32 position;
+    };
     Query query;
     Best best;
-    std::array<std::vector<Kept>, 5> waiting;
+    std::array<std::vector<Waiting>, 5> waiting;
     std::array<std::vector<Kept>, 5> later;
 };
 
@@ -489,14 +455,13 @@ private:
     std::array<size_t, 5> m_cursors{};
 };
 
-// Tests the records of the list with see() and keeps in it, in their order, those for which keep(seen, kept) holds;
-// keep may move the others out.
+// Tests the records of the list with see() and keeps in it, in their order, those for which keep(seen) holds.
 template <class KeysOf, class Keep>
 void sift(std::vector<Kept>& list, Best& best, const Query& query, Kind kind, KeysOf& keysOf, Keep keep)
 {
     size_t kept = 0;
     for (size_t i = 0; i < list.size(); ++i) {
-        if (keep(see(best, query, kind, list[i], keysOf), list[i]) && kept++ != i)
+        if (keep(see(best, query, kind, list[i], keysOf)) && kept++ != i)
             list[kept - 1] = std::move(list[i]);
     }
     list.erase(list.begin() + qsizetype(kept), list.end());
@@ -569,13 +534,16 @@ QList<Hit> findIn(const QString& text, ModelContext& context, Narrowing* within,
     ContextTexts texts(context, !found);
     if (found)
         found->complete = texts.complete();
-    const std::optional<Query> query = queryOf(text);
+    std::optional<Query> query = queryOf(text);
     if (!query)
         return {};
+    if (found)
+        found->first = query->first;
     if (within) {
+        query->ranksHold = !within->first.isEmpty() && query->first.startsWith(within->first);
         Best best;
         for (size_t kind = 0; kind < within->candidates.size(); ++kind) {
-            sift(within->candidates[kind], best, *query, Kind(kind), texts, [found](Seen seen, const Kept&) {
+            sift(within->candidates[kind], best, *query, Kind(kind), texts, [found](Seen seen) {
                 if (seen == Seen::waiting && found)
                     found->complete = false;
                 return seen == Seen::kept;
@@ -589,15 +557,24 @@ QList<Hit> findIn(const QString& text, ModelContext& context, Narrowing* within,
     const auto unfinished = found && !found->complete ? std::make_shared<Unfinished>() : nullptr;
     Best local;
     Best& best = unfinished ? unfinished->best : local;
-    if (found) {
+    if (found && found->complete) {
         found->candidates[size_t(Kind::client)].reserve(size_t(context.fetchCount<Client>()));
         found->candidates[size_t(Kind::vehicle)].reserve(size_t(context.fetchCount<Vehicle>()));
         found->candidates[size_t(Kind::job)].reserve(size_t(context.fetchCount<Job>()));
         found->candidates[size_t(Kind::document)].reserve(size_t(context.fetchCount<BillingDocument>()));
         found->candidates[size_t(Kind::expense)].reserve(size_t(context.fetchCount<Expense>()));
     }
+    QElapsedTimer clock;
+    clock.start();
+    size_t walked = 0;
     const auto all = [&](Kind kind) {
         return [&, kind, position = quint32(0)](const Record& record) mutable {
+            if (unfinished && !found->moreReady && ++walked % recordsPerLook == 0)
+                found->moreReady = clock.nsecsElapsed() > goNanoseconds;
+            if (found && found->moreReady) {
+                unfinished->waiting[size_t(kind)].push_back({&record, position++});
+                return;
+            }
             Kept kept;
             kept.record = &record;
             kept.position = position++;
@@ -605,7 +582,7 @@ QList<Hit> findIn(const QString& text, ModelContext& context, Narrowing* within,
             if (seen == Seen::kept && found)
                 found->candidates[size_t(kind)].push_back(std::move(kept));
             else if (seen == Seen::waiting && unfinished)
-                unfinished->waiting[size_t(kind)].push_back(std::move(kept));
+                unfinished->waiting[size_t(kind)].push_back({&record, kept.position});
         };
     };
     context.forEach<Client>(all(Kind::client));
@@ -626,15 +603,33 @@ QList<Hit> resume(ModelContext& context, Narrowing& found, HitRows* rows)
     if (!search)
         return {};
     ContextTexts texts(context, false);
-    found.complete = texts.complete();
+    const bool allFolded = texts.complete();
+    QElapsedTimer clock;
+    clock.start();
+    found.moreReady = false;
     for (size_t kind = 0; kind < search->waiting.size(); ++kind) {
-        std::vector<Kept>& later = search->later[kind];
-        sift(search->waiting[kind], search->best, search->query, Kind(kind), texts, [&later](Seen seen, Kept& kept) {
+        std::vector<Unfinished::Waiting>& waiting = search->waiting[kind];
+        size_t still = 0;
+        for (size_t i = 0; i < waiting.size(); ++i) {
+            const Unfinished::Waiting record = waiting[i];
+            if (!found.moreReady && i % recordsPerLook == 0)
+                found.moreReady = clock.nsecsElapsed() > goNanoseconds;
+            if (found.moreReady) {
+                waiting[still++] = record;
+                continue;
+            }
+            Kept kept;
+            kept.record = record.record;
+            kept.position = record.position;
+            const Seen seen = see(search->best, search->query, Kind(kind), kept, texts);
             if (seen == Seen::kept)
-                later.push_back(std::move(kept));
-            return seen == Seen::waiting;
-        });
+                search->later[kind].push_back(std::move(kept));
+            else if (seen == Seen::waiting)
+                waiting[still++] = record;
+        }
+        waiting.resize(still);
     }
+    found.complete = allFolded && !found.moreReady;
     if (!found.complete)
         return hitsOf(search->best, rows);
     found.unfinished.reset();

@@ -3,14 +3,12 @@
 #include "RecordListModel.h"
 #include "model/Record.h"
 
-#include <QCollatorSortKey>
 #include <QList>
 #include <QString>
 #include <QStringList>
 
 #include <array>
 #include <memory>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -71,25 +69,29 @@ QList<Hit> find(const QString& query, ModelContext& context);
 // What a search over a context kept for the next, when the next query extends it.
 struct Narrowing {
     // A candidate and what the searches read of it: its folded text (UTF-8, seen in the context's keys, which stay
-    // as long as no record changes), the compact form where the keys keep one, and its title and the title's key once
-    // it could be a hit.
+    // as long as no record changes), the compact form where the keys keep one, and its title once it could be a hit.
     struct Kept {
         const Record* record = nullptr;
         std::string_view search;
         std::string_view keptCompact;
         QString title;
-        std::optional<QCollatorSortKey> titleKey;
         // Its place among the records of its kind in the store's order.
         quint32 position = 0;
+        // Its rank when it was last ranked, the least it may have while the first word grows; -1 when not known.
+        qint8 rank = -1;
         bool read = false;
     };
     // Per kind (clients, vehicles, jobs, documents, expenses), in the store's order, the records that matched and
     // those left untested as they could not enter the hits: the only ones a query that extends this one may match.
     std::array<std::vector<Kept>, 5> candidates;
+    // The first word of the query whose candidates these are.
+    QString first;
     // Whether every record's folded text could be read, none of them being still folded.
     bool complete = true;
     // A search over every record that is not complete, as resume() goes on with it; none once it is.
     std::shared_ptr<void> unfinished;
+    // Whether resume() stopped before it had searched every text that was ready, to go on at once.
+    bool moreReady = false;
 };
 
 // Whether every record that the tokens next match is also matched by the tokens previous (each of them found

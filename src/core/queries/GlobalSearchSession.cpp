@@ -16,7 +16,6 @@ GlobalSearchSession::GlobalSearchSession(ModelContext& context, QObject* parent)
     : QObject(parent), m_context(context), m_again(new QTimer(this))
 {
     m_again->setSingleShot(true);
-    m_again->setInterval(againPause);
     connect(m_again, &QTimer::timeout, this, &GlobalSearchSession::run);
     const auto forget = [this] {
         m_narrowing.reset();
@@ -53,7 +52,7 @@ void GlobalSearchSession::run()
         search(tokens);
     }
     if (!m_complete)
-        m_again->start();
+        m_again->start(m_unfinished && m_unfinished->moreReady ? 0 : againPause);
     emit hitsChanged();
 }
 

@@ -49,6 +49,8 @@ private slots:
         row("one letter at a time", {"d", "du", "dup", "dupont"});
         row("a word added", {"dupont", "dupont a", "dupont anne"});
         row("a word typed before", {"anne", "d anne", "du anne"});
+        // Clients ranked after others for "dupont" come first for "anne dupont".
+        row("a word typed before the one searched", {"dupont", "anne dupont", "anne dupont s"});
         // "-" is found as it is, "-d" also through the letters of the fields alone.
         row("punctuation, then a letter", {"-", "-d", "-da"});
         row("erased and typed again", {"dup", "du", "dé"});
