@@ -1,20 +1,20 @@
 #include "GlobalSearch.h"
 
+#include "GlobalSearchRows.h"
+#include "GlobalSearchText.h"
 #include "RecordReaders.h"
 #include "VehicleList.h"
 #include "model/BillingDocument.h"
 #include "model/Client.h"
 #include "model/DocumentKindLabel.h"
-#include "model/DocumentTotals.h"
 #include "model/Expense.h"
 #include "model/Job.h"
 #include "model/ModelContext.h"
 #include "model/Vehicle.h"
-#include "platform/Format.h"
-#include "platform/Money.h"
 #include "platform/Text.h"
 
 #include <QCollator>
+#include <QElapsedTimer>
 
 #include <algorithm>
 #include <array>
@@ -25,13 +25,17 @@ namespace GlobalSearch {
 
 namespace {
 
-const QString separator = QStringLiteral(" · ");
+using GlobalSearchText::asciiLower;
+using GlobalSearchText::isAsciiAlphanumeric;
 
 // The query's words: the first one is also tested as a prefix. The keys kept per record are UTF-8, where a
 // substring is found at the same places as in the text.
 struct Query {
     QString first;
     QString compactFirst;
+    // Whether the ranks kept with the candidates searched are the least they may have: their query's first word
+    // begins this one's, so a field that does not start with that word does not start with this one either.
+    bool ranksHold = false;
     std::vector<QByteArray> searchTokens;
     std::vector<QByteArray> compactTokens;
 };
@@ -42,16 +46,6 @@ bool foldedStartsWith(const QString& field, const Query& query)
     if (folded.startsWith(query.first))
         return true;
     return !query.compactFirst.isEmpty() && Text::compact(folded).startsWith(query.compactFirst);
-}
-
-char16_t asciiLower(char16_t unit)
-{
-    return unit >= u'A' && unit <= u'Z' ? char16_t(unit + (u'a' - u'A')) : unit;
-}
-
-bool isAsciiAlphanumeric(char16_t unit)
-{
-    return (unit >= u'a' && unit <= u'z') || (unit >= u'A' && unit <= u'Z') || (unit >= u'0' && unit <= u'9');
 }
 
 // Whether the folded field starts with the prefix (with only its letters and digits, for a compact prefix), told from
@@ -114,68 +108,29 @@ std::string_view viewOf(const QByteArray& bytes)
 
 using Kept = Narrowing::Kept;
 
-// The compact form of a folded text, which is UTF-8.
-std::string compactOf(std::string_view folded)
-{
-    std::string compact;
-    compact.reserve(folded.size());
-    const char* at = folded.data();
-    const char* const end = at + folded.size();
-    while (at < end) {
-        const auto lead = quint8(*at);
-        if (lead < 0x80) {
-            if (isAsciiAlphanumeric(lead))
-                compact.push_back(*at);
-            ++at;
-            continue;
-        }
-        const int length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
-        if (end - at < length)
-            break;
-        char32_t scalar = lead & (0x7F >> length);
-        for (int i = 1; i < length; ++i)
-            scalar = (scalar << 6) | (quint8(at[i]) & 0x3F);
-        if (Text::keptInCompact(scalar))
-            compact.append(at, size_t(length));
-        at += length;
-    }
-    return compact;
-}
-
-// Whether the compact form of the record's folded text holds the compact token. The compact form is kept for the
-// vehicles (the vehicle list's keys); for the others it is made from the folded text the first time a token needs it.
-bool compactContains(Kept& kept, std::string_view compactToken)
+// The compact form is kept for the vehicles (the vehicle list's keys); the others' is read from the folded text.
+bool compactContains(const Kept& kept, std::string_view compactToken)
 {
     if (!kept.keptCompact.empty())
         return kept.keptCompact.find(compactToken) != std::string_view::npos;
-    if (!kept.compactMade) {
-        kept.madeCompact = compactOf(kept.search);
-        kept.compactMade = true;
-    }
-    return kept.madeCompact.find(compactToken) != std::string::npos;
+    return GlobalSearchText::compactContains(kept.search, compactToken);
 }
 
-bool matchesKeys(Kept& kept, const Query& query)
+bool matchesKeys(const Kept& kept, const Query& query)
 {
     for (size_t i = 0; i < query.searchTokens.size(); ++i) {
+        // A token found as it is is also found in the compact form, where the compact form is kept.
+        if (!kept.keptCompact.empty() && !query.compactTokens[i].isEmpty()) {
+            if (kept.keptCompact.find(viewOf(query.compactTokens[i])) == std::string_view::npos)
+                return false;
+            continue;
+        }
         if (kept.search.find(viewOf(query.searchTokens[i])) != std::string_view::npos)
             continue;
         if (query.compactTokens[i].isEmpty() || !compactContains(kept, viewOf(query.compactTokens[i])))
             return false;
     }
     return true;
-}
-
-QString buyerLabel(const BillingDocument& document)
-{
-    const PartyInfo buyer = document.buyerInfo();
-    return buyer.company.isEmpty() ? buyer.name : buyer.company;
-}
-
-QString ownerName(const Vehicle* vehicle)
-{
-    const auto owner = vehicle ? vehicle->client() : nullptr;
-    return owner ? owner->fullName() : QString();
 }
 
 // The searched fields of each kind, joined as a match reads them. The vehicle's are the vehicle list's, which keeps
@@ -192,15 +147,15 @@ QString jobText(const Job& job)
     const auto vehicle = job.vehicle();
     return Text::joinPresent(
         {job.service(), job.stage(), job.tool(), job.notes(), vehicle ? vehicle->displayName() : QString(),
-            vehicle ? vehicle->plate() : QString(), ownerName(vehicle.get())},
+            vehicle ? vehicle->plate() : QString(), GlobalSearchRows::ownerName(vehicle.get())},
         QStringLiteral(" "));
 }
 
 QString documentText(const BillingDocument& document)
 {
-    return Text::joinPresent(
-        {document.number().value_or(QString()), documentKindLabel(document.kind()), buyerLabel(document),
-            document.vehicleLabel(), document.structuredReference().value_or(QString())},
+    return Text::joinPresent({document.number().value_or(QString()), documentKindLabel(document.kind()),
+                                 GlobalSearchRows::buyerLabel(document), document.vehicleLabel(),
+                                 document.structuredReference().value_or(QString())},
         QStringLiteral(" "));
 }
 
@@ -231,7 +186,7 @@ struct Candidate {
 };
 
 // The best maxHits matches seen so far, the worst of them on top of a heap, in the order of a stable sort by rank
-// and title: equal ones by their order of arrival.
+// and title: equal ones by kind, then in the store's order, whatever the order in which they were offered.
 class Best {
 public:
     // Titles are ordered as a Belgian reads them whatever the system's locale ("C" orders by code units).
@@ -243,9 +198,18 @@ public:
     // Whether a match of that rank could still enter.
     bool wants(int rank) const { return m_heap.size() < size_t(maxHits) || rank <= m_heap.front().rank; }
 
-    void offer(int rank, Kind kind, const Record& record, QString title)
+    // Whether the record could still enter, matching at that rank, with its title when it is known: a longer query
+    // asks mostly about records whose titles a shorter one made, which are then told apart without being matched.
+    bool wants(int rank, Kind kind, const Narrowing::Kept& kept) const
     {
-        Candidate candidate{rank, m_order++, std::move(title), kind, &record};
+        if (m_heap.size() < size_t(maxHits) || rank != m_heap.front().rank || kept.title.isNull())
+            return wants(rank);
+        return less().before(rank, orderOf(kind, kept.position), kept.title, m_heap.front());
+    }
+
+    void offer(int rank, Kind kind, quint32 position, const Record& record, QString title)
+    {
+        Candidate candidate{rank, orderOf(kind, position), std::move(title), kind, &record};
         if (m_heap.size() < size_t(maxHits)) {
             m_heap.push_back(std::move(candidate));
             std::push_heap(m_heap.begin(), m_heap.end(), less());
@@ -256,118 +220,54 @@ public:
         }
     }
 
-    std::vector<Candidate> sorted()
+    std::vector<Candidate> sorted() const
     {
-        std::sort_heap(m_heap.begin(), m_heap.end(), less());
-        return std::move(m_heap);
+        std::vector<Candidate> sorted = m_heap;
+        std::sort_heap(sorted.begin(), sorted.end(), less());
+        return sorted;
     }
 
 private:
+    static qsizetype orderOf(Kind kind, quint32 position) { return (qsizetype(kind) << 32) | qsizetype(position); }
+
     struct Less {
         const QCollator* collator;
-        bool operator()(const Candidate& a, const Candidate& b) const
+        bool before(int rank, qsizetype order, const QString& title, const Candidate& other) const
         {
-            if (a.rank != b.rank)
-                return a.rank < b.rank;
-            const int byTitle = collator->compare(a.title, b.title);
+            if (rank != other.rank)
+                return rank < other.rank;
+            int byTitle = GlobalSearchText::byFirstDifference(title, other.title);
+            if (byTitle == 0)
+                byTitle = collator->compare(title, other.title);
             if (byTitle != 0)
                 return byTitle < 0;
-            return a.order < b.order;
+            return order < other.order;
         }
+        bool operator()(const Candidate& a, const Candidate& b) const { return before(a.rank, a.order, a.title, b); }
     };
 
     Less less() const { return {&m_collator}; }
 
     QCollator m_collator;
     std::vector<Candidate> m_heap;
-    qsizetype m_order = 0;
 };
 
-QString vehicleTitle(const Vehicle& vehicle)
+// A record's row is made once for the searches that keep the rows (its dates and amounts cost more than the
+// search); only its rank depends on the query.
+Hit rowOf(const Candidate& candidate, HitRows* rows)
 {
-    QString title = vehicle.displayName();
-    if (!vehicle.plate().isEmpty())
-        title += separator + vehicle.plate().toUpper();
-    return title;
-}
-
-QString jobTitle(const Job& job)
-{
-    const auto vehicle = job.vehicle();
-    return job.title() + QStringLiteral(" — ") + (vehicle ? vehicle->displayName() : QStringLiteral("—"));
-}
-
-QString documentTitle(const BillingDocument& document)
-{
-    return documentKindLabel(document.kind()) + u' ' + document.number().value_or(QStringLiteral("(brouillon)"));
-}
-
-QString expenseTitle(const Expense& expense)
-{
-    return expense.supplier().isEmpty() ? QStringLiteral("Dépense") : expense.supplier();
-}
-
-Hit clientHit(const std::shared_ptr<Client>& client, int rank, const QString& title)
-{
-    QStringList details;
-    for (const QString& detail : {client->company(), client->phone(), client->email(), client->city()}) {
-        if (!detail.isEmpty() && detail != title)
-            details.append(detail);
-    }
-    return {u'c' + client->uuid(), QStringLiteral("person.fill"), title, details.join(separator),
-        QStringLiteral("Client"), rank, client};
-}
-
-Hit vehicleHit(const std::shared_ptr<Vehicle>& vehicle, int rank, const QString& title)
-{
-    const QString vin = vehicle->vin().isEmpty() ? QString() : QStringLiteral("VIN ") + vehicle->vin();
-    return {u'v' + vehicle->uuid(), QStringLiteral("car.fill"), title,
-        Text::joinPresent({ownerName(vehicle.get()), vehicle->engine(), vin}, separator), QStringLiteral("Véhicule"),
-        rank, vehicle};
-}
-
-Hit jobHit(const std::shared_ptr<Job>& job, int rank, const QString& title)
-{
-    return {u'j' + job->uuid(), QStringLiteral("bolt.fill"), title,
-        Text::joinPresent(
-            {Format::date(job->date(), false), ownerName(job->vehicle().get()), job->status()}, separator),
-        QStringLiteral("Intervention"), rank, job};
-}
-
-Hit documentHit(const std::shared_ptr<BillingDocument>& document, int rank, const QString& title)
-{
-    const QString kindLabel = documentKindLabel(document->kind());
-    const DocumentTotals totals(document->lines(), document->vatMode());
-    const QString subtitle = buyerLabel(*document) + separator + Money::format(totals.netCents + totals.vatCents())
-        + separator + Format::date(document->issueDate().value_or(document->createdAt()), false);
-    return {u'd' + document->uuid(), QStringLiteral("doc.text.fill"), title, subtitle, kindLabel, rank, document};
-}
-
-Hit expenseHit(const std::shared_ptr<Expense>& expense, int rank, const QString& title)
-{
-    return {u'e' + expense->uuid(), QStringLiteral("building.columns.fill"), title,
-        Text::joinPresent(
-            {Format::date(expense->date(), false), expense->details(), Money::format(expense->grossCents())},
-            separator),
-        QStringLiteral("Dépense"), rank, expense};
-}
-
-Hit hitOf(const Candidate& candidate)
-{
-    const auto record = std::const_pointer_cast<Record>(candidate.record->shared_from_this());
-    switch (candidate.kind) {
-    case Kind::client:
-        return clientHit(std::static_pointer_cast<Client>(record), candidate.rank, candidate.title);
-    case Kind::vehicle:
-        return vehicleHit(std::static_pointer_cast<Vehicle>(record), candidate.rank, candidate.title);
-    case Kind::job:
-        return jobHit(std::static_pointer_cast<Job>(record), candidate.rank, candidate.title);
-    case Kind::document:
-        return documentHit(std::static_pointer_cast<BillingDocument>(record), candidate.rank, candidate.title);
-    case Kind::expense:
-        return expenseHit(std::static_pointer_cast<Expense>(record), candidate.rank, candidate.title);
-    }
-    return {};
+    if (!rows)
+        return GlobalSearchRows::hit(*candidate.record, candidate.rank, candidate.title);
+    // The rows of records typed past are seldom shown again: the map is not left to grow with every query.
+    constexpr size_t keptRows = 4096;
+    if (rows->size() >= keptRows)
+        rows->clear();
+    const auto [at, made] = rows->try_emplace(candidate.record);
+    if (made)
+        at->second = GlobalSearchRows::hit(*candidate.record, candidate.rank, candidate.title);
+    Hit hit = at->second;
+    hit.rank = candidate.rank;
+    return hit;
 }
 
 Query queryOf(const QStringList& tokens)
@@ -417,68 +317,73 @@ int rankOf(Kind kind, const Record& record, const Query& query)
     return 4;
 }
 
-QString titleOf(Kind kind, const Record& record)
-{
-    switch (kind) {
-    case Kind::client:
-        return static_cast<const Client&>(record).fullName();
-    case Kind::vehicle:
-        return vehicleTitle(static_cast<const Vehicle&>(record));
-    case Kind::job:
-        return jobTitle(static_cast<const Job&>(record));
-    case Kind::document:
-        return documentTitle(static_cast<const BillingDocument&>(record));
-    case Kind::expense:
-        return expenseTitle(static_cast<const Expense&>(record));
-    }
-    return {};
-}
-
 // The title is made once per record for the searches that keep it.
 void offer(Best& best, Kind kind, Kept& kept, const Query& query)
 {
     const int rank = rankOf(kind, *kept.record, query);
+    kept.rank = qint8(rank);
     if (!best.wants(rank))
         return;
     if (kept.title.isNull())
-        kept.title = titleOf(kind, *kept.record);
-    best.offer(rank, kind, *kept.record, kept.title);
+        kept.title = GlobalSearchRows::title(*kept.record);
+    best.offer(rank, kind, kept.position, *kept.record, kept.title);
 }
 
-// The walk over the five kinds: walk(each) calls each(kind, kept) for every record of a kind, kind after kind, which
-// says whether a longer query may match the record: it matched, or it was left untested as no better hit could come
-// from it. keysOf(kind, record) gives the folded searched text of a record not read yet, none while it is still being
-// folded; found->complete, when given, says whether that happened.
-template <class Walk, class KeysOf>
-QList<Hit> findWith(const Query& query, Walk walk, KeysOf keysOf, Narrowing* found = nullptr)
+// What a search made of a record.
+enum class Seen {
+    dropped, // it did not match
+    kept, // a longer query may match it: it matched, or it was left untested as no better hit could come from it
+    waiting, // its folded text is still being made
+};
+
+// keysOf(kind, record) gives the folded searched text of a record not read yet, none while it is still being folded.
+template <class KeysOf> Seen see(Best& best, const Query& query, Kind kind, Kept& kept, KeysOf& keysOf)
 {
-    Best best;
-    walk([&](Kind kind, Kept& kept) {
-        // The best rank a record of the kind may have.
-        static constexpr int bestRank[] = {0, 0, 4, 0, 1};
-        const bool tested = best.wants(bestRank[int(kind)]);
-        if (tested && !kept.read) {
-            const std::optional<SearchKeys> keys = keysOf(kind, *kept.record);
-            if (!keys) {
-                if (found)
-                    found->complete = false;
-                return false;
-            }
-            kept.search = keys->search;
-            kept.keptCompact = keys->compact;
-            kept.read = true;
-        }
-        if (tested && !matchesKeys(kept, query))
-            return false;
-        if (tested)
-            offer(best, kind, kept, query);
-        return true;
-    });
+    // The best rank a record of the kind may have.
+    static constexpr int bestRank[] = {0, 0, 4, 0, 1};
+    if (!query.ranksHold)
+        kept.rank = -1;
+    if (!best.wants(std::max(bestRank[int(kind)], int(kept.rank)), kind, kept))
+        return Seen::kept;
+    if (!kept.read) {
+        const std::optional<SearchKeys> keys = keysOf(kind, *kept.record);
+        if (!keys)
+            return Seen::waiting;
+        kept.search = keys->search;
+        kept.keptCompact = keys->compact;
+        kept.read = true;
+    }
+    if (!matchesKeys(kept, query))
+        return Seen::dropped;
+    offer(best, kind, kept, query);
+    return Seen::kept;
+}
+
+QList<Hit> hitsOf(const Best& best, HitRows* rows)
+{
     QList<Hit> hits;
     for (const Candidate& candidate : best.sorted())
-        hits.append(hitOf(candidate));
+        hits.append(rowOf(candidate, rows));
     return hits;
 }
+
+// A search that cannot read every text yet goes on in goes that stop after a while, so that the keys get in between;
+// the clock is looked at every so many records.
+constexpr size_t recordsPerLook = 256;
+constexpr qint64 goNanoseconds = 6'000'000;
+
+// A search over every record of a context that could not read them all yet: its best hits so far, and per kind, in
+// the store's order, the records whose texts were still being folded and the candidates found since among them.
+struct Unfinished {
+    struct Waiting {
+        const Record* record;
+        quint32 position;
+    };
+    Query query;
+    Best best;
+    std::array<std::vector<Waiting>, 5> waiting;
+    std::array<std::vector<Kept>, 5> later;
+};
 
 QString searchedText(Kind kind, const Record& record)
 {
@@ -495,6 +400,71 @@ QString searchedText(Kind kind, const Record& record)
         return expenseText(static_cast<const Expense&>(record));
     }
     return {};
+}
+
+// The folded searched texts of a context's records, read kind after kind, each kind in the store's order as the blocks
+// were made. When waiting, every text is taken in first; otherwise those still being folded are none.
+class ContextTexts {
+public:
+    ContextTexts(ModelContext& context, bool wait)
+    {
+        const std::vector<RecordListModel::Setup> setups = keySetups();
+        const auto cacheOf = [&](Kind kind, const RecordListModel::Setup& setup) {
+            RecordKeyCache& cache = RecordKeyCache::of(context, setup.sharedKeys, setup.type, setup.readers);
+            if (wait)
+                cache.awaitSearchKeys();
+            m_keysMade[size_t(kind)] = wait || cache.takeSearchKeysIfMade();
+            m_caches[size_t(kind)] = &cache;
+        };
+        cacheOf(Kind::client, setups.at(0));
+        cacheOf(Kind::vehicle, VehicleList::setup());
+        cacheOf(Kind::job, setups.at(1));
+        cacheOf(Kind::document, setups.at(2));
+        cacheOf(Kind::expense, setups.at(3));
+    }
+
+    // Whether every record's text can be read, none of them being still folded.
+    bool complete() const
+    {
+        return std::all_of(m_keysMade.begin(), m_keysMade.end(), [](bool made) {
+            return made;
+        }) && std::all_of(m_caches.begin(), m_caches.end(), [](const RecordKeyCache* c) { return c->blockComplete(); });
+    }
+
+    std::optional<SearchKeys> operator()(Kind kind, const Record& record)
+    {
+        RecordKeyCache& cache = *m_caches[size_t(kind)];
+        const RecordKeyCache::BlockText block = cache.blockText(record, m_cursors[size_t(kind)]);
+        if (block.status == RecordKeyCache::BlockText::kept)
+            return SearchKeys{block.text, {}};
+        if (block.status == RecordKeyCache::BlockText::pending)
+            return std::nullopt;
+        RecordKeyCache::Keys& keys = cache.keys(record);
+        if (!keys.hasSearch) {
+            // Its keys may be among those the workers are still making.
+            if (!m_keysMade[size_t(kind)])
+                return std::nullopt;
+            RecordKeyCache::makeSearchKeys(searchedText(kind, record), kind == Kind::vehicle, keys);
+        }
+        return viewOf(keys);
+    }
+
+private:
+    std::array<RecordKeyCache*, 5> m_caches{};
+    std::array<bool, 5> m_keysMade{};
+    std::array<size_t, 5> m_cursors{};
+};
+
+// Tests the records of the list with see() and keeps in it, in their order, those for which keep(seen) holds.
+template <class KeysOf, class Keep>
+void sift(std::vector<Kept>& list, Best& best, const Query& query, Kind kind, KeysOf& keysOf, Keep keep)
+{
+    size_t kept = 0;
+    for (size_t i = 0; i < list.size(); ++i) {
+        if (keep(see(best, query, kind, list[i], keysOf)) && kept++ != i)
+            list[kept - 1] = std::move(list[i]);
+    }
+    list.erase(list.begin() + qsizetype(kept), list.end());
 }
 
 } // namespace
@@ -530,25 +500,26 @@ QList<Hit> find(const QString& text, const Records& records)
     const std::optional<Query> query = queryOf(text);
     if (!query)
         return {};
-    const auto walk = [&records](const auto& each) {
-        const auto all = [&each](Kind kind, const auto& list) {
-            for (const auto& record : list) {
-                Kept kept;
-                kept.record = record.get();
-                (void)each(kind, kept);
-            }
-        };
-        all(Kind::client, records.clients);
-        all(Kind::vehicle, records.vehicles);
-        all(Kind::job, records.jobs);
-        all(Kind::document, records.documents);
-        all(Kind::expense, records.expenses);
-    };
+    Best best;
     RecordKeyCache::Keys keys;
-    return findWith(*query, walk, [&keys](Kind kind, const Record& record) {
+    const auto keysOf = [&keys](Kind kind, const Record& record) {
         RecordKeyCache::makeSearchKeys(searchedText(kind, record), false, keys);
         return std::optional(viewOf(keys));
-    });
+    };
+    const auto all = [&](Kind kind, const auto& list) {
+        for (qsizetype i = 0; i < list.size(); ++i) {
+            Kept kept;
+            kept.record = list.at(i).get();
+            kept.position = quint32(i);
+            (void)see(best, *query, kind, kept, keysOf);
+        }
+    };
+    all(Kind::client, records.clients);
+    all(Kind::vehicle, records.vehicles);
+    all(Kind::job, records.jobs);
+    all(Kind::document, records.documents);
+    all(Kind::expense, records.expenses);
+    return hitsOf(best, nullptr);
 }
 
 QList<Hit> find(const QString& text, ModelContext& context)
@@ -556,93 +527,122 @@ QList<Hit> find(const QString& text, ModelContext& context)
     return findIn(text, context, nullptr, nullptr);
 }
 
-QList<Hit> findIn(const QString& text, ModelContext& context, Narrowing* within, Narrowing* found)
+QList<Hit> findIn(const QString& text, ModelContext& context, Narrowing* within, Narrowing* found, HitRows* rows)
 {
     // Waiting for every folded text: taken in at the first search, which a panel that waits runs with its empty query
     // as it opens, rather than at the first key.
-    const bool wait = !found;
-    const std::vector<RecordListModel::Setup> setups = keySetups();
-    std::array<RecordKeyCache*, 5> caches{};
-    std::array<bool, 5> keysMade{};
-    const auto cacheOf = [&](Kind kind, const RecordListModel::Setup& setup) {
-        RecordKeyCache& cache = RecordKeyCache::of(context, setup.sharedKeys, setup.type, setup.readers);
-        if (wait)
-            cache.awaitSearchKeys();
-        keysMade[size_t(kind)] = wait || cache.takeSearchKeysIfMade();
-        caches[size_t(kind)] = &cache;
-    };
-    cacheOf(Kind::client, setups.at(0));
-    cacheOf(Kind::vehicle, VehicleList::setup());
-    cacheOf(Kind::job, setups.at(1));
-    cacheOf(Kind::document, setups.at(2));
-    cacheOf(Kind::expense, setups.at(3));
-    // Records left untested may be among those still being folded, too.
-    if (found) {
-        found->complete = std::all_of(keysMade.begin(), keysMade.end(), [](bool made) { return made; })
-            && std::all_of(caches.begin(), caches.end(), [](const RecordKeyCache* c) { return c->blockComplete(); });
-    }
-    const std::optional<Query> query = queryOf(text);
+    ContextTexts texts(context, !found);
+    if (found)
+        found->complete = texts.complete();
+    std::optional<Query> query = queryOf(text);
     if (!query)
         return {};
-    // The candidates of a narrowed search stay in place, the others moving up over them. Those of a search that cannot
-    // read every text are of no use to the next.
-    Narrowing* const collect = found && found->complete && !within ? found : nullptr;
-    if (collect) {
-        collect->candidates[size_t(Kind::client)].reserve(size_t(context.fetchCount<Client>()));
-        collect->candidates[size_t(Kind::vehicle)].reserve(size_t(context.fetchCount<Vehicle>()));
-        collect->candidates[size_t(Kind::job)].reserve(size_t(context.fetchCount<Job>()));
-        collect->candidates[size_t(Kind::document)].reserve(size_t(context.fetchCount<BillingDocument>()));
-        collect->candidates[size_t(Kind::expense)].reserve(size_t(context.fetchCount<Expense>()));
+    if (found)
+        found->first = query->first;
+    if (within) {
+        query->ranksHold = !within->first.isEmpty() && query->first.startsWith(within->first);
+        Best best;
+        for (size_t kind = 0; kind < within->candidates.size(); ++kind) {
+            sift(within->candidates[kind], best, *query, Kind(kind), texts, [found](Seen seen) {
+                if (seen == Seen::waiting && found)
+                    found->complete = false;
+                return seen == Seen::kept;
+            });
+        }
+        if (found)
+            found->candidates = std::move(within->candidates);
+        return hitsOf(best, rows);
     }
-    const auto walk = [&context, within, collect](const auto& each) {
-        if (within) {
-            for (size_t kind = 0; kind < within->candidates.size(); ++kind) {
-                std::vector<Kept>& list = within->candidates[kind];
-                size_t kept = 0;
-                for (size_t i = 0; i < list.size(); ++i) {
-                    if (each(Kind(kind), list[i]) && kept++ != i)
-                        list[kept - 1] = std::move(list[i]);
-                }
-                list.erase(list.begin() + qsizetype(kept), list.end());
+    // A search that cannot read every text yet is kept for resume().
+    const auto unfinished = found && !found->complete ? std::make_shared<Unfinished>() : nullptr;
+    Best local;
+    Best& best = unfinished ? unfinished->best : local;
+    if (found && found->complete) {
+        found->candidates[size_t(Kind::client)].reserve(size_t(context.fetchCount<Client>()));
+        found->candidates[size_t(Kind::vehicle)].reserve(size_t(context.fetchCount<Vehicle>()));
+        found->candidates[size_t(Kind::job)].reserve(size_t(context.fetchCount<Job>()));
+        found->candidates[size_t(Kind::document)].reserve(size_t(context.fetchCount<BillingDocument>()));
+        found->candidates[size_t(Kind::expense)].reserve(size_t(context.fetchCount<Expense>()));
+    }
+    QElapsedTimer clock;
+    clock.start();
+    size_t walked = 0;
+    const auto all = [&](Kind kind) {
+        return [&, kind, position = quint32(0)](const Record& record) mutable {
+            if (unfinished && !found->moreReady && ++walked % recordsPerLook == 0)
+                found->moreReady = clock.nsecsElapsed() > goNanoseconds;
+            if (found && found->moreReady) {
+                unfinished->waiting[size_t(kind)].push_back({&record, position++});
+                return;
             }
-            return;
-        }
-        const auto all = [&each, collect](Kind kind) {
-            return [&each, collect, kind](const Record& record) {
-                Kept kept;
-                kept.record = &record;
-                if (each(kind, kept) && collect)
-                    collect->candidates[size_t(kind)].push_back(std::move(kept));
-            };
+            Kept kept;
+            kept.record = &record;
+            kept.position = position++;
+            const Seen seen = see(best, *query, kind, kept, texts);
+            if (seen == Seen::kept && found)
+                found->candidates[size_t(kind)].push_back(std::move(kept));
+            else if (seen == Seen::waiting && unfinished)
+                unfinished->waiting[size_t(kind)].push_back({&record, kept.position});
         };
-        context.forEach<Client>(all(Kind::client));
-        context.forEach<Vehicle>(all(Kind::vehicle));
-        context.forEach<Job>(all(Kind::job));
-        context.forEach<BillingDocument>(all(Kind::document));
-        context.forEach<Expense>(all(Kind::expense));
     };
-    // The walk goes kind after kind, each in the store's order, as the blocks were made.
-    std::array<size_t, 5> cursors{};
-    const auto keysOf = [&](Kind kind, const Record& record) -> std::optional<SearchKeys> {
-        RecordKeyCache& cache = *caches[size_t(kind)];
-        const RecordKeyCache::BlockText block = cache.blockText(record, cursors[size_t(kind)]);
-        if (block.status == RecordKeyCache::BlockText::kept)
-            return SearchKeys{block.text, {}};
-        if (block.status == RecordKeyCache::BlockText::pending)
-            return std::nullopt;
-        RecordKeyCache::Keys& keys = cache.keys(record);
-        if (!keys.hasSearch) {
-            // Its keys may be among those the workers are still making.
-            if (!keysMade[size_t(kind)])
-                return std::nullopt;
-            RecordKeyCache::makeSearchKeys(searchedText(kind, record), kind == Kind::vehicle, keys);
+    context.forEach<Client>(all(Kind::client));
+    context.forEach<Vehicle>(all(Kind::vehicle));
+    context.forEach<Job>(all(Kind::job));
+    context.forEach<BillingDocument>(all(Kind::document));
+    context.forEach<Expense>(all(Kind::expense));
+    if (unfinished) {
+        unfinished->query = *query;
+        found->unfinished = unfinished;
+    }
+    return hitsOf(best, rows);
+}
+
+QList<Hit> resume(ModelContext& context, Narrowing& found, HitRows* rows)
+{
+    const auto search = std::static_pointer_cast<Unfinished>(found.unfinished);
+    if (!search)
+        return {};
+    ContextTexts texts(context, false);
+    const bool allFolded = texts.complete();
+    QElapsedTimer clock;
+    clock.start();
+    found.moreReady = false;
+    for (size_t kind = 0; kind < search->waiting.size(); ++kind) {
+        std::vector<Unfinished::Waiting>& waiting = search->waiting[kind];
+        size_t still = 0;
+        for (size_t i = 0; i < waiting.size(); ++i) {
+            const Unfinished::Waiting record = waiting[i];
+            if (!found.moreReady && i % recordsPerLook == 0)
+                found.moreReady = clock.nsecsElapsed() > goNanoseconds;
+            if (found.moreReady) {
+                waiting[still++] = record;
+                continue;
+            }
+            Kept kept;
+            kept.record = record.record;
+            kept.position = record.position;
+            const Seen seen = see(search->best, search->query, Kind(kind), kept, texts);
+            if (seen == Seen::kept)
+                search->later[kind].push_back(std::move(kept));
+            else if (seen == Seen::waiting)
+                waiting[still++] = record;
         }
-        return viewOf(keys);
-    };
-    QList<Hit> hits = findWith(*query, walk, keysOf, found);
-    if (within && found)
-        found->candidates = std::move(within->candidates);
-    return hits;
+        waiting.resize(still);
+    }
+    found.complete = allFolded && !found.moreReady;
+    if (!found.complete)
+        return hitsOf(search->best, rows);
+    found.unfinished.reset();
+    for (size_t kind = 0; kind < found.candidates.size(); ++kind) {
+        std::vector<Kept>& candidates = found.candidates[kind];
+        std::vector<Kept>& later = search->later[kind];
+        const auto before = qsizetype(candidates.size());
+        candidates.insert(
+            candidates.end(), std::make_move_iterator(later.begin()), std::make_move_iterator(later.end()));
+        std::inplace_merge(candidates.begin(), candidates.begin() + before, candidates.end(),
+            [](const Kept& a, const Kept& b) { return a.position < b.position; });
+    }
+    return hitsOf(search->best, rows);
 }
 
 std::vector<RecordListModel::Setup> keySetups()

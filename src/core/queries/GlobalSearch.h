@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 class BillingDocument;
@@ -68,22 +69,29 @@ QList<Hit> find(const QString& query, ModelContext& context);
 // What a search over a context kept for the next, when the next query extends it.
 struct Narrowing {
     // A candidate and what the searches read of it: its folded text (UTF-8, seen in the context's keys, which stay
-    // as long as no record changes), the compact form made from it once a token needed it, and its title once it
-    // could be a hit.
+    // as long as no record changes), the compact form where the keys keep one, and its title once it could be a hit.
     struct Kept {
         const Record* record = nullptr;
         std::string_view search;
         std::string_view keptCompact;
-        std::string madeCompact;
         QString title;
+        // Its place among the records of its kind in the store's order.
+        quint32 position = 0;
+        // Its rank when it was last ranked, the least it may have while the first word grows; -1 when not known.
+        qint8 rank = -1;
         bool read = false;
-        bool compactMade = false;
     };
     // Per kind (clients, vehicles, jobs, documents, expenses), in the store's order, the records that matched and
     // those left untested as they could not enter the hits: the only ones a query that extends this one may match.
     std::array<std::vector<Kept>, 5> candidates;
+    // The first word of the query whose candidates these are.
+    QString first;
     // Whether every record's folded text could be read, none of them being still folded.
     bool complete = true;
+    // A search over every record that is not complete, as resume() goes on with it; none once it is.
+    std::shared_ptr<void> unfinished;
+    // Whether resume() stopped before it had searched every text that was ready, to go on at once.
+    bool moreReady = false;
 };
 
 // Whether every record that the tokens next match is also matched by the tokens previous (each of them found
@@ -95,7 +103,16 @@ bool narrows(const QStringList& next, const QStringList& previous);
 // waiting: the records whose folded text is still being made ahead are left out (found->complete is then false).
 // found, when given, gets what a query that extends this one needs; without it, the search waits for every folded
 // text.
-QList<Hit> findIn(const QString& query, ModelContext& context, Narrowing* within, Narrowing* found);
+// rows, when given, keeps the hits' rows made for records (rank aside) for the next searches, which may be handed
+// them as long as no record changed.
+using HitRows = std::unordered_map<const Record*, Hit>;
+QList<Hit> findIn(
+    const QString& query, ModelContext& context, Narrowing* within, Narrowing* found, HitRows* rows = nullptr);
+
+// Goes on with the search that left found not complete, over the records whose texts were still being folded then,
+// without waiting: the hits are those findIn() would give now, and found is left as findIn() would leave it (its
+// candidates complete once every text was read). The records must not have changed since.
+QList<Hit> resume(ModelContext& context, Narrowing& found, HitRows* rows = nullptr);
 
 // What RecordListModel::makeKeysAhead makes the search's keys from, besides the vehicle list's, which the search
 // shares.

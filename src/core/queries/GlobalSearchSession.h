@@ -10,9 +10,10 @@ class ModelContext;
 class QTimer;
 
 // The global search as a panel runs it while the user types. A query is answered at once from the folded texts that
-// are ready, and answered again as the texts still being folded come in, until every record was searched; nothing
-// waits for the workers. A query that extends the last complete one (a letter typed at the end of a word, another
-// word) looks only among that one's candidates; a change of any record makes the next search look at every record.
+// are ready, and answered again as the texts still being folded come in, searching only those, until every record was
+// searched; nothing waits for the workers. A query that extends the last complete one (a letter typed at the end of a
+// word, another word) looks only among that one's candidates; a change of any record makes the next search look at
+// every record.
 class GlobalSearchSession final : public QObject {
     Q_OBJECT
 
@@ -32,6 +33,7 @@ signals:
 
 private:
     void run();
+    void search(const QStringList& tokens);
 
     ModelContext& m_context;
     QString m_query;
@@ -40,5 +42,9 @@ private:
     // The candidates of the last complete search, and the tokens of its query.
     std::optional<GlobalSearch::Narrowing> m_narrowing;
     QStringList m_narrowingTokens;
+    // The search of the query while texts are still being folded, gone on with as they come in.
+    std::optional<GlobalSearch::Narrowing> m_unfinished;
+    // The rows of the records found since the last change of any record.
+    GlobalSearch::HitRows m_rows;
     QTimer* m_again;
 };

@@ -188,30 +188,50 @@ QString SearchSheet::hintText() const
 void SearchSheet::showHits()
 {
     m_hits = m_search ? m_search->hits() : QList<GlobalSearch::Hit>();
-    m_hint = GlobalSearch::hint(m_field->text(), m_hits.size());
+    const QString hint = GlobalSearch::hint(m_field->text(), m_hits.size());
+    // As many rows as before are filled again in place: rows made anew cost the list a layout and a repaint of every
+    // row, where a row filled with its own texts again changes nothing.
+    if (hint == m_hint && m_rows->count() == int(m_hits.size()) + (hint.isEmpty() ? 0 : 1)) {
+        for (int index = 0; index < m_hits.size(); ++index)
+            fillRow(m_rows->item(index + (hint.isEmpty() ? 0 : 1)), index);
+    } else {
+        makeRows(hint);
+    }
+    select(m_selected);
+}
+
+void SearchSheet::makeRows(const QString& hint)
+{
+    m_hint = hint;
     m_rows->clear();
     if (!m_hint.isEmpty()) {
         auto* item = new QListWidgetItem(m_rows);
         item->setFlags(Qt::NoItemFlags);
         // The row's widget shows the words; the item carries them for assistive technology.
         item->setData(Qt::AccessibleTextRole, m_hint);
-        auto* hint = KitLabel::make(m_hint, Fonts::font(12), Theme::textMuted(), nullptr);
-        hint->setObjectName(QStringLiteral("hint"));
-        hint->setContentsMargins(10, 10, 10, 10);
-        hint->setWordWrap(true);
-        item->setSizeHint(hint->sizeHint());
-        m_rows->setItemWidget(item, hint);
+        auto* label = KitLabel::make(m_hint, Fonts::font(12), Theme::textMuted(), nullptr);
+        label->setObjectName(QStringLiteral("hint"));
+        label->setContentsMargins(10, 10, 10, 10);
+        label->setWordWrap(true);
+        item->setSizeHint(label->sizeHint());
+        m_rows->setItemWidget(item, label);
     }
     for (int index = 0; index < m_hits.size(); ++index) {
-        const GlobalSearch::Hit& hit = m_hits.at(index);
-        auto* item = new QListWidgetItem(hit.title, m_rows);
-        item->setData(indexRole, index);
-        item->setData(subtitleRole, hit.subtitle);
-        item->setData(kindRole, hit.kind.toUpper());
-        item->setData(iconRole, hit.icon);
-        item->setData(Qt::AccessibleDescriptionRole, Text::joinPresent({hit.subtitle, hit.kind}, QStringLiteral(", ")));
+        auto* item = new QListWidgetItem;
+        fillRow(item, index);
+        m_rows->addItem(item);
     }
-    select(m_selected);
+}
+
+void SearchSheet::fillRow(QListWidgetItem* item, int index)
+{
+    const GlobalSearch::Hit& hit = m_hits.at(index);
+    item->setText(hit.title);
+    item->setData(indexRole, index);
+    item->setData(subtitleRole, hit.subtitle);
+    item->setData(kindRole, hit.kind.toUpper());
+    item->setData(iconRole, hit.icon);
+    item->setData(Qt::AccessibleDescriptionRole, Text::joinPresent({hit.subtitle, hit.kind}, QStringLiteral(", ")));
 }
 
 void SearchSheet::select(int row)

@@ -9,6 +9,7 @@ class Navigator;
 class QLabel;
 class QLineEdit;
 class QListWidget;
+class QListWidgetItem;
 
 // The global search panel: one field over every client, vehicle, job, billing document and expense of the
 // library, at most 40 ranked hits, ↑ ↓ to choose (wrapping), Return or a click to open the hit in its section
@@ -38,6 +39,8 @@ protected:
 
 private:
     void showHits();
+    void makeRows(const QString& hint);
+    void fillRow(QListWidgetItem* item, int index);
     void select(int row);
     void openHit(int index);
 

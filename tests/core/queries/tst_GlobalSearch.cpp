@@ -93,6 +93,12 @@ private slots:
         QTest::newRow("a tab is a token") << person << "\t" << false;
         QTest::newRow("a tab found") << QStringList{"a\tb"} << "\t" << true;
         QTest::newRow("no-break space stays in the token") << QStringList{"1 000"} << "1\u00A0000" << true;
+        QTest::newRow("without separators, a letter beyond ASCII and a dropped quote")
+            << QStringList{"Cœur d’Or"} << "cœurdor" << true;
+        QTest::newRow("without separators, found after a false start")
+            << QStringList{"0470 12", "0470 13"} << "047013" << true;
+        QTest::newRow("without separators, cut by the end") << QStringList{"ab-c"} << "abcd" << false;
+        QTest::newRow("without separators, another letter between") << QStringList{"ab-x-c"} << "abc" << false;
     }
     void matching()
     {

@@ -60,6 +60,7 @@ private slots:
         QTest::newRow("across two fields") << "dpfstage";
         QTest::newRow("across a character folding keeps") << "urdo";
         QTest::newRow("few matches") << "vf1d000";
+        QTest::newRow("beyond ASCII, without separators") << "cœurdo";
     }
 
     // Many matches tie on rank and title; the first forty and their order are those of a stable sort of every match,

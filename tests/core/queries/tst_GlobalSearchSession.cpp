@@ -49,6 +49,8 @@ private slots:
         row("one letter at a time", {"d", "du", "dup", "dupont"});
         row("a word added", {"dupont", "dupont a", "dupont anne"});
         row("a word typed before", {"anne", "d anne", "du anne"});
+        // Clients ranked after others for "dupont" come first for "anne dupont".
+        row("a word typed before the one searched", {"dupont", "anne dupont", "anne dupont s"});
         // "-" is found as it is, "-d" also through the letters of the fields alone.
         row("punctuation, then a letter", {"-", "-d", "-da"});
         row("erased and typed again", {"dup", "du", "dé"});
@@ -99,6 +101,26 @@ private slots:
         QTRY_VERIFY(session.complete());
         QVERIFY(answers.count() > 1);
         QCOMPARE(session.hits(), reference(query, m_records));
+    }
+
+    // The rows shown follow the records they show: a vehicle and its jobs found before and after their owner is
+    // renamed show the new name.
+    void rowsFollowTheRecords()
+    {
+        ModelContext& context = m_library->context();
+        makeKeysAhead(context);
+        const auto vehicle = m_records.vehicles.at(1);
+        const QString query = vehicle->plate();
+        GlobalSearchSession session(context);
+        session.setQuery(query);
+        QTRY_VERIFY(session.complete());
+        QCOMPARE(session.hits(), reference(query, m_records));
+        vehicle->client()->setLastName(QStringLiteral("Zola"));
+        QTRY_COMPARE(session.hits(), reference(query, m_records));
+        const auto vehicleRow = std::find_if(
+            session.hits().begin(), session.hits().end(), [&vehicle](const Hit& hit) { return hit.record == vehicle; });
+        QVERIFY(vehicleRow != session.hits().end());
+        QVERIFY(vehicleRow->subtitle.contains(QStringLiteral("Zola")));
     }
 
 private:

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+
+#include <string_view>
+
+// How the global search reads its folded texts and orders its titles, where Qt's own functions would cost too much.
+namespace GlobalSearchText {
+
+// The unit lower-cased when it is an ASCII capital, else as it is.
+char16_t asciiLower(char16_t unit);
+
+// Whether the unit is an ASCII letter or digit.
+bool isAsciiAlphanumeric(char16_t unit);
+
+// Whether the compact form of the folded text (UTF-8), which keeps only its letters and digits, holds the compact
+// token, read in place.
+bool compactContains(std::string_view folded, std::string_view compactToken);
+
+// The order of two titles as the collator of the search gives it, where their first difference tells it (-1 or 1),
+// else 0.
+int byFirstDifference(const QString& a, const QString& b);
+
+} // namespace GlobalSearchText
