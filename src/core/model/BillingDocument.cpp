@@ -25,7 +25,7 @@ BillingDocument::BillingDocument(DocumentKind kind)
     : m_kindRaw(rawText(kind)), m_statusRaw(rawText(DocumentStatus::draft)), m_createdAt(QDateTime::currentDateTime()),
       m_vatModeRaw(rawText(VatMode::standard))
 {
-    m_uuid = UuidText::make();
+    m_uuid = StoredUuid(UuidText::make());
 }
 
 BillingDocument::BillingDocument(StoredRow)

@@ -14,7 +14,7 @@ TuneFile::TuneFile(
     : m_kindRaw(rawText(kind)), m_originalName(originalName), m_storedPath(storedPath), m_size(size), m_sha256(sha256),
       m_addedAt(QDateTime::currentDateTime())
 {
-    m_uuid = UuidText::make();
+    m_uuid = StoredUuid(UuidText::make());
 }
 
 TuneFile::TuneFile(StoredRow)

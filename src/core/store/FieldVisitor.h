@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DigestText.h"
+#include "StoredUuid.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -93,6 +94,7 @@ public:
     virtual void field(const char* name, std::optional<QDateTime>& value) = 0;
     virtual void field(const char* name, QMap<QString, qint64>& value) = 0;
     virtual void field(const char* name, DigestText& value) = 0; // a text column
+    virtual void field(const char* name, StoredUuid& value) = 0; // a text column
     virtual void field(const char* name, const BlobField& value) = 0;
 
     // A structured value kept whole: write gives its bytes, read takes it back from them (nothing when they do not

@@ -119,8 +119,18 @@ public:
             value = DigestText();
             return;
         }
-        const auto* utf8 = reinterpret_cast<const char*>(sqlite3_column_text(m_statement, m_column));
-        value = DigestText::fromUtf8(std::string_view(utf8, size_t(sqlite3_column_bytes(m_statement, m_column))));
+        value = DigestText::fromUtf8(cellText(m_column));
+    }
+    void field(const char*, StoredUuid& value) override
+    {
+        if (!isNull(m_column + 1)) {
+            if (auto uuid = StoredUuid::fromUtf8(cellText(m_column + 1))) {
+                ++m_column;
+                value = std::move(*uuid);
+                return;
+            }
+        }
+        value = StoredUuid(text());
     }
     void field(const char*, std::optional<QString>& value) override
     {
@@ -171,7 +181,13 @@ public:
     }
 
 private:
-    bool isNull() const { return sqlite3_column_type(m_statement, m_column) == SQLITE_NULL; }
+    bool isNull() const { return isNull(m_column); }
+    bool isNull(int column) const { return sqlite3_column_type(m_statement, column) == SQLITE_NULL; }
+    std::string_view cellText(int column) const
+    {
+        const auto* utf8 = reinterpret_cast<const char*>(sqlite3_column_text(m_statement, column));
+        return std::string_view(utf8, size_t(sqlite3_column_bytes(m_statement, column)));
+    }
     qint64 integer() { return sqlite3_column_int64(m_statement, ++m_column); }
     double real() { return sqlite3_column_double(m_statement, ++m_column); }
     QByteArrayView blob()
@@ -185,8 +201,7 @@ private:
         ++m_column;
         if (isNull())
             return QString();
-        const auto* utf8 = reinterpret_cast<const char*>(sqlite3_column_text(m_statement, m_column));
-        const std::string_view view(utf8, size_t(sqlite3_column_bytes(m_statement, m_column)));
+        const std::string_view view = cellText(m_column);
         // A digest often comes twice in one row (a file and the copy the server holds): one string is enough.
         for (const auto& [earlier, made] : m_rowTexts) {
             if (earlier == view)
@@ -224,6 +239,7 @@ public:
 
     void field(const char*, QString&) override { }
     void field(const char*, DigestText&) override { }
+    void field(const char*, StoredUuid&) override { }
     void field(const char*, std::optional<QString>&) override { }
     void field(const char*, qint64&) override { }
     void field(const char*, std::optional<qint64>&) override { }
