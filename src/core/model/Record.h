@@ -53,7 +53,7 @@ public:
 
     // The identity towards the server and across stores. Plain data: two records may share it.
     QString uuid() const { return m_uuid.text(); }
-    void setUuid(const QString& value) { assign(m_uuid, StoredUuid(value)); }
+    void setUuid(const QString& value);
 
     template <class T> std::shared_ptr<T> as() { return std::dynamic_pointer_cast<T>(shared_from_this()); }
 
@@ -86,6 +86,9 @@ protected:
             localTime(*date);
         return date;
     }
+
+    // Called before the uuid takes another value, for what a record derives from it.
+    virtual void uuidChanging() { }
 
     void markChanged(); // a stored column changed: written at the next save
     void notifyChanged(); // only a list of linked records changed: nothing to write, but observers refresh

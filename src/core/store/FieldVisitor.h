@@ -83,6 +83,9 @@ class FieldVisitor {
 public:
     virtual ~FieldVisitor() = default;
 
+    // False for a visitor that only follows the links: a row need not make the values it holds in another form.
+    virtual bool takesValues() const { return true; }
+
     virtual void field(const char* name, QString& value) = 0;
     virtual void field(const char* name, std::optional<QString>& value) = 0;
     virtual void field(const char* name, qint64& value) = 0;

@@ -237,6 +237,7 @@ public:
     {
     }
 
+    bool takesValues() const override { return false; }
     void field(const char*, QString&) override { }
     void field(const char*, DigestText&) override { }
     void field(const char*, StoredUuid&) override { }
