@@ -4,6 +4,7 @@
 #include "RecordArena.h"
 #include "StoreBlob.h"
 #include "TextPool.h"
+#include "platform/FreedMemory.h"
 
 #include <QtConcurrent>
 
@@ -422,5 +423,9 @@ std::optional<StoreError> StoreLoader::load(sqlite3* handle, const StoreSchema& 
         for (size_t k = starts[i]; k < end; ++k)
             table[k]->visitFields(attacher);
     }
+    // What the reading made beside the records (the pools of texts, the rows' link ids) lies freed in the heaps of the
+    // worker threads, where the program's own thread never allocates: those pages go back to the system.
+    contents.clear();
+    FreedMemory::giveBack();
     return std::nullopt;
 }

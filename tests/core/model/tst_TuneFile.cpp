@@ -16,8 +16,8 @@ std::shared_ptr<TuneFile> fileAt(const QString& name, const QString& path)
     return file;
 }
 
-std::shared_ptr<TuneFile> savedAndReopened(const std::shared_ptr<TuneFile>& file, const QTemporaryDir& dir,
-    std::unique_ptr<ModelContext>& reopened)
+std::shared_ptr<TuneFile> savedAndReopened(
+    const std::shared_ptr<TuneFile>& file, const QTemporaryDir& dir, std::unique_ptr<ModelContext>& reopened)
 {
     {
         auto context = TestStore::open(dir.path());
@@ -40,11 +40,14 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("path");
         QTest::newRow("own folder") << QStringLiteral("EDC17 ori.bin") << fileUuid + QStringLiteral("/EDC17 ori.bin");
-        QTest::newRow("own folder, other name") << QStringLiteral("EDC17 ori.bin") << fileUuid + QStringLiteral("/ori.bin");
+        QTest::newRow("own folder, other name")
+            << QStringLiteral("EDC17 ori.bin") << fileUuid + QStringLiteral("/ori.bin");
         QTest::newRow("own folder, name in other case")
             << QStringLiteral("EDC17 ori.bin") << fileUuid + QStringLiteral("/edc17 ori.bin");
-        QTest::newRow("folder in lower case") << QStringLiteral("a.bin") << fileUuid.toLower() + QStringLiteral("/a.bin");
-        QTest::newRow("other folder") << QStringLiteral("a.bin") << QStringLiteral("depenses/") + fileUuid + QStringLiteral("/a.bin");
+        QTest::newRow("folder in lower case")
+            << QStringLiteral("a.bin") << fileUuid.toLower() + QStringLiteral("/a.bin");
+        QTest::newRow("other folder") << QStringLiteral("a.bin")
+                                      << QStringLiteral("depenses/") + fileUuid + QStringLiteral("/a.bin");
         QTest::newRow("no folder") << QStringLiteral("a.bin") << QStringLiteral("a.bin");
         QTest::newRow("name with a line break and accents")
             << QStringLiteral("Lecture\r\nd’origine é.bin") << fileUuid + QStringLiteral("/Lecture\r\nd’origine é.bin");
@@ -65,8 +68,10 @@ private slots:
         QCOMPARE(file->storedPath(), path);
         QCOMPARE(file->storedPath().isNull(), path.isNull());
         QCOMPARE(file->originalName(), name);
-        const QString written = path.isNull() ? QStringLiteral("NULL") : QString::fromLatin1(path.toUtf8().toHex().toUpper());
-        QCOMPARE(TestStore::sqlite(context->filePath(), QStringLiteral("SELECT iif(storedPath IS NULL, 'NULL', hex(storedPath)) FROM TuneFile")),
+        const QString written
+            = path.isNull() ? QStringLiteral("NULL") : QString::fromLatin1(path.toUtf8().toHex().toUpper());
+        QCOMPARE(TestStore::sqlite(context->filePath(),
+                     QStringLiteral("SELECT iif(storedPath IS NULL, 'NULL', hex(storedPath)) FROM TuneFile")),
             written);
     }
 
