@@ -25,7 +25,7 @@ BillingDocument::BillingDocument(DocumentKind kind)
     : m_kindRaw(rawText(kind)), m_statusRaw(rawText(DocumentStatus::draft)), m_createdAt(QDateTime::currentDateTime()),
       m_vatModeRaw(rawText(VatMode::standard))
 {
-    m_uuid = UuidText::make();
+    m_uuid = StoredUuid(UuidText::make());
 }
 
 BillingDocument::BillingDocument(StoredRow)
@@ -64,7 +64,7 @@ std::shared_ptr<const BillingDocument> BillingDocument::detachedCopy() const
     copy->m_creditedCents = m_creditedCents;
     copy->m_reminderCount = m_reminderCount;
     copy->m_lastReminderAt = lastReminderAt();
-    copy->m_buyer = buyerInfo();
+    copy->m_buyer = std::make_shared<const std::optional<PartyInfo>>(buyerInfo());
     copy->m_seller = m_seller;
     copy->m_vehicleLabel = m_vehicleLabel;
     copy->m_structuredReference = m_structuredReference;
@@ -76,8 +76,34 @@ std::shared_ptr<const BillingDocument> BillingDocument::detachedCopy() const
     return copy;
 }
 
+const BillingDocument::HeldParty& BillingDocument::noParty()
+{
+    static const HeldParty none = std::make_shared<const std::optional<PartyInfo>>();
+    return none;
+}
+
+BillingDocument::HeldParty BillingDocument::held(std::optional<PartyInfo> party, HeldParty& last)
+{
+    if (!party)
+        return noParty();
+    if (!last || **last != *party)
+        last = std::make_shared<const std::optional<PartyInfo>>(std::move(party));
+    return last;
+}
+
+void BillingDocument::setParty(HeldParty& member, const std::optional<PartyInfo>& value)
+{
+    if (*member == value)
+        return;
+    member = std::make_shared<const std::optional<PartyInfo>>(value);
+    markChanged();
+}
+
 void BillingDocument::visitFields(FieldVisitor& visitor)
 {
+    const bool takesValues = visitor.takesValues();
+    std::optional<PartyInfo> buyer = takesValues ? *m_buyer : std::nullopt;
+    std::optional<PartyInfo> seller = takesValues ? *m_seller : std::nullopt;
     // The visitor may read the fields from the store or a pulled record.
     m_figures.reset();
     visitor.field("uuid", m_uuid);
@@ -103,14 +129,22 @@ void BillingDocument::visitFields(FieldVisitor& visitor)
     visitor.field("creditedCents", m_creditedCents);
     visitor.field("reminderCount", m_reminderCount);
     visitor.field("lastReminderAt", m_lastReminderAt);
-    visitor.blob("buyer", m_buyer, &PartyInfo::toBlob, PartyInfo::fromBlob);
-    visitor.blob("seller", m_seller, &PartyInfo::toBlob, PartyInfo::fromBlob);
+    visitor.blob("buyer", buyer, &PartyInfo::toBlob, PartyInfo::fromBlob);
+    visitor.blob("seller", seller, &PartyInfo::toBlob, PartyInfo::fromBlob);
     visitor.field("vehicleLabel", m_vehicleLabel);
     visitor.field("structuredReference", m_structuredReference);
     visitor.field("relatedUUID", m_relatedUUID);
     visitor.field("relatedNumber", m_relatedNumber);
     visitor.field("relatedDate", m_relatedDate);
     visitLink<ClientDocuments>(visitor, "client", *this);
+    if (!takesValues)
+        return;
+    thread_local HeldParty lastBuyer;
+    thread_local HeldParty lastSeller;
+    if (*m_buyer != buyer)
+        m_buyer = held(std::move(buyer), lastBuyer);
+    if (*m_seller != seller)
+        m_seller = held(std::move(seller), lastSeller);
 }
 
 void BillingDocument::forEachLinked(const std::function<void(Record&)>& action)
@@ -182,8 +216,8 @@ qint64 BillingDocument::dueCents() const
 
 PartyInfo BillingDocument::buyerInfo() const
 {
-    if (m_buyer)
-        return *m_buyer;
+    if (*m_buyer)
+        return **m_buyer;
     if (const auto owner = client())
         return PartyInfo::fromClient(*owner);
     return PartyInfo();

@@ -88,10 +88,10 @@ public:
     const std::optional<QDateTime>& lastReminderAt() const { return localTime(m_lastReminderAt); }
     void setLastReminderAt(const std::optional<QDateTime>& value) { assign(m_lastReminderAt, value); }
     // Snapshots taken at validation.
-    const std::optional<PartyInfo>& buyer() const { return m_buyer; }
-    void setBuyer(const std::optional<PartyInfo>& value) { assign(m_buyer, value); }
-    const std::optional<PartyInfo>& seller() const { return m_seller; }
-    void setSeller(const std::optional<PartyInfo>& value) { assign(m_seller, value); }
+    const std::optional<PartyInfo>& buyer() const { return *m_buyer; }
+    void setBuyer(const std::optional<PartyInfo>& value) { setParty(m_buyer, value); }
+    const std::optional<PartyInfo>& seller() const { return *m_seller; }
+    void setSeller(const std::optional<PartyInfo>& value) { setParty(m_seller, value); }
     const QString& vehicleLabel() const { return m_vehicleLabel; }
     void setVehicleLabel(const QString& value) { assign(m_vehicleLabel, value); }
     const std::optional<QString>& structuredReference() const { return m_structuredReference; }
@@ -142,6 +142,14 @@ private:
     struct Detached { };
     explicit BillingDocument(Detached);
 
+    // A party as the document holds it: never changed in place, so that documents naming the same party (the seller,
+    // the same on most of them) share one.
+    using HeldParty = std::shared_ptr<const std::optional<PartyInfo>>;
+    static const HeldParty& noParty();
+    // The party, shared with the last one this thread held through the same last when they are equal.
+    static HeldParty held(std::optional<PartyInfo> party, HeldParty& last);
+    void setParty(HeldParty& member, const std::optional<PartyInfo>& value);
+
     void visitFields(FieldVisitor& visitor) override;
     void forEachLinked(const std::function<void(Record&)>& action) override;
     void collectCascade(std::vector<std::shared_ptr<Record>>&) override { }
@@ -168,8 +176,8 @@ private:
     qint64 m_creditedCents = 0;
     qint64 m_reminderCount = 0;
     mutable std::optional<QDateTime> m_lastReminderAt;
-    std::optional<PartyInfo> m_buyer;
-    std::optional<PartyInfo> m_seller;
+    HeldParty m_buyer = noParty();
+    HeldParty m_seller = noParty();
     QString m_vehicleLabel;
     std::optional<QString> m_structuredReference;
     std::optional<QString> m_relatedUUID;

@@ -12,7 +12,7 @@ BillingSettings::BillingSettings()
       m_quoteFooter(QStringLiteral("Devis gratuit et sans engagement. Prix établis sur la base des informations "
                                    "fournies ; tout travail supplémentaire fera l’objet d’un accord préalable."))
 {
-    m_uuid = UuidText::make();
+    m_uuid = StoredUuid(UuidText::make());
 }
 
 BillingSettings::BillingSettings(StoredRow)

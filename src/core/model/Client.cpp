@@ -24,7 +24,7 @@ QString firstCharacter(const QString& text)
 
 Client::Client() : m_country(QStringLiteral("Belgique")), m_createdAt(QDateTime::currentDateTime())
 {
-    m_uuid = UuidText::make();
+    m_uuid = StoredUuid(UuidText::make());
 }
 
 Client::Client(StoredRow)

@@ -8,7 +8,7 @@ Expense::Expense()
     : m_date(QDate::currentDate().startOfDay()), m_categoryRaw(rawText(ExpenseCategory::services)),
       m_createdAt(QDateTime::currentDateTime())
 {
-    m_uuid = UuidText::make();
+    m_uuid = StoredUuid(UuidText::make());
 }
 
 Expense::Expense(StoredRow)
@@ -61,5 +61,5 @@ bool Expense::hasReceipt() const
 
 QString Expense::receiptPath() const
 {
-    return QStringLiteral("depenses/") + m_uuid + u'/' + m_receiptName;
+    return QStringLiteral("depenses/") + uuid() + u'/' + m_receiptName;
 }

@@ -13,7 +13,7 @@ Job::Job()
       m_stage(QStringLiteral("Stage 1")), m_status(rawText(JobStatus::planned)), m_tool(QStringLiteral("—")),
       m_readMethod(QStringLiteral("OBD"))
 {
-    m_uuid = UuidText::make();
+    m_uuid = StoredUuid(UuidText::make());
 }
 
 Job::Job(StoredRow)

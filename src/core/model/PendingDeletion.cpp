@@ -5,7 +5,7 @@
 PendingDeletion::PendingDeletion(const QString& kind, const QString& uuid)
     : m_kind(kind), m_createdAt(QDateTime::currentDateTime())
 {
-    m_uuid = uuid;
+    m_uuid = StoredUuid(uuid);
 }
 
 PendingDeletion::PendingDeletion(StoredRow)

@@ -74,6 +74,16 @@ void Record::assign(std::optional<QDateTime>& member, const std::optional<QDateT
     assign<std::optional<QDateTime>>(member, value ? std::optional(localForm(*value)) : std::nullopt);
 }
 
+void Record::setUuid(const QString& value)
+{
+    const StoredUuid uuid(value);
+    if (uuid == m_uuid)
+        return;
+    uuidChanging();
+    m_uuid = uuid;
+    markChanged();
+}
+
 void Record::markChanged()
 {
     if (m_context)

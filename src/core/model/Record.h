@@ -1,6 +1,7 @@
 #pragma once
 
 #include "store/DigestText.h"
+#include "store/StoredUuid.h"
 #include "store/TableRow.h"
 
 #include <QDateTime>
@@ -51,8 +52,8 @@ public:
     bool isDeleted() const { return m_deleted; }
 
     // The identity towards the server and across stores. Plain data: two records may share it.
-    const QString& uuid() const { return m_uuid; }
-    void setUuid(const QString& value) { assign(m_uuid, value); }
+    QString uuid() const { return m_uuid.text(); }
+    void setUuid(const QString& value);
 
     template <class T> std::shared_ptr<T> as() { return std::dynamic_pointer_cast<T>(shared_from_this()); }
 
@@ -86,6 +87,9 @@ protected:
         return date;
     }
 
+    // Called before the uuid takes another value, for what a record derives from it.
+    virtual void uuidChanging() { }
+
     void markChanged(); // a stored column changed: written at the next save
     void notifyChanged(); // only a list of linked records changed: nothing to write, but observers refresh
 
@@ -97,7 +101,7 @@ protected:
     virtual void collectCascade(std::vector<std::shared_ptr<Record>>& into) = 0;
     virtual void detachLinks() = 0;
 
-    QString m_uuid;
+    StoredUuid m_uuid;
 
 private:
     friend class ModelContext;

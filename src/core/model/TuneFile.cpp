@@ -11,10 +11,11 @@
 
 TuneFile::TuneFile(
     FileKind kind, const QString& originalName, const QString& storedPath, qint64 size, const QString& sha256)
-    : m_kindRaw(rawText(kind)), m_originalName(originalName), m_storedPath(storedPath), m_size(size), m_sha256(sha256),
+    : m_kindRaw(rawText(kind)), m_originalName(originalName), m_size(size), m_sha256(sha256),
       m_addedAt(QDateTime::currentDateTime())
 {
-    m_uuid = UuidText::make();
+    m_uuid = StoredUuid(UuidText::make());
+    holdStoredPath(storedPath);
 }
 
 TuneFile::TuneFile(StoredRow)
@@ -31,11 +32,52 @@ void TuneFile::setSha256(const QString& value)
     assign(m_sha256, digest);
 }
 
+void TuneFile::setOriginalName(const QString& value)
+{
+    if (value == m_originalName)
+        return;
+    spellOutStoredPath();
+    assign(m_originalName, value);
+}
+
+void TuneFile::setStoredPath(const QString& value)
+{
+    if (value == storedPath())
+        return;
+    holdStoredPath(value);
+    markChanged();
+}
+
+void TuneFile::uuidChanging()
+{
+    spellOutStoredPath();
+}
+
+void TuneFile::holdStoredPath(const QString& path)
+{
+    const QString uuid = this->uuid();
+    m_pathInOwnFolder = path.size() == uuid.size() + 1 + m_originalName.size() && path.startsWith(uuid)
+        && path.at(uuid.size()) == u'/' && path.endsWith(m_originalName);
+    m_storedPath = m_pathInOwnFolder ? QString() : path;
+}
+
+// The path stays as it is while the uuid or the name it was made of changes.
+void TuneFile::spellOutStoredPath()
+{
+    if (!m_pathInOwnFolder)
+        return;
+    m_storedPath = storedPath();
+    m_pathInOwnFolder = false;
+}
+
 void TuneFile::visitFields(FieldVisitor& visitor)
 {
+    // The path is read before the uuid and the name it may be made of: it is held once the row is read.
+    const bool takesPath = visitor.takesValues();
+    QString path = takesPath ? storedPath() : QString();
     visitor.field("kindRaw", m_kindRaw);
     visitor.field("originalName", m_originalName);
-    visitor.field("storedPath", m_storedPath);
+    visitor.field("storedPath", path);
     visitor.field("size", m_size);
     visitor.field("sha256", m_sha256);
     visitor.field("addedAt", m_addedAt);
@@ -45,6 +87,8 @@ void TuneFile::visitFields(FieldVisitor& visitor)
     visitor.field("uploadedSha", m_uploadedSha);
     visitLink<JobFiles>(visitor, "job", *this);
     visitLink<VehicleFiles>(visitor, "vehicle", *this);
+    if (takesPath)
+        holdStoredPath(path);
 }
 
 void TuneFile::forEachLinked(const std::function<void(Record&)>& action)

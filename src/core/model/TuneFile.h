@@ -25,10 +25,10 @@ public:
     const QString& kindRaw() const { return m_kindRaw; }
     void setKindRaw(const QString& value) { assign(m_kindRaw, value); }
     const QString& originalName() const { return m_originalName; }
-    void setOriginalName(const QString& value) { assign(m_originalName, value); }
+    void setOriginalName(const QString& value);
     // Relative to the library's "Files" folder: the file's own folder, "/", the file name.
-    const QString& storedPath() const { return m_storedPath; }
-    void setStoredPath(const QString& value) { assign(m_storedPath, value); }
+    QString storedPath() const { return m_pathInOwnFolder ? uuid() + u'/' + m_originalName : m_storedPath; }
+    void setStoredPath(const QString& value);
     qint64 size() const { return m_size; }
     void setSize(qint64 value) { assign(m_size, value); }
     QString sha256() const { return m_sha256.text(); }
@@ -63,6 +63,9 @@ private:
     friend struct VehicleFiles;
 
     void visitFields(FieldVisitor& visitor) override;
+    void uuidChanging() override;
+    void holdStoredPath(const QString& path);
+    void spellOutStoredPath();
     void forEachLinked(const std::function<void(Record&)>& action) override;
     void collectCascade(std::vector<std::shared_ptr<Record>>& into) override;
     void detachLinks() override;
@@ -77,4 +80,7 @@ private:
     DigestText m_uploadedSha;
     std::weak_ptr<Job> m_job;
     std::weak_ptr<Vehicle> m_vehicle;
+    // Most files lie in a folder named after their uuid, under their original name: their path is then made when
+    // it is read, not held (a hundred bytes for each of a busy library's hundreds of thousands of files).
+    bool m_pathInOwnFolder = false;
 };

@@ -13,7 +13,7 @@
 Vehicle::Vehicle()
     : m_fuel(QStringLiteral("Diesel")), m_gearbox(QStringLiteral("Manuelle")), m_createdAt(QDateTime::currentDateTime())
 {
-    m_uuid = UuidText::make();
+    m_uuid = StoredUuid(UuidText::make());
 }
 
 Vehicle::Vehicle(StoredRow)

@@ -1,30 +1,14 @@
 #include "DigestText.h"
 
+#include "HexDigits.h"
+
 #include <QHash>
 
 namespace {
 
 constexpr int hexLength = 64;
 
-// The value of each lower-case hexadecimal digit; 0x10 for every other character.
-constexpr std::array<unsigned char, 256> digitValues = [] {
-    std::array<unsigned char, 256> values{};
-    values.fill(0x10);
-    for (int c = '0'; c <= '9'; ++c)
-        values[size_t(c)] = static_cast<unsigned char>(c - '0');
-    for (int c = 'a'; c <= 'f'; ++c)
-        values[size_t(c)] = static_cast<unsigned char>(c - 'a' + 10);
-    return values;
-}();
-
-unsigned value(char c)
-{
-    return digitValues[static_cast<unsigned char>(c)];
-}
-unsigned value(QChar c)
-{
-    return c.unicode() < 256 ? digitValues[c.unicode()] : 0x10;
-}
+constexpr HexDigits value('a');
 
 // The bytes of a lower-case hexadecimal digest; false for any other text, upper case included, so that the text
 // made back from the bytes is always the one given. Stores read hundreds of thousands of these: no branch per digit.

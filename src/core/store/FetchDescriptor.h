@@ -70,6 +70,12 @@ public:
         descriptor.m_filter = [field, value](const T& record) { return (record.*field)() == value; };
         return descriptor;
     }
+    static FetchDescriptor where(QString (T::*field)() const, const QString& value)
+    {
+        FetchDescriptor descriptor;
+        descriptor.m_filter = [field, value](const T& record) { return (record.*field)() == value; };
+        return descriptor;
+    }
     // An absent value equals no text.
     static FetchDescriptor where(const std::optional<QString>& (T::*field)() const, const QString& value)
     {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DigestText.h"
+#include "StoredUuid.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -82,6 +83,9 @@ class FieldVisitor {
 public:
     virtual ~FieldVisitor() = default;
 
+    // False for a visitor that only follows the links: a row need not make the values it holds in another form.
+    virtual bool takesValues() const { return true; }
+
     virtual void field(const char* name, QString& value) = 0;
     virtual void field(const char* name, std::optional<QString>& value) = 0;
     virtual void field(const char* name, qint64& value) = 0;
@@ -93,6 +97,7 @@ public:
     virtual void field(const char* name, std::optional<QDateTime>& value) = 0;
     virtual void field(const char* name, QMap<QString, qint64>& value) = 0;
     virtual void field(const char* name, DigestText& value) = 0; // a text column
+    virtual void field(const char* name, StoredUuid& value) = 0; // a text column
     virtual void field(const char* name, const BlobField& value) = 0;
 
     // A structured value kept whole: write gives its bytes, read takes it back from them (nothing when they do not

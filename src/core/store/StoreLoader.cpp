@@ -4,6 +4,7 @@
 #include "RecordArena.h"
 #include "StoreBlob.h"
 #include "TextPool.h"
+#include "platform/FreedMemory.h"
 
 #include <QtConcurrent>
 
@@ -119,8 +120,18 @@ public:
             value = DigestText();
             return;
         }
-        const auto* utf8 = reinterpret_cast<const char*>(sqlite3_column_text(m_statement, m_column));
-        value = DigestText::fromUtf8(std::string_view(utf8, size_t(sqlite3_column_bytes(m_statement, m_column))));
+        value = DigestText::fromUtf8(cellText(m_column));
+    }
+    void field(const char*, StoredUuid& value) override
+    {
+        if (!isNull(m_column + 1)) {
+            if (auto uuid = StoredUuid::fromUtf8(cellText(m_column + 1))) {
+                ++m_column;
+                value = std::move(*uuid);
+                return;
+            }
+        }
+        value = StoredUuid(text());
     }
     void field(const char*, std::optional<QString>& value) override
     {
@@ -171,7 +182,13 @@ public:
     }
 
 private:
-    bool isNull() const { return sqlite3_column_type(m_statement, m_column) == SQLITE_NULL; }
+    bool isNull() const { return isNull(m_column); }
+    bool isNull(int column) const { return sqlite3_column_type(m_statement, column) == SQLITE_NULL; }
+    std::string_view cellText(int column) const
+    {
+        const auto* utf8 = reinterpret_cast<const char*>(sqlite3_column_text(m_statement, column));
+        return std::string_view(utf8, size_t(sqlite3_column_bytes(m_statement, column)));
+    }
     qint64 integer() { return sqlite3_column_int64(m_statement, ++m_column); }
     double real() { return sqlite3_column_double(m_statement, ++m_column); }
     QByteArrayView blob()
@@ -185,8 +202,7 @@ private:
         ++m_column;
         if (isNull())
             return QString();
-        const auto* utf8 = reinterpret_cast<const char*>(sqlite3_column_text(m_statement, m_column));
-        const std::string_view view(utf8, size_t(sqlite3_column_bytes(m_statement, m_column)));
+        const std::string_view view = cellText(m_column);
         // A digest often comes twice in one row (a file and the copy the server holds): one string is enough.
         for (const auto& [earlier, made] : m_rowTexts) {
             if (earlier == view)
@@ -222,8 +238,10 @@ public:
     {
     }
 
+    bool takesValues() const override { return false; }
     void field(const char*, QString&) override { }
     void field(const char*, DigestText&) override { }
+    void field(const char*, StoredUuid&) override { }
     void field(const char*, std::optional<QString>&) override { }
     void field(const char*, qint64&) override { }
     void field(const char*, std::optional<qint64>&) override { }
@@ -405,5 +423,9 @@ std::optional<StoreError> StoreLoader::load(sqlite3* handle, const StoreSchema& 
         for (size_t k = starts[i]; k < end; ++k)
             table[k]->visitFields(attacher);
     }
+    // What the reading made beside the records (the pools of texts, the rows' link ids) lies freed in the heaps of the
+    // worker threads, where the program's own thread never allocates: those pages go back to the system.
+    contents.clear();
+    FreedMemory::giveBack();
     return std::nullopt;
 }

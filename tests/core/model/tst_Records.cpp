@@ -616,6 +616,53 @@ private slots:
         QCOMPARE(
             BillingSettings::profileUUID(qint64(1) << 48), QStringLiteral("B111111A-0000-4000-8000-1000000000000"));
     }
+
+    // Documents that name the same party may share it: each keeps its own, through a save and a change of another.
+    void documentsKeepTheirOwnParties()
+    {
+        const auto party = [](const QString& name) {
+            PartyInfo made;
+            made.name = name;
+            made.city = QStringLiteral("Liège");
+            return made;
+        };
+        const QList<std::optional<PartyInfo>> sellers{party(QStringLiteral("Atelier A")),
+            party(QStringLiteral("Atelier A")), party(QStringLiteral("Atelier B")), std::nullopt};
+        const QList<std::optional<PartyInfo>> buyers{party(QStringLiteral("Client X")), std::nullopt,
+            party(QStringLiteral("Client X")), party(QStringLiteral("Y"))};
+        QTemporaryDir dir;
+        {
+            auto context = TestStore::open(dir.path());
+            for (qsizetype i = 0; i < sellers.size(); ++i) {
+                auto document = std::make_shared<BillingDocument>(DocumentKind::invoice);
+                document->setSeller(sellers[i]);
+                document->setBuyer(buyers[i]);
+                context->insert(document);
+            }
+            QVERIFY(context->save());
+        }
+        auto context = TestStore::open(dir.path());
+        QVERIFY(context);
+        const auto documents = context->fetch<BillingDocument>();
+        QCOMPARE(documents.size(), sellers.size());
+        for (qsizetype i = 0; i < documents.size(); ++i) {
+            QCOMPARE(documents[i]->seller(), sellers[i]);
+            QCOMPARE(documents[i]->buyer(), buyers[i]);
+        }
+        documents[0]->setSeller(party(QStringLiteral("Atelier C")));
+        documents[2]->setBuyer(std::nullopt);
+        QCOMPARE(documents[1]->seller(), sellers[1]);
+        QCOMPARE(documents[0]->buyer(), buyers[0]);
+        QVERIFY(context->save());
+        context.reset();
+
+        auto reopened = TestStore::open(dir.path());
+        const auto again = reopened->fetch<BillingDocument>();
+        QCOMPARE(again[0]->seller(), std::optional(party(QStringLiteral("Atelier C"))));
+        QCOMPARE(again[1]->seller(), sellers[1]);
+        QCOMPARE(again[2]->buyer(), std::optional<PartyInfo>());
+        QCOMPARE(again[0]->buyer(), buyers[0]);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestRecords)

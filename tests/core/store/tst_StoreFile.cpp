@@ -494,6 +494,46 @@ private slots:
             QStringLiteral("id ") + columns);
     }
 
+    void identitiesComeBackAsStored_data()
+    {
+        QTest::addColumn<QString>("uuid");
+        QTest::newRow("canonical") << QStringLiteral("0F8FAD5B-D9CB-469F-A165-70867728950E");
+        QTest::newRow("lower case") << QStringLiteral("0f8fad5b-d9cb-469f-a165-70867728950e");
+        QTest::newRow("braces") << QStringLiteral("{0F8FAD5B-D9CB-469F-A165-70867728950E}");
+        QTest::newRow("trailing line break") << QStringLiteral("0F8FAD5B-D9CB-469F-A165-70867728950\r");
+        QTest::newRow("other text") << tricky(QStringLiteral("Ça"));
+        QTest::newRow("empty") << QStringLiteral("");
+        QTest::newRow("null") << QString();
+    }
+    void identitiesComeBackAsStored()
+    {
+        QFETCH(QString, uuid);
+        QTemporaryDir dir;
+        {
+            auto context = TestStore::open(dir.path());
+            auto client = std::make_shared<Client>();
+            client->setUuid(uuid);
+            context->insert(client);
+            auto file = std::make_shared<TuneFile>(FileKind::original, QStringLiteral("lecture.bin"),
+                QStringLiteral("dossier/lecture.bin"), 3, QString(64, u'a'));
+            file->setUuid(uuid);
+            context->insert(file);
+            QVERIFY(context->save());
+        }
+        const QString path = dir.filePath(QStringLiteral("Mervalon.store"));
+        const QString written
+            = uuid.isNull() ? QStringLiteral("NULL") : QString::fromLatin1(uuid.toUtf8().toHex().toUpper());
+        QCOMPARE(TestStore::sqlite(path, QStringLiteral("SELECT iif(uuid IS NULL, 'NULL', hex(uuid)) FROM Client")),
+            written);
+        auto reopened = TestStore::open(dir.path());
+        QVERIFY(reopened);
+        for (const auto& record :
+            {reopened->records(RecordType::client).front(), reopened->records(RecordType::tuneFile).front()}) {
+            QCOMPARE(record->uuid(), uuid);
+            QCOMPARE(record->uuid().isNull(), uuid.isNull());
+        }
+    }
+
     void everyFieldSurvivesSaveCloseAndReopen()
     {
         QTemporaryDir dir;
