@@ -466,8 +466,16 @@ void FakeServer::accept()
     while (QTcpSocket* socket = m_tcp->nextPendingConnection()) {
         auto incoming = std::make_shared<Incoming>();
         connect(socket, &QTcpSocket::readyRead, this, [this, socket, incoming] { read(socket, *incoming); });
+        connect(socket, &QTcpSocket::disconnected, this, [this, incoming] { setUnderway(*incoming, false); });
         connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
     }
+}
+
+void FakeServer::setUnderway(Incoming& incoming, bool underway)
+{
+    if (incoming.underway != underway)
+        m_bodiesUnderway += underway ? 1 : -1;
+    incoming.underway = underway;
 }
 
 // Requests follow one another on a connection; each is handled once its body has arrived whole.
@@ -496,6 +504,7 @@ void FakeServer::read(QTcpSocket* socket, Incoming& incoming)
                 return;
             }
             incoming.fault = takeFault(incoming.request);
+            setUnderway(incoming, incoming.remaining > 0);
             // Qt stops taking bytes from the connection once this much waits here, and nothing is read.
             if (incoming.fault && incoming.fault->kind == Fault::Kind::stall) {
                 socket->setReadBufferSize(64 * 1024);
@@ -511,6 +520,7 @@ void FakeServer::read(QTcpSocket* socket, Incoming& incoming)
             if (incoming.remaining > 0)
                 continue;
         }
+        setUnderway(incoming, false);
         Request request = std::move(incoming.request);
         if (incoming.hash)
             request.spooledSha256 = incoming.hash->hex();

@@ -214,6 +214,9 @@ public:
     int heldCount() const { return int(m_held.size()); }
     // Every request body byte read so far, of requests that never came whole too.
     qint64 bodyBytesReceived() const { return m_bodyBytes; }
+    // The requests whose body has begun to come and is not whole yet, on connections still open: once none is left,
+    // no more body bytes of a cut request can arrive.
+    int bodiesUnderway() const { return m_bodiesUnderway; }
     // The body bytes the last flood handed to its connection before the client stopped taking them.
     qint64 floodSent() const { return m_floodSent; }
 
@@ -238,6 +241,7 @@ private:
         Request request;
         std::optional<Sha256> hash; // of a spooled body
         std::optional<Fault> fault; // scripted for this request, taken once its head has come
+        bool underway = false; // counted in m_bodiesUnderway
     };
     struct Route {
         QByteArray method;
@@ -263,6 +267,7 @@ private:
     void read(QTcpSocket* socket, Incoming& incoming);
     bool startBody(Incoming& incoming);
     void readBody(QTcpSocket* socket, Incoming& incoming);
+    void setUnderway(Incoming& incoming, bool underway);
     void handleRequest(const Request& request, QTcpSocket* socket, const std::optional<Fault>& fault);
     Reply dispatch(const Request& request);
     std::optional<Fault> takeFault(const Request& request);
@@ -289,6 +294,7 @@ private:
     int m_pullPageSize = 500;
     qint64 m_floodSent = 0;
     qint64 m_bodyBytes = 0;
+    int m_bodiesUnderway = 0;
     qint64 m_spoolAbove = qint64(64) << 20;
     QByteArray m_block; // the one buffer that spooled bodies pass through
 };

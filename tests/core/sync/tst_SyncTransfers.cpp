@@ -346,7 +346,9 @@ void TestSyncTransfers::contentsChangedOnDiskAreNotSent()
     QVERIFY(uploadedSha().isEmpty());
     QCOMPARE(other->uploadedSha(), other->sha256());
 
-    // Bytes of the cut request may still reach the server meanwhile; none of the file is read out again.
+    // Bytes of the cut request may still be on their way: they count once its connection has closed. None of the
+    // file is read out again after that.
+    QTRY_COMPARE(s.server().bodiesUnderway(), 0);
     const qint64 received = s.server().bodyBytesReceived();
     a->sync();
     QCOMPARE(a->status(), SyncEngine::Status::failed(SyncEngine::changedMessage({name})));
