@@ -29,7 +29,7 @@ quint64 prefixOf(const QByteArray& key)
 } // namespace
 
 RecordListModel::RecordListModel(ModelContext& context, Setup setup, QObject* parent)
-    : QAbstractListModel(parent), m_context(context), m_setup(std::move(setup))
+    : QAbstractListModel(parent), m_context(context), m_setup(std::move(setup)), m_lessThan(m_setup.lessThan)
 {
     if (!m_setup.sortKey && m_setup.sortTexts && m_setup.sortKeyMaker) {
         m_setup.sortKey = [texts = m_setup.sortTexts, key = m_setup.sortKeyMaker()](
@@ -326,6 +326,7 @@ void RecordListModel::sortAll()
     struct Ranked {
         quint64 rank;
         qint64 rowId;
+        QByteArrayView key;
         Entry* entry;
     };
     std::vector<Ranked> ranked;
@@ -335,13 +336,22 @@ void RecordListModel::sortAll()
             continue;
         if (entry.stale)
             refreshSortKey(entry);
-        ranked.push_back({entry.rank, record->rowId(), &entry});
+        ranked.push_back({entry.rank, record->rowId(), entry.sortKey, &entry});
     }
-    const bool readsRecords = m_setup.sortKey || m_lessThan;
-    std::sort(ranked.begin(), ranked.end(), [this, readsRecords](const Ranked& a, const Ranked& b) {
+    // Many keys share their first eight bytes (names of one make): their bytes are compared from here, and only
+    // equal keys reach the records.
+    std::sort(ranked.begin(), ranked.end(), [this](const Ranked& a, const Ranked& b) {
         if (a.rank != b.rank)
             return a.rank < b.rank;
-        return readsRecords ? before(a.entry, b.entry) : a.rowId < b.rowId;
+        if (const int byKey = a.key.compare(b.key); byKey != 0)
+            return byKey < 0;
+        if (m_lessThan) {
+            if (m_lessThan(*a.entry->record, *b.entry->record))
+                return true;
+            if (m_lessThan(*b.entry->record, *a.entry->record))
+                return false;
+        }
+        return a.rowId < b.rowId;
     });
     m_sorted.clear();
     m_sorted.reserve(ranked.size());

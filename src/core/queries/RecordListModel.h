@@ -53,6 +53,8 @@ public:
         // instant), smaller first, read again when the record changes; records with equal numbers follow the order
         // of setLessThan(), then the store's.
         std::function<qint64(const Record&)> sortNumber = {};
+        // The order of the rows that setLessThan() would set, given here so that the first rows are sorted once.
+        std::function<bool(const Record&, const Record&)> lessThan = {};
         // The name under which the folded texts and sort keys are kept in the context for every list of this kind
         // (the same functions and readers); none keeps them in this list only.
         QString sharedKeys = {};
@@ -73,6 +75,14 @@ public:
         made.readers = std::move(readers);
         made.compactFallback = compactFallback;
         return made;
+    }
+
+    template <class T>
+    static std::function<bool(const Record&, const Record&)> order(bool (*lessThan)(const T&, const T&))
+    {
+        return [lessThan](const Record& a, const Record& b) {
+            return lessThan(static_cast<const T&>(a), static_cast<const T&>(b));
+        };
     }
 
     // The context must outlive the model.
