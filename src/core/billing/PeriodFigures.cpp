@@ -106,12 +106,18 @@ template <class Keep> void forEachDocumentIn(const AccountingPeriod& period, con
     }
 }
 
-// Calls keep with each expense dated in the period and its date, in the store's order.
+// Calls keep with each expense dated in the period and its date, in the store's order; the instant rules out the
+// other periods' expenses before their date is turned into local time.
 template <class Keep> void forEachExpenseIn(const AccountingPeriod& period, const ModelContext& context, Keep keep)
 {
     const QDateTime start = period.start.toLocalTime();
     const QDateTime end = period.end();
+    const qint64 first = start.toMSecsSinceEpoch();
+    const qint64 last = end.toMSecsSinceEpoch();
     for (auto& expense : context.fetch<Expense>()) {
+        const std::optional<qint64> moment = expense->moment();
+        if (!moment || *moment < first || *moment >= last)
+            continue;
         if (const auto dated = dateIn(expense->date(), start, end))
             keep(std::move(expense), *dated);
     }
