@@ -199,6 +199,9 @@ private slots:
         QTest::newRow("insert and edit in one turn")
             << ""
             << "insert and edit" << all << QStringList{"J2", "J4", "J3", "J1"} << QStringList{"J1"};
+        QTest::newRow("insert after a deletion")
+            << ""
+            << "delete then insert" << all << QStringList{"J4", "J2", "J1"} << QStringList{"J1"};
     }
     void followsTheStore()
     {
@@ -234,6 +237,11 @@ private slots:
             w.maes->setLastName(QStringLiteral("Dupuis"));
         } else if (change == "clear query") {
             model->setQuery(QString());
+        } else if (change == "delete then insert") {
+            w.context->remove(w.jobs.value("J3"));
+            Workshop::settle();
+            w.addJob(QStringLiteral("J4"), w.audi, QStringLiteral("Vidange"), 4);
+            w.jobs.value("J1")->setService(QStringLiteral("Contrôle"));
         } else if (change == "insert and edit") {
             w.addJob(QStringLiteral("J4"), w.audi, QStringLiteral("Vidange"), 4);
             w.jobs.value("J2")->setDate(QDateTime(QDate(2026, 4, 1), QTime(8, 0)));
