@@ -7,10 +7,7 @@
 #include "platform/Rounding.h"
 #include "queries/RecordListModel.h"
 
-#include <QtEndian>
-
 #include <algorithm>
-#include <limits>
 
 namespace {
 
@@ -28,23 +25,20 @@ void documentsReading(Record& changed, const std::function<void(Record&)>& reade
     }
 }
 
-// Latest first: the moment the rows are ordered by, then the creation moment, each turned around and big-endian, so
-// that byte order is the order of the rows and a sort compares bytes instead of reading every document.
-QByteArray orderKey(const BillingDocument& document)
-{
-    const BillingDocument::Figures& figures = document.figures();
-    const auto turned = [](qint64 moment) { return quint64(std::numeric_limits<qint64>::max()) - quint64(moment); };
-    QByteArray key(2 * sizeof(quint64), Qt::Uninitialized);
-    qToBigEndian<quint64>(turned(figures.issued.value_or(figures.created)), key.data());
-    qToBigEndian<quint64>(turned(figures.created), key.data() + sizeof(quint64));
-    return key;
-}
-
 RecordListModel::Setup sharedSetup()
 {
     auto setup = RecordListModel::setup<BillingDocument>(&BillingList::searchText, documentsReading);
     setup.sharedKeys = QStringLiteral("billingList");
-    setup.sortKey = [](const Record& record) { return orderKey(static_cast<const BillingDocument&>(record)); };
+    // Latest first: the moment the rows are ordered by, then the creation moment, both read from the figures, which
+    // keep them as instants; the complement puts the latest first.
+    setup.sortNumber = [](const Record& record) {
+        const BillingDocument::Figures& figures = static_cast<const BillingDocument&>(record).figures();
+        return ~figures.issued.value_or(figures.created);
+    };
+    setup.lessThan = [](const Record& a, const Record& b) {
+        return static_cast<const BillingDocument&>(a).figures().created
+            > static_cast<const BillingDocument&>(b).figures().created;
+    };
     return setup;
 }
 

@@ -86,13 +86,19 @@ QList<CustomerTotal> totalsByVat(
 }
 
 // Calls keep with each numbered invoice and credit note issued in the period and its issue date, in the store's
-// order; the cheap tests go first.
+// order; the cheap tests go first. The issue instant rules out the documents of other periods before their issue
+// date is turned into local time, which looks at the system's zone each time when the zone is not named.
 template <class Keep> void forEachDocumentIn(const AccountingPeriod& period, const ModelContext& context, Keep keep)
 {
     const QDateTime start = period.start.toLocalTime();
     const QDateTime end = period.end();
+    const qint64 first = start.toMSecsSinceEpoch();
+    const qint64 last = end.toMSecsSinceEpoch();
     for (auto& document : context.fetch<BillingDocument>()) {
         if (!document->number())
+            continue;
+        const std::optional<qint64> moment = document->figures().issued;
+        if (!moment || *moment < first || *moment >= last)
             continue;
         const auto issued = dateIn(document->issueDate(), start, end);
         if (issued && document->kind() != DocumentKind::quote)
@@ -100,12 +106,18 @@ template <class Keep> void forEachDocumentIn(const AccountingPeriod& period, con
     }
 }
 
-// Calls keep with each expense dated in the period and its date, in the store's order.
+// Calls keep with each expense dated in the period and its date, in the store's order; the instant rules out the
+// other periods' expenses before their date is turned into local time.
 template <class Keep> void forEachExpenseIn(const AccountingPeriod& period, const ModelContext& context, Keep keep)
 {
     const QDateTime start = period.start.toLocalTime();
     const QDateTime end = period.end();
+    const qint64 first = start.toMSecsSinceEpoch();
+    const qint64 last = end.toMSecsSinceEpoch();
     for (auto& expense : context.fetch<Expense>()) {
+        const std::optional<qint64> moment = expense->moment();
+        if (!moment || *moment < first || *moment >= last)
+            continue;
         if (const auto dated = dateIn(expense->date(), start, end))
             keep(std::move(expense), *dated);
     }

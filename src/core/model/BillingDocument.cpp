@@ -73,6 +73,7 @@ std::shared_ptr<const BillingDocument> BillingDocument::detachedCopy() const
     copy->m_relatedDate = relatedDate();
     // Worked out here, so that readers on other threads find them made.
     copy->m_figures = figures();
+    copy->m_grossCents = linesGrossCents();
     return copy;
 }
 
@@ -106,6 +107,7 @@ void BillingDocument::visitFields(FieldVisitor& visitor)
     std::optional<PartyInfo> seller = takesValues ? *m_seller : std::nullopt;
     // The visitor may read the fields from the store or a pulled record.
     m_figures.reset();
+    m_grossCents.reset();
     visitor.field("uuid", m_uuid);
     visitor.field("syncedHash", m_syncedHash);
     visitor.field("kindRaw", m_kindRaw);
@@ -201,16 +203,23 @@ const BillingDocument::Figures& BillingDocument::figures() const
         const auto moment = [](const std::optional<QDateTime>& date) {
             return date ? std::optional(date->toMSecsSinceEpoch()) : std::nullopt;
         };
-        const DocumentTotals totals(m_lines, vatMode());
-        m_figures = Figures{m_createdAt.toMSecsSinceEpoch(), moment(m_issueDate), moment(m_dueDate),
-            Rounding::saturatingAdd(totals.netCents, totals.vatCents())};
+        m_figures = Figures{m_createdAt.toMSecsSinceEpoch(), moment(m_issueDate), moment(m_dueDate)};
     }
     return *m_figures;
 }
 
+qint64 BillingDocument::linesGrossCents() const
+{
+    if (!m_grossCents) {
+        const DocumentTotals totals(m_lines, vatMode());
+        m_grossCents = Rounding::saturatingAdd(totals.netCents, totals.vatCents());
+    }
+    return *m_grossCents;
+}
+
 qint64 BillingDocument::dueCents() const
 {
-    const qint64 due = saturatingSubtract(saturatingSubtract(figures().grossCents, m_creditedCents), m_paidCents);
+    const qint64 due = saturatingSubtract(saturatingSubtract(linesGrossCents(), m_creditedCents), m_paidCents);
     return due >= 1 ? due : 0;
 }
 

@@ -60,13 +60,13 @@ public:
     const QList<DocumentLine>& lines() const { return m_lines; }
     void setLines(const QList<DocumentLine>& value)
     {
-        m_figures.reset();
+        m_grossCents.reset();
         assign(m_lines, value);
     }
     const QString& vatModeRaw() const { return m_vatModeRaw; }
     void setVatModeRaw(const QString& value)
     {
-        m_figures.reset();
+        m_grossCents.reset();
         assign(m_vatModeRaw, value);
     }
     qint64 paymentTermsDays() const { return m_paymentTermsDays; }
@@ -113,14 +113,12 @@ public:
     VatMode vatMode() const;
     void setVatMode(VatMode mode);
 
-    // What the lists and their sums read of every document, worked out once and again only after the dates, the
-    // lines or the VAT mode change: a date read in local time converts itself again at each comparison, and a
-    // total adds up the lines.
+    // The dates the lists order, pick and compare every document by, worked out once and again only after they
+    // change: a date read in local time converts itself again at each comparison.
     struct Figures {
         qint64 created = 0; // milliseconds since the epoch
         std::optional<qint64> issued;
         std::optional<qint64> due;
-        qint64 grossCents = 0; // the lines' total with VAT
     };
     const Figures& figures() const;
 
@@ -154,6 +152,7 @@ private:
     void forEachLinked(const std::function<void(Record&)>& action) override;
     void collectCascade(std::vector<std::shared_ptr<Record>>&) override { }
     void detachLinks() override;
+    qint64 linesGrossCents() const;
 
     QString m_kindRaw;
     QString m_statusRaw;
@@ -185,4 +184,6 @@ private:
     mutable std::optional<QDateTime> m_relatedDate;
     std::weak_ptr<Client> m_client;
     mutable std::optional<Figures> m_figures;
+    // The lines' total with VAT, added up once and again only after the lines or the VAT mode change.
+    mutable std::optional<qint64> m_grossCents;
 };

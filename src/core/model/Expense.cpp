@@ -15,8 +15,17 @@ Expense::Expense(StoredRow)
 {
 }
 
+std::optional<qint64> Expense::moment() const
+{
+    if (!m_moment)
+        m_moment = m_date.isValid() ? std::optional(m_date.toMSecsSinceEpoch()) : std::nullopt;
+    return *m_moment;
+}
+
 void Expense::visitFields(FieldVisitor& visitor)
 {
+    // The visitor may read the date from the store or a pulled record.
+    m_moment.reset();
     visitor.field("uuid", m_uuid);
     visitor.field("syncedHash", m_syncedHash);
     visitor.field("date", m_date);

@@ -18,7 +18,14 @@ public:
     RecordType type() const override { return staticType; }
 
     const QDateTime& date() const { return localTime(m_date); }
-    void setDate(const QDateTime& value) { assign(m_date, value); }
+    void setDate(const QDateTime& value)
+    {
+        m_moment.reset();
+        assign(m_date, value);
+    }
+    // The date as milliseconds since the epoch, none when it is not valid, worked out once: a period picks and
+    // orders its expenses among all of them, and a local date looks at the zone again at each conversion.
+    std::optional<qint64> moment() const;
     const QString& supplier() const { return m_supplier; }
     void setSupplier(const QString& value) { assign(m_supplier, value); }
     const QString& supplierVat() const { return m_supplierVat; }
@@ -88,4 +95,5 @@ private:
     qint64 m_receiptSize = 0;
     DigestText m_uploadedSha;
     mutable QDateTime m_createdAt;
+    mutable std::optional<std::optional<qint64>> m_moment;
 };

@@ -49,10 +49,16 @@ QList<QDateTime> days(const QDateTime& week)
 
 QList<std::shared_ptr<Job>> jobsOfWeek(const QList<std::shared_ptr<Job>>& jobs, const QDateTime& week)
 {
-    const QDateTime last = end(week);
     QList<std::shared_ptr<Job>> result;
+    if (!week.isValid())
+        return result;
+    // Instants, not local dates: ten years of jobs would each be turned into local time to be compared, and the
+    // C library looks at the system's zone at each conversion when the zone is not named.
+    const qint64 first = week.toMSecsSinceEpoch();
+    const qint64 last = end(week).toMSecsSinceEpoch();
     for (const auto& job : jobs) {
-        if (job->date() >= week && job->date() < last)
+        const qint64 moment = job->moment();
+        if (moment >= first && moment < last && job->date().isValid())
             result.append(job);
     }
     return result;

@@ -24,6 +24,7 @@ RecordListModel::Setup setup()
     auto setup = RecordListModel::setup<Client>(
         [](const Client& client) { return client.searchText(); }, RecordReaders::clientsReading);
     setup.sharedKeys = QStringLiteral("clientList");
+    setup.lessThan = RecordListModel::order<Client>(lessThan);
     // The order of lessThan() as bytes: the last name's key, a zero byte that no key holds, the first name's key.
     setup.sortTexts = [](const Record& record) {
         const auto& client = static_cast<const Client&>(record);
@@ -39,9 +40,7 @@ RecordListModel::Setup setup()
 
 std::unique_ptr<RecordListModel> makeModel(ModelContext& context, QObject* parent)
 {
-    auto model = std::make_unique<RecordListModel>(context, setup(), parent);
-    model->setLessThan<Client>(lessThan);
-    return model;
+    return std::make_unique<RecordListModel>(context, setup(), parent);
 }
 
 const RecordListModel& sharedModel(ModelContext& context)

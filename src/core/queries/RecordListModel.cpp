@@ -29,7 +29,7 @@ quint64 prefixOf(const QByteArray& key)
 } // namespace
 
 RecordListModel::RecordListModel(ModelContext& context, Setup setup, QObject* parent)
-    : QAbstractListModel(parent), m_context(context), m_setup(std::move(setup))
+    : QAbstractListModel(parent), m_context(context), m_setup(std::move(setup)), m_lessThan(m_setup.lessThan)
 {
     if (!m_setup.sortKey && m_setup.sortTexts && m_setup.sortKeyMaker) {
         m_setup.sortKey = [texts = m_setup.sortTexts, key = m_setup.sortKeyMaker()](
@@ -40,9 +40,10 @@ RecordListModel::RecordListModel(ModelContext& context, Setup setup, QObject* pa
         m_sharedKeys->awaitSortKeys();
     }
     const std::vector<std::shared_ptr<Record>> records = m_setup.all(m_context);
-    m_entries.reserve(size_t(records.size()));
+    m_blocks.emplace_back().reserve(records.size());
+    m_entries.reserve(qsizetype(records.size()));
     for (const auto& record : records)
-        m_entries.emplace(record.get(), Entry{record, {}, {}});
+        addEntry(record);
     sortAll();
     m_rows = m_sorted;
     for (Entry* entry : m_rows)
@@ -51,7 +52,7 @@ RecordListModel::RecordListModel(ModelContext& context, Setup setup, QObject* pa
     connect(&m_context, &ModelContext::recordInserted, this, [this](Record* record) {
         if (record->type() != m_setup.type || m_entries.contains(record))
             return;
-        m_entries.emplace(record, Entry{record->shared_from_this(), {}, {}});
+        addEntry(record->shared_from_this());
         m_inserted = true;
     });
     connect(&m_context, &ModelContext::recordRemoved, this, [this](Record* record) {
@@ -214,13 +215,41 @@ void RecordListModel::setRecordLessThan(std::function<bool(const Record&, const 
 
 bool RecordListModel::hasRecords() const
 {
-    return std::any_of(m_entries.begin(), m_entries.end(), [](const auto& pair) { return !pair.second.removed; });
+    return std::any_of(m_entries.begin(), m_entries.end(), [](const Entry* entry) { return !entry->removed; });
 }
 
 RecordListModel::Entry* RecordListModel::entryOf(const Record* record) const
 {
-    const auto found = m_entries.find(record);
-    return found == m_entries.end() ? nullptr : const_cast<Entry*>(&found->second);
+    return m_entries.value(record);
+}
+
+void RecordListModel::addEntry(std::shared_ptr<Record> record)
+{
+    const Record* key = record.get();
+    Entry* entry = nullptr;
+    if (!m_vacant.empty()) {
+        entry = m_vacant.back();
+        m_vacant.pop_back();
+        *entry = Entry{std::move(record), {}, {}};
+    } else {
+        if (m_blocks.back().size() == m_blocks.back().capacity())
+            m_blocks.emplace_back().reserve(std::max<size_t>(64, m_blocks.back().capacity() / 4));
+        entry = &m_blocks.back().emplace_back(Entry{std::move(record), {}, {}});
+    }
+    m_entries.insert(key, entry);
+}
+
+void RecordListModel::dropRemovedEntries()
+{
+    for (auto it = m_entries.begin(); it != m_entries.end();) {
+        if (!it.value()->removed) {
+            ++it;
+            continue;
+        }
+        *it.value() = Entry{};
+        m_vacant.push_back(it.value());
+        it = m_entries.erase(it);
+    }
 }
 
 RecordListModel::Entry* RecordListModel::at(qsizetype row) const
@@ -326,22 +355,32 @@ void RecordListModel::sortAll()
     struct Ranked {
         quint64 rank;
         qint64 rowId;
+        QByteArrayView key;
         Entry* entry;
     };
     std::vector<Ranked> ranked;
     ranked.reserve(m_entries.size());
-    for (auto& [record, entry] : m_entries) {
-        if (entry.removed)
+    for (Entry* entry : m_entries) {
+        if (entry->removed)
             continue;
-        if (entry.stale)
-            refreshSortKey(entry);
-        ranked.push_back({entry.rank, record->rowId(), &entry});
+        if (entry->stale)
+            refreshSortKey(*entry);
+        ranked.push_back({entry->rank, entry->record->rowId(), entry->sortKey, entry});
     }
-    const bool readsRecords = m_setup.sortKey || m_lessThan;
-    std::sort(ranked.begin(), ranked.end(), [this, readsRecords](const Ranked& a, const Ranked& b) {
+    // Many keys share their first eight bytes (names of one make): their bytes are compared from here, and only
+    // equal keys reach the records.
+    std::sort(ranked.begin(), ranked.end(), [this](const Ranked& a, const Ranked& b) {
         if (a.rank != b.rank)
             return a.rank < b.rank;
-        return readsRecords ? before(a.entry, b.entry) : a.rowId < b.rowId;
+        if (const int byKey = a.key.compare(b.key); byKey != 0)
+            return byKey < 0;
+        if (m_lessThan) {
+            if (m_lessThan(*a.entry->record, *b.entry->record))
+                return true;
+            if (m_lessThan(*b.entry->record, *a.entry->record))
+                return false;
+        }
+        return a.rowId < b.rowId;
     });
     m_sorted.clear();
     m_sorted.reserve(ranked.size());
@@ -438,7 +477,7 @@ void RecordListModel::applyAll()
     }
     if (m_removed) {
         m_removed = false;
-        std::erase_if(m_entries, [](const auto& pair) { return pair.second.removed; });
+        dropRemovedEntries();
     }
 }
 

@@ -6,6 +6,7 @@
 
 #include <QAbstractListModel>
 #include <QByteArray>
+#include <QHash>
 
 #include <functional>
 #include <memory>
@@ -53,6 +54,8 @@ public:
         // instant), smaller first, read again when the record changes; records with equal numbers follow the order
         // of setLessThan(), then the store's.
         std::function<qint64(const Record&)> sortNumber = {};
+        // The order of the rows that setLessThan() would set, given here so that the first rows are sorted once.
+        std::function<bool(const Record&, const Record&)> lessThan = {};
         // The name under which the folded texts and sort keys are kept in the context for every list of this kind
         // (the same functions and readers); none keeps them in this list only.
         QString sharedKeys = {};
@@ -73,6 +76,14 @@ public:
         made.readers = std::move(readers);
         made.compactFallback = compactFallback;
         return made;
+    }
+
+    template <class T>
+    static std::function<bool(const Record&, const Record&)> order(bool (*lessThan)(const T&, const T&))
+    {
+        return [lessThan](const Record& a, const Record& b) {
+            return lessThan(static_cast<const T&>(a), static_cast<const T&>(b));
+        };
     }
 
     // The context must outlive the model.
@@ -144,6 +155,8 @@ private:
     };
 
     Entry* entryOf(const Record* record) const;
+    void addEntry(std::shared_ptr<Record> record);
+    void dropRemovedEntries();
     Entry* at(qsizetype row) const;
     RecordKeyCache::Keys& keysOf(const Entry& entry);
     void forgetKeys(Entry& entry);
@@ -172,7 +185,12 @@ private:
     QByteArray m_foldedQuery;
     QByteArray m_compactQuery;
 
-    std::unordered_map<const Record*, Entry> m_entries;
+    // The entries sit in blocks that never grow past their first capacity, so that their addresses stay; the first
+    // block holds the records of the start, so that a list of tens of thousands of records is made with a few
+    // allocations. A removed entry's place is taken again.
+    std::vector<std::vector<Entry>> m_blocks;
+    std::vector<Entry*> m_vacant;
+    QHash<const Record*, Entry*> m_entries;
     // Every live record in the order of the rows, listed or not.
     std::vector<Entry*> m_sorted;
     // The rows are m_rows followed by m_tail from m_tailStart on; the tail is only used while rows are being

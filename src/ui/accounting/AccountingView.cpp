@@ -47,7 +47,8 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QShowEvent>
-#include <QtEndian>
+
+#include <limits>
 
 namespace {
 
@@ -82,14 +83,11 @@ QVBoxLayout* column(QWidget* tab, int spacing)
     return stack;
 }
 
-// Newest first, as bytes: the instant's order turned round. An expense without a valid date goes last.
-QByteArray newestFirstKey(const Expense& expense)
+// Newest first: the instant's order turned round. An expense without a valid date goes last.
+qint64 newestFirst(const Expense& expense)
 {
-    const QDateTime& date = expense.date();
-    const quint64 ordered = date.isValid() ? quint64(date.toMSecsSinceEpoch()) ^ (quint64(1) << 63) : 0;
-    QByteArray key(8, Qt::Uninitialized);
-    qToBigEndian(~ordered, key.data());
-    return key;
+    const std::optional<qint64> moment = expense.moment();
+    return moment ? ~*moment : std::numeric_limits<qint64>::max();
 }
 
 } // namespace
@@ -379,7 +377,7 @@ QWidget* AccountingView::expensesTab()
     stack->addWidget(m_noExpense);
 
     RecordListModel::Setup setup = RecordListModel::setup<Expense>({});
-    setup.sortKey = [](const Record& record) { return newestFirstKey(static_cast<const Expense&>(record)); };
+    setup.sortNumber = [](const Record& record) { return newestFirst(static_cast<const Expense&>(record)); };
     m_expenseModel = new RecordListModel(*m_context, std::move(setup), tab);
     listPeriod();
     RecordListModel* model = m_expenseModel;
@@ -412,11 +410,13 @@ void AccountingView::expenseRow(QPainter& painter, const QRectF& rect, const Exp
 
 void AccountingView::listPeriod()
 {
-    // Dates are compared as held, in local time, as the period selections do.
-    const QDateTime start = m_period.start.toLocalTime();
-    const QDateTime end = m_period.end();
-    m_expenseModel->setFilter<Expense>(
-        [start, end](const Expense& expense) { return start <= expense.date() && expense.date() < end; });
+    // By instant, as the period selections compare dates.
+    const qint64 first = m_period.start.toMSecsSinceEpoch();
+    const qint64 last = m_period.end().toMSecsSinceEpoch();
+    m_expenseModel->setFilter<Expense>([first, last](const Expense& expense) {
+        const std::optional<qint64> moment = expense.moment();
+        return moment && first <= *moment && *moment < last;
+    });
 }
 
 void AccountingView::refreshExpenses()

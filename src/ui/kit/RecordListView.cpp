@@ -52,7 +52,8 @@ private:
 RecordListView::RecordListView(RecordListModel* model, int rowHeight, PaintRow paintRow, QWidget* parent)
     : QListView(parent), m_model(model)
 {
-    setModel(model);
+    // Set up before the model comes: each of these lays out every row of a model already set, tens of thousands
+    // on a list's first show.
     setItemDelegate(new RowDelegate(model, rowHeight, std::move(paintRow), this));
     setUniformItemSizes(true);
     setSelectionMode(QAbstractItemView::SingleSelection);
@@ -61,6 +62,7 @@ RecordListView::RecordListView(RecordListModel* model, int rowHeight, PaintRow p
     setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     viewport()->setAutoFillBackground(false);
     setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
+    setModel(model);
     connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
         if (!m_removing)
             reportSelection();

@@ -56,6 +56,10 @@ private slots:
             "F\U0001F600", "f-1", "E\u0301-1", "C2026-0001"};
         QCOMPARE(numbers(PeriodFigures::documents(march2026(), *f.context)), expected);
         QCOMPARE(numbers(PeriodFigures::documents(march2026().shifted(1), *f.context)), QStringList{"F2026-0020"});
+        // An issue date changed after a selection moves its document to its new period.
+        numberedWithoutDate->setIssueDate(FiguresFixture::at(2026, 4, 2));
+        QCOMPARE(numbers(PeriodFigures::documents(march2026().shifted(1), *f.context)),
+            QStringList({"F2026-0020", "F2026-0099"}));
     }
 
     void expensesOfPeriod()
@@ -78,6 +82,14 @@ private slots:
         const auto all = f.context->fetch<Expense>();
         QCOMPARE(selected[1], all[2]);
         QCOMPARE(selected[2], all[3]);
+
+        // A date changed after a selection moves its expense to its new period.
+        all[5]->setDate(FiguresFixture::at(2026, 3, 31, 23, 59));
+        all[4]->setDate(FiguresFixture::at(2026, 4, 1));
+        suppliers.clear();
+        for (const auto& expense : PeriodFigures::expenses(march2026(), *f.context))
+            suppliers.append(expense->supplier());
+        QCOMPARE(suppliers, QStringList({"Bosch", "Bosch", "bosch", "A\u0301utoparts", "Avril"}));
     }
 
     void paymentsOfPeriod()

@@ -471,6 +471,9 @@ private slots:
         QCOMPARE(document.dueCents(), 0);
         document.setVatMode(VatMode::standard);
         QCOMPARE(document.dueCents(), 1100);
+        line.quantity = 2;
+        document.setLines({line});
+        QCOMPARE(document.dueCents(), 13200);
     }
 
     void documentBuyer()

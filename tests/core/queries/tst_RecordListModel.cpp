@@ -199,6 +199,9 @@ private slots:
         QTest::newRow("insert and edit in one turn")
             << ""
             << "insert and edit" << all << QStringList{"J2", "J4", "J3", "J1"} << QStringList{"J1"};
+        QTest::newRow("insert after a deletion")
+            << ""
+            << "delete then insert" << all << QStringList{"J4", "J2", "J1"} << QStringList{"J1"};
     }
     void followsTheStore()
     {
@@ -234,6 +237,11 @@ private slots:
             w.maes->setLastName(QStringLiteral("Dupuis"));
         } else if (change == "clear query") {
             model->setQuery(QString());
+        } else if (change == "delete then insert") {
+            w.context->remove(w.jobs.value("J3"));
+            Workshop::settle();
+            w.addJob(QStringLiteral("J4"), w.audi, QStringLiteral("Vidange"), 4);
+            w.jobs.value("J1")->setService(QStringLiteral("Contrôle"));
         } else if (change == "insert and edit") {
             w.addJob(QStringLiteral("J4"), w.audi, QStringLiteral("Vidange"), 4);
             w.jobs.value("J2")->setDate(QDateTime(QDate(2026, 4, 1), QTime(8, 0)));
@@ -326,6 +334,49 @@ private slots:
         w.jobs.value("J1")->setPaid(true);
         Workshop::settle();
         QCOMPARE(names(model), onceJ1IsPaid);
+    }
+
+    // Keys that share their first eight bytes are still ordered by the bytes that follow; equal keys follow the
+    // order the setup gives, else the store's, when the list is made and when an edit moves a row.
+    void sortKeysPastTheirFirstBytes_data()
+    {
+        QTest::addColumn<QByteArray>("prefix");
+        QTest::addColumn<bool>("newestFirst");
+        QTest::addColumn<QStringList>("expected");
+        QTest::addColumn<QStringList>("onceJ4IsReprogrammed");
+        const QStringList storeOrder{"J1", "J3", "J2", "J4"};
+        const QStringList storeOrderAfter{"J1", "J3", "J4", "J2"};
+        const QStringList newest{"J3", "J1", "J4", "J2"};
+        const QStringList newestAfter{"J4", "J3", "J1", "J2"};
+        QTest::newRow("shared first bytes, store order")
+            << QByteArray("Services") << false << storeOrder << storeOrderAfter;
+        QTest::newRow("shared first bytes, newest first") << QByteArray("Services") << true << newest << newestAfter;
+        QTest::newRow("short keys, store order") << QByteArray() << false << storeOrder << storeOrderAfter;
+        QTest::newRow("short keys, newest first") << QByteArray() << true << newest << newestAfter;
+    }
+    void sortKeysPastTheirFirstBytes()
+    {
+        QFETCH(QByteArray, prefix);
+        QFETCH(bool, newestFirst);
+        QFETCH(QStringList, expected);
+        QFETCH(QStringList, onceJ4IsReprogrammed);
+        Workshop w;
+        w.addJob(QStringLiteral("J4"), w.audi, QStringLiteral("Vidange"), 4);
+        Workshop::settle();
+        auto setup = RecordListModel::setup<Job>(jobText, RecordReaders::jobsReading);
+        setup.sortKey
+            = [prefix](const Record& record) { return prefix + static_cast<const Job&>(record).service().toUtf8(); };
+        if (newestFirst)
+            setup.lessThan = [](const Record& a, const Record& b) {
+                return static_cast<const Job&>(a).moment() > static_cast<const Job&>(b).moment();
+            };
+        RecordListModel model(*w.context, std::move(setup));
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QCOMPARE(names(model), expected);
+
+        w.jobs.value("J4")->setService(QStringLiteral("Reprogrammation"));
+        Workshop::settle();
+        QCOMPARE(names(model), onceJ4IsReprogrammed);
     }
 
     // A plate typed without its dashes still finds its vehicle where the screen asks for it.
