@@ -40,10 +40,9 @@ RecordListModel::RecordListModel(ModelContext& context, Setup setup, QObject* pa
         m_sharedKeys->awaitSortKeys();
     }
     const std::vector<std::shared_ptr<Record>> records = m_setup.all(m_context);
-    m_blocks.emplace_back().reserve(records.size());
-    m_entries.reserve(qsizetype(records.size()));
+    m_entries.reserve(size_t(records.size()));
     for (const auto& record : records)
-        addEntry(record);
+        m_entries.emplace(record.get(), Entry{record, {}, {}});
     sortAll();
     m_rows = m_sorted;
     for (Entry* entry : m_rows)
@@ -52,7 +51,7 @@ RecordListModel::RecordListModel(ModelContext& context, Setup setup, QObject* pa
     connect(&m_context, &ModelContext::recordInserted, this, [this](Record* record) {
         if (record->type() != m_setup.type || m_entries.contains(record))
             return;
-        addEntry(record->shared_from_this());
+        m_entries.emplace(record, Entry{record->shared_from_this(), {}, {}});
         m_inserted = true;
     });
     connect(&m_context, &ModelContext::recordRemoved, this, [this](Record* record) {
@@ -215,41 +214,13 @@ void RecordListModel::setRecordLessThan(std::function<bool(const Record&, const 
 
 bool RecordListModel::hasRecords() const
 {
-    return std::any_of(m_entries.begin(), m_entries.end(), [](const Entry* entry) { return !entry->removed; });
+    return std::any_of(m_entries.begin(), m_entries.end(), [](const auto& pair) { return !pair.second.removed; });
 }
 
 RecordListModel::Entry* RecordListModel::entryOf(const Record* record) const
 {
-    return m_entries.value(record);
-}
-
-void RecordListModel::addEntry(std::shared_ptr<Record> record)
-{
-    const Record* key = record.get();
-    Entry* entry = nullptr;
-    if (!m_vacant.empty()) {
-        entry = m_vacant.back();
-        m_vacant.pop_back();
-        *entry = Entry{std::move(record), {}, {}};
-    } else {
-        if (m_blocks.back().size() == m_blocks.back().capacity())
-            m_blocks.emplace_back().reserve(std::max<size_t>(64, m_blocks.back().capacity() / 4));
-        entry = &m_blocks.back().emplace_back(Entry{std::move(record), {}, {}});
-    }
-    m_entries.insert(key, entry);
-}
-
-void RecordListModel::dropRemovedEntries()
-{
-    for (auto it = m_entries.begin(); it != m_entries.end();) {
-        if (!it.value()->removed) {
-            ++it;
-            continue;
-        }
-        *it.value() = Entry{};
-        m_vacant.push_back(it.value());
-        it = m_entries.erase(it);
-    }
+    const auto found = m_entries.find(record);
+    return found == m_entries.end() ? nullptr : const_cast<Entry*>(&found->second);
 }
 
 RecordListModel::Entry* RecordListModel::at(qsizetype row) const
@@ -360,12 +331,12 @@ void RecordListModel::sortAll()
     };
     std::vector<Ranked> ranked;
     ranked.reserve(m_entries.size());
-    for (Entry* entry : m_entries) {
-        if (entry->removed)
+    for (auto& [record, entry] : m_entries) {
+        if (entry.removed)
             continue;
-        if (entry->stale)
-            refreshSortKey(*entry);
-        ranked.push_back({entry->rank, entry->record->rowId(), entry->sortKey, entry});
+        if (entry.stale)
+            refreshSortKey(entry);
+        ranked.push_back({entry.rank, record->rowId(), entry.sortKey, &entry});
     }
     // Many keys share their first eight bytes (names of one make): their bytes are compared from here, and only
     // equal keys reach the records.
@@ -477,7 +448,7 @@ void RecordListModel::applyAll()
     }
     if (m_removed) {
         m_removed = false;
-        dropRemovedEntries();
+        std::erase_if(m_entries, [](const auto& pair) { return pair.second.removed; });
     }
 }
 

@@ -6,7 +6,6 @@
 
 #include <QAbstractListModel>
 #include <QByteArray>
-#include <QHash>
 
 #include <functional>
 #include <memory>
@@ -155,8 +154,6 @@ private:
     };
 
     Entry* entryOf(const Record* record) const;
-    void addEntry(std::shared_ptr<Record> record);
-    void dropRemovedEntries();
     Entry* at(qsizetype row) const;
     RecordKeyCache::Keys& keysOf(const Entry& entry);
     void forgetKeys(Entry& entry);
@@ -185,12 +182,7 @@ private:
     QByteArray m_foldedQuery;
     QByteArray m_compactQuery;
 
-    // The entries sit in blocks that never grow past their first capacity, so that their addresses stay; the first
-    // block holds the records of the start, so that a list of tens of thousands of records is made with a few
-    // allocations. A removed entry's place is taken again.
-    std::vector<std::vector<Entry>> m_blocks;
-    std::vector<Entry*> m_vacant;
-    QHash<const Record*, Entry*> m_entries;
+    std::unordered_map<const Record*, Entry> m_entries;
     // Every live record in the order of the rows, listed or not.
     std::vector<Entry*> m_sorted;
     // The rows are m_rows followed by m_tail from m_tailStart on; the tail is only used while rows are being
