@@ -246,7 +246,9 @@ QWidget* BillingView::makeSummary(QWidget* pane)
 void BillingView::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    refreshSummary();
+    // The totals go over every document: worked out again only when the overdue ones may have changed with the day.
+    if (today() != m_summaryDay)
+        refreshSummary();
     if (!m_shown) {
         m_shown = true;
         takeRequest();
@@ -355,8 +357,14 @@ void BillingView::refreshDetail()
         shown->show();
 }
 
+QDate BillingView::today() const
+{
+    return m_environment.clock->now().toLocalTime().date();
+}
+
 void BillingView::refreshSummary()
 {
+    m_summaryDay = today();
     const qint64 total = m_list->unpaidTotal();
     m_summary->setVisible(total > 0);
     if (total <= 0)

@@ -7,6 +7,7 @@
 #include "model/DocumentKind.h"
 #include "platform/Clock.h"
 
+#include <QDate>
 #include <QPointer>
 #include <QWidget>
 
@@ -75,6 +76,7 @@ private:
     void takeRequest();
     void refreshDetail();
     void refreshSummary();
+    QDate today() const;
     void refreshEmpty();
 
     AppServices m_environment;
@@ -85,6 +87,9 @@ private:
     std::unique_ptr<BillingList> m_list;
     std::shared_ptr<BillingDocument> m_selection;
     bool m_shown = false;
+    // The day the summary counted the overdue invoices for: the documents' changes refresh it as they come, a new day
+    // only when the screen is shown again.
+    QDate m_summaryDay;
 
     QWidget* m_summary = nullptr;
     QLabel* m_unpaid = nullptr;

@@ -204,6 +204,30 @@ private slots:
         QVERIFY(!screen.shows(QStringLiteral("overdueButton")));
     }
 
+    // An invoice whose due date passes while the screen is hidden counts as overdue when it is shown again; a later
+    // hour of the same day leaves the count as it was.
+    void theOverdueCountFollowsTheDayWhenShownAgain()
+    {
+        Screen screen;
+        screen.add(DocumentKind::invoice, nullptr, QStringLiteral("F2026-0001"), 10);
+        BillingView& view = screen.show();
+        auto* overdueButton = view.findChild<QPushButton*>(QStringLiteral("overdueButton"));
+        QVERIFY(!overdueButton->isVisibleTo(&view));
+
+        view.hide();
+        screen.s.h.clock.set(screen.s.h.clock.now().addSecs(10 * 3600));
+        view.show();
+        Screen::settle();
+        QVERIFY(!overdueButton->isVisibleTo(&view));
+
+        view.hide();
+        screen.s.h.clock.set(screen.s.h.clock.now().addDays(6));
+        view.show();
+        Screen::settle();
+        QVERIFY(overdueButton->isVisibleTo(&view));
+        QCOMPARE(overdueButton->text(), QStringLiteral("1 en retard"));
+    }
+
     // The overdue button narrows to the overdue invoices and leaves the search as typed.
     void theOverdueButtonKeepsTheSearch()
     {
