@@ -33,6 +33,9 @@
 
 namespace {
 
+// How long a section stays in front, the search closed, before the global search's texts are folded.
+constexpr std::chrono::milliseconds quietBeforeFolding{1000};
+
 const QString cleanupFailed
     = QStringLiteral("Vos données ont été importées, mais le mode local n’a pas pu être vidé de ce qui a été copié : ");
 
@@ -326,17 +329,40 @@ QCoro::Task<void> AccountScope::applyBranding(quint64 run, std::optional<Brandin
 }
 
 // Once the main window has been painted, the global search's first key is spared folding a text per record: those
-// texts are read and folded ahead then, rather than while the user waits for the window.
+// texts are read and folded ahead, rather than while the user waits for the window. Not while the user goes from
+// section to section, though: reading them takes turns of this thread and folding them takes the workers, which the
+// first visit of each section would share on a computer of few processors. They wait until a section has stayed in
+// front for a moment, or until the search is opened.
 bool AccountScope::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::Paint && m_main && watched == static_cast<QObject*>(m_main.data())) {
         m_main->removeEventFilter(this);
-        QTimer::singleShot(0, this, [this] {
-            if (m_library)
-                RecordListModel::makeKeysAhead(m_library->context(), GlobalSearch::keySetups());
-        });
+        auto* due = new QTimer(m_main);
+        due->setSingleShot(true);
+        due->setInterval(quietBeforeFolding);
+        connect(due, &QTimer::timeout, this, &AccountScope::foldSearchTexts);
+        connect(m_main, &ContentView::sectionChanged, due, [due] { due->start(); });
+        connect(m_main, &ContentView::searchOpening, due, [this] { foldSearchTexts(); });
+        m_foldingDue = due;
+        // A search opened before the window was painted is already waiting for them: they come once the paint is over.
+        if (m_main->searchSheet())
+            QTimer::singleShot(0, due, [this] { foldSearchTexts(); });
+        else
+            due->start();
     }
     return QWidget::eventFilter(watched, event);
+}
+
+void AccountScope::foldSearchTexts()
+{
+    if (!m_foldingDue)
+        return;
+    // Not deleted here: this may run inside the timer's own signal.
+    m_foldingDue->stop();
+    m_foldingDue->deleteLater();
+    m_foldingDue = nullptr;
+    if (m_library)
+        RecordListModel::makeKeysAhead(m_library->context(), GlobalSearch::keySetups());
 }
 
 void AccountScope::paintEvent(QPaintEvent*)

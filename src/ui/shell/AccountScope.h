@@ -19,6 +19,7 @@
 class ModelContext;
 class OpenLibrary;
 class SyncEngine;
+class QTimer;
 class QVBoxLayout;
 
 // The scope of one library: the signed-in account's, or the local mode's when there is no profile, in the
@@ -91,6 +92,7 @@ private:
     void startSync();
     void scheduleHeadCheck();
     QCoro::Task<void> checkHead();
+    void foldSearchTexts();
 
     AppServices m_environment;
     std::optional<ProUser> m_user;
@@ -101,6 +103,8 @@ private:
     QVBoxLayout* m_layout;
     QPointer<QWidget> m_content;
     QPointer<ContentView> m_main;
+    // Runs while the global search's texts wait for the user to stay on a section for a moment.
+    QPointer<QTimer> m_foldingDue;
     QPointer<LocalImportOffer> m_offer;
     QPointer<QMessageBox> m_importAlert;
     quint64 m_brandingRun = 0;

@@ -391,6 +391,7 @@ void ContentView::createSampleClient()
 
 void ContentView::showSearch()
 {
+    emit searchOpening();
     // Made afresh each time, so it always opens on an empty query.
     delete m_searchSheet;
     m_searchSheet = new SearchSheet(m_context, m_navigator, this);

@@ -96,6 +96,8 @@ public:
 
 signals:
     void sectionChanged();
+    // The global search is about to open: what it reads is wanted from now on.
+    void searchOpening();
 
 protected:
     void showEvent(QShowEvent* event) override;

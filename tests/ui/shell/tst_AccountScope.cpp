@@ -2,9 +2,14 @@
 #include "TestStore.h"
 
 #include "account/Branding.h"
+#include "environment/AppSection.h"
 #include "kit/AppStyle.h"
 #include "kit/Fonts.h"
 #include "model/Client.h"
+#include "model/ModelContext.h"
+#include "queries/GlobalSearch.h"
+#include "queries/RecordKeyCache.h"
+#include "queries/RecordListModel.h"
 #include "shell/AccountScope.h"
 #include "shell/ContentView.h"
 
@@ -57,6 +62,27 @@ void writeFile(const QString& path, const QByteArray& bytes)
     file.write(bytes);
 }
 
+// Notes the first paint of a widget.
+class FirstPaint : public QObject {
+public:
+    bool painted = false;
+
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        painted = painted || event->type() == QEvent::Paint;
+        return false;
+    }
+};
+
+// Whether the global search's folded texts are being made, or made, for the client.
+bool searchTextsFolded(ModelContext& context, const Client& client)
+{
+    const RecordListModel::Setup setup = GlobalSearch::keySetups().at(0);
+    size_t cursor = 0;
+    return RecordKeyCache::of(context, setup.sharedKeys, setup.type, setup.readers).blockText(client, cursor).status
+        != RecordKeyCache::BlockText::absent;
+}
+
 QStringList labelTexts(const QWidget& widget)
 {
     QStringList texts;
@@ -102,6 +128,41 @@ private slots:
         QCOMPARE(s.scope->contentView()->context(), s.scope->context());
         QCOMPARE(Branding::shared().companyName(),
             accountId ? std::optional(QStringLiteral("Garage Durand")) : std::nullopt);
+    }
+
+    // The global search's texts are folded ahead once the main window is painted, but not while the sections are
+    // being shown: once a section has stayed in front for a moment, or as soon as the search is opened.
+    void foldsTheSearchTextsOnceTheSectionsRest_data()
+    {
+        QTest::addColumn<bool>("openSearch");
+        QTest::newRow("a section rests") << false;
+        QTest::newRow("the search opens") << true;
+    }
+    void foldsTheSearchTextsOnceTheSectionsRest()
+    {
+        QFETCH(bool, openSearch);
+        Scope s;
+        s.show(std::nullopt);
+        auto client = std::make_shared<Client>();
+        client->setLastName(QStringLiteral("Dubois"));
+        s.scope->context()->insert(client);
+        ContentView* content = s.scope->contentView();
+        FirstPaint paint;
+        content->installEventFilter(&paint);
+        QTRY_VERIFY(paint.painted);
+        // Each visit is followed by the events it leaves.
+        for (const AppSection section : {AppSection::clients, AppSection::vehicles}) {
+            content->setSection(section);
+            QCoreApplication::processEvents();
+            QCoreApplication::processEvents();
+        }
+        QVERIFY(!searchTextsFolded(*s.scope->context(), *client));
+        if (openSearch) {
+            content->showSearch();
+            QVERIFY(searchTextsFolded(*s.scope->context(), *client));
+        } else {
+            QTRY_VERIFY(searchTextsFolded(*s.scope->context(), *client));
+        }
     }
 
     // A store that cannot be opened leaves the scope on "Bibliothèque indisponible" with the reason, and no main
