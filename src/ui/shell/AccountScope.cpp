@@ -151,7 +151,7 @@ void AccountScope::open()
     m_library = std::move(opened).value();
     // Their first visit and first search would otherwise make one collation key and one folded text per record. The
     // dashboard's figures, which the window shows first, are worked out on this thread meanwhile. The global search's
-    // texts wait for the window's first paint (see eventFilter).
+    // texts wait for the window's first paint and a moment of rest (see eventFilter).
     RecordListModel::makeKeysAhead(m_library->context(), {ClientList::setup(), VehicleList::setup()}, [this] {
         (void)DashboardFigures::of(
             m_library->context(), m_environment.clock ? m_environment.clock->now() : QDateTime::currentDateTime());
