@@ -379,6 +379,87 @@ private slots:
         QCOMPARE(names(model), onceJ4IsReprogrammed);
     }
 
+    // Records edited together in one turn each take their place, the others' old and new keys notwithstanding.
+    void severalEditsInOneTurn_data()
+    {
+        QTest::addColumn<QStringList>("services");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("order reversed") << QStringList{"D", "C", "B", "A"} << QStringList{"J4", "J3", "J2", "J1"};
+        QTest::newRow("first and last swapped")
+            << QStringList{"D", "B", "C", "A"} << QStringList{"J4", "J2", "J3", "J1"};
+        QTest::newRow("two past a third") << QStringList{"C1", "C2", "C", "D"} << QStringList{"J3", "J1", "J2", "J4"};
+    }
+    void severalEditsInOneTurn()
+    {
+        QFETCH(QStringList, services);
+        QFETCH(QStringList, expected);
+        Workshop w;
+        w.addJob(QStringLiteral("J4"), w.audi, QStringLiteral("D"), 4);
+        w.jobs.value("J1")->setService(QStringLiteral("A"));
+        w.jobs.value("J2")->setService(QStringLiteral("B"));
+        w.jobs.value("J3")->setService(QStringLiteral("C"));
+        Workshop::settle();
+        auto setup = RecordListModel::setup<Job>(jobText, RecordReaders::jobsReading);
+        setup.sortKey = [](const Record& record) { return static_cast<const Job&>(record).service().toUtf8(); };
+        RecordListModel model(*w.context, std::move(setup));
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QCOMPARE(names(model), (QStringList{"J1", "J2", "J3", "J4"}));
+
+        for (int i = 0; i < 4; ++i)
+            w.jobs.value(QStringLiteral("J%1").arg(i + 1))->setService(services.at(i));
+        Workshop::settle();
+        QCOMPARE(names(model), expected);
+    }
+
+    // A deleted record stays valid while its row is listed, and the list lets it go once the row is gone.
+    void aDeletedRecordLivesUntilItsRowGoes()
+    {
+        Workshop w;
+        auto model = jobList(*w.context);
+        std::weak_ptr<Job> first = w.jobs.take("J1");
+        std::weak_ptr<Job> second = w.jobs.take("J2");
+        // Two of the three: the context then drops them from its table at once.
+        w.context->remove(first.lock());
+        w.context->remove(second.lock());
+        QCOMPARE(names(*model), (QStringList{"J3", "J2", "J1"}));
+        QCOMPARE(model->at<Job>(1)->notes(), QStringLiteral("J2"));
+        QVERIFY(model->at<Job>(2)->isDeleted());
+
+        Workshop::settle();
+        QCOMPARE(names(*model), (QStringList{"J3"}));
+        QVERIFY(first.expired());
+        QVERIFY(second.expired());
+    }
+
+    // A list's search keeps following its records through many edits, as the keys of the edited ones make room for
+    // the new ones, whether the keys are shared with the next lists or kept by the list alone.
+    void searchesThroughManyEdits_data()
+    {
+        QTest::addColumn<bool>("shared");
+        QTest::newRow("shared keys") << true;
+        QTest::newRow("keys of the list") << false;
+    }
+    void searchesThroughManyEdits()
+    {
+        QFETCH(bool, shared);
+        Workshop w;
+        auto model = shared ? JobList::makeModel(*w.context) : jobList(*w.context);
+        const QString filler(3000, u'x');
+        for (int round = 0; round < 60; ++round) {
+            const QString word = QStringLiteral("alpha%1y").arg(round);
+            w.jobs.value(QString::fromUtf8(round % 2 ? "J1" : "J2"))->setService(word + filler);
+            Workshop::settle();
+            model->setQuery(word);
+            QCOMPARE(names(*model), (QStringList{round % 2 ? "J1" : "J2"}));
+            model->setQuery(QStringLiteral("alpha%1y").arg(round - 2));
+            QCOMPARE(names(*model), QStringList());
+            model->setQuery(QStringLiteral("maes"));
+            QCOMPARE(names(*model), (QStringList{"J3"}));
+        }
+        model->setQuery(QStringLiteral("peugeot"));
+        QCOMPARE(names(*model), (QStringList{"J2", "J1"}));
+    }
+
     // A plate typed without its dashes still finds its vehicle where the screen asks for it.
     void compactFallback_data()
     {
