@@ -57,6 +57,8 @@ RecordKeyCache::RecordKeyCache(ModelContext& context, RecordType type, Readers r
             Slot& slot = m_slots[*found];
             dropSearchKeys(slot);
             slot = Slot();
+            if (*found < m_sortKeys.size())
+                m_sortKeys[*found] = QByteArray();
             m_vacantSlots.push_back(*found);
             m_slotOf.erase(found);
         }
@@ -130,10 +132,11 @@ RecordKeyCache::SearchView RecordKeyCache::keepSearchKeys(const Record& record, 
 
 void RecordKeyCache::keepSortKey(quint32 slot, QByteArray key)
 {
-    Slot& kept = m_slots[slot];
-    kept.sort = std::move(key);
-    kept.sort.squeeze();
-    kept.hasSort = true;
+    if (m_sortKeys.size() <= slot)
+        m_sortKeys.resize(m_slots.size());
+    m_sortKeys[slot] = std::move(key);
+    m_sortKeys[slot].squeeze();
+    m_slots[slot].hasSort = true;
 }
 
 void RecordKeyCache::dropSearchKeys(Slot& slot)
@@ -187,7 +190,6 @@ void RecordKeyCache::forget(Record& record)
     if (const auto found = m_slotOf.constFind(&record); found != m_slotOf.cend()) {
         Slot& slot = m_slots[*found];
         dropSearchKeys(slot);
-        slot.sort = QByteArray();
         slot.hasSort = false;
         // A record changed: the views of the search keys handed out are no longer read, so the bytes may move.
         if (m_forgottenBytes > 64 * 1024 && m_forgottenBytes > m_keptBytes)
@@ -257,6 +259,8 @@ void RecordKeyCache::makeAhead(Texts texts, const SortKeyMaker& sortKey, bool co
     // program starts.
     m_slotOf.reserve(qsizetype(m_slotOf.size() + count));
     m_slots.reserve(m_slots.size() + count);
+    if (!m_sortChunks.empty())
+        m_sortKeys.reserve(m_slots.size() + count);
 }
 
 // The block of search keys the workers made is kept as it is, as a page of its own (a copy would leave the workers'
@@ -281,9 +285,12 @@ void RecordKeyCache::take(Chunk& chunk)
                 m_forgottenBytes += made.sizes[i].first + made.sizes[i].second;
             continue;
         }
-        Slot& slot = m_slots[slotOf(*record)];
+        const quint32 at = slotOf(*record);
+        Slot& slot = m_slots[at];
         if (!made.sort.empty() && !slot.hasSort) {
-            slot.sort = std::move(made.sort[i]);
+            if (m_sortKeys.size() <= at)
+                m_sortKeys.resize(m_slots.size());
+            m_sortKeys[at] = std::move(made.sort[i]);
             slot.hasSort = true;
         }
         if (search && !slot.hasSearch) {

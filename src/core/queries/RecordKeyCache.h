@@ -72,7 +72,12 @@ public:
     // Folds the text into the record's search keys and keeps them.
     void keepSearchKeys(quint32 slot, const QString& text, bool compact);
     bool hasSortKey(quint32 slot) const { return m_slots[slot].hasSort; }
-    const QByteArray& sortKey(quint32 slot) const { return m_slots[slot].sort; }
+    // The sort key kept, or the one forgotten last while the record has none: the lists that are in order by it read
+    // it until they take the new one.
+    QByteArrayView sortKey(quint32 slot) const
+    {
+        return slot < m_sortKeys.size() ? QByteArrayView(m_sortKeys[slot]) : QByteArrayView();
+    }
     void keepSortKey(quint32 slot, QByteArray key);
 
     // The record's search keys, none while it has none.
@@ -135,11 +140,8 @@ private:
         QFuture<Made> keys;
         bool taken = false;
     };
-    // One record's keys. Its search keys are end to end in one of the pages, which never move their bytes while a
-    // record stays unchanged; the sort key is shared with the lists that read it, which keep the one they sorted by
-    // until they take the new one.
+    // One record's search keys, end to end in one of the pages, which never move their bytes while no record changes.
     struct Slot {
-        QByteArray sort;
         const char* search = nullptr;
         quint32 searchSize = 0;
         quint32 compactSize = 0;
@@ -162,6 +164,8 @@ private:
     // Each record's slot in m_slots; the slots of deleted records are handed to the next ones.
     QHash<const Record*, quint32> m_slotOf;
     std::vector<Slot> m_slots;
+    // The sort keys by slot, for the kinds that have them.
+    std::vector<QByteArray> m_sortKeys;
     std::vector<quint32> m_vacantSlots;
     // The pages of the search keys: the blocks the workers made, then those filled here, one after the other. The
     // bytes of forgotten keys stay until they outweigh the kept ones; all kept ones are then moved to one page.

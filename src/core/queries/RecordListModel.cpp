@@ -18,7 +18,7 @@ constexpr size_t textsPerPiece = 512;
 
 // The first eight bytes of a key as a number that orders as the bytes do; a shorter key is padded with zeros, so
 // that equal numbers still leave the keys to be compared.
-quint64 prefixOf(const QByteArray& key)
+quint64 prefixOf(QByteArrayView key)
 {
     quint64 prefix = 0;
     for (qsizetype i = 0; i < 8; ++i)
@@ -63,6 +63,7 @@ RecordListModel::RecordListModel(ModelContext& context, Setup setup, QObject* pa
             return;
         entry->removed = true;
         m_changed.erase(entry);
+        m_oldSortKeys.erase(entry);
         // It stays valid until its row goes.
         m_removedRecords.push_back(record->shared_from_this());
         m_removed = true;
@@ -290,8 +291,11 @@ void RecordListModel::refreshSortKey(Entry& entry)
     const quint32 slot = slotOf(entry);
     if (!m_keys->hasSortKey(slot))
         m_keys->keepSortKey(slot, m_setup.sortKey(*entry.record));
-    entry.sortKey = m_keys->sortKey(slot);
-    entry.rank = prefixOf(entry.sortKey);
+    if (entry.oldSortKey) {
+        m_oldSortKeys.erase(&entry);
+        entry.oldSortKey = false;
+    }
+    entry.rank = prefixOf(m_keys->sortKey(slot));
 }
 
 void RecordListModel::refreshSearchKey(Entry& entry)
@@ -328,7 +332,7 @@ bool RecordListModel::before(const Entry* a, const Entry* b) const
     if (a->rank != b->rank)
         return a->rank < b->rank;
     if (m_setup.sortKey) {
-        if (const int byKey = a->sortKey.compare(b->sortKey); byKey != 0)
+        if (const int byKey = sortKeyOf(*a).compare(sortKeyOf(*b)); byKey != 0)
             return byKey < 0;
     }
     if (m_lessThan) {
@@ -340,11 +344,22 @@ bool RecordListModel::before(const Entry* a, const Entry* b) const
     return a->record->rowId() < b->record->rowId();
 }
 
+QByteArrayView RecordListModel::sortKeyOf(const Entry& entry) const
+{
+    return entry.oldSortKey ? QByteArrayView(m_oldSortKeys.at(&entry)) : m_keys->sortKey(entry.slot);
+}
+
 void RecordListModel::markChanged(Record& record)
 {
     Entry* entry = entryOf(&record);
-    if (entry && !entry->removed)
-        m_changed.insert(entry);
+    if (!entry || entry->removed)
+        return;
+    m_changed.insert(entry);
+    // The keys forgot the record's key just before, but still hold its bytes.
+    if (m_setup.sortKey && !entry->stale && !entry->oldSortKey) {
+        m_oldSortKeys.emplace(entry, m_keys->sortKey(entry->slot).toByteArray());
+        entry->oldSortKey = true;
+    }
 }
 
 void RecordListModel::apply()
@@ -372,7 +387,8 @@ void RecordListModel::sortAll()
             continue;
         if (entry.stale)
             refreshSortKey(entry);
-        ranked.push_back({entry.rank, entry.record->rowId(), entry.sortKey, &entry});
+        ranked.push_back({entry.rank, entry.record->rowId(),
+            m_setup.sortKey ? m_keys->sortKey(entry.slot) : QByteArrayView(), &entry});
     }
     // Many keys share their first eight bytes (names of one make): their bytes are compared from here, and only
     // equal keys reach the records.

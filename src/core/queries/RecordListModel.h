@@ -143,12 +143,10 @@ public:
 private:
     static constexpr quint32 noSlot = ~quint32(0);
 
-    // What the list keeps of a record: its search keys are read from the keys where they are kept (slot), its sort
-    // key is the one it is in order by, shared with the keys until it takes the new one. The record is held by the
+    // What the list keeps of a record: its keys are read where they are kept (slot). The record is held by the
     // context while it lives, and by m_removedRecords from its deletion until its entry goes.
     struct Entry {
         Record* record = nullptr;
-        QByteArray sortKey = {};
         // The sort number, or the sort key's first eight bytes: compared first, without reaching the key's bytes.
         quint64 rank = 0;
         quint32 slot = noSlot;
@@ -157,6 +155,7 @@ private:
         bool removed : 1 = false; // or never used, or vacant
         bool stale : 1 = true; // the sort key must be read again
         bool searchStale : 1 = true; // the search keys must be read again, when a search needs them
+        bool oldSortKey : 1 = false; // in order by its key in m_oldSortKeys
     };
 
     Entry* entryOf(const Record* record) const;
@@ -164,6 +163,7 @@ private:
     void addEntry(Record* record);
     void dropRemovedEntries();
     quint32 slotOf(Entry& entry);
+    QByteArrayView sortKeyOf(const Entry& entry) const;
     void forgetKeys(Entry& entry);
     void refreshSortKey(Entry& entry);
     void refreshSearchKey(Entry& entry);
@@ -205,6 +205,9 @@ private:
     qsizetype m_tailStart = 0;
 
     std::unordered_set<Entry*> m_changed;
+    // The sort keys the changed records are in order by until they are placed again: the kept keys may already be
+    // the new ones, made by another list of the kind.
+    std::unordered_map<const Entry*, QByteArray> m_oldSortKeys;
     bool m_inserted = false;
     bool m_removed = false;
     bool m_resort = false;

@@ -379,36 +379,48 @@ private slots:
         QCOMPARE(names(model), onceJ4IsReprogrammed);
     }
 
-    // Records edited together in one turn each take their place, the others' old and new keys notwithstanding.
+    // Records edited together in one turn each take their place, whether the others' keys are already new or not.
     void severalEditsInOneTurn_data()
     {
-        QTest::addColumn<QStringList>("services");
+        QTest::addColumn<QList<int>>("before");
+        QTest::addColumn<QList<int>>("after");
         QTest::addColumn<QStringList>("expected");
-        QTest::newRow("order reversed") << QStringList{"D", "C", "B", "A"} << QStringList{"J4", "J3", "J2", "J1"};
-        QTest::newRow("first and last swapped")
-            << QStringList{"D", "B", "C", "A"} << QStringList{"J4", "J2", "J3", "J1"};
-        QTest::newRow("two past a third") << QStringList{"C1", "C2", "C", "D"} << QStringList{"J3", "J1", "J2", "J4"};
+        QTest::newRow("order reversed") << QList<int>{10, 12, 14, 16} << QList<int>{16, 14, 12, 10}
+                                        << QStringList{"J4", "J3", "J2", "J1"};
+        QTest::newRow("two crossing far apart")
+            << QList<int>{10, 12, 14, 16, 18, 20, 22} << QList<int>{10, 19, 14, 16, 18, 20, 15}
+            << QStringList{"J1", "J3", "J7", "J4", "J5", "J2", "J6"};
     }
     void severalEditsInOneTurn()
     {
-        QFETCH(QStringList, services);
+        QFETCH(QList<int>, before);
+        QFETCH(QList<int>, after);
         QFETCH(QStringList, expected);
-        Workshop w;
-        w.addJob(QStringLiteral("J4"), w.audi, QStringLiteral("D"), 4);
-        w.jobs.value("J1")->setService(QStringLiteral("A"));
-        w.jobs.value("J2")->setService(QStringLiteral("B"));
-        w.jobs.value("J3")->setService(QStringLiteral("C"));
+        QTemporaryDir folder;
+        const auto context = TestStore::open(folder.path());
+        // Keys that share their first eight bytes, so that the bytes that follow order them.
+        const auto service = [](int number) { return QStringLiteral("Services %1").arg(number); };
+        std::vector<std::shared_ptr<Job>> jobs;
+        for (int i = 0; i < before.size(); ++i) {
+            auto& job = jobs.emplace_back(std::make_shared<Job>());
+            job->setNotes(QStringLiteral("J%1").arg(i + 1));
+            job->setService(service(before.at(i)));
+            context->insert(job);
+        }
         Workshop::settle();
+        // Two lists that share their keys: the second places its rows once the first has made the new keys.
         auto setup = RecordListModel::setup<Job>(jobText, RecordReaders::jobsReading);
         setup.sortKey = [](const Record& record) { return static_cast<const Job&>(record).service().toUtf8(); };
-        RecordListModel model(*w.context, std::move(setup));
-        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
-        QCOMPARE(names(model), (QStringList{"J1", "J2", "J3", "J4"}));
+        setup.sharedKeys = QStringLiteral("byService");
+        RecordListModel first(*context, setup);
+        RecordListModel second(*context, setup);
+        QAbstractItemModelTester tester(&second, QAbstractItemModelTester::FailureReportingMode::QtTest);
 
-        for (int i = 0; i < 4; ++i)
-            w.jobs.value(QStringLiteral("J%1").arg(i + 1))->setService(services.at(i));
+        for (int i = 0; i < after.size(); ++i)
+            jobs[size_t(i)]->setService(service(after.at(i)));
         Workshop::settle();
-        QCOMPARE(names(model), expected);
+        QCOMPARE(names(first), expected);
+        QCOMPARE(names(second), expected);
     }
 
     // A deleted record stays valid while its row is listed, and the list lets it go once the row is gone.
