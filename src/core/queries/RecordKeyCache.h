@@ -25,18 +25,20 @@ class QTimer;
 // of folding tens of thousands of texts. A record's keys are forgotten when it changes, when a record its keys read
 // changes (as the list's readers say) or when it is deleted, and are made again when next asked for.
 //
+// The keys take little room per record: each record has a slot in one vector, found through a flat hash; its folded
+// search texts lie end to end with the others' in a few pages rather than in allocations of their own.
+//
 // The keys of every record can also be made ahead, on worker threads, from texts read from the records: the first
 // list takes them in, waiting for the workers that are still at it, for the records that did not change meanwhile.
 class RecordKeyCache final : public QObject {
 public:
     using Readers = std::function<void(Record& changed, const std::function<void(Record&)>& reader)>;
 
+    // The search keys of one text, as folded.
     struct Keys {
         QByteArray search;
         QByteArray compact;
-        QByteArray sort;
         bool hasSearch = false;
-        bool hasSort = false;
     };
 
     // The sort key from texts alone, for one thread: each thread that makes keys gets its own function (a collator
