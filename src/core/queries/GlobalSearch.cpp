@@ -439,14 +439,14 @@ public:
             return SearchKeys{block.text, {}};
         if (block.status == RecordKeyCache::BlockText::pending)
             return std::nullopt;
-        RecordKeyCache::Keys& keys = cache.keys(record);
-        if (!keys.hasSearch) {
-            // Its keys may be among those the workers are still making.
-            if (!m_keysMade[size_t(kind)])
-                return std::nullopt;
-            RecordKeyCache::makeSearchKeys(searchedText(kind, record), kind == Kind::vehicle, keys);
-        }
-        return viewOf(keys);
+        if (const auto keys = cache.searchKeys(record))
+            return SearchKeys{keys->search, keys->compact};
+        // Its keys may be among those the workers are still making.
+        if (!m_keysMade[size_t(kind)])
+            return std::nullopt;
+        const RecordKeyCache::SearchView keys
+            = cache.keepSearchKeys(record, searchedText(kind, record), kind == Kind::vehicle);
+        return SearchKeys{keys.search, keys.compact};
     }
 
 private:

@@ -32,11 +32,17 @@ template <class T> std::vector<T> slice(std::vector<T>& from, size_t first, size
 RecordKeyCache& RecordKeyCache::of(ModelContext& context, const QString& name, RecordType type, const Readers& readers)
 {
     const QString objectName = QStringLiteral("recordKeys:") + name;
-    return namedChild<RecordKeyCache>(context, objectName, [&] { return new RecordKeyCache(context, type, readers); });
+    return namedChild<RecordKeyCache>(
+        context, objectName, [&] { return new RecordKeyCache(context, type, readers, &context); });
 }
 
-RecordKeyCache::RecordKeyCache(ModelContext& context, RecordType type, Readers readers)
-    : QObject(&context), m_type(type), m_readers(std::move(readers))
+std::unique_ptr<RecordKeyCache> RecordKeyCache::unshared(ModelContext& context, RecordType type, const Readers& readers)
+{
+    return std::unique_ptr<RecordKeyCache>(new RecordKeyCache(context, type, readers, nullptr));
+}
+
+RecordKeyCache::RecordKeyCache(ModelContext& context, RecordType type, Readers readers, QObject* parent)
+    : QObject(parent), m_type(type), m_readers(std::move(readers))
 {
     connect(&context, &ModelContext::recordChanged, this, [this](Record* record) {
         if (record->type() == m_type)
@@ -47,7 +53,15 @@ RecordKeyCache::RecordKeyCache(ModelContext& context, RecordType type, Readers r
     connect(&context, &ModelContext::recordRemoved, this, [this](Record* record) {
         if (record->type() != m_type)
             return;
-        m_keys.erase(record);
+        if (const auto found = m_slotOf.constFind(record); found != m_slotOf.cend()) {
+            Slot& slot = m_slots[*found];
+            dropSearchKeys(slot);
+            slot = Slot();
+            if (*found < m_sortKeys.size())
+                m_sortKeys[*found] = QByteArray();
+            m_vacantSlots.push_back(*found);
+            m_slotOf.erase(found);
+        }
         // Its address may come back with another record.
         if (!m_blockRecords.empty())
             m_outOfBlock.insert(record);
@@ -67,9 +81,120 @@ void RecordKeyCache::makeSearchKeys(const QString& text, bool compact, Keys& int
     into.hasSearch = true;
 }
 
+quint32 RecordKeyCache::slotOf(const Record& record)
+{
+    auto found = m_slotOf.find(&record);
+    if (found != m_slotOf.end())
+        return *found;
+    quint32 slot = 0;
+    if (!m_vacantSlots.empty()) {
+        slot = m_vacantSlots.back();
+        m_vacantSlots.pop_back();
+    } else {
+        slot = quint32(m_slots.size());
+        m_slots.emplace_back();
+    }
+    m_slotOf.insert(&record, slot);
+    return slot;
+}
+
+RecordKeyCache::SearchView RecordKeyCache::searchKeys(quint32 slot) const
+{
+    const Slot& kept = m_slots[slot];
+    return {std::string_view(kept.search, kept.searchSize),
+        std::string_view(kept.search + kept.searchSize, kept.compactSize)};
+}
+
+std::optional<RecordKeyCache::SearchView> RecordKeyCache::searchKeys(const Record& record) const
+{
+    const auto found = m_slotOf.constFind(&record);
+    if (found == m_slotOf.cend() || !m_slots[*found].hasSearch)
+        return std::nullopt;
+    return searchKeys(*found);
+}
+
+void RecordKeyCache::keepSearchKeys(quint32 slot, const QString& text, bool compact)
+{
+    Keys made;
+    makeSearchKeys(text, compact, made);
+    Slot& kept = m_slots[slot];
+    dropSearchKeys(kept);
+    keepSearchBytes(kept, std::string_view(made.search.constData(), size_t(made.search.size())),
+        std::string_view(made.compact.constData(), size_t(made.compact.size())));
+}
+
+RecordKeyCache::SearchView RecordKeyCache::keepSearchKeys(const Record& record, const QString& text, bool compact)
+{
+    const quint32 slot = slotOf(record);
+    keepSearchKeys(slot, text, compact);
+    return searchKeys(slot);
+}
+
+void RecordKeyCache::keepSortKey(quint32 slot, QByteArray key)
+{
+    if (m_sortKeys.size() <= slot)
+        m_sortKeys.resize(m_slots.size());
+    m_sortKeys[slot] = std::move(key);
+    m_sortKeys[slot].squeeze();
+    m_slots[slot].hasSort = true;
+}
+
+void RecordKeyCache::dropSearchKeys(Slot& slot)
+{
+    if (slot.hasSearch) {
+        m_keptBytes -= slot.searchSize + slot.compactSize;
+        m_forgottenBytes += slot.searchSize + slot.compactSize;
+    }
+    slot.search = nullptr;
+    slot.searchSize = slot.compactSize = 0;
+    slot.hasSearch = false;
+}
+
+// Keys made here one record at a time go into the last page while it has room: a page is never grown, as that could
+// move the bytes of the keys it holds.
+void RecordKeyCache::keepSearchBytes(Slot& slot, std::string_view search, std::string_view compact)
+{
+    constexpr qsizetype pageSize = 16 * 1024;
+    const qsizetype size = qsizetype(search.size() + compact.size());
+    if (m_pages.empty() || m_pages.back().capacity() - m_pages.back().size() < size) {
+        m_pages.emplace_back();
+        m_pages.back().reserve(std::max(pageSize, size));
+    }
+    QByteArray& page = m_pages.back();
+    const qsizetype at = page.size();
+    page.append(search.data(), qsizetype(search.size()));
+    page.append(compact.data(), qsizetype(compact.size()));
+    slot.search = page.constData() + at;
+    slot.searchSize = quint32(search.size());
+    slot.compactSize = quint32(compact.size());
+    slot.hasSearch = true;
+    m_keptBytes += size_t(size);
+}
+
+void RecordKeyCache::compactPages()
+{
+    std::vector<QByteArray> pages = std::move(m_pages);
+    m_pages.clear();
+    m_pages.emplace_back();
+    m_pages.back().reserve(qsizetype(m_keptBytes));
+    m_keptBytes = m_forgottenBytes = 0;
+    for (Slot& slot : m_slots) {
+        if (slot.hasSearch)
+            keepSearchBytes(slot, std::string_view(slot.search, slot.searchSize),
+                std::string_view(slot.search + slot.searchSize, slot.compactSize));
+    }
+}
+
 void RecordKeyCache::forget(Record& record)
 {
-    m_keys.erase(&record);
+    if (const auto found = m_slotOf.constFind(&record); found != m_slotOf.cend()) {
+        Slot& slot = m_slots[*found];
+        dropSearchKeys(slot);
+        slot.hasSort = false;
+        // A record changed: the views of the search keys handed out are no longer read, so the bytes may move.
+        if (m_forgottenBytes > 64 * 1024 && m_forgottenBytes > m_keptBytes)
+            compactPages();
+    }
     if (m_chunksLeft > 0)
         m_changedMeanwhile.insert(&record);
     if (!m_blockRecords.empty())
@@ -92,11 +217,11 @@ void RecordKeyCache::makeAhead(Texts texts, const SortKeyMaker& sortKey, bool co
             m_sortChunks.push_back({first,
                 QtConcurrent::task([part = std::move(part), sortKey] {
                     const auto key = sortKey();
-                    std::vector<Keys> made(part.size());
+                    Made made;
+                    made.sort.resize(part.size());
                     for (size_t i = 0; i < part.size(); ++i) {
-                        made[i].sort = key(part[i]);
-                        made[i].sort.squeeze();
-                        made[i].hasSort = true;
+                        made.sort[i] = key(part[i]);
+                        made.sort[i].squeeze();
                     }
                     return made;
                 })
@@ -109,9 +234,16 @@ void RecordKeyCache::makeAhead(Texts texts, const SortKeyMaker& sortKey, bool co
             auto part = slice(texts.search, first, std::min(first + size, count));
             m_searchChunks.push_back({first,
                 QtConcurrent::task([part = std::move(part), compact] {
-                    std::vector<Keys> made(part.size());
-                    for (size_t i = 0; i < part.size(); ++i)
-                        makeSearchKeys(part[i], compact, made[i]);
+                    Made made;
+                    made.sizes.reserve(part.size());
+                    for (const QString& text : part) {
+                        Keys keys;
+                        makeSearchKeys(text, compact, keys);
+                        made.texts += keys.search;
+                        made.texts += keys.compact;
+                        made.sizes.emplace_back(quint32(keys.search.size()), quint32(keys.compact.size()));
+                    }
+                    made.texts.squeeze();
                     return made;
                 })
                     .withPriority(aheadPriority)
@@ -125,26 +257,50 @@ void RecordKeyCache::makeAhead(Texts texts, const SortKeyMaker& sortKey, bool co
     }
     // Taken in only when a list asks for them: taking them in as they come would keep this thread busy while the
     // program starts.
-    m_keys.reserve(m_keys.size() + count);
+    m_slotOf.reserve(qsizetype(m_slotOf.size() + count));
+    m_slots.reserve(m_slots.size() + count);
+    if (!m_sortChunks.empty())
+        m_sortKeys.reserve(m_slots.size() + count);
 }
 
+// The block of search keys the workers made is kept as it is, as a page of its own (a copy would leave the workers'
+// heaps with the room of the first).
 void RecordKeyCache::take(Chunk& chunk)
 {
     chunk.taken = true;
-    std::vector<Keys> made = chunk.keys.takeResult();
-    for (size_t i = 0; i < made.size(); ++i) {
+    Made made = chunk.keys.takeResult();
+    const char* texts = nullptr;
+    if (!made.sizes.empty()) {
+        m_pages.push_back(std::move(made.texts));
+        texts = m_pages.back().constData();
+    }
+    const size_t count = std::max(made.sort.size(), made.sizes.size());
+    for (size_t i = 0; i < count; ++i) {
         const Record* record = m_aheadFor[chunk.first + i].get();
-        if (record->isDeleted() || m_changedMeanwhile.contains(record))
+        const char* search = texts;
+        if (texts)
+            texts += made.sizes[i].first + made.sizes[i].second;
+        if (record->isDeleted() || m_changedMeanwhile.contains(record)) {
+            if (search)
+                m_forgottenBytes += made.sizes[i].first + made.sizes[i].second;
             continue;
-        Keys& keys = m_keys[record];
-        if (made[i].hasSort && !keys.hasSort) {
-            keys.sort = std::move(made[i].sort);
-            keys.hasSort = true;
         }
-        if (made[i].hasSearch && !keys.hasSearch) {
-            keys.search = std::move(made[i].search);
-            keys.compact = std::move(made[i].compact);
-            keys.hasSearch = true;
+        const quint32 at = slotOf(*record);
+        Slot& slot = m_slots[at];
+        if (!made.sort.empty() && !slot.hasSort) {
+            if (m_sortKeys.size() <= at)
+                m_sortKeys.resize(m_slots.size());
+            m_sortKeys[at] = std::move(made.sort[i]);
+            slot.hasSort = true;
+        }
+        if (search && !slot.hasSearch) {
+            slot.search = search;
+            slot.searchSize = made.sizes[i].first;
+            slot.compactSize = made.sizes[i].second;
+            slot.hasSearch = true;
+            m_keptBytes += slot.searchSize + slot.compactSize;
+        } else if (search) {
+            m_forgottenBytes += made.sizes[i].first + made.sizes[i].second;
         }
     }
     if (--m_chunksLeft == 0) {

@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QFuture>
+#include <QHash>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -11,8 +12,8 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string_view>
-#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -24,18 +25,20 @@ class QTimer;
 // of folding tens of thousands of texts. A record's keys are forgotten when it changes, when a record its keys read
 // changes (as the list's readers say) or when it is deleted, and are made again when next asked for.
 //
+// The keys take little room per record: each record has a slot in one vector, found through a flat hash; its folded
+// search texts lie end to end with the others' in a few pages rather than in allocations of their own.
+//
 // The keys of every record can also be made ahead, on worker threads, from texts read from the records: the first
 // list takes them in, waiting for the workers that are still at it, for the records that did not change meanwhile.
 class RecordKeyCache final : public QObject {
 public:
     using Readers = std::function<void(Record& changed, const std::function<void(Record&)>& reader)>;
 
+    // The search keys of one text, as folded.
     struct Keys {
         QByteArray search;
         QByteArray compact;
-        QByteArray sort;
         bool hasSearch = false;
-        bool hasSort = false;
     };
 
     // The sort key from texts alone, for one thread: each thread that makes keys gets its own function (a collator
@@ -57,8 +60,34 @@ public:
     // The search keys of a text: folded (case and accents set aside) and, when asked, reduced to letters and digits.
     static void makeSearchKeys(const QString& text, bool compact, Keys& into);
 
-    // The keys kept for the record; empty ones (hasSearch, hasSort false) for a record not yet asked about.
-    Keys& keys(const Record& record) { return m_keys[&record]; }
+    // The folded search text of a record and its compact form as kept, valid until a record of the context changes
+    // (the bytes of the keys are moved together when those forgotten take too much room).
+    struct SearchView {
+        std::string_view search;
+        std::string_view compact;
+    };
+
+    // Where the record's keys are kept, the same for as long as it lives; made empty (no key) on first ask.
+    quint32 slotOf(const Record& record);
+    bool hasSearchKeys(quint32 slot) const { return m_slots[slot].hasSearch; }
+    SearchView searchKeys(quint32 slot) const;
+    // Folds the text into the record's search keys and keeps them.
+    void keepSearchKeys(quint32 slot, const QString& text, bool compact);
+    bool hasSortKey(quint32 slot) const { return m_slots[slot].hasSort; }
+    // The sort key kept, or the one forgotten last while the record has none: the lists that are in order by it read
+    // it until they take the new one.
+    QByteArrayView sortKey(quint32 slot) const
+    {
+        return slot < m_sortKeys.size() ? QByteArrayView(m_sortKeys[slot]) : QByteArrayView();
+    }
+    void keepSortKey(quint32 slot, QByteArray key);
+
+    // The record's search keys, none while it has none.
+    std::optional<SearchView> searchKeys(const Record& record) const;
+    SearchView keepSearchKeys(const Record& record, const QString& text, bool compact);
+
+    // The keys of a kind for one list alone, which no other list reads: forgotten with the list.
+    static std::unique_ptr<RecordKeyCache> unshared(ModelContext& context, RecordType type, const Readers& readers);
 
     // Starts making the keys of the records on worker threads, the sort keys first; nothing when keys are already
     // being made ahead.
@@ -101,14 +130,32 @@ public:
     BlockText blockText(const Record& record, size_t& cursor) const;
 
 private:
+    // What the workers make of a run of records: their sort keys, or their search keys end to end in one block.
+    struct Made {
+        std::vector<QByteArray> sort;
+        QByteArray texts;
+        // Per record, the sizes of its folded text and of its compact form, which follows it in texts.
+        std::vector<std::pair<quint32, quint32>> sizes;
+    };
     struct Chunk {
         size_t first;
-        QFuture<std::vector<Keys>> keys;
+        QFuture<Made> keys;
         bool taken = false;
     };
+    // One record's search keys, end to end in one of the pages, which never move their bytes while no record changes.
+    struct Slot {
+        const char* search = nullptr;
+        quint32 searchSize = 0;
+        quint32 compactSize = 0;
+        bool hasSearch = false;
+        bool hasSort = false;
+    };
 
-    RecordKeyCache(ModelContext& context, RecordType type, Readers readers);
+    RecordKeyCache(ModelContext& context, RecordType type, Readers readers, QObject* parent);
     void forget(Record& record);
+    void dropSearchKeys(Slot& slot);
+    void keepSearchBytes(Slot& slot, std::string_view search, std::string_view compact);
+    void compactPages();
     void take(Chunk& chunk);
     void awaitAll(std::vector<Chunk>& chunks);
     void readPiece();
@@ -116,7 +163,17 @@ private:
 
     RecordType m_type;
     Readers m_readers;
-    std::unordered_map<const Record*, Keys> m_keys;
+    // Each record's slot in m_slots; the slots of deleted records are handed to the next ones.
+    QHash<const Record*, quint32> m_slotOf;
+    std::vector<Slot> m_slots;
+    // The sort keys by slot, for the kinds that have them.
+    std::vector<QByteArray> m_sortKeys;
+    std::vector<quint32> m_vacantSlots;
+    // The pages of the search keys: the blocks the workers made, then those filled here, one after the other. The
+    // bytes of forgotten keys stay until they outweigh the kept ones; all kept ones are then moved to one page.
+    std::vector<QByteArray> m_pages;
+    size_t m_keptBytes = 0;
+    size_t m_forgottenBytes = 0;
 
     // The keys being made ahead, the records they are for, and those of them that changed since their texts were read.
     std::vector<std::shared_ptr<Record>> m_aheadFor;

@@ -18,7 +18,7 @@ constexpr size_t textsPerPiece = 512;
 
 // The first eight bytes of a key as a number that orders as the bytes do; a shorter key is padded with zeros, so
 // that equal numbers still leave the keys to be compared.
-quint64 prefixOf(const QByteArray& key)
+quint64 prefixOf(QByteArrayView key)
 {
     quint64 prefix = 0;
     for (qsizetype i = 0; i < 8; ++i)
@@ -36,13 +36,16 @@ RecordListModel::RecordListModel(ModelContext& context, Setup setup, QObject* pa
                               const Record& record) { return key(texts(record)); };
     }
     if (!m_setup.sharedKeys.isEmpty()) {
-        m_sharedKeys = &RecordKeyCache::of(m_context, m_setup.sharedKeys, m_setup.type, m_setup.readers);
-        m_sharedKeys->awaitSortKeys();
+        m_keys = &RecordKeyCache::of(m_context, m_setup.sharedKeys, m_setup.type, m_setup.readers);
+        m_keys->awaitSortKeys();
+    } else {
+        m_ownKeys = RecordKeyCache::unshared(m_context, m_setup.type, m_setup.readers);
+        m_keys = m_ownKeys.get();
     }
     const std::vector<std::shared_ptr<Record>> records = m_setup.all(m_context);
-    m_entries.reserve(size_t(records.size()));
+    m_entries.reserve(qsizetype(records.size()));
     for (const auto& record : records)
-        m_entries.emplace(record.get(), Entry{record, {}, {}});
+        addEntry(record.get());
     sortAll();
     m_rows = m_sorted;
     for (Entry* entry : m_rows)
@@ -51,7 +54,7 @@ RecordListModel::RecordListModel(ModelContext& context, Setup setup, QObject* pa
     connect(&m_context, &ModelContext::recordInserted, this, [this](Record* record) {
         if (record->type() != m_setup.type || m_entries.contains(record))
             return;
-        m_entries.emplace(record, Entry{record->shared_from_this(), {}, {}});
+        addEntry(record);
         m_inserted = true;
     });
     connect(&m_context, &ModelContext::recordRemoved, this, [this](Record* record) {
@@ -60,7 +63,9 @@ RecordListModel::RecordListModel(ModelContext& context, Setup setup, QObject* pa
             return;
         entry->removed = true;
         m_changed.erase(entry);
-        m_ownKeys.erase(record);
+        m_oldSortKeys.erase(entry);
+        // It stays valid until its row goes.
+        m_removedRecords.push_back(record->shared_from_this());
         m_removed = true;
     });
     connect(&m_context, &ModelContext::recordChanged, this, [this](Record* record) {
@@ -164,7 +169,7 @@ std::shared_ptr<Record> RecordListModel::recordAt(int row) const
 {
     if (row < 0 || row >= rowCount())
         return nullptr;
-    return at(row)->record;
+    return at(row)->record->shared_from_this();
 }
 
 int RecordListModel::rowOf(const Record* record) const
@@ -191,8 +196,8 @@ void RecordListModel::setQuery(const QString& query)
     if (trimmed == m_query)
         return;
     m_query = trimmed;
-    if (m_sharedKeys && !trimmed.isEmpty())
-        m_sharedKeys->awaitSearchKeys();
+    if (!m_setup.sharedKeys.isEmpty() && !trimmed.isEmpty())
+        m_keys->awaitSearchKeys();
     const QString folded = Text::folded(trimmed);
     m_foldedQuery = folded.toUtf8();
     m_compactQuery = m_setup.compactFallback ? Text::compact(folded).toUtf8() : QByteArray();
@@ -214,13 +219,43 @@ void RecordListModel::setRecordLessThan(std::function<bool(const Record&, const 
 
 bool RecordListModel::hasRecords() const
 {
-    return std::any_of(m_entries.begin(), m_entries.end(), [](const auto& pair) { return !pair.second.removed; });
+    return std::any_of(m_entries.begin(), m_entries.end(), [](const Entry* entry) { return !entry->removed; });
 }
 
 RecordListModel::Entry* RecordListModel::entryOf(const Record* record) const
 {
-    const auto found = m_entries.find(record);
-    return found == m_entries.end() ? nullptr : const_cast<Entry*>(&found->second);
+    return m_entries.value(record);
+}
+
+void RecordListModel::addEntry(Record* record)
+{
+    Entry* entry = nullptr;
+    if (m_vacant.empty()) {
+        entry = &m_storage.emplace_back();
+    } else {
+        entry = m_vacant.back();
+        m_vacant.pop_back();
+    }
+    entry->record = record;
+    entry->removed = false;
+    m_entries.insert(record, entry);
+}
+
+// Called once the rows of the deleted records are gone: nothing points to their entries any more.
+void RecordListModel::dropRemovedEntries()
+{
+    for (auto it = m_entries.begin(); it != m_entries.end();) {
+        if (!it.value()->removed) {
+            ++it;
+            continue;
+        }
+        Entry* entry = it.value();
+        *entry = Entry();
+        entry->removed = true;
+        m_vacant.push_back(entry);
+        it = m_entries.erase(it);
+    }
+    m_removedRecords.clear();
 }
 
 RecordListModel::Entry* RecordListModel::at(qsizetype row) const
@@ -229,17 +264,18 @@ RecordListModel::Entry* RecordListModel::at(qsizetype row) const
                                           : m_tail[size_t(m_tailStart + row - qsizetype(m_rows.size()))];
 }
 
-RecordKeyCache::Keys& RecordListModel::keysOf(const Entry& entry)
+quint32 RecordListModel::slotOf(Entry& entry)
 {
-    return m_sharedKeys ? m_sharedKeys->keys(*entry.record) : m_ownKeys[entry.record.get()];
+    if (entry.slot == noSlot)
+        entry.slot = m_keys->slotOf(*entry.record);
+    return entry.slot;
 }
 
+// The keys forgot the record on the change itself.
 void RecordListModel::forgetKeys(Entry& entry)
 {
     entry.stale = true;
     entry.searchStale = true;
-    // The shared keys forgot the record on the change itself.
-    m_ownKeys.erase(entry.record.get());
 }
 
 void RecordListModel::refreshSortKey(Entry& entry)
@@ -252,14 +288,14 @@ void RecordListModel::refreshSortKey(Entry& entry)
     }
     if (!m_setup.sortKey)
         return;
-    RecordKeyCache::Keys& keys = keysOf(entry);
-    if (!keys.hasSort) {
-        keys.sort = m_setup.sortKey(*entry.record);
-        keys.sort.squeeze();
-        keys.hasSort = true;
+    const quint32 slot = slotOf(entry);
+    if (!m_keys->hasSortKey(slot))
+        m_keys->keepSortKey(slot, m_setup.sortKey(*entry.record));
+    if (entry.oldSortKey) {
+        m_oldSortKeys.erase(&entry);
+        entry.oldSortKey = false;
     }
-    entry.sortKey = keys.sort;
-    entry.rank = prefixOf(entry.sortKey);
+    entry.rank = prefixOf(m_keys->sortKey(slot));
 }
 
 void RecordListModel::refreshSearchKey(Entry& entry)
@@ -267,11 +303,9 @@ void RecordListModel::refreshSearchKey(Entry& entry)
     entry.searchStale = false;
     if (!m_setup.searchText)
         return;
-    RecordKeyCache::Keys& keys = keysOf(entry);
-    if (!keys.hasSearch)
-        RecordKeyCache::makeSearchKeys(m_setup.searchText(*entry.record), m_setup.compactFallback, keys);
-    entry.key = keys.search;
-    entry.compactKey = keys.compact;
+    const quint32 slot = slotOf(entry);
+    if (!m_keys->hasSearchKeys(slot))
+        m_keys->keepSearchKeys(slot, m_setup.searchText(*entry.record), m_setup.compactFallback);
 }
 
 bool RecordListModel::accepts(Entry& entry)
@@ -280,11 +314,17 @@ bool RecordListModel::accepts(Entry& entry)
         return false;
     if (m_foldedQuery.isEmpty())
         return true;
-    if (entry.searchStale)
+    if (!m_setup.searchText)
+        return false;
+    if (entry.searchStale || !m_keys->hasSearchKeys(entry.slot))
         refreshSearchKey(entry);
-    if (entry.key.contains(m_foldedQuery))
+    const RecordKeyCache::SearchView keys = m_keys->searchKeys(entry.slot);
+    if (keys.search.find(std::string_view(m_foldedQuery.constData(), size_t(m_foldedQuery.size())))
+        != std::string_view::npos)
         return true;
-    return !m_compactQuery.isEmpty() && entry.compactKey.contains(m_compactQuery);
+    return !m_compactQuery.isEmpty()
+        && keys.compact.find(std::string_view(m_compactQuery.constData(), size_t(m_compactQuery.size())))
+        != std::string_view::npos;
 }
 
 bool RecordListModel::before(const Entry* a, const Entry* b) const
@@ -292,7 +332,7 @@ bool RecordListModel::before(const Entry* a, const Entry* b) const
     if (a->rank != b->rank)
         return a->rank < b->rank;
     if (m_setup.sortKey) {
-        if (const int byKey = a->sortKey.compare(b->sortKey); byKey != 0)
+        if (const int byKey = sortKeyOf(*a).compare(sortKeyOf(*b)); byKey != 0)
             return byKey < 0;
     }
     if (m_lessThan) {
@@ -304,11 +344,22 @@ bool RecordListModel::before(const Entry* a, const Entry* b) const
     return a->record->rowId() < b->record->rowId();
 }
 
+QByteArrayView RecordListModel::sortKeyOf(const Entry& entry) const
+{
+    return entry.oldSortKey ? QByteArrayView(m_oldSortKeys.at(&entry)) : m_keys->sortKey(entry.slot);
+}
+
 void RecordListModel::markChanged(Record& record)
 {
     Entry* entry = entryOf(&record);
-    if (entry && !entry->removed)
-        m_changed.insert(entry);
+    if (!entry || entry->removed)
+        return;
+    m_changed.insert(entry);
+    // The keys forgot the record's key just before, but still hold its bytes.
+    if (m_setup.sortKey && !entry->stale && !entry->oldSortKey) {
+        m_oldSortKeys.emplace(entry, m_keys->sortKey(entry->slot).toByteArray());
+        entry->oldSortKey = true;
+    }
 }
 
 void RecordListModel::apply()
@@ -331,12 +382,13 @@ void RecordListModel::sortAll()
     };
     std::vector<Ranked> ranked;
     ranked.reserve(m_entries.size());
-    for (auto& [record, entry] : m_entries) {
+    for (Entry& entry : m_storage) {
         if (entry.removed)
             continue;
         if (entry.stale)
             refreshSortKey(entry);
-        ranked.push_back({entry.rank, record->rowId(), entry.sortKey, &entry});
+        ranked.push_back({entry.rank, entry.record->rowId(),
+            m_setup.sortKey ? m_keys->sortKey(entry.slot) : QByteArrayView(), &entry});
     }
     // Many keys share their first eight bytes (names of one make): their bytes are compared from here, and only
     // equal keys reach the records.
@@ -448,7 +500,7 @@ void RecordListModel::applyAll()
     }
     if (m_removed) {
         m_removed = false;
-        std::erase_if(m_entries, [](const auto& pair) { return pair.second.removed; });
+        dropRemovedEntries();
     }
 }
 

@@ -6,7 +6,9 @@
 
 #include <QAbstractListModel>
 #include <QByteArray>
+#include <QHash>
 
+#include <deque>
 #include <functional>
 #include <memory>
 #include <unordered_map>
@@ -139,23 +141,29 @@ public:
     bool hasRecords() const;
 
 private:
+    static constexpr quint32 noSlot = ~quint32(0);
+
+    // What the list keeps of a record: its keys are read where they are kept (slot). The record is held by the
+    // context while it lives, and by m_removedRecords from its deletion until its entry goes.
     struct Entry {
-        std::shared_ptr<Record> record;
-        QByteArray key;
-        QByteArray compactKey;
-        QByteArray sortKey = {};
+        Record* record = nullptr;
         // The sort number, or the sort key's first eight bytes: compared first, without reaching the key's bytes.
         quint64 rank = 0;
-        bool listed = false; // among the rows
-        bool wanted = false; // scratch of a full refresh: among the new rows
-        bool removed = false;
-        bool stale = true; // the sort key must be read again
-        bool searchStale = true; // the search keys must be read again, when a search needs them
+        quint32 slot = noSlot;
+        bool listed : 1 = false; // among the rows
+        bool wanted : 1 = false; // scratch of a full refresh: among the new rows
+        bool removed : 1 = false; // or never used, or vacant
+        bool stale : 1 = true; // the sort key must be read again
+        bool searchStale : 1 = true; // the search keys must be read again, when a search needs them
+        bool oldSortKey : 1 = false; // in order by its key in m_oldSortKeys
     };
 
     Entry* entryOf(const Record* record) const;
     Entry* at(qsizetype row) const;
-    RecordKeyCache::Keys& keysOf(const Entry& entry);
+    void addEntry(Record* record);
+    void dropRemovedEntries();
+    quint32 slotOf(Entry& entry);
+    QByteArrayView sortKeyOf(const Entry& entry) const;
     void forgetKeys(Entry& entry);
     void refreshSortKey(Entry& entry);
     void refreshSearchKey(Entry& entry);
@@ -172,9 +180,9 @@ private:
 
     ModelContext& m_context;
     Setup m_setup;
-    RecordKeyCache* m_sharedKeys = nullptr;
-    // The keys of a list that shares none.
-    std::unordered_map<const Record*, RecordKeyCache::Keys> m_ownKeys;
+    // The keys of the records: those shared by every list of the kind, or this list's own.
+    RecordKeyCache* m_keys = nullptr;
+    std::unique_ptr<RecordKeyCache> m_ownKeys;
     std::function<bool(const Record&)> m_filter;
     std::function<QString(const Record&)> m_rowText;
     std::function<bool(const Record&, const Record&)> m_lessThan;
@@ -182,7 +190,12 @@ private:
     QByteArray m_foldedQuery;
     QByteArray m_compactQuery;
 
-    std::unordered_map<const Record*, Entry> m_entries;
+    // The entries in the order they were made (the store's, at first), so that the first sort reads them in the order
+    // of memory; those of deleted records are taken again by the next ones.
+    std::deque<Entry> m_storage;
+    std::vector<Entry*> m_vacant;
+    QHash<const Record*, Entry*> m_entries;
+    std::vector<std::shared_ptr<Record>> m_removedRecords;
     // Every live record in the order of the rows, listed or not.
     std::vector<Entry*> m_sorted;
     // The rows are m_rows followed by m_tail from m_tailStart on; the tail is only used while rows are being
@@ -192,6 +205,9 @@ private:
     qsizetype m_tailStart = 0;
 
     std::unordered_set<Entry*> m_changed;
+    // The sort keys the changed records are in order by until they are placed again: the kept keys may already be
+    // the new ones, made by another list of the kind.
+    std::unordered_map<const Entry*, QByteArray> m_oldSortKeys;
     bool m_inserted = false;
     bool m_removed = false;
     bool m_resort = false;

@@ -379,6 +379,99 @@ private slots:
         QCOMPARE(names(model), onceJ4IsReprogrammed);
     }
 
+    // Records edited together in one turn each take their place, whether the others' keys are already new or not.
+    void severalEditsInOneTurn_data()
+    {
+        QTest::addColumn<QList<int>>("before");
+        QTest::addColumn<QList<int>>("after");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("order reversed") << QList<int>{10, 12, 14, 16} << QList<int>{16, 14, 12, 10}
+                                        << QStringList{"J4", "J3", "J2", "J1"};
+        QTest::newRow("two crossing far apart")
+            << QList<int>{10, 12, 14, 16, 18, 20, 22} << QList<int>{10, 19, 14, 16, 18, 20, 15}
+            << QStringList{"J1", "J3", "J7", "J4", "J5", "J2", "J6"};
+    }
+    void severalEditsInOneTurn()
+    {
+        QFETCH(QList<int>, before);
+        QFETCH(QList<int>, after);
+        QFETCH(QStringList, expected);
+        QTemporaryDir folder;
+        const auto context = TestStore::open(folder.path());
+        // Keys that share their first eight bytes, so that the bytes that follow order them.
+        const auto service = [](int number) { return QStringLiteral("Services %1").arg(number); };
+        std::vector<std::shared_ptr<Job>> jobs;
+        for (int i = 0; i < before.size(); ++i) {
+            auto& job = jobs.emplace_back(std::make_shared<Job>());
+            job->setNotes(QStringLiteral("J%1").arg(i + 1));
+            job->setService(service(before.at(i)));
+            context->insert(job);
+        }
+        Workshop::settle();
+        // Two lists that share their keys: the second places its rows once the first has made the new keys.
+        auto setup = RecordListModel::setup<Job>(jobText, RecordReaders::jobsReading);
+        setup.sortKey = [](const Record& record) { return static_cast<const Job&>(record).service().toUtf8(); };
+        setup.sharedKeys = QStringLiteral("byService");
+        RecordListModel first(*context, setup);
+        RecordListModel second(*context, setup);
+        QAbstractItemModelTester tester(&second, QAbstractItemModelTester::FailureReportingMode::QtTest);
+
+        for (int i = 0; i < after.size(); ++i)
+            jobs[size_t(i)]->setService(service(after.at(i)));
+        Workshop::settle();
+        QCOMPARE(names(first), expected);
+        QCOMPARE(names(second), expected);
+    }
+
+    // A deleted record stays valid while its row is listed, and the list lets it go once the row is gone.
+    void aDeletedRecordLivesUntilItsRowGoes()
+    {
+        Workshop w;
+        auto model = jobList(*w.context);
+        std::weak_ptr<Job> first = w.jobs.take("J1");
+        std::weak_ptr<Job> second = w.jobs.take("J2");
+        // Two of the three: the context then drops them from its table at once.
+        w.context->remove(first.lock());
+        w.context->remove(second.lock());
+        QCOMPARE(names(*model), (QStringList{"J3", "J2", "J1"}));
+        QCOMPARE(model->at<Job>(1)->notes(), QStringLiteral("J2"));
+        QVERIFY(model->at<Job>(2)->isDeleted());
+
+        Workshop::settle();
+        QCOMPARE(names(*model), (QStringList{"J3"}));
+        QVERIFY(first.expired());
+        QVERIFY(second.expired());
+    }
+
+    // A list's search keeps following its records through many edits, as the keys of the edited ones make room for
+    // the new ones, whether the keys are shared with the next lists or kept by the list alone.
+    void searchesThroughManyEdits_data()
+    {
+        QTest::addColumn<bool>("shared");
+        QTest::newRow("shared keys") << true;
+        QTest::newRow("keys of the list") << false;
+    }
+    void searchesThroughManyEdits()
+    {
+        QFETCH(bool, shared);
+        Workshop w;
+        auto model = shared ? JobList::makeModel(*w.context) : jobList(*w.context);
+        const QString filler(3000, u'x');
+        for (int round = 0; round < 60; ++round) {
+            const QString word = QStringLiteral("alpha%1y").arg(round);
+            w.jobs.value(QString::fromUtf8(round % 2 ? "J1" : "J2"))->setService(word + filler);
+            Workshop::settle();
+            model->setQuery(word);
+            QCOMPARE(names(*model), (QStringList{round % 2 ? "J1" : "J2"}));
+            model->setQuery(QStringLiteral("alpha%1y").arg(round - 2));
+            QCOMPARE(names(*model), QStringList());
+            model->setQuery(QStringLiteral("maes"));
+            QCOMPARE(names(*model), (QStringList{"J3"}));
+        }
+        model->setQuery(QStringLiteral("peugeot"));
+        QCOMPARE(names(*model), (QStringList{"J2", "J1"}));
+    }
+
     // A plate typed without its dashes still finds its vehicle where the screen asks for it.
     void compactFallback_data()
     {
