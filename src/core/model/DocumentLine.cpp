@@ -7,10 +7,15 @@
 
 #include <QJsonArray>
 
+#include <algorithm>
+
 namespace {
 
 // The text pool column of the lines' descriptions.
 constexpr int lineColumn = 1100;
+
+// A line as the store keeps it, with an empty description: its id, the description's length and four numbers.
+constexpr quint64 smallestLineBytes = 16 + 4 + 4 * 8;
 
 } // namespace
 
@@ -100,6 +105,9 @@ std::optional<QList<DocumentLine>> DocumentLine::fromBlobArray(QByteArrayView by
     StoreBlob::Reader in(bytes, pool);
     const quint32 count = in.u32();
     QList<DocumentLine> lines;
+    // Room for the lines at once, which a list grown line by line would leave half empty; never for more lines than
+    // the bytes can hold, whatever count damaged bytes give.
+    lines.reserve(qsizetype(std::min<quint64>(count, quint64(bytes.size()) / smallestLineBytes)));
     for (quint32 i = 0; i < count && in.ok(); ++i) {
         DocumentLine line;
         line.id = QUuid::fromRfc4122(in.raw(16));

@@ -77,23 +77,24 @@ private:
     void collectCascade(std::vector<std::shared_ptr<Record>>&) override { }
     void detachLinks() override { }
 
+    // The members held on single bytes first: they fill what the record's base leaves of its last eight bytes.
+    DigestText m_receiptSha256;
+    DigestText m_uploadedSha;
+    bool m_isCredit = false;
+    bool m_paid = true;
     mutable QDateTime m_date;
     QString m_supplier;
     QString m_supplierVat;
     QString m_reference;
     QString m_details;
     QString m_categoryRaw;
-    bool m_isCredit = false;
     qint64 m_netCents = 0;
     double m_vatRate = 21;
     qint64 m_vatCents = 0;
     double m_deductiblePercent = 100;
-    bool m_paid = true;
     mutable std::optional<QDateTime> m_paidDate;
     QString m_receiptName;
-    DigestText m_receiptSha256;
     qint64 m_receiptSize = 0;
-    DigestText m_uploadedSha;
     mutable QDateTime m_createdAt;
     mutable std::optional<std::optional<qint64>> m_moment;
 };

@@ -82,6 +82,8 @@ private:
     void collectCascade(std::vector<std::shared_ptr<Record>>& into) override;
     void detachLinks() override;
 
+    // First, on one byte: it fills what the record's base leaves of its last eight bytes.
+    bool m_paid = false;
     mutable QDateTime m_date;
     mutable std::optional<qint64> m_moment;
     QString m_service;
@@ -91,7 +93,6 @@ private:
     QString m_readMethod;
     std::optional<qint64> m_mileage;
     std::optional<double> m_price;
-    bool m_paid = false;
     std::optional<qint64> m_tunedHP;
     std::optional<qint64> m_tunedNm;
     QString m_notes;

@@ -101,8 +101,6 @@ protected:
     virtual void collectCascade(std::vector<std::shared_ptr<Record>>& into) = 0;
     virtual void detachLinks() = 0;
 
-    StoredUuid m_uuid;
-
 private:
     friend class ModelContext;
     friend struct Links;
@@ -110,6 +108,10 @@ private:
     int table() const final { return static_cast<int>(type()); }
 
     ModelContext* m_context = nullptr;
+
+protected:
+    // Last, on single bytes: the members of the records below pack into what it leaves of its last eight bytes.
+    StoredUuid m_uuid;
 };
 
 // A record that is exchanged with the server: every type but the tombstones.

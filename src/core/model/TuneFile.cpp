@@ -9,17 +9,98 @@
 
 #include <algorithm>
 
+namespace {
+
+constexpr auto& kindEntries = RawEnumTable<FileKind>::entries;
+
+// The kinds' own texts, made once: the raw kind of most files is one of these.
+const QString& knownKindText(size_t index)
+{
+    static const auto texts = [] {
+        std::array<QString, kindEntries.size()> made;
+        for (size_t i = 0; i < made.size(); ++i)
+            made[i] = QString::fromUtf16(kindEntries[i].raw);
+        return made;
+    }();
+    return texts[index];
+}
+
+const QString& nullText()
+{
+    static const QString text;
+    return text;
+}
+
+// A null digest is what a file without the value holds; an empty text is a value of its own.
+bool isNull(const DigestText& digest)
+{
+    return digest.isEmpty() && digest.text().isNull();
+}
+
+} // namespace
+
 TuneFile::TuneFile(
     FileKind kind, const QString& originalName, const QString& storedPath, qint64 size, const QString& sha256)
-    : m_kindRaw(rawText(kind)), m_originalName(originalName), m_size(size), m_sha256(sha256),
-      m_addedAt(QDateTime::currentDateTime())
+    : m_sha256(sha256), m_originalName(originalName), m_size(size), m_addedAt(QDateTime::currentDateTime())
 {
     m_uuid = StoredUuid(UuidText::make());
+    holdKind(rawText(kind));
     holdStoredPath(storedPath);
 }
 
 TuneFile::TuneFile(StoredRow)
 {
+}
+
+const QString& TuneFile::kindRaw() const
+{
+    if (m_knownKind != noKnownKind)
+        return knownKindText(m_knownKind);
+    return m_uncommon ? m_uncommon->kindRaw : nullText();
+}
+
+void TuneFile::setKindRaw(const QString& value)
+{
+    if (value == kindRaw())
+        return;
+    holdKind(value);
+    markChanged();
+}
+
+const QString& TuneFile::note() const
+{
+    return m_uncommon ? m_uncommon->note : nullText();
+}
+
+void TuneFile::setNote(const QString& value)
+{
+    if (value == note())
+        return;
+    holdNote(value);
+    markChanged();
+}
+
+QString TuneFile::storedPath() const
+{
+    if (m_pathInOwnFolder)
+        return uuid() + u'/' + m_originalName;
+    return m_uncommon ? m_uncommon->storedPath : QString();
+}
+
+DigestText TuneFile::uploadedDigest() const
+{
+    if (m_uploadedIsContent)
+        return m_sha256;
+    return m_uncommon ? m_uncommon->uploadedSha : DigestText();
+}
+
+void TuneFile::setUploadedSha(const QString& value)
+{
+    const DigestText digest(value);
+    if (digest == uploadedDigest())
+        return;
+    holdUploadedSha(digest);
+    markChanged();
 }
 
 void TuneFile::setSha256(const QString& value)
@@ -29,7 +110,49 @@ void TuneFile::setSha256(const QString& value)
         return;
     if (ModelContext* context = modelContext())
         context->digestChanging(*this, digest);
+    // The uploaded digest keeps the content's former digest.
+    if (m_uploadedIsContent) {
+        uncommon().uploadedSha = m_sha256;
+        m_uploadedIsContent = false;
+    }
     assign(m_sha256, digest);
+}
+
+TuneFile::Uncommon& TuneFile::uncommon()
+{
+    if (!m_uncommon)
+        m_uncommon = std::make_unique<Uncommon>();
+    return *m_uncommon;
+}
+
+void TuneFile::holdKind(const QString& raw)
+{
+    for (size_t i = 0; i < kindEntries.size(); ++i) {
+        if (raw == QStringView(kindEntries[i].raw)) {
+            m_knownKind = quint8(i);
+            if (m_uncommon)
+                m_uncommon->kindRaw = QString();
+            return;
+        }
+    }
+    m_knownKind = noKnownKind;
+    if (m_uncommon || !raw.isNull())
+        uncommon().kindRaw = raw;
+}
+
+void TuneFile::holdNote(const QString& note)
+{
+    if (m_uncommon || !note.isNull())
+        uncommon().note = note;
+}
+
+void TuneFile::holdUploadedSha(const DigestText& digest)
+{
+    // A text compares equal to the digest only when it is the same text: an empty one may differ from the null one.
+    m_uploadedIsContent = !digest.isEmpty() && digest == m_sha256;
+    const DigestText held = m_uploadedIsContent ? DigestText() : digest;
+    if (m_uncommon || !isNull(held))
+        uncommon().uploadedSha = held;
 }
 
 void TuneFile::setOriginalName(const QString& value)
@@ -58,7 +181,9 @@ void TuneFile::holdStoredPath(const QString& path)
     const QString uuid = this->uuid();
     m_pathInOwnFolder = path.size() == uuid.size() + 1 + m_originalName.size() && path.startsWith(uuid)
         && path.at(uuid.size()) == u'/' && path.endsWith(m_originalName);
-    m_storedPath = m_pathInOwnFolder ? QString() : path;
+    const QString held = m_pathInOwnFolder ? QString() : path;
+    if (m_uncommon || !held.isNull())
+        uncommon().storedPath = held;
 }
 
 // The path stays as it is while the uuid or the name it was made of changes.
@@ -66,29 +191,37 @@ void TuneFile::spellOutStoredPath()
 {
     if (!m_pathInOwnFolder)
         return;
-    m_storedPath = storedPath();
+    uncommon().storedPath = storedPath();
     m_pathInOwnFolder = false;
 }
 
 void TuneFile::visitFields(FieldVisitor& visitor)
 {
-    // The path is read before the uuid and the name it may be made of: it is held once the row is read.
-    const bool takesPath = visitor.takesValues();
-    QString path = takesPath ? storedPath() : QString();
-    visitor.field("kindRaw", m_kindRaw);
+    // The columns held in another form are visited as texts and held again once the row is read: the path after
+    // the uuid and the name it may be made of, the uploaded digest after the content's.
+    const bool takesValues = visitor.takesValues();
+    QString kind = takesValues ? kindRaw() : QString();
+    QString path = takesValues ? storedPath() : QString();
+    QString note = takesValues ? this->note() : QString();
+    DigestText uploaded = takesValues ? uploadedDigest() : DigestText();
+    visitor.field("kindRaw", kind);
     visitor.field("originalName", m_originalName);
     visitor.field("storedPath", path);
     visitor.field("size", m_size);
     visitor.field("sha256", m_sha256);
     visitor.field("addedAt", m_addedAt);
-    visitor.field("note", m_note);
+    visitor.field("note", note);
     visitor.field("uuid", m_uuid);
     visitor.field("syncedHash", m_syncedHash);
-    visitor.field("uploadedSha", m_uploadedSha);
+    visitor.field("uploadedSha", uploaded);
     visitLink<JobFiles>(visitor, "job", *this);
     visitLink<VehicleFiles>(visitor, "vehicle", *this);
-    if (takesPath)
+    if (takesValues) {
+        holdKind(kind);
+        holdNote(note);
+        holdUploadedSha(uploaded);
         holdStoredPath(path);
+    }
 }
 
 void TuneFile::forEachLinked(const std::function<void(Record&)>& action)
@@ -131,7 +264,8 @@ void TuneFile::setVehicle(const std::shared_ptr<Vehicle>& vehicle)
 
 FileKind TuneFile::kind() const
 {
-    return fromRawText(m_kindRaw, FileKind::other);
+    // A raw text held apart is none of the kinds' own texts.
+    return m_knownKind != noKnownKind ? kindEntries[m_knownKind].value : FileKind::other;
 }
 
 std::shared_ptr<Vehicle> TuneFile::ownerVehicle() const

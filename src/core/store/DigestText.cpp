@@ -32,9 +32,9 @@ DigestText::DigestText(const QString& text)
 {
     Bytes bytes;
     if (parse(QStringView(text), bytes))
-        m_value = bytes;
+        m_value.setBytes(bytes);
     else
-        m_value = text;
+        m_value.setText(text);
 }
 
 DigestText DigestText::fromUtf8(std::string_view utf8)
@@ -42,18 +42,19 @@ DigestText DigestText::fromUtf8(std::string_view utf8)
     DigestText made;
     Bytes bytes;
     if (parse(utf8, bytes))
-        made.m_value = bytes;
+        made.m_value.setBytes(bytes);
     else
-        made.m_value = QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
+        made.m_value.setText(QString::fromUtf8(utf8.data(), qsizetype(utf8.size())));
     return made;
 }
 
 QString DigestText::text() const
 {
-    if (const auto* text = std::get_if<QString>(&m_value))
-        return *text;
+    const Bytes* held = m_value.bytes();
+    if (!held)
+        return m_value.text();
     static constexpr char digits[] = "0123456789abcdef";
-    const auto& bytes = std::get<Bytes>(m_value);
+    const Bytes& bytes = *held;
     QString text(hexLength, Qt::Uninitialized);
     QChar* out = text.data();
     for (const unsigned char byte : bytes) {
@@ -65,15 +66,15 @@ QString DigestText::text() const
 
 bool DigestText::isEmpty() const
 {
-    const auto* text = std::get_if<QString>(&m_value);
-    return text && text->isEmpty();
+    return !m_value.bytes() && m_value.text().isEmpty();
 }
 
 quint64 DigestText::hash() const
 {
-    if (const auto* text = std::get_if<QString>(&m_value))
-        return qHash(*text);
-    const auto& bytes = std::get<Bytes>(m_value);
+    const Bytes* held = m_value.bytes();
+    if (!held)
+        return qHash(m_value.text());
+    const Bytes& bytes = *held;
     quint64 prefix = 0;
     for (size_t i = 0; i < 8; ++i)
         prefix = (prefix << 8) | bytes[i];

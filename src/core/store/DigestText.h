@@ -1,16 +1,16 @@
 #pragma once
 
+#include "PackedText.h"
+
 #include <QString>
 #include <QtGlobal>
 
-#include <array>
 #include <string_view>
-#include <variant>
 
 // A stored text that is most often a SHA-256 digest in lower-case hexadecimal (a file's content, the state last
 // exchanged with the server). Such a text is held as its 32 bytes, which saves an allocation and a hundred bytes
-// for each of the hundreds of thousands of records a busy library holds; any other text is held as it is. text()
-// always gives back exactly the text that was given.
+// for each of the hundreds of thousands of records a busy library holds; any other text is held as it is, on the
+// heap. text() always gives back exactly the text that was given.
 class DigestText {
 public:
     DigestText() = default;
@@ -25,7 +25,7 @@ public:
     friend bool operator==(const DigestText&, const DigestText&) = default;
 
 private:
-    using Bytes = std::array<unsigned char, 32>;
+    using Bytes = PackedText<32>::Bytes;
 
-    std::variant<QString, Bytes> m_value;
+    PackedText<32> m_value;
 };

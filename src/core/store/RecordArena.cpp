@@ -1,6 +1,7 @@
 #include "RecordArena.h"
 
 #include <sys/mman.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -24,6 +25,20 @@ char* alignUp(char* at, std::size_t alignment)
 RecordArena* RecordArena::open()
 {
     return new RecordArena();
+}
+
+void RecordArena::close()
+{
+    // What the last block did not hand out is never used: its pages go back, the huge page the last records lie in
+    // included (the system then keeps of it the small pages they touch).
+    if (m_next) {
+        static const auto smallPage = std::size_t(sysconf(_SC_PAGESIZE));
+        char* const unused = alignUp(m_next, smallPage);
+        if (unused < m_end)
+            madvise(unused, std::size_t(m_end - unused), MADV_DONTNEED);
+        m_next = m_end;
+    }
+    release();
 }
 
 RecordArena::~RecordArena()

@@ -17,7 +17,7 @@ class RecordArena {
 public:
     // An open arena: close() it once no more records are made in it.
     static RecordArena* open();
-    void close() { release(); }
+    void close();
 
     void* take(std::size_t bytes, std::size_t alignment);
     void release(); // one record made in it is gone

@@ -41,9 +41,9 @@ StoredUuid::StoredUuid(const QString& text)
 {
     Bytes bytes;
     if (parseUuid(QStringView(text), bytes))
-        m_value = bytes;
+        m_value.setBytes(bytes);
     else
-        m_value = text;
+        m_value.setText(text);
 }
 
 std::optional<StoredUuid> StoredUuid::fromUtf8(std::string_view utf8)
@@ -52,16 +52,17 @@ std::optional<StoredUuid> StoredUuid::fromUtf8(std::string_view utf8)
     if (!parseUuid(utf8, bytes))
         return std::nullopt;
     StoredUuid made;
-    made.m_value = bytes;
+    made.m_value.setBytes(bytes);
     return made;
 }
 
 QString StoredUuid::text() const
 {
-    if (const auto* text = std::get_if<QString>(&m_value))
-        return *text;
+    const Bytes* held = m_value.bytes();
+    if (!held)
+        return m_value.text();
     static constexpr char digits[] = "0123456789ABCDEF";
-    const auto& bytes = std::get<Bytes>(m_value);
+    const Bytes& bytes = *held;
     QString text(uuidLength, Qt::Uninitialized);
     QChar* out = text.data();
     for (size_t i = 0; i < bytes.size(); ++i) {
@@ -75,6 +76,5 @@ QString StoredUuid::text() const
 
 bool StoredUuid::isEmpty() const
 {
-    const auto* text = std::get_if<QString>(&m_value);
-    return text && text->isEmpty();
+    return !m_value.bytes() && m_value.text().isEmpty();
 }

@@ -1,16 +1,16 @@
 #pragma once
 
+#include "PackedText.h"
+
 #include <QString>
 
-#include <array>
 #include <optional>
 #include <string_view>
-#include <variant>
 
 // A stored text that is most often a UUID in its canonical form, upper case, 8-4-4-4-12 (every record has one).
 // Such a text is held as its 16 bytes, which saves an allocation and about a hundred bytes for each of the hundreds
-// of thousands of records a busy library holds; any other text, a lower-case one included, is held as it is. text()
-// always gives back exactly the text that was given.
+// of thousands of records a busy library holds; any other text, a lower-case one included, is held as it is, on
+// the heap. text() always gives back exactly the text that was given.
 class StoredUuid {
 public:
     StoredUuid() = default;
@@ -24,7 +24,7 @@ public:
     friend bool operator==(const StoredUuid&, const StoredUuid&) = default;
 
 private:
-    using Bytes = std::array<unsigned char, 16>;
+    using Bytes = PackedText<16>::Bytes;
 
-    std::variant<QString, Bytes> m_value;
+    PackedText<16> m_value;
 };

@@ -4,6 +4,7 @@
 #include "model/ModelContext.h"
 #include "model/TuneFile.h"
 
+#include <QMap>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -109,6 +110,63 @@ private slots:
             namesWith(*context, other), (QStringList{QStringLiteral("f%1").arg(count - 1), QStringLiteral("new")}));
         QCOMPARE(namesWith(*context, first).size(), count / 2 - 1);
         QCOMPARE(namesWith(*context, twin).size(), count / 2 - 1);
+    }
+
+    // Hundreds of files, through the table's growth, removals and digest changes in any place of a run of files
+    // placed alike: each digest finds exactly its files, whatever the others did around it.
+    void findsEachFileThroughRemovalsAndChanges_data()
+    {
+        QTest::addColumn<QString>("start"); // what every text begins with
+        QTest::addColumn<bool>("digests"); // the texts are digests, filled up with zeros
+        QTest::newRow("digests that begin alike") << QStringLiteral("0123456789abcdef") << true;
+        QTest::newRow("digests that differ from the start") << QString() << true;
+        QTest::newRow("texts that are no digest") << QStringLiteral("fichier ") << false;
+    }
+    void findsEachFileThroughRemovalsAndChanges()
+    {
+        QFETCH(QString, start);
+        QFETCH(bool, digests);
+        const auto digestOf = [&](int n) {
+            const QString text
+                = start + QString::number(quint64(n) * 0x9E3779B97F4A7C15ULL % 0xFFFFFFFFFFFFULL + 1, 16);
+            return digests ? text.leftJustified(64, u'0') : text;
+        };
+        constexpr int count = 400;
+        FileDigestIndex index;
+        std::vector<std::shared_ptr<TuneFile>> files;
+        QMap<QString, QStringList> expected; // the names of the files of each digest
+        const auto add = [&](const QString& name, const QString& digest) {
+            files.push_back(std::make_shared<TuneFile>(FileKind::original, name, name, 1, digest));
+            index.add(*files.back());
+            expected[digest].append(name);
+        };
+        for (int i = 0; i < count; ++i)
+            add(QStringLiteral("f%1").arg(i), digestOf(i % 150));
+        for (int i = 0; i < count; i += 3) {
+            index.remove(*files[size_t(i)]);
+            expected[files[size_t(i)]->sha256()].removeOne(files[size_t(i)]->originalName());
+        }
+        for (int i = 1; i < count; i += 5) {
+            const QString to = digestOf(1000 + i % 7);
+            index.move(*files[size_t(i)], DigestText(to));
+            expected[files[size_t(i)]->sha256()].removeOne(files[size_t(i)]->originalName());
+            files[size_t(i)]->setSha256(to);
+            expected[to].append(files[size_t(i)]->originalName());
+        }
+        add(QStringLiteral("last"), digestOf(3));
+
+        qsizetype total = 0;
+        for (auto it = expected.begin(); it != expected.end(); ++it) {
+            QStringList found;
+            for (const auto& file : index.filesWith(DigestText(it.key())))
+                found.append(file->originalName());
+            found.sort();
+            it->sort();
+            QCOMPARE(found, *it);
+            total += it->size();
+        }
+        QCOMPARE(index.size(), total);
+        QVERIFY(index.filesWith(DigestText(digestOf(5000))).isEmpty());
     }
 };
 

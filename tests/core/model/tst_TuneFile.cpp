@@ -2,6 +2,7 @@
 #include "model/ModelContext.h"
 #include "model/TuneFile.h"
 
+#include <QDir>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -73,6 +74,130 @@ private slots:
         QCOMPARE(TestStore::sqlite(context->filePath(),
                      QStringLiteral("SELECT iif(storedPath IS NULL, 'NULL', hex(storedPath)) FROM TuneFile")),
             written);
+    }
+
+    // The kind, the note and the uploaded digest of a stored file come back exactly as they lie in the store, null
+    // or empty, known text or not, and are written back so.
+    void textsComeBackAsStored_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("note");
+        QTest::addColumn<QString>("sha256");
+        QTest::addColumn<QString>("uploaded");
+        const QString digest(64, u'a');
+        const QString other = QStringLiteral("e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
+        QTest::newRow("uploaded as it is") << QStringLiteral("original") << QString() << digest << digest;
+        QTest::newRow("never uploaded") << QStringLiteral("modified") << QString() << digest << QString();
+        QTest::newRow("uploaded with other bytes") << QStringLiteral("photo") << QStringLiteral("") << digest << other;
+        QTest::newRow("uploaded digest in upper case")
+            << QStringLiteral("other") << QStringLiteral("à revoir\r\n") << digest << digest.toUpper();
+        QTest::newRow("uploaded empty") << QStringLiteral("original") << QString() << digest << QStringLiteral("");
+        QTest::newRow("content no digest, uploaded the same")
+            << QStringLiteral("original") << QString() << QStringLiteral("sha inconnu")
+            << QStringLiteral("sha inconnu");
+        QTest::newRow("content empty, uploaded empty")
+            << QStringLiteral("original") << QString() << QStringLiteral("") << QStringLiteral("");
+        QTest::newRow("content empty, never uploaded")
+            << QStringLiteral("original") << QString() << QStringLiteral("") << QString();
+        QTest::newRow("no content digest, uploaded empty")
+            << QStringLiteral("original") << QString() << QString() << QStringLiteral("");
+        QTest::newRow("kind in upper case") << QStringLiteral("Original") << QString() << digest << digest;
+        QTest::newRow("kind with a space") << QStringLiteral("photo ") << QString() << digest << digest;
+        QTest::newRow("empty kind") << QStringLiteral("") << QString() << digest << digest;
+        QTest::newRow("no kind") << QString() << QStringLiteral("note") << digest << other;
+    }
+    void textsComeBackAsStored()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, note);
+        QFETCH(QString, sha256);
+        QFETCH(QString, uploaded);
+        const auto cell = [](const QString& text) {
+            return text.isNull() ? QStringLiteral("NULL") : QString::fromLatin1(text.toUtf8().toHex().toUpper());
+        };
+        const auto literal = [&cell](const QString& text) {
+            return text.isNull() ? cell(text) : QStringLiteral("CAST(X'%1' AS TEXT)").arg(cell(text));
+        };
+        const QString written = QStringList{cell(kind), cell(note), cell(sha256), cell(uploaded)}.join(u'|');
+        const QString cells = QStringLiteral("SELECT iif(kindRaw IS NULL, 'NULL', hex(kindRaw)), iif(note IS NULL, "
+                                             "'NULL', hex(note)), iif(sha256 IS NULL, 'NULL', hex(sha256)), "
+                                             "iif(uploadedSha IS NULL, 'NULL', hex(uploadedSha)) FROM TuneFile");
+        QTemporaryDir dir;
+        auto made = fileAt(QStringLiteral("ori.bin"), fileUuid + QStringLiteral("/ori.bin"));
+        made->setKindRaw(kind);
+        made->setNote(note);
+        made->setSha256(sha256);
+        made->setUploadedSha(uploaded);
+        QCOMPARE(made->kindRaw(), kind);
+        QCOMPARE(made->note(), note);
+        QCOMPARE(made->sha256(), sha256);
+        QCOMPARE(made->uploadedSha(), uploaded);
+        const QString path = QDir(dir.path()).filePath(ModelContext::storeFileName);
+        {
+            std::unique_ptr<ModelContext> context;
+            QVERIFY(savedAndReopened(made, dir, context));
+        }
+        // The setters take a null and an empty text as the same value: the store holds each as given.
+        QCOMPARE(TestStore::sqlite(path,
+                     QStringLiteral("UPDATE TuneFile SET kindRaw = %1, note = %2, sha256 = %3, uploadedSha = %4")
+                         .arg(literal(kind), literal(note), literal(sha256), literal(uploaded))),
+            QString());
+        QCOMPARE(TestStore::sqlite(path, cells), written);
+
+        auto context = TestStore::open(dir.path());
+        QVERIFY(context);
+        const auto file = context->fetch<TuneFile>().value(0);
+        QVERIFY(file);
+        QCOMPARE(file->kindRaw(), kind);
+        QCOMPARE(file->kindRaw().isNull(), kind.isNull());
+        QCOMPARE(file->kind(), fromRawText(kind, FileKind::other));
+        QCOMPARE(file->note(), note);
+        QCOMPARE(file->note().isNull(), note.isNull());
+        QCOMPARE(file->sha256(), sha256);
+        QCOMPARE(file->sha256().isNull(), sha256.isNull());
+        QCOMPARE(file->uploadedSha(), uploaded);
+        QCOMPARE(file->uploadedSha().isNull(), uploaded.isNull());
+        file->setSize(11);
+        QVERIFY(context->save());
+        QCOMPARE(TestStore::sqlite(path, cells), written);
+    }
+
+    // The uploaded digest names the bytes the server holds: new content leaves it as it was, whether it was the
+    // content's digest or not, and only a real change of it is a change of the file.
+    void uploadedDigestStaysWhenTheContentChanges_data()
+    {
+        QTest::addColumn<QString>("uploaded");
+        QTest::newRow("the content's") << QString(64, u'a');
+        QTest::newRow("an earlier content's") << QString(64, u'c');
+        QTest::newRow("none") << QString();
+    }
+    void uploadedDigestStaysWhenTheContentChanges()
+    {
+        QFETCH(QString, uploaded);
+        QTemporaryDir dir;
+        std::unique_ptr<ModelContext> context;
+        auto made = fileAt(QStringLiteral("ori.bin"), fileUuid + QStringLiteral("/ori.bin"));
+        made->setUploadedSha(uploaded);
+        const auto file = savedAndReopened(made, dir, context);
+        QVERIFY(file);
+        file->setUploadedSha(uploaded);
+        QVERIFY(!context->hasChanges());
+        file->setSha256(QString(64, u'b'));
+        QCOMPARE(file->uploadedSha(), uploaded);
+        QCOMPARE(file->uploadedSha().isNull(), uploaded.isNull());
+        QCOMPARE(context->fileDigests().filesWith(DigestText(QString(64, u'b'))).value(0), file);
+        QVERIFY(context->fileDigests().filesWith(DigestText(QString(64, u'a'))).isEmpty());
+        QVERIFY(context->save());
+        context.reset();
+
+        auto reopened = TestStore::open(dir.path());
+        QVERIFY(reopened);
+        const auto again = reopened->fetch<TuneFile>().value(0);
+        QCOMPARE(again->sha256(), QString(64, u'b'));
+        QCOMPARE(again->uploadedSha(), uploaded);
+        again->setUploadedSha(again->sha256());
+        QCOMPARE(again->uploadedSha(), QString(64, u'b'));
+        QVERIFY(reopened->hasChanges());
     }
 
     // The path names where the bytes lie: a new uuid or name changes nothing there.

@@ -22,6 +22,14 @@ bool mapped(const void* address)
     return msync(reinterpret_cast<void*>(page), 4096, MS_ASYNC) == 0 || errno != ENOMEM;
 }
 
+// Whether the page holding the address has memory of its own now.
+bool resident(const void* address)
+{
+    const auto page = reinterpret_cast<std::uintptr_t>(address) & ~std::uintptr_t(4095);
+    unsigned char state = 0;
+    return mincore(reinterpret_cast<void*>(page), 4096, &state) == 0 && (state & 1) != 0;
+}
+
 } // namespace
 
 class TestRecordArena : public QObject {
@@ -91,6 +99,29 @@ private slots:
         QtConcurrent::run([held = std::move(first)]() mutable { held.reset(); }).waitForFinished();
         QVERIFY(!mapped(firstAddress));
         QVERIFY(!mapped(lastAddress));
+    }
+
+    // Closing the arena gives back the memory it never handed out, the rest of a huge page included, and keeps every
+    // byte of the records made in it.
+    void closingKeepsTheRecordsAndGivesBackTheRest()
+    {
+        std::vector<std::shared_ptr<Record>> files;
+        const char* end = nullptr;
+        {
+            RecordArenas arenas;
+            RecordArena* arena = arenas.borrow();
+            for (int i = 0; i < 3000; ++i) {
+                files.push_back(Record::makeRow(RecordType::tuneFile, arena));
+                static_cast<TuneFile&>(*files.back()).setSize(i + 1);
+            }
+            end = reinterpret_cast<const char*>(files.back().get()) + sizeof(TuneFile);
+            arenas.giveBack(arena);
+        }
+        for (size_t i = 0; i < files.size(); ++i)
+            QCOMPARE(static_cast<TuneFile&>(*files[i]).size(), qint64(i + 1));
+        QVERIFY(resident(end - 1));
+        QVERIFY(!resident(end + 4096));
+        QVERIFY(!resident(end + (std::size_t(1) << 20)));
     }
 };
 
