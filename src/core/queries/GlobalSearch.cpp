@@ -595,7 +595,9 @@ QList<Hit> findIn(
         searchEvery(best, *query, context, texts, found, size_t(pieceSize));
         return hitsOf(best, rows);
     }
-    // A search that cannot read every text yet is kept for resume().
+    // A search that cannot read every text yet is kept for resume(). It goes alone: the shared workers keep the
+    // processors busy folding the texts meanwhile, and a search worker that the system left waiting would hold this
+    // thread up, and the events with it.
     const auto unfinished = found ? std::make_shared<Unfinished>() : nullptr;
     Best local;
     Best& best = unfinished ? unfinished->best : local;
@@ -620,11 +622,14 @@ QList<Hit> findIn(
                 unfinished->waiting[size_t(kind)].push_back({&record, kept.position});
         };
     };
-    context.forEach<Client>(all(Kind::client));
-    context.forEach<Vehicle>(all(Kind::vehicle));
-    context.forEach<Job>(all(Kind::job));
-    context.forEach<BillingDocument>(all(Kind::document));
-    context.forEach<Expense>(all(Kind::expense));
+    for (const Kind kind : {Kind::client, Kind::vehicle, Kind::job, Kind::document, Kind::expense}) {
+        // A kind none of whose records could enter is left untested at once, as see() would leave each of them.
+        if (found && !found->moreReady && !best.wants(bestRank[size_t(kind)])) {
+            found->untested[size_t(kind)] = true;
+            continue;
+        }
+        forEachOf(context, kind, all(kind));
+    }
     if (unfinished) {
         unfinished->query = *query;
         found->unfinished = unfinished;
