@@ -64,8 +64,8 @@ QList<Hit> find(const QString& query, const Records& records);
 
 // The same over every record of the context, reading the folded fields that the context keeps per record between
 // searches (made ahead with the lists' keys, see keySetups()). Once every text can be read, the records of each kind
-// are searched in pieces of pieceSize records at once on worker threads, or, when it is 0, in a piece for each
-// processor; the hits are the same whatever the pieces.
+// are cut into pieces of pieceSize records (a size of the search's own when it is 0), which worker threads and this
+// one search at once; the hits are the same whatever the pieces.
 QList<Hit> find(const QString& query, ModelContext& context, qsizetype pieceSize = 0);
 
 // What a search over a context kept for the next, when the next query extends it.
