@@ -1,8 +1,10 @@
 #include "GlobalSearch.h"
 
+#include "GlobalSearchBest.h"
 #include "GlobalSearchRows.h"
 #include "GlobalSearchText.h"
 #include "RecordReaders.h"
+#include "SearchWorkers.h"
 #include "VehicleList.h"
 #include "model/BillingDocument.h"
 #include "model/Client.h"
@@ -13,11 +15,11 @@
 #include "model/Vehicle.h"
 #include "platform/Text.h"
 
-#include <QCollator>
 #include <QElapsedTimer>
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <optional>
 #include <string_view>
 
@@ -83,10 +85,10 @@ bool startsWithFirst(const QString& field, const Query& query)
     return compact < 0 ? foldedStartsWith(field, query) : compact > 0;
 }
 
-bool anyStartsWithFirst(std::initializer_list<QString> fields, const Query& query)
+// The fields are read in place: copies would cost each record a count up and down of each text's references.
+template <class... Fields> bool anyStartsWithFirst(const Query& query, const Fields&... fields)
 {
-    return std::any_of(
-        fields.begin(), fields.end(), [&](const QString& field) { return startsWithFirst(field, query); });
+    return (startsWithFirst(fields, query) || ...);
 }
 
 // A record's folded searched text (UTF-8) and, when kept, its compact form.
@@ -174,83 +176,9 @@ void documentsReading(Record& changed, const std::function<void(Record&)>& reade
     }
 }
 
-enum class Kind { client, vehicle, job, document, expense };
-
-// A match on its way into the best maxHits: enough to order it, its texts made only if it stays.
-struct Candidate {
-    int rank;
-    qsizetype order;
-    QString title;
-    Kind kind;
-    const Record* record;
-};
-
-// The best maxHits matches seen so far, the worst of them on top of a heap, in the order of a stable sort by rank
-// and title: equal ones by kind, then in the store's order, whatever the order in which they were offered.
-class Best {
-public:
-    // Titles are ordered as a Belgian reads them whatever the system's locale ("C" orders by code units).
-    Best() : m_collator(QLocale(QLocale::French, QLocale::Belgium))
-    {
-        m_collator.setCaseSensitivity(Qt::CaseInsensitive);
-    }
-
-    // Whether a match of that rank could still enter.
-    bool wants(int rank) const { return m_heap.size() < size_t(maxHits) || rank <= m_heap.front().rank; }
-
-    // Whether the record could still enter, matching at that rank, with its title when it is known: a longer query
-    // asks mostly about records whose titles a shorter one made, which are then told apart without being matched.
-    bool wants(int rank, Kind kind, const Narrowing::Kept& kept) const
-    {
-        if (m_heap.size() < size_t(maxHits) || rank != m_heap.front().rank || kept.title.isNull())
-            return wants(rank);
-        return less().before(rank, orderOf(kind, kept.position), kept.title, m_heap.front());
-    }
-
-    void offer(int rank, Kind kind, quint32 position, const Record& record, QString title)
-    {
-        Candidate candidate{rank, orderOf(kind, position), std::move(title), kind, &record};
-        if (m_heap.size() < size_t(maxHits)) {
-            m_heap.push_back(std::move(candidate));
-            std::push_heap(m_heap.begin(), m_heap.end(), less());
-        } else if (less()(candidate, m_heap.front())) {
-            std::pop_heap(m_heap.begin(), m_heap.end(), less());
-            m_heap.back() = std::move(candidate);
-            std::push_heap(m_heap.begin(), m_heap.end(), less());
-        }
-    }
-
-    std::vector<Candidate> sorted() const
-    {
-        std::vector<Candidate> sorted = m_heap;
-        std::sort_heap(sorted.begin(), sorted.end(), less());
-        return sorted;
-    }
-
-private:
-    static qsizetype orderOf(Kind kind, quint32 position) { return (qsizetype(kind) << 32) | qsizetype(position); }
-
-    struct Less {
-        const QCollator* collator;
-        bool before(int rank, qsizetype order, const QString& title, const Candidate& other) const
-        {
-            if (rank != other.rank)
-                return rank < other.rank;
-            int byTitle = GlobalSearchText::byFirstDifference(title, other.title);
-            if (byTitle == 0)
-                byTitle = collator->compare(title, other.title);
-            if (byTitle != 0)
-                return byTitle < 0;
-            return order < other.order;
-        }
-        bool operator()(const Candidate& a, const Candidate& b) const { return before(a.rank, a.order, a.title, b); }
-    };
-
-    Less less() const { return {&m_collator}; }
-
-    QCollator m_collator;
-    std::vector<Candidate> m_heap;
-};
+using Kind = GlobalSearchBest::Kind;
+using Candidate = GlobalSearchBest::Candidate;
+using Best = GlobalSearchBest;
 
 // A record's row is made once for the searches that keep the rows (its dates and amounts cost more than the
 // search); only its rank depends on the query.
@@ -297,11 +225,11 @@ int rankOf(Kind kind, const Record& record, const Query& query)
     switch (kind) {
     case Kind::client: {
         const auto& client = static_cast<const Client&>(record);
-        return anyStartsWithFirst({client.lastName(), client.firstName(), client.company()}, query) ? 0 : 2;
+        return anyStartsWithFirst(query, client.lastName(), client.firstName(), client.company()) ? 0 : 2;
     }
     case Kind::vehicle: {
         const auto& vehicle = static_cast<const Vehicle&>(record);
-        return anyStartsWithFirst({vehicle.plate(), vehicle.vin()}, query) ? 0 : 3;
+        return anyStartsWithFirst(query, vehicle.plate(), vehicle.vin()) ? 0 : 3;
     }
     case Kind::job:
         return 4;
@@ -311,7 +239,7 @@ int rankOf(Kind kind, const Record& record, const Query& query)
     }
     case Kind::expense: {
         const auto& expense = static_cast<const Expense&>(record);
-        return anyStartsWithFirst({expense.supplier(), expense.reference()}, query) ? 1 : 4;
+        return anyStartsWithFirst(query, expense.supplier(), expense.reference()) ? 1 : 4;
     }
     }
     return 4;
@@ -337,10 +265,11 @@ enum class Seen {
 };
 
 // keysOf(kind, record) gives the folded searched text of a record not read yet, none while it is still being folded.
+// The best rank a record of each kind may have.
+constexpr int bestRank[] = {0, 0, 4, 0, 1};
+
 template <class KeysOf> Seen see(Best& best, const Query& query, Kind kind, Kept& kept, KeysOf& keysOf)
 {
-    // The best rank a record of the kind may have.
-    static constexpr int bestRank[] = {0, 0, 4, 0, 1};
     if (!query.ranksHold)
         kept.rank = -1;
     if (!best.wants(std::max(bestRank[int(kind)], int(kept.rank)), kind, kept))
@@ -455,6 +384,104 @@ private:
     std::array<size_t, 5> m_cursors{};
 };
 
+template <class Action> void forEachOf(const ModelContext& context, Kind kind, Action&& action)
+{
+    switch (kind) {
+    case Kind::client:
+        return context.forEach<Client>(action);
+    case Kind::vehicle:
+        return context.forEach<Vehicle>(action);
+    case Kind::job:
+        return context.forEach<Job>(action);
+    case Kind::document:
+        return context.forEach<BillingDocument>(action);
+    case Kind::expense:
+        return context.forEach<Expense>(action);
+    }
+}
+
+size_t countOf(const ModelContext& context, Kind kind)
+{
+    switch (kind) {
+    case Kind::client:
+        return size_t(context.fetchCount<Client>());
+    case Kind::vehicle:
+        return size_t(context.fetchCount<Vehicle>());
+    case Kind::job:
+        return size_t(context.fetchCount<Job>());
+    case Kind::document:
+        return size_t(context.fetchCount<BillingDocument>());
+    case Kind::expense:
+        return size_t(context.fetchCount<Expense>());
+    }
+    return 0;
+}
+
+// Every record of the kind, in the store's order, none of them tested yet.
+std::vector<Kept> untestedOf(const ModelContext& context, Kind kind)
+{
+    std::vector<Kept> list;
+    list.reserve(countOf(context, kind));
+    forEachOf(context, kind, [&list, position = quint32(0)](const Record& record) mutable {
+        list.push_back({&record, {}, {}, {}, position++});
+    });
+    return list;
+}
+
+// A search over every record whose texts can all be read, kind after kind, as a single pass would go but with each
+// kind cut into pieces that the search's threads take as they come free. Each thread starts from the best hits of the
+// kinds before and keeps its own; the best of the threads' are the best of the kind, whatever thread found them, as
+// the order of the hits is a total one, and the matches stay in the store's order. As in a single pass, a kind none
+// of whose records could enter the hits is left untested: the kinds before it alone decide that, for once a match of
+// the kind has entered the hits, a match of a rank no better than the kind's best stays in them. The threads read
+// only the folded texts, which this thread gathered, and the records' own texts, for their ranks and titles; nothing
+// changes while they run.
+void searchEvery(
+    Best& best, const Query& query, ModelContext& context, ContextTexts& texts, Narrowing* found, size_t pieceSize)
+{
+    std::vector<Kept> scratch;
+    for (const Kind kind : {Kind::client, Kind::vehicle, Kind::job, Kind::document, Kind::expense}) {
+        std::vector<Kept>& list = found ? found->candidates[size_t(kind)] : scratch;
+        list.clear();
+        if (!best.wants(bestRank[size_t(kind)])) {
+            if (found)
+                found->untested[size_t(kind)] = true;
+            continue;
+        }
+        list.reserve(countOf(context, kind));
+        forEachOf(context, kind, [&, position = quint32(0)](const Record& record) mutable {
+            const std::optional<SearchKeys> keys = texts(kind, record);
+            Q_ASSERT(keys);
+            list.push_back({&record, keys->search, keys->compact, {}, position++, -1, true});
+        });
+        const std::vector<std::pair<size_t, size_t>> pieces = SearchWorkers::pieces(list.size(), pieceSize);
+        std::atomic<size_t> nextPiece = 0;
+        std::vector<std::vector<Candidate>> bestOfHelpers(SearchWorkers::helpersFor(pieces.size()));
+        SearchWorkers::run(bestOfHelpers.size(), [&](size_t helper) {
+            Best local(best.heap());
+            for (size_t piece = nextPiece++; piece < pieces.size(); piece = nextPiece++) {
+                for (size_t i = pieces[piece].first; i < pieces[piece].second; ++i) {
+                    Kept& kept = list[i];
+                    if (matchesKeys(kept, query))
+                        offer(local, kind, kept, query);
+                    else
+                        kept.record = nullptr;
+                }
+            }
+            bestOfHelpers[helper] = local.sorted();
+        });
+        std::erase_if(list, [](const Kept& kept) { return !kept.record; });
+        for (std::vector<Candidate>& bestOfHelper : bestOfHelpers) {
+            for (Candidate& candidate : bestOfHelper) {
+                // Those of the kinds before are already in; after a match of the helper's that does not enter, its
+                // next ones, which come after it, do not either.
+                if (candidate.kind == kind && !best.offer(std::move(candidate)))
+                    break;
+            }
+        }
+    }
+}
+
 // Tests the records of the list with see() and keeps in it, in their order, those for which keep(seen) holds.
 template <class KeysOf, class Keep>
 void sift(std::vector<Kept>& list, Best& best, const Query& query, Kind kind, KeysOf& keysOf, Keep keep)
@@ -522,12 +549,13 @@ QList<Hit> find(const QString& text, const Records& records)
     return hitsOf(best, nullptr);
 }
 
-QList<Hit> find(const QString& text, ModelContext& context)
+QList<Hit> find(const QString& text, ModelContext& context, qsizetype pieceSize)
 {
-    return findIn(text, context, nullptr, nullptr);
+    return findIn(text, context, nullptr, nullptr, nullptr, pieceSize);
 }
 
-QList<Hit> findIn(const QString& text, ModelContext& context, Narrowing* within, Narrowing* found, HitRows* rows)
+QList<Hit> findIn(
+    const QString& text, ModelContext& context, Narrowing* within, Narrowing* found, HitRows* rows, qsizetype pieceSize)
 {
     // Waiting for every folded text: taken in at the first search, which a panel that waits runs with its empty query
     // as it opens, rather than at the first key.
@@ -543,27 +571,36 @@ QList<Hit> findIn(const QString& text, ModelContext& context, Narrowing* within,
         query->ranksHold = !within->first.isEmpty() && query->first.startsWith(within->first);
         Best best;
         for (size_t kind = 0; kind < within->candidates.size(); ++kind) {
+            // Records left untested, whose ranks are not known, stay so as long as none of their kind could enter.
+            if (within->untested[kind]) {
+                if (!best.wants(bestRank[kind]))
+                    continue;
+                within->candidates[kind] = untestedOf(context, Kind(kind));
+                within->untested[kind] = false;
+            }
             sift(within->candidates[kind], best, *query, Kind(kind), texts, [found](Seen seen) {
                 if (seen == Seen::waiting && found)
                     found->complete = false;
                 return seen == Seen::kept;
             });
         }
-        if (found)
+        if (found) {
             found->candidates = std::move(within->candidates);
+            found->untested = within->untested;
+        }
         return hitsOf(best, rows);
     }
-    // A search that cannot read every text yet is kept for resume().
-    const auto unfinished = found && !found->complete ? std::make_shared<Unfinished>() : nullptr;
+    if (texts.complete()) {
+        Best best;
+        searchEvery(best, *query, context, texts, found, size_t(pieceSize));
+        return hitsOf(best, rows);
+    }
+    // A search that cannot read every text yet is kept for resume(). It goes alone: the shared workers keep the
+    // processors busy folding the texts meanwhile, and a search worker that the system left waiting would hold this
+    // thread up, and the events with it.
+    const auto unfinished = found ? std::make_shared<Unfinished>() : nullptr;
     Best local;
     Best& best = unfinished ? unfinished->best : local;
-    if (found && found->complete) {
-        found->candidates[size_t(Kind::client)].reserve(size_t(context.fetchCount<Client>()));
-        found->candidates[size_t(Kind::vehicle)].reserve(size_t(context.fetchCount<Vehicle>()));
-        found->candidates[size_t(Kind::job)].reserve(size_t(context.fetchCount<Job>()));
-        found->candidates[size_t(Kind::document)].reserve(size_t(context.fetchCount<BillingDocument>()));
-        found->candidates[size_t(Kind::expense)].reserve(size_t(context.fetchCount<Expense>()));
-    }
     QElapsedTimer clock;
     clock.start();
     size_t walked = 0;
@@ -585,11 +622,14 @@ QList<Hit> findIn(const QString& text, ModelContext& context, Narrowing* within,
                 unfinished->waiting[size_t(kind)].push_back({&record, kept.position});
         };
     };
-    context.forEach<Client>(all(Kind::client));
-    context.forEach<Vehicle>(all(Kind::vehicle));
-    context.forEach<Job>(all(Kind::job));
-    context.forEach<BillingDocument>(all(Kind::document));
-    context.forEach<Expense>(all(Kind::expense));
+    for (const Kind kind : {Kind::client, Kind::vehicle, Kind::job, Kind::document, Kind::expense}) {
+        // A kind none of whose records could enter is left untested at once, as see() would leave each of them.
+        if (found && !found->moreReady && !best.wants(bestRank[size_t(kind)])) {
+            found->untested[size_t(kind)] = true;
+            continue;
+        }
+        forEachOf(context, kind, all(kind));
+    }
     if (unfinished) {
         unfinished->query = *query;
         found->unfinished = unfinished;

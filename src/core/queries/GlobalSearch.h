@@ -63,8 +63,10 @@ bool matches(const QStringList& fields, const QStringList& tokens);
 QList<Hit> find(const QString& query, const Records& records);
 
 // The same over every record of the context, reading the folded fields that the context keeps per record between
-// searches (made ahead with the lists' keys, see keySetups()).
-QList<Hit> find(const QString& query, ModelContext& context);
+// searches (made ahead with the lists' keys, see keySetups()). Once every text can be read, the records of each kind
+// are cut into pieces of pieceSize records (a size of the search's own when it is 0), which worker threads and this
+// one search at once; the hits are the same whatever the pieces.
+QList<Hit> find(const QString& query, ModelContext& context, qsizetype pieceSize = 0);
 
 // What a search over a context kept for the next, when the next query extends it.
 struct Narrowing {
@@ -84,6 +86,9 @@ struct Narrowing {
     // Per kind (clients, vehicles, jobs, documents, expenses), in the store's order, the records that matched and
     // those left untested as they could not enter the hits: the only ones a query that extends this one may match.
     std::array<std::vector<Kept>, 5> candidates;
+    // Per kind, whether its candidates are all its records, in the store's order, none of them tested yet as none could
+    // enter the hits: they are then listed only once a query that extends this one may read them.
+    std::array<bool, 5> untested{};
     // The first word of the query whose candidates these are.
     QString first;
     // Whether every record's folded text could be read, none of them being still folded.
@@ -105,9 +110,10 @@ bool narrows(const QStringList& next, const QStringList& previous);
 // text.
 // rows, when given, keeps the hits' rows made for records (rank aside) for the next searches, which may be handed
 // them as long as no record changed.
+// A search over every record is cut into pieces as find() cuts it; found's candidates are the same whatever the pieces.
 using HitRows = std::unordered_map<const Record*, Hit>;
-QList<Hit> findIn(
-    const QString& query, ModelContext& context, Narrowing* within, Narrowing* found, HitRows* rows = nullptr);
+QList<Hit> findIn(const QString& query, ModelContext& context, Narrowing* within, Narrowing* found,
+    HitRows* rows = nullptr, qsizetype pieceSize = 0);
 
 // Goes on with the search that left found not complete, over the records whose texts were still being folded then,
 // without waiting: the hits are those findIn() would give now, and found is left as findIn() would leave it (its

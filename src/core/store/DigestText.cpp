@@ -8,7 +8,7 @@ namespace {
 
 constexpr int hexLength = 64;
 
-constexpr HexDigits value('a');
+constexpr HexDigits digitValue('a');
 
 // The bytes of a lower-case hexadecimal digest; false for any other text, upper case included, so that the text
 // made back from the bytes is always the one given. Stores read hundreds of thousands of these: no branch per digit.
@@ -18,8 +18,8 @@ template <class Chars> bool parse(const Chars& chars, std::array<unsigned char, 
         return false;
     unsigned invalid = 0;
     for (int i = 0; i < hexLength; i += 2) {
-        const unsigned high = value(chars[i]);
-        const unsigned low = value(chars[i + 1]);
+        const unsigned high = digitValue(chars[i]);
+        const unsigned low = digitValue(chars[i + 1]);
         invalid |= high | low;
         bytes[size_t(i / 2)] = static_cast<unsigned char>(high << 4 | low);
     }

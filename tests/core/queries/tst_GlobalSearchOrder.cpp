@@ -78,6 +78,54 @@ private slots:
         QCOMPARE(GlobalSearch::find(query, m_library->context()), expected);
     }
 
+    void piecesGiveTheHitsOfOnePass_data()
+    {
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<QString>("longer");
+        QTest::addColumn<int>("pieceSize");
+        // Pieces of one record, and of a few, which end inside runs of records that tie on rank and title.
+        for (const int size : {1, 7}) {
+            const auto row = [size](const char* name, const char* query, const char* longer) {
+                QTest::addRow("%s, pieces of %d", name, size)
+                    << QString::fromUtf8(query) << QString::fromUtf8(longer) << size;
+            };
+            // The expenses are left untested, as the hits are full of better ranks before them.
+            row("one letter", "d", "du");
+            // The jobs are searched, as the clients and vehicles match too few to fill the hits.
+            row("the jobs searched", "dossier", "dossier 12");
+            row("numeric", "12", "12-4");
+            row("without separators", "1db0", "1db00");
+        }
+    }
+
+    // A search over every record cut into pieces, which threads search at once, gives the hits of a search in one
+    // piece, in the same order, and the same candidates, among which a longer query finds its hits.
+    void piecesGiveTheHitsOfOnePass()
+    {
+        QFETCH(QString, query);
+        QFETCH(QString, longer);
+        QFETCH(int, pieceSize);
+        ModelContext& context = m_library->context();
+        std::vector<RecordListModel::Setup> setups = GlobalSearch::keySetups();
+        setups.push_back(VehicleList::setup());
+        RecordListModel::makeKeysAhead(context, setups);
+        const QList<Hit> expected = reference(query, m_records);
+        QVERIFY(!expected.isEmpty());
+        QCOMPARE(titles(GlobalSearch::find(query, context, pieceSize)), titles(expected));
+        QCOMPARE(GlobalSearch::find(query, context, pieceSize), expected);
+
+        constexpr qsizetype onePiece = 1'000'000;
+        GlobalSearch::Narrowing inPieces;
+        GlobalSearch::Narrowing inOne;
+        QCOMPARE(GlobalSearch::findIn(query, context, nullptr, &inPieces, nullptr, pieceSize), expected);
+        QCOMPARE(GlobalSearch::findIn(query, context, nullptr, &inOne, nullptr, onePiece), expected);
+        QVERIFY(inPieces.complete);
+        QCOMPARE(candidates(inPieces), candidates(inOne));
+
+        QVERIFY(GlobalSearch::narrows(GlobalSearch::tokens(longer), GlobalSearch::tokens(query)));
+        QCOMPARE(GlobalSearch::findIn(longer, context, &inPieces, nullptr), reference(longer, m_records));
+    }
+
     void keysFollowTheChanges_data()
     {
         QTest::addColumn<bool>("madeAhead");
@@ -149,6 +197,24 @@ private slots:
     }
 
 private:
+    // What a narrowed search reads of the candidates, per kind: whether all its records are left untested, then each
+    // candidate's record, place, rank and whether its text was read.
+    static QStringList candidates(const GlobalSearch::Narrowing& narrowing)
+    {
+        QStringList all;
+        for (size_t kind = 0; kind < narrowing.candidates.size(); ++kind) {
+            all.append(QStringLiteral("kind %1%2").arg(kind).arg(narrowing.untested[kind] ? " untested" : ""));
+            for (const GlobalSearch::Narrowing::Kept& kept : narrowing.candidates[kind]) {
+                all.append(QStringLiteral("%1 %2 %3 %4")
+                               .arg(quintptr(kept.record), 0, 16)
+                               .arg(kept.position)
+                               .arg(kept.rank)
+                               .arg(kept.read));
+            }
+        }
+        return all;
+    }
+
     std::unique_ptr<TempLibrary> m_library;
     Records m_records;
 };
