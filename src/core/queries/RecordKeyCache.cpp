@@ -2,6 +2,7 @@
 
 #include "model/ModelContext.h"
 
+#include "platform/FreedMemory.h"
 #include "platform/NamedChild.h"
 #include "platform/Text.h"
 
@@ -9,6 +10,7 @@
 #include <QtConcurrent>
 
 #include <algorithm>
+#include <atomic>
 
 namespace {
 
@@ -201,6 +203,33 @@ void RecordKeyCache::forget(Record& record)
         m_outOfBlock.insert(&record);
 }
 
+RecordKeyCache::Made RecordKeyCache::makeSortKeys(std::vector<QStringList> texts, const SortKeyMaker& sortKey)
+{
+    const auto key = sortKey();
+    Made made;
+    made.sort.resize(texts.size());
+    for (size_t i = 0; i < texts.size(); ++i) {
+        made.sort[i] = key(texts[i]);
+        made.sort[i].squeeze();
+    }
+    return made;
+}
+
+RecordKeyCache::Made RecordKeyCache::makeSearchBlock(std::vector<QString> texts, bool compact)
+{
+    Made made;
+    made.sizes.reserve(texts.size());
+    for (const QString& text : texts) {
+        Keys keys;
+        makeSearchKeys(text, compact, keys);
+        made.texts += keys.search;
+        made.texts += keys.compact;
+        made.sizes.emplace_back(quint32(keys.search.size()), quint32(keys.compact.size()));
+    }
+    made.texts.squeeze();
+    return made;
+}
+
 void RecordKeyCache::makeAhead(Texts texts, const SortKeyMaker& sortKey, bool compact)
 {
     if (m_chunksLeft > 0 || texts.records.empty())
@@ -211,39 +240,36 @@ void RecordKeyCache::makeAhead(Texts texts, const SortKeyMaker& sortKey, bool co
     m_searchChunks.clear();
     const size_t count = m_aheadFor.size();
     const size_t size = chunkSize;
-    if (sortKey && texts.sort.size() == count) {
+    const bool sorted = sortKey && texts.sort.size() == count;
+    const bool searched = texts.search.size() == count;
+    const size_t chunksPerKind = (count + size - 1) / size;
+    // The texts were read on worker threads and each chunk frees its own once folded: when the last chunk is done,
+    // the pages they took, spread over the workers' heaps between the keys kept, go back to the system.
+    auto running = std::make_shared<std::atomic<size_t>>((sorted ? chunksPerKind : 0) + (searched ? chunksPerKind : 0));
+    const auto chunkDone = [running] {
+        if (running->fetch_sub(1) == 1)
+            FreedMemory::giveBack();
+    };
+    if (sorted) {
         for (size_t first = 0; first < count; first += size) {
             auto part = slice(texts.sort, first, std::min(first + size, count));
             m_sortChunks.push_back({first,
-                QtConcurrent::task([part = std::move(part), sortKey] {
-                    const auto key = sortKey();
-                    Made made;
-                    made.sort.resize(part.size());
-                    for (size_t i = 0; i < part.size(); ++i) {
-                        made.sort[i] = key(part[i]);
-                        made.sort[i].squeeze();
-                    }
+                QtConcurrent::task([part = std::move(part), sortKey, chunkDone]() mutable {
+                    Made made = makeSortKeys(std::exchange(part, {}), sortKey);
+                    chunkDone();
                     return made;
                 })
                     .withPriority(aheadPriority)
                     .spawn()});
         }
     }
-    if (texts.search.size() == count) {
+    if (searched) {
         for (size_t first = 0; first < count; first += size) {
             auto part = slice(texts.search, first, std::min(first + size, count));
             m_searchChunks.push_back({first,
-                QtConcurrent::task([part = std::move(part), compact] {
-                    Made made;
-                    made.sizes.reserve(part.size());
-                    for (const QString& text : part) {
-                        Keys keys;
-                        makeSearchKeys(text, compact, keys);
-                        made.texts += keys.search;
-                        made.texts += keys.compact;
-                        made.sizes.emplace_back(quint32(keys.search.size()), quint32(keys.compact.size()));
-                    }
-                    made.texts.squeeze();
+                QtConcurrent::task([part = std::move(part), compact, chunkDone]() mutable {
+                    Made made = makeSearchBlock(std::exchange(part, {}), compact);
+                    chunkDone();
                     return made;
                 })
                     .withPriority(aheadPriority)

@@ -151,6 +151,10 @@ private:
         bool hasSort = false;
     };
 
+    // What a worker makes of the texts of a run of records; the texts are freed as it returns.
+    static Made makeSortKeys(std::vector<QStringList> texts, const SortKeyMaker& sortKey);
+    static Made makeSearchBlock(std::vector<QString> texts, bool compact);
+
     RecordKeyCache(ModelContext& context, RecordType type, Readers readers, QObject* parent);
     void forget(Record& record);
     void dropSearchKeys(Slot& slot);
