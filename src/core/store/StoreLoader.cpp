@@ -133,6 +133,12 @@ public:
         }
         value = StoredUuid(text());
     }
+    // Made from the cell's bytes, without a QString on the way for a text that fits in its record.
+    void field(const char*, ShortText& value) override
+    {
+        ++m_column;
+        value = isNull() ? ShortText() : ShortText::fromUtf8(cellText(m_column));
+    }
     void field(const char*, std::optional<QString>& value) override
     {
         const QString cell = text();
@@ -242,6 +248,7 @@ public:
     void field(const char*, QString&) override { }
     void field(const char*, DigestText&) override { }
     void field(const char*, StoredUuid&) override { }
+    void field(const char*, ShortText&) override { }
     void field(const char*, std::optional<QString>&) override { }
     void field(const char*, qint64&) override { }
     void field(const char*, std::optional<qint64>&) override { }
