@@ -133,9 +133,14 @@ public:
         }
         value = StoredUuid(text());
     }
-    // Made from the cell's bytes, without a QString on the way for a text that fits in its record.
+    // Made from the cell's bytes, without a QString on the way, for a text that fits in its record. A longer one
+    // goes through the pool, which holds a text repeated in many rows once.
     void field(const char*, ShortText& value) override
     {
+        if (!isNull(m_column + 1) && cellText(m_column + 1).size() > ShortText::inlineBytes) {
+            value = ShortText(text());
+            return;
+        }
         ++m_column;
         value = isNull() ? ShortText() : ShortText::fromUtf8(cellText(m_column));
     }
