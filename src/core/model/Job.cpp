@@ -22,30 +22,41 @@ Job::Job(StoredRow)
 
 qint64 Job::moment() const
 {
-    if (!m_moment)
+    if (!m_hasMoment) {
         m_moment = m_date.toMSecsSinceEpoch();
-    return *m_moment;
+        m_hasMoment = true;
+    }
+    return m_moment;
 }
 
 void Job::visitFields(FieldVisitor& visitor)
 {
-    // The visitor may read the date from the store or a pulled record.
-    m_moment.reset();
+    // The visitor may read the date from the store or a pulled record, and the numbers held apart from their
+    // presence are visited as optionals and held again.
+    m_hasMoment = false;
+    std::optional<qint64> mileage = this->mileage();
+    std::optional<double> price = this->price();
+    std::optional<qint64> tunedHP = this->tunedHP();
+    std::optional<qint64> tunedNm = this->tunedNm();
     visitor.field("date", m_date);
     visitor.field("service", m_service);
     visitor.field("stage", m_stage);
     visitor.field("status", m_status);
     visitor.field("tool", m_tool);
     visitor.field("readMethod", m_readMethod);
-    visitor.field("mileage", m_mileage);
-    visitor.field("price", m_price);
+    visitor.field("mileage", mileage);
+    visitor.field("price", price);
     visitor.field("paid", m_paid);
-    visitor.field("tunedHP", m_tunedHP);
-    visitor.field("tunedNm", m_tunedNm);
+    visitor.field("tunedHP", tunedHP);
+    visitor.field("tunedNm", tunedNm);
     visitor.field("notes", m_notes);
     visitor.field("uuid", m_uuid);
     visitor.field("syncedHash", m_syncedHash);
     visitLink<VehicleJobs>(visitor, "vehicle", *this);
+    hold(m_mileage, mileageHeld, mileage);
+    hold(m_price, priceHeld, price);
+    hold(m_tunedHP, tunedHPHeld, tunedHP);
+    hold(m_tunedNm, tunedNmHeld, tunedNm);
 }
 
 void Job::forEachLinked(const std::function<void(Record&)>& action)

@@ -25,7 +25,7 @@ public:
     const QDateTime& date() const { return localTime(m_date); }
     void setDate(const QDateTime& value)
     {
-        m_moment.reset();
+        m_hasMoment = false;
         assign(m_date, value);
     }
     // The date as milliseconds since the epoch, worked out once: lists order and compare tens of thousands of jobs by
@@ -43,17 +43,17 @@ public:
     void setTool(const QString& value) { assign(m_tool, value); }
     const QString& readMethod() const { return m_readMethod; }
     void setReadMethod(const QString& value) { assign(m_readMethod, value); }
-    const std::optional<qint64>& mileage() const { return m_mileage; }
-    void setMileage(const std::optional<qint64>& value) { assign(m_mileage, value); }
+    std::optional<qint64> mileage() const { return held(m_mileage, mileageHeld); }
+    void setMileage(const std::optional<qint64>& value) { assignHeld(m_mileage, mileageHeld, value); }
     // In euros, VAT included; the only amount of the record not in cents.
-    const std::optional<double>& price() const { return m_price; }
-    void setPrice(const std::optional<double>& value) { assign(m_price, value); }
+    std::optional<double> price() const { return held(m_price, priceHeld); }
+    void setPrice(const std::optional<double>& value) { assignHeld(m_price, priceHeld, value); }
     bool paid() const { return m_paid; }
     void setPaid(bool value) { assign(m_paid, value); }
-    const std::optional<qint64>& tunedHP() const { return m_tunedHP; }
-    void setTunedHP(const std::optional<qint64>& value) { assign(m_tunedHP, value); }
-    const std::optional<qint64>& tunedNm() const { return m_tunedNm; }
-    void setTunedNm(const std::optional<qint64>& value) { assign(m_tunedNm, value); }
+    std::optional<qint64> tunedHP() const { return held(m_tunedHP, tunedHPHeld); }
+    void setTunedHP(const std::optional<qint64>& value) { assignHeld(m_tunedHP, tunedHPHeld, value); }
+    std::optional<qint64> tunedNm() const { return held(m_tunedNm, tunedNmHeld); }
+    void setTunedNm(const std::optional<qint64>& value) { assignHeld(m_tunedNm, tunedNmHeld, value); }
     const QString& notes() const { return m_notes; }
     void setNotes(const QString& value) { assign(m_notes, value); }
 
@@ -82,19 +82,42 @@ private:
     void collectCascade(std::vector<std::shared_ptr<Record>>& into) override;
     void detachLinks() override;
 
-    // First, on one byte: it fills what the record's base leaves of its last eight bytes.
+    // The optional numbers are held as plain values and one bit each of m_held: an std::optional beside each would
+    // pad it to sixteen bytes, and tens of thousands of jobs hold five of them.
+    enum : quint8 { mileageHeld = 1, priceHeld = 2, tunedHPHeld = 4, tunedNmHeld = 8 };
+    template <class V> std::optional<V> held(V value, quint8 bit) const
+    {
+        return (m_held & bit) != 0 ? std::optional<V>(value) : std::nullopt;
+    }
+    template <class V> void hold(V& member, quint8 bit, const std::optional<V>& value)
+    {
+        member = value.value_or(V());
+        m_held = value ? quint8(m_held | bit) : quint8(m_held & ~bit);
+    }
+    // As Record::assign compares: a price that is not a number is never equal to itself.
+    template <class V> void assignHeld(V& member, quint8 bit, const std::optional<V>& value)
+    {
+        if (held(member, bit) == value)
+            return;
+        hold(member, bit, value);
+        markChanged();
+    }
+
+    // First, on single bytes: they fill what the record's base leaves of its last eight bytes.
     bool m_paid = false;
+    quint8 m_held = 0;
+    mutable bool m_hasMoment = false;
     mutable QDateTime m_date;
-    mutable std::optional<qint64> m_moment;
+    mutable qint64 m_moment = 0;
     QString m_service;
     QString m_stage;
     QString m_status;
     QString m_tool;
     QString m_readMethod;
-    std::optional<qint64> m_mileage;
-    std::optional<double> m_price;
-    std::optional<qint64> m_tunedHP;
-    std::optional<qint64> m_tunedNm;
+    qint64 m_mileage = 0;
+    double m_price = 0;
+    qint64 m_tunedHP = 0;
+    qint64 m_tunedNm = 0;
     QString m_notes;
     std::weak_ptr<Vehicle> m_vehicle;
     QList<std::shared_ptr<TuneFile>> m_files;

@@ -83,7 +83,7 @@ void TuneFile::setNote(const QString& value)
 QString TuneFile::storedPath() const
 {
     if (m_pathInOwnFolder)
-        return uuid() + u'/' + m_originalName;
+        return uuid() + u'/' + m_originalName.text();
     return m_uncommon ? m_uncommon->storedPath : QString();
 }
 
@@ -157,10 +157,11 @@ void TuneFile::holdUploadedSha(const DigestText& digest)
 
 void TuneFile::setOriginalName(const QString& value)
 {
-    if (value == m_originalName)
+    if (m_originalName.equals(value))
         return;
     spellOutStoredPath();
-    assign(m_originalName, value);
+    m_originalName = ShortText(value);
+    markChanged();
 }
 
 void TuneFile::setStoredPath(const QString& value)
@@ -179,8 +180,8 @@ void TuneFile::uuidChanging()
 void TuneFile::holdStoredPath(const QString& path)
 {
     const QString uuid = this->uuid();
-    m_pathInOwnFolder = path.size() == uuid.size() + 1 + m_originalName.size() && path.startsWith(uuid)
-        && path.at(uuid.size()) == u'/' && path.endsWith(m_originalName);
+    m_pathInOwnFolder = path.size() > uuid.size() && path.startsWith(uuid) && path.at(uuid.size()) == u'/'
+        && m_originalName.equals(QStringView(path).sliced(uuid.size() + 1));
     const QString held = m_pathInOwnFolder ? QString() : path;
     if (m_uncommon || !held.isNull())
         uncommon().storedPath = held;

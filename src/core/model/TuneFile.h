@@ -2,6 +2,7 @@
 
 #include "FileKind.h"
 #include "Record.h"
+#include "store/ShortText.h"
 
 #include <QList>
 #include <QString>
@@ -24,7 +25,7 @@ public:
     // The raw text of the kind; read it through kind().
     const QString& kindRaw() const;
     void setKindRaw(const QString& value);
-    const QString& originalName() const { return m_originalName; }
+    QString originalName() const { return m_originalName.text(); }
     void setOriginalName(const QString& value);
     // Relative to the library's "Files" folder: the file's own folder, "/", the file name.
     QString storedPath() const;
@@ -94,7 +95,8 @@ private:
     // Most files lie in a folder named after their uuid, under their original name: their path is then made when
     // it is read, not held (a hundred bytes for each of a busy library's hundreds of thousands of files).
     bool m_pathInOwnFolder = false;
-    QString m_originalName;
+    // Most names fit in the record itself: no allocation for them.
+    ShortText m_originalName;
     qint64 m_size = 0;
     mutable QDateTime m_addedAt;
     std::weak_ptr<Job> m_job;

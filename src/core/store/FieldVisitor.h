@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DigestText.h"
+#include "ShortText.h"
 #include "StoredUuid.h"
 
 #include <QByteArray>
@@ -98,6 +99,7 @@ public:
     virtual void field(const char* name, QMap<QString, qint64>& value) = 0;
     virtual void field(const char* name, DigestText& value) = 0; // a text column
     virtual void field(const char* name, StoredUuid& value) = 0; // a text column
+    virtual void field(const char* name, ShortText& value) = 0; // a text column
     virtual void field(const char* name, const BlobField& value) = 0;
 
     // A structured value kept whole: write gives its bytes, read takes it back from them (nothing when they do not

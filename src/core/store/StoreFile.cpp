@@ -48,6 +48,7 @@ public:
     void field(const char*, QString& value) override { bind(value); }
     void field(const char*, DigestText& value) override { bind(value.text()); }
     void field(const char*, StoredUuid& value) override { bind(value.text()); }
+    void field(const char*, ShortText& value) override { bind(value.text()); }
     void field(const char*, std::optional<QString>& value) override
     {
         bind(value ? QVariant(StoreSchema::presentText(*value)) : QVariant());

@@ -133,6 +133,17 @@ public:
         }
         value = StoredUuid(text());
     }
+    // Made from the cell's bytes, without a QString on the way, for a text that fits in its record. A longer one
+    // goes through the pool, which holds a text repeated in many rows once.
+    void field(const char*, ShortText& value) override
+    {
+        if (!isNull(m_column + 1) && cellText(m_column + 1).size() > ShortText::inlineBytes) {
+            value = ShortText(text());
+            return;
+        }
+        ++m_column;
+        value = isNull() ? ShortText() : ShortText::fromUtf8(cellText(m_column));
+    }
     void field(const char*, std::optional<QString>& value) override
     {
         const QString cell = text();
@@ -242,6 +253,7 @@ public:
     void field(const char*, QString&) override { }
     void field(const char*, DigestText&) override { }
     void field(const char*, StoredUuid&) override { }
+    void field(const char*, ShortText&) override { }
     void field(const char*, std::optional<QString>&) override { }
     void field(const char*, qint64&) override { }
     void field(const char*, std::optional<qint64>&) override { }

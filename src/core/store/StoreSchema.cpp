@@ -16,6 +16,7 @@ public:
     void field(const char* name, QString&) override { add(name, "TEXT"); }
     void field(const char* name, DigestText&) override { add(name, "TEXT"); }
     void field(const char* name, StoredUuid&) override { add(name, "TEXT"); }
+    void field(const char* name, ShortText&) override { add(name, "TEXT"); }
     void field(const char* name, std::optional<QString>&) override { add(name, "TEXT"); }
     void field(const char* name, qint64&) override { add(name, "INTEGER"); }
     void field(const char* name, std::optional<qint64>&) override { add(name, "INTEGER"); }

@@ -35,8 +35,9 @@ struct FileContent {
     // The same file added again to its owner is a record of its own, which takes this one's place.
     static bool replaced(const TuneFile& file)
     {
-        const auto later = [&file](const std::shared_ptr<TuneFile>& other) {
-            return other.get() != &file && !other->isDeleted() && other->originalName() == file.originalName()
+        const QString name = file.originalName();
+        const auto later = [&file, &name](const std::shared_ptr<TuneFile>& other) {
+            return other.get() != &file && !other->isDeleted() && other->originalName() == name
                 && (other->addedAt() > file.addedAt()
                     || (other->addedAt() == file.addedAt() && other->rowId() > file.rowId()));
         };

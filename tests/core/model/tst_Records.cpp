@@ -14,6 +14,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <limits>
+#include <optional>
+
 namespace {
 
 std::shared_ptr<TuneFile> makeFile(const QString& kindRaw, const QDateTime& addedAt)
@@ -327,6 +330,71 @@ private slots:
         for (JobStatus status : allCases<JobStatus>())
             statuses << rawText(status);
         QCOMPARE(statuses, QStringList({"Planifié", "En cours", "Terminé", "Annulé"}));
+    }
+
+    // Each optional number of a job is kept apart from the others: present or absent, zero or not, it comes back
+    // alone through a save and a reopen, and only a real change of it is a change of the job.
+    void jobNumbersComeBackOneByOne_data()
+    {
+        QTest::addColumn<std::optional<qint64>>("mileage");
+        QTest::addColumn<std::optional<double>>("price");
+        QTest::addColumn<std::optional<qint64>>("tunedHP");
+        QTest::addColumn<std::optional<qint64>>("tunedNm");
+        using Whole = std::optional<qint64>;
+        using Euros = std::optional<double>;
+        QTest::newRow("none") << Whole() << Euros() << Whole() << Whole();
+        QTest::newRow("mileage zero") << Whole(0) << Euros() << Whole() << Whole();
+        QTest::newRow("price zero") << Whole() << Euros(0.0) << Whole() << Whole();
+        QTest::newRow("price") << Whole() << Euros(1234.56) << Whole() << Whole();
+        QTest::newRow("tuned power, negative") << Whole() << Euros() << Whole(-1) << Whole();
+        QTest::newRow("tuned torque, largest")
+            << Whole() << Euros() << Whole() << Whole(std::numeric_limits<qint64>::max());
+        QTest::newRow("all but the price") << Whole(250000) << Euros() << Whole(230) << Whole(0);
+        QTest::newRow("all") << Whole(1) << Euros(0.1 + 0.2) << Whole(2) << Whole(3);
+    }
+    void jobNumbersComeBackOneByOne()
+    {
+        QFETCH(std::optional<qint64>, mileage);
+        QFETCH(std::optional<double>, price);
+        QFETCH(std::optional<qint64>, tunedHP);
+        QFETCH(std::optional<qint64>, tunedNm);
+        const auto check = [&](const Job& job) {
+            return job.mileage() == mileage && job.price() == price && job.tunedHP() == tunedHP
+                && job.tunedNm() == tunedNm;
+        };
+        QTemporaryDir dir;
+        {
+            auto context = TestStore::open(dir.path());
+            QVERIFY(context);
+            auto job = jobAt(noon);
+            job->setMileage(mileage);
+            job->setPrice(price);
+            job->setTunedHP(tunedHP);
+            job->setTunedNm(tunedNm);
+            QVERIFY(check(*job));
+            context->insert(job);
+            QVERIFY(context->save());
+        }
+        auto context = TestStore::open(dir.path());
+        QVERIFY(context);
+        const auto job = context->fetch<Job>().value(0);
+        QVERIFY(job);
+        QVERIFY(check(*job));
+        QCOMPARE(job->moment(), noon.toMSecsSinceEpoch());
+        job->setMileage(mileage);
+        job->setPrice(price);
+        job->setTunedHP(tunedHP);
+        job->setTunedNm(tunedNm);
+        QVERIFY(!context->hasChanges());
+
+        // Absent becomes zero and present becomes absent, one number at a time.
+        const auto other = [](auto value) { return value ? decltype(value)() : decltype(value)(0); };
+        job->setTunedNm(other(tunedNm));
+        QVERIFY(context->hasChanges());
+        QVERIFY(job->tunedNm() == other(tunedNm));
+        QVERIFY(job->mileage() == mileage && job->price() == price && job->tunedHP() == tunedHP);
+        job->setDate(noon.addDays(1));
+        QCOMPARE(job->moment(), noon.addDays(1).toMSecsSinceEpoch());
     }
 
     void jobFilesOfKind()

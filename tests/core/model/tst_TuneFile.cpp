@@ -76,6 +76,67 @@ private slots:
             written);
     }
 
+    // A file's name comes back exactly as it was given, whatever its length in UTF-8 bytes against what a record
+    // holds in itself, null or empty, and so does the path made of it.
+    void originalNameComesBackAsStored_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("inOwnFolder");
+        const QString emoji = QString::fromUtf8("\xF0\x9F\x98\x80");
+        QTest::newRow("null") << QString() << false;
+        QTest::newRow("empty") << QStringLiteral("") << false;
+        QTest::newRow("short") << QStringLiteral("ori.bin") << false;
+        QTest::newRow("at the limit") << QStringLiteral("EDC17C64_lecture_01.bin") << false;
+        QTest::newRow("one over") << QStringLiteral("EDC17C64_lecture_012.bin") << false;
+        QTest::newRow("accents at the limit") << QStringLiteral("lecture d’origine.bin") << false;
+        QTest::newRow("accents one byte over") << QStringLiteral("lecture d’originé.bin") << false;
+        QTest::newRow("emoji") << emoji + QStringLiteral(" stage 1.bin") << false;
+        QTest::newRow("emoji across the limit")
+            << QStringLiteral("stage1_version_2") + emoji + QStringLiteral(".bin") << false;
+        QTest::newRow("long") << QString(255, u'x') << false;
+        QTest::newRow("path made of it, short") << QStringLiteral("ori.bin") << true;
+        QTest::newRow("path made of it, at the limit") << QStringLiteral("EDC17C64_lecture_01.bin") << true;
+        QTest::newRow("path made of it, one over") << QStringLiteral("EDC17C64_lecture_012.bin") << true;
+        QTest::newRow("path made of it, accents") << QStringLiteral("lecture d’origine.bin") << true;
+        QTest::newRow("path made of it, accents over") << QStringLiteral("lecture d’origine é.bin") << true;
+        QTest::newRow("path made of it, emoji") << emoji + QStringLiteral(".bin") << true;
+        QTest::newRow("path made of it, empty") << QStringLiteral("") << true;
+    }
+    void originalNameComesBackAsStored()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, inOwnFolder);
+        const QString path = inOwnFolder ? fileUuid + u'/' + name : QStringLiteral("dossier/ori.bin");
+        const auto cell = [](const QString& text) {
+            return text.isNull() ? QStringLiteral("NULL") : QString::fromLatin1(text.toUtf8().toHex().toUpper());
+        };
+        const QString cells = QStringLiteral(
+            "SELECT iif(originalName IS NULL, 'NULL', hex(originalName)) || '|' || hex(storedPath) FROM TuneFile");
+        const QString written = cell(name) + u'|' + cell(path);
+        QTemporaryDir dir;
+        auto made = fileAt(name, path);
+        QCOMPARE(made->originalName(), name);
+        QCOMPARE(made->originalName().isNull(), name.isNull());
+        std::unique_ptr<ModelContext> context;
+        const auto file = savedAndReopened(made, dir, context);
+        QVERIFY(file);
+        QCOMPARE(TestStore::sqlite(context->filePath(), cells), written);
+        QCOMPARE(file->originalName(), name);
+        QCOMPARE(file->originalName().isNull(), name.isNull());
+        QCOMPARE(file->storedPath(), path);
+        file->setOriginalName(name);
+        QVERIFY(!context->hasChanges());
+
+        // A new name leaves the path as it was, and the file's next write keeps both.
+        const QString renamed = name + QStringLiteral("_2");
+        file->setOriginalName(renamed);
+        QVERIFY(context->hasChanges());
+        QCOMPARE(file->originalName(), renamed);
+        QCOMPARE(file->storedPath(), path);
+        QVERIFY(context->save());
+        QCOMPARE(TestStore::sqlite(context->filePath(), cells), cell(renamed) + u'|' + cell(path));
+    }
+
     // The kind, the note and the uploaded digest of a stored file come back exactly as they lie in the store, null
     // or empty, known text or not, and are written back so.
     void textsComeBackAsStored_data()
