@@ -87,7 +87,8 @@ QRect within(const QWidget* child, const QWidget* ancestor)
 } // namespace
 
 DocumentLinesView::DocumentLinesView(std::shared_ptr<BillingDocument> document, QWidget* parent)
-    : QListView(parent), m_document(std::move(document)), m_model(new DocumentLinesModel(this))
+    : QListView(parent), m_document(std::move(document)), m_model(new DocumentLinesModel(this)),
+      m_painted(QPixmapCache::cacheLimit())
 {
     setObjectName(QStringLiteral("linesView"));
     setModel(m_model);
@@ -412,7 +413,7 @@ void DocumentLinesView::paintRow(QPainter& painter, const QRect& rect, int row) 
     if (shown.paintKey == 0)
         shown.paintKey = ++lastKey;
     const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
-    const QString key = QStringLiteral("documentLine:%1:%2x%3:%4%5%6:%7:%8:%9")
+    const QString key = QStringLiteral("%1:%2x%3:%4%5%6:%7:%8:%9")
                             .arg(shown.paintKey)
                             .arg(rect.width())
                             .arg(rect.height())
@@ -423,7 +424,9 @@ void DocumentLinesView::paintRow(QPainter& painter, const QRect& rect, int row) 
                             .arg(Theme::textMuted().rgba())
                             .arg(Theme::accent().rgba());
     QPixmap painted;
-    if (!QPixmapCache::find(key, &painted)) {
+    if (const QPixmap* kept = m_painted.object(key)) {
+        painted = *kept;
+    } else {
         painted = QPixmap(rect.size() * ratio);
         painted.setDevicePixelRatio(ratio);
         painted.fill(Qt::transparent);
@@ -434,7 +437,9 @@ void DocumentLinesView::paintRow(QPainter& painter, const QRect& rect, int row) 
         else
             paintTexts(into, rect, row);
         into.end();
-        QPixmapCache::insert(key, painted);
+        // The cost is in kilobytes, as the pixmap cache's limit the bound is taken from.
+        m_painted.insert(key, new QPixmap(painted),
+            std::max<qsizetype>(1, qsizetype(painted.width()) * painted.height() * painted.depth() / 8 / 1024));
     }
     painter.drawPixmap(rect.topLeft(), painted);
 }

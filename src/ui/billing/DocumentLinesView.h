@@ -2,7 +2,9 @@
 
 #include "model/DocumentLine.h"
 
+#include <QCache>
 #include <QListView>
+#include <QPixmap>
 
 #include <memory>
 #include <optional>
@@ -74,4 +76,7 @@ private:
     // The rows' heights as the list has laid them out; stale once the list laid them out while hidden.
     QList<int> m_heights;
     mutable bool m_measuredHidden = false;
+    // The rows painted once, drawn again from here. The cache is the view's own, bounded like the application's
+    // pixmap cache, so that the rows of a closed document go with its view instead of staying in a shared cache.
+    mutable QCache<QString, QPixmap> m_painted;
 };

@@ -19,6 +19,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPixmapCache>
 #include <QPlainTextEdit>
 #include <QSignalSpy>
 
@@ -353,6 +354,42 @@ private slots:
         const QImage after = list->viewport()->grab().toImage();
         QVERIFY(before.copy(changedRow) != after.copy(changedRow));
         QCOMPARE(after.copy(otherRow), before.copy(otherRow));
+    }
+
+    // The painted rows are the view's own: painting them takes no room in the application's pixmap cache, so what
+    // it holds stays there, and the rows of a closed document do not.
+    void paintedRowsStayOutOfTheSharedCache()
+    {
+        EditorHarness h;
+        auto draft = h.f->draft(DocumentKind::invoice, manyLines(5), h.f->client());
+        DocumentDetailView& view = h.open(draft);
+        draft->setNumber(QStringLiteral("F2026-0010"));
+        DocumentLinesView* list = view.linesSection()->view();
+        const QSize row = list->visualRect(list->model()->index(0, 0)).size();
+        QVERIFY(!row.isEmpty());
+
+        // A shared cache with room for one pixmap of a row's size and half another: one more row put in it would push
+        // out the pixmap it holds.
+        const int limit = QPixmapCache::cacheLimit();
+        const int rowKilobytes = row.width() * row.height() * 4 / 1024;
+        QVERIFY(rowKilobytes > 0);
+        QPixmapCache::clear();
+        QPixmapCache::setCacheLimit(rowKilobytes * 3 / 2);
+        QPixmap held(row);
+        held.fill(Qt::red);
+        QVERIFY(QPixmapCache::insert(QStringLiteral("held"), held));
+        const QImage painted = list->viewport()->grab().toImage();
+        QPixmap found;
+        const bool stays = QPixmapCache::find(QStringLiteral("held"), &found);
+        QPixmapCache::setCacheLimit(limit);
+        QVERIFY(stays);
+        // The rows were painted all the same: the first one shows its texts over the background.
+        const QImage first = painted.copy(list->visualRect(list->model()->index(0, 0)));
+        bool drawn = false;
+        for (int y = 0; y < first.height() && !drawn; ++y)
+            for (int x = 0; x < first.width() && !drawn; ++x)
+                drawn = first.pixel(x, y) != first.pixel(0, 0);
+        QVERIFY(drawn);
     }
 
     // Every field of every line is reached by the keyboard and by the mouse.
