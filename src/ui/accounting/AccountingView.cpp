@@ -126,7 +126,7 @@ AccountingView::AccountingView(
     QStringList tabLabels;
     for (Tab each : allCases<Tab>())
         tabLabels.append(rawText(each));
-    m_tabPicker = new SegmentedPicker(tabLabels, 460, page);
+    m_tabPicker = new SegmentedPicker(tabLabels, 460, page, SegmentedPicker::Kind::pageTabs);
     m_tabPicker->setObjectName(QStringLiteral("tabPicker"));
     m_tabPicker->setCurrentIndex(int(m_tab));
     connect(m_tabPicker, &SegmentedPicker::picked, this, [this](int index) { setTab(allCases<Tab>().at(index)); });

@@ -5,13 +5,76 @@
 #include "kit/ThemeSource.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QButtonGroup>
 #include <QHBoxLayout>
 #include <QPushButton>
 
-SegmentedPicker::SegmentedPicker(const QStringList& labels, int width, QWidget* parent)
-    : QWidget(parent), m_labels(labels), m_group(new QButtonGroup(this))
+namespace {
+
+// A segment of a picker of pages: a page tab, selected while chosen, pressed to show its page.
+class PageTabAccessible final : public QAccessibleWidget {
+public:
+    explicit PageTabAccessible(QAbstractButton* segment) : QAccessibleWidget(segment, QAccessible::PageTab) { }
+
+    QString text(QAccessible::Text kind) const override
+    {
+        if (kind == QAccessible::Name && segment()->accessibleName().isEmpty())
+            return segment()->text();
+        return QAccessibleWidget::text(kind);
+    }
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State shown = QAccessibleWidget::state();
+        shown.selectable = true;
+        shown.selected = segment()->isChecked();
+        return shown;
+    }
+
+    QStringList actionNames() const override { return QStringList{pressAction()} + QAccessibleWidget::actionNames(); }
+
+    void doAction(const QString& action) override
+    {
+        if (action == pressAction())
+            segment()->click();
+        else
+            QAccessibleWidget::doAction(action);
+    }
+
+private:
+    QAbstractButton* segment() const { return static_cast<QAbstractButton*>(widget()); }
+};
+
+const SegmentedPicker* pageTabsOf(QObject* object)
 {
+    const auto* picker = object ? qobject_cast<const SegmentedPicker*>(object->parent()) : nullptr;
+    return picker && picker->isPageTabs() ? picker : nullptr;
+}
+
+QAccessibleInterface* pageTabs(const QString&, QObject* object)
+{
+    if (auto* picker = qobject_cast<SegmentedPicker*>(object); picker && picker->isPageTabs())
+        return new QAccessibleWidget(picker, QAccessible::PageTabList);
+    if (auto* segment = qobject_cast<QAbstractButton*>(object); segment && pageTabsOf(segment))
+        return new PageTabAccessible(segment);
+    return nullptr;
+}
+
+} // namespace
+
+SegmentedPicker::SegmentedPicker(const QStringList& labels, int width, QWidget* parent, Kind kind)
+    : QWidget(parent), m_labels(labels), m_group(new QButtonGroup(this)), m_kind(kind)
+{
+    // Before assistive technology first asks about the segments: it keeps what it was told.
+    if (kind == Kind::pageTabs) {
+        static const bool installed = [] {
+            QAccessible::installFactory(pageTabs);
+            return true;
+        }();
+        Q_UNUSED(installed);
+    }
     setFixedWidth(width);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(2, 2, 2, 2);
@@ -28,6 +91,15 @@ SegmentedPicker::SegmentedPicker(const QStringList& labels, int width, QWidget* 
     }
     m_group->setExclusive(true);
     connect(m_group, &QButtonGroup::idClicked, this, &SegmentedPicker::picked);
+    if (kind == Kind::pageTabs) {
+        // A tab is heard as selected, where a button is heard as checked: each change is told as the tabs show it.
+        connect(m_group, &QButtonGroup::buttonToggled, this, [](QAbstractButton* segment) {
+            QAccessible::State changed;
+            changed.selected = true;
+            QAccessibleStateChangeEvent event(segment, changed);
+            QAccessible::updateAccessibility(&event);
+        });
+    }
     restyle();
     connect(&Theme::source(), &ThemeSource::moodChanged, this, &SegmentedPicker::restyle);
 }

@@ -5,17 +5,21 @@
 
 class QButtonGroup;
 
-// A row of segments of which exactly one is chosen, each shown by its label.
+// A row of segments of which exactly one is chosen, each shown by its label. A picker that switches the pages of a
+// screen is heard as a list of page tabs, the chosen one selected.
 class SegmentedPicker : public QWidget {
     Q_OBJECT
 
 public:
-    SegmentedPicker(const QStringList& labels, int width, QWidget* parent = nullptr);
+    enum class Kind { choices, pageTabs };
+
+    SegmentedPicker(const QStringList& labels, int width, QWidget* parent = nullptr, Kind kind = Kind::choices);
 
     int currentIndex() const;
     // Shows the segment as chosen without announcing it.
     void setCurrentIndex(int index);
     QStringList labels() const { return m_labels; }
+    bool isPageTabs() const { return m_kind == Kind::pageTabs; }
 
 signals:
     // The user chose a segment (also the one already chosen).
@@ -26,4 +30,5 @@ private:
 
     QStringList m_labels;
     QButtonGroup* m_group;
+    Kind m_kind;
 };

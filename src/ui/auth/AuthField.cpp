@@ -1,6 +1,7 @@
 #include "AuthField.h"
 
 #include "auth/AuthColors.h"
+#include "kit/AccessibleNames.h"
 #include "kit/Fonts.h"
 #include "kit/KitLabel.h"
 #include "kit/Theme.h"
@@ -52,6 +53,7 @@ AuthField::AuthField(const QString& label, QLineEdit* content, QWidget* parent) 
     auto* frameLayout = new QHBoxLayout(m_frame);
     frameLayout->setContentsMargins(12, 10, 12, 10);
     frameLayout->addWidget(m_content);
+    AccessibleNames::give(m_content, label);
     layout->addWidget(m_frame);
 
     m_message = KitLabel::make(QString(), Fonts::font(11), Theme::textMuted(), this);

@@ -1,6 +1,7 @@
 #include "AuthView.h"
 
 #include "auth/AuthViewState.h"
+#include "auth/CardHeader.h"
 #include "auth/DoneCard.h"
 #include "auth/ForgotCard.h"
 #include "auth/LocalModeOffer.h"
@@ -161,6 +162,7 @@ void AuthView::showScreen()
     m_card = makeCard();
     m_frameLayout->addWidget(m_card);
     m_localMode->setVisible(m_state->screen().kind == AuthScreen::Case::login);
+    nameWindow();
 
     // The arriving card fades in with an ease-out; at full opacity the effect draws the card as it is.
     auto* fade = new QGraphicsOpacityEffect(m_card);
@@ -172,6 +174,20 @@ void AuthView::showScreen()
     animation->setEndValue(1.0);
     animation->setEasingCurve(QEasingCurve::OutCubic);
     animation->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+void AuthView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    nameWindow();
+}
+
+// Assistive technology announces the window by its title: the shown card's.
+void AuthView::nameWindow()
+{
+    const auto* header = m_card ? m_card->findChild<CardHeader*>() : nullptr;
+    if (header && window() != this)
+        window()->setWindowTitle(header->title());
 }
 
 void AuthView::paintEvent(QPaintEvent*)

@@ -29,11 +29,13 @@ public:
     static QString emailPlaceholder() { return QStringLiteral("atelier@exemple.be"); }
 
 protected:
+    void showEvent(QShowEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:
     void showScreen();
     QWidget* makeCard();
+    void nameWindow();
 
     AppServices m_environment;
     AuthViewState* m_state;

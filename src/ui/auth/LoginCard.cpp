@@ -7,6 +7,7 @@
 #include "auth/AuthViewState.h"
 #include "auth/ErrorBanner.h"
 #include "auth/LinkButton.h"
+#include "kit/AccessibleNames.h"
 #include "kit/Fonts.h"
 #include "kit/GhostButtonStyle.h"
 #include "kit/SubmitButton.h"
@@ -95,6 +96,7 @@ LoginCard::LoginCard(const AppServices& environment, AuthViewState* state, QWidg
                                            " border: 1px solid rgba(255, 255, 255, 0.12); border-radius: 5px;"
                                            " padding: 3px 6px; }"));
     m_server->setPlaceholderText(APIClient::defaultServer());
+    AccessibleNames::give(m_server, m_serverToggle->text());
     m_server->setText(m_environment.auth->api().server());
     serverRow->addWidget(m_server, 1);
     auto* useDefault = new QPushButton(QStringLiteral("Par défaut"), m_serverRow);

@@ -267,6 +267,7 @@ QWidget* BillingSettingsDialog::numberingRow(DocumentKind kind)
     AccessibleNames::give(pattern, NumberingPreview::rowTitle(kind) + QStringLiteral(" : format"));
     auto* restore = new QPushButton(QStringLiteral("Défaut"), row);
     restore->setObjectName(QStringLiteral("defaultPattern"));
+    restore->setAccessibleName(NumberingPreview::rowTitle(kind) + QStringLiteral(" : format par défaut"));
     GhostButtonStyle::apply(restore);
     connect(restore, &QPushButton::clicked, this,
         [pattern, kind] { pattern->setText(NumberingPreview::defaultPattern(kind)); });

@@ -12,10 +12,10 @@
 #include "model/ModelContext.h"
 #include "model/TuneFile.h"
 #include "platform/AfterEvent.h"
+#include "platform/LocaleFormat.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLocale>
 #include <QPainter>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -60,7 +60,7 @@ CompareBar::CompareBar(const AppServices&, ModelContext* context, FileOwner owne
 
 CompareSummary::Summary CompareBar::summary() const
 {
-    return CompareSummary::of(m_result, QLocale::system());
+    return CompareSummary::of(m_result, LocaleFormat::belgianFrench);
 }
 
 QColor CompareBar::color() const
@@ -132,7 +132,7 @@ void CompareBar::showSummary()
     m_symbol->setPixmap(Icons::pixmap(now.icon, color(), 16, devicePixelRatioF()));
     const bool zones = m_result && m_result->regionCount >= 1;
     if (zones)
-        m_button->setText(CompareSummary::buttonText(m_result->regionCount, QLocale::system()));
+        m_button->setText(CompareSummary::buttonText(m_result->regionCount, LocaleFormat::belgianFrench));
     m_button->setVisible(zones);
     update();
 }

@@ -24,6 +24,11 @@ FileDropArea::FileDropArea(QWidget* parent) : QAbstractButton(parent)
     Theme::repaintOnChange(this);
 }
 
+void FileDropArea::setSubject(const QString& subject)
+{
+    setAccessibleName(subject + QStringLiteral(" : ") + mainLine.toLower() + u' ' + secondLine);
+}
+
 void FileDropArea::setTargeted(bool targeted)
 {
     if (targeted == m_targeted)
@@ -49,12 +54,19 @@ void FileDropArea::paintEvent(QPaintEvent*)
     const QColor ink = m_targeted ? Theme::accent() : Theme::textMuted();
     const QColor outline = m_targeted ? Theme::accent() : Theme::withOpacity(Theme::textMuted(), 0.5);
 
-    // A line of 1.5 stroked inside the edge, dashes of 6 separated by gaps of 4 (Qt counts dashes in line widths).
-    QPen pen(outline, 1.5);
-    pen.setDashPattern({6.0 / 1.5, 4.0 / 1.5});
-    painter.setPen(pen);
-    painter.setBrush(Qt::NoBrush);
-    painter.drawRoundedRect(QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75), 10, 10);
+    // A line of 1.5 stroked inside the edge, dashes of 6 separated by gaps of 4 (Qt counts dashes in line widths);
+    // with the keyboard on the area, a solid line of 2 in the accent.
+    if (hasFocus()) {
+        painter.setPen(QPen(Theme::accent(), 2));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 10, 10);
+    } else {
+        QPen pen(outline, 1.5);
+        pen.setDashPattern({6.0 / 1.5, 4.0 / 1.5});
+        painter.setPen(pen);
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRoundedRect(QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75), 10, 10);
+    }
 
     const QFont first = Fonts::font(12, Fonts::semibold);
     const QFont second = Fonts::font(11);

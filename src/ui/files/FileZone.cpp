@@ -36,21 +36,24 @@ struct KindLook {
     const char16_t* title;
     const char16_t* subtitle;
     const char16_t* symbol;
+    const char16_t* adding; // what "Ajouter" is heard as
 };
 
 KindLook lookOf(FileKind kind)
 {
     switch (kind) {
     case FileKind::original:
-        return {u"Fichier d'origine", u"Lecture brute du calculateur (stock)", u"doc.fill"};
+        return {u"Fichier d'origine", u"Lecture brute du calculateur (stock)", u"doc.fill",
+            u"Ajouter le fichier d'origine"};
     case FileKind::modified:
-        return {u"Fichier tuned (modifié)", u"Fichier reprogrammé à écrire", u"bolt.fill"};
+        return {u"Fichier tuned (modifié)", u"Fichier reprogrammé à écrire", u"bolt.fill",
+            u"Ajouter le fichier tuned (modifié)"};
     case FileKind::other:
-        return {u"Autres fichiers", u"Logs, dyno, photos, factures…", u"paperclip"};
+        return {u"Autres fichiers", u"Logs, dyno, photos, factures…", u"paperclip", u"Ajouter d'autres fichiers"};
     case FileKind::photo:
         break;
     }
-    return {u"Photos", u"Photos du véhicule", u"photo"};
+    return {u"Photos", u"Photos du véhicule", u"photo", u"Ajouter des photos"};
 }
 
 } // namespace
@@ -92,6 +95,7 @@ FileZone::FileZone(
     header->addLayout(titles, 1);
     auto* addButton = new QPushButton(QStringLiteral("Ajouter"), this);
     addButton->setObjectName(QStringLiteral("addFiles"));
+    addButton->setAccessibleName(QString::fromUtf16(lookOf(kind).adding));
     GhostButtonStyle::apply(addButton, QStringLiteral("plus"));
     addButton->setVisible(m_environment.panels != nullptr);
     connect(addButton, &QPushButton::clicked, this, [this] { pick(); });
@@ -99,6 +103,7 @@ FileZone::FileZone(
     stack->addLayout(header);
 
     m_dropArea = new FileDropArea(this);
+    m_dropArea->setSubject(title(kind));
     connect(m_dropArea, &QAbstractButton::clicked, this, [this] { pick(); });
     stack->addWidget(m_dropArea);
     m_rows = new QVBoxLayout;

@@ -12,6 +12,7 @@
 #include "kit/WrappedText.h"
 
 #include "library/HexDiffText.h"
+#include "platform/LocaleFormat.h"
 
 #include <QAbstractListModel>
 #include <QClipboard>
@@ -22,7 +23,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
-#include <QLocale>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
@@ -257,7 +257,7 @@ HexDiffView::HexDiffView(
     ScreenFit::fixSize(this, QSize(980, 680));
     setWindowModality(Qt::WindowModal);
     Theme::repaintOnChange(this);
-    const QLocale locale = QLocale::system();
+    const QLocale& locale = LocaleFormat::belgianFrench;
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -18,6 +18,7 @@
 #include "model/Job.h"
 #include "model/ModelContext.h"
 #include "model/Vehicle.h"
+#include "platform/LocaleFormat.h"
 #include "queries/JobList.h"
 #include "queries/JobPageText.h"
 
@@ -105,7 +106,7 @@ JobsView::JobsView(const AppServices& environment, const ScreenWiring& wiring, M
         },
         column);
     m_list->setObjectName(QStringLiteral("jobList"));
-    m_model->setRowText<Job>([](const Job& job) { return JobList::rowText(job, true, QLocale::system()); });
+    m_model->setRowText<Job>([](const Job& job) { return JobList::rowText(job, true, LocaleFormat::belgianFrench); });
     m_empty = parts.addList(m_list, QStringLiteral("jobListEmpty"), 16);
     m_detailLayout = parts.addDetail(this);
 

@@ -7,6 +7,7 @@
 
 #include "model/Job.h"
 #include "model/ModelContext.h"
+#include "platform/LocaleFormat.h"
 #include "queries/JobList.h"
 
 #include <QEvent>
@@ -165,7 +166,7 @@ void JobRow::paint(QPainter& painter, const QRect& rect, const Job& job, bool sh
     const Geometry at = geometryOf(rect, job, price, showVehicle);
 
     drawLines(painter, at.date, 0,
-        {{Fonts::font(18, QFont::Black, true), QColor(Qt::white), JobList::dayText(job, QLocale::system())},
+        {{Fonts::font(18, QFont::Black, true), QColor(Qt::white), JobList::dayText(job, LocaleFormat::belgianFrench)},
             {Fonts::font(9, QFont::Bold), Theme::textMuted(), JobList::monthText(job)}});
 
     if (showVehicle)

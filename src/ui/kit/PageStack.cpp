@@ -78,8 +78,16 @@ void PageStack::push(const Page& page)
     QSizePolicy wrapping(QSizePolicy::Preferred, QSizePolicy::Preferred);
     wrapping.setHeightForWidth(true);
     toolbar->setSizePolicy(wrapping);
-    for (QWidget* action : page.actions)
+    // The page's actions come right after the back control in Tab order, before the page they act on: put in the bar
+    // only now, they would otherwise come after everything the page holds.
+    QWidget* previous = m_back;
+    for (QWidget* action : page.actions) {
         row->addWidget(action);
+        if (action->focusPolicy() != Qt::NoFocus) {
+            QWidget::setTabOrder(previous, action);
+            previous = action;
+        }
+    }
     m_toolbars->addWidget(toolbar);
     m_toolbars->setCurrentWidget(toolbar);
     m_pages->addWidget(page.widget);

@@ -10,6 +10,7 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -55,6 +56,49 @@ public:
     }
 };
 
+// The window manager tells of the frame it drew by moving the window into it, or by activating the window; only then
+// does the window's frame geometry hold it.
+class FrameWatch final : public QObject {
+public:
+    FrameWatch(QWidget* window, std::function<void()> refit)
+        : QObject(window), m_window(window), m_refit(std::move(refit))
+    {
+        if (window->isVisible())
+            m_seen = ScreenFit::frame(window);
+    }
+
+    // Not on Show: the window is fitted as it is shown, and its layout has not run yet.
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        switch (event->type()) {
+        case QEvent::Move:
+        case QEvent::Resize:
+        case QEvent::WindowActivate:
+        case QEvent::WindowStateChange:
+            if (watched == m_window && m_window->isVisible())
+                check();
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    void check()
+    {
+        const QMargins now = ScreenFit::frame(m_window);
+        if (m_seen && *m_seen == now)
+            return;
+        m_seen = now;
+        m_refit();
+    }
+
+    QWidget* m_window;
+    std::function<void()> m_refit;
+    std::optional<QMargins> m_seen;
+};
+
 const QWidget* placedWindow(const QWidget* widget)
 {
     for (const QWidget* at = widget ? widget->window() : nullptr; at;
@@ -97,20 +141,35 @@ QMargins frame(const QWidget* widget)
     return QMargins(0, titleBar, 0, 0);
 }
 
-QSize fitted(QSize wanted, const QWidget* widget)
+QSize fitted(QSize wanted, const QRect& area, const QMargins& frame)
 {
-    const QRect area = availableArea(widget);
     if (area.isEmpty())
         return wanted;
-    const QMargins around = frame(widget);
-    const QSize room = area.size().shrunkBy(around).expandedTo(QSize(1, 1));
-    return wanted.boundedTo(room);
+    return wanted.boundedTo(area.size().shrunkBy(frame).expandedTo(QSize(1, 1)));
+}
+
+QSize fitted(QSize wanted, const QWidget* widget)
+{
+    return fitted(wanted, availableArea(widget), frame(widget));
+}
+
+QPoint inside(const QRect& outer, const QRect& area)
+{
+    QPoint at = outer.topLeft();
+    at.setX(std::clamp(at.x(), area.left(), std::max(area.left(), area.right() + 1 - outer.width())));
+    at.setY(std::clamp(at.y(), area.top(), std::max(area.top(), area.bottom() + 1 - outer.height())));
+    return at;
 }
 
 void fixSize(QWidget* window, QSize wanted)
 {
-    if (!wantedSize(window).isValid())
+    if (!wantedSize(window).isValid()) {
         window->installEventFilter(new Refit(window));
+        onFrameChange(window, [window] {
+            window->setFixedSize(fitted(wantedSize(window), window));
+            keepInside(window);
+        });
+    }
     window->setProperty(wantedProperty, wanted);
     window->setFixedSize(fitted(wanted, window));
 }
@@ -138,12 +197,15 @@ void keepInside(QWidget* window)
     if (area.isEmpty() || !window->isWindow())
         return;
     const QRect outer = window->geometry().marginsAdded(frame(window));
-    QPoint at = outer.topLeft();
-    at.setX(std::clamp(at.x(), area.left(), std::max(area.left(), area.right() + 1 - outer.width())));
-    at.setY(std::clamp(at.y(), area.top(), std::max(area.top(), area.bottom() + 1 - outer.height())));
+    const QPoint at = inside(outer, area);
     // A window's position is that of its frame.
     if (at != outer.topLeft())
         window->move(at);
+}
+
+void onFrameChange(QWidget* window, std::function<void()> refit)
+{
+    window->installEventFilter(new FrameWatch(window, std::move(refit)));
 }
 
 void centreDialogs(QCoreApplication& application)

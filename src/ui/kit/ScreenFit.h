@@ -4,6 +4,8 @@
 #include <QRect>
 #include <QSize>
 
+#include <functional>
+
 class QCoreApplication;
 class QWidget;
 
@@ -18,8 +20,13 @@ QRect availableArea(const QWidget* widget);
 // The frame around a window: measured on a window already shown, none when that window is on the screen without
 // one; otherwise a title bar's height.
 QMargins frame(const QWidget* widget);
+// The wanted size of a window's content, no larger than the area less the frame drawn around the window.
+QSize fitted(QSize wanted, const QRect& area, const QMargins& frame);
 // The wanted size of a window's content, no larger than the room the window has on its screen.
 QSize fitted(QSize wanted, const QWidget* widget);
+// Where a window's frame (its outer rectangle) goes to lie inside the area, moved no further than it must; a frame
+// larger than the area keeps its top left corner inside.
+QPoint inside(const QRect& outer, const QRect& area);
 // Gives the window the wanted size fitted to its screen, now and each time it is shown, so that a window opened on
 // another screen fits that one; each time it is shown, the window is also centred on its parent's (centreOnParent).
 void fixSize(QWidget* window, QSize wanted);
@@ -29,6 +36,10 @@ QSize wantedSize(const QWidget* window);
 void centreOnParent(QWidget* window);
 // Moves a shown window so that its frame lies inside the room of its screen, as near as it can to where it is.
 void keepInside(QWidget* window);
+// Calls refit each time the frame around the shown window changes. A window manager draws the frame only some time
+// after the window is shown: until then a window knows none, and a size fitted without it would leave the frame's
+// edges off the screen.
+void onFrameChange(QWidget* window, std::function<void()> refit);
 // From now on, every dialog of the application is centred on its parent each time it is shown (centreOnParent), the
 // ones Qt makes (questions, file dialogs) as well as the sheets.
 void centreDialogs(QCoreApplication& application);

@@ -75,7 +75,6 @@ PhotoViewer::PhotoViewer(const AppServices& environment, std::shared_ptr<Vehicle
     setWindowTitle(QStringLiteral("Photos"));
     setWindowModality(Qt::WindowModal);
     ScreenFit::fixSize(this, QSize(1100, 760));
-    setFocusPolicy(Qt::StrongFocus);
     Theme::repaintOnChange(this);
 
     auto* layout = new QVBoxLayout(this);
@@ -129,7 +128,8 @@ PhotoViewer::PhotoViewer(const AppServices& environment, std::shared_ptr<Vehicle
     exportButton->setProperty("available", m_environment.panels != nullptr);
     trash->setProperty("available", true);
 
-    auto* close = new QPushButton(QStringLiteral("Fermer"), this);
+    // Made without a parent like the rest of the bar, so that Tab goes along the bar as it is seen, left to right.
+    auto* close = new QPushButton(QStringLiteral("Fermer"));
     close->setObjectName(QStringLiteral("closeViewer"));
     close->setAutoDefault(false);
     PrimaryButtonStyle::apply(close);
@@ -322,7 +322,14 @@ bool PhotoViewer::eventFilter(QObject* watched, QEvent* event)
 void PhotoViewer::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
-    setFocus(Qt::OtherFocusReason);
+    // The keyboard starts on the first control that takes it, as Tab would reach it: the arrows step through the
+    // album from there as from anywhere in the viewer.
+    for (QWidget* at = nextInFocusChain(); at && at != this; at = at->nextInFocusChain()) {
+        if (at->window() == this && at->isEnabled() && at->isVisibleTo(this) && (at->focusPolicy() & Qt::TabFocus)) {
+            at->setFocus(Qt::TabFocusReason);
+            return;
+        }
+    }
 }
 
 void PhotoViewer::paintEvent(QPaintEvent*)

@@ -132,6 +132,10 @@ void MervalonApp::show()
     if (QWindow* handle = m_window->windowHandle(); handle && !m_followsScreen) {
         m_followsScreen = true;
         QObject::connect(handle, &QWindow::screenChanged, m_window, [this] { fitToScreen(false); });
+        ScreenFit::onFrameChange(m_window, [this] {
+            fitToScreen(false);
+            ScreenFit::keepInside(m_window);
+        });
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "environment/AppServices.h"
 #include "environment/ScreenWiring.h"
+#include "platform/LocaleFormat.h"
 
 #include <QLocale>
 #include <QPointer>
@@ -43,9 +44,11 @@ public:
     static QString technicalLine(const Vehicle& vehicle);
     // "150 ch / 320 Nm", either part alone, or empty.
     static QString stockPower(const Vehicle& vehicle);
-    // The mileage grouped as the locale groups digits, then " km"; empty without a mileage. The C locale, which
-    // groups nothing, gives way to the program's own Belgian French: "98 500 km", never "98500 km".
-    static QString mileageText(const std::optional<qint64>& mileage, const QLocale& locale = QLocale::system());
+    // The mileage grouped as the locale groups digits, the program's Belgian French unless told, then " km"; empty
+    // without a mileage. The C locale, which groups nothing, gives way to Belgian French: "98 500 km", never
+    // "98500 km".
+    static QString mileageText(
+        const std::optional<qint64>& mileage, const QLocale& locale = LocaleFormat::belgianFrench);
     // "INTERVENTIONS (n)".
     static QString jobsHeading(const Vehicle& vehicle);
     // The newest job, by date, whose figures make a power curve; none when no job does.

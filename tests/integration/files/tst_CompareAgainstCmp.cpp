@@ -7,6 +7,7 @@
 #include "files/FileZone.h"
 #include "files/HexDiffView.h"
 #include "library/HexDiffText.h"
+#include "platform/LocaleFormat.h"
 
 #include <QListView>
 #include <QPushButton>
@@ -107,7 +108,7 @@ private slots:
         QCOMPARE(!button->isHidden(), expected.regionCount > 0);
         if (expected.regionCount == 0)
             return;
-        QCOMPARE(button->text(), CompareSummary::buttonText(expected.regionCount, QLocale::system()));
+        QCOMPARE(button->text(), CompareSummary::buttonText(expected.regionCount, LocaleFormat::belgianFrench));
         button->click();
         HexDiffView* view = bar->diffView();
         QVERIFY(view);
@@ -116,7 +117,7 @@ private slots:
         QCOMPARE(view->regions(), expected.regions);
         QCOMPARE(view->limitText().isEmpty(), expected.regionCount <= 5000);
         if (expected.regionCount > 5000)
-            QCOMPARE(view->limitText(), HexDiffText::limitNote(expected, QLocale::system()));
+            QCOMPARE(view->limitText(), HexDiffText::limitNote(expected, LocaleFormat::belgianFrench));
         view->close();
     }
 };

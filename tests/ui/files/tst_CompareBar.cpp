@@ -282,7 +282,7 @@ private slots:
     }
 };
 
-// The sizes and counts follow the user's locale: the test runs in Belgian French whatever the machine's.
+// Run in Belgian French whatever the machine's locale (tst_NumbersInCLocale runs in the C locale).
 int main(int argc, char** argv)
 {
     qputenv("LC_ALL", "fr_BE.UTF-8");

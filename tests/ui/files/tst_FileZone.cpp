@@ -13,7 +13,10 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTest>
 #include <QVBoxLayout>
+
+#include <cstdlib>
 
 namespace {
 
@@ -79,6 +82,39 @@ private slots:
         QCOMPARE(names(zone.rows()), (QStringList{QStringLiteral("early.bin"), QStringLiteral("late.bin")}));
         QVERIFY(!area->isVisible());
         QCOMPARE(badge->look().text, FileBadge(FileKind::original, true).look().text);
+    }
+
+    // With the keyboard on it, the empty zone's area is outlined in the accent all along its edge; without, its
+    // outline is dashed and muted.
+    void focusedAreaIsMarked()
+    {
+        FilesHarness h;
+        FileZone zone(h.environment(), h.context(), FileOwner(h.job), FileKind::original, &h.window);
+        zone.resize(zone.sizeHint());
+        h.window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&h.window));
+        auto* area = zone.findChild<FileDropArea*>();
+        QVERIFY(area && area->isVisible());
+        const auto outlined = [area] {
+            const QImage shown = area->grab().toImage();
+            const QColor accent = Theme::accent();
+            int marked = 0;
+            const int along = shown.height() - 24;
+            for (int y = 12; y < shown.height() - 12; ++y) {
+                const QColor at = shown.pixelColor(1, y);
+                if (std::abs(at.red() - accent.red()) <= 8 && std::abs(at.green() - accent.green()) <= 8
+                    && std::abs(at.blue() - accent.blue()) <= 8)
+                    ++marked;
+            }
+            return along > 0 && marked == along;
+        };
+        QVERIFY(!outlined());
+        area->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(area->hasFocus());
+        QVERIFY(outlined());
+        area->clearFocus();
+        QTRY_VERIFY(!area->hasFocus());
+        QVERIFY(!outlined());
     }
 
     // A kind text that names no kind is listed among the other files, with the muted icon.

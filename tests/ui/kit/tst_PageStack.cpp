@@ -7,11 +7,15 @@
 #include "model/Job.h"
 #include "model/Vehicle.h"
 
+#include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -104,6 +108,38 @@ private slots:
 
     // A deleted record takes its page and every page above it, its cascade included; another record's deletion
     // leaves the stack alone.
+    // Tab goes from the back control to the page's actions, then into the page: actions handed over after the page was
+    // made still come before what it holds.
+    void actionsComeBeforeThePageInTabOrder()
+    {
+        QWidget window;
+        auto* layout = new QVBoxLayout(&window);
+        auto* stack = new PageStack(nullptr, &window);
+        layout->addWidget(stack);
+        auto* list = new QLineEdit;
+        list->setObjectName(QStringLiteral("list"));
+        stack->push({list, QStringLiteral("Interventions")});
+        auto* page = new QWidget(stack->pageParent());
+        auto* notes = new QPlainTextEdit(page);
+        notes->setObjectName(QStringLiteral("notes"));
+        (new QVBoxLayout(page))->addWidget(notes);
+        auto* bill = new QPushButton(QStringLiteral("Facturer"));
+        bill->setObjectName(QStringLiteral("bill"));
+        auto* remove = new QPushButton(QStringLiteral("Supprimer"));
+        remove->setObjectName(QStringLiteral("remove"));
+        stack->push({page, QStringLiteral("Stage 1"), nullptr, {bill, remove}});
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        stack->backButton()->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(stack->backButton()->hasFocus());
+        QStringList reached;
+        for (int step = 0; step < 3; ++step) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            reached << QApplication::focusWidget()->objectName();
+        }
+        QCOMPARE(reached, (QStringList{QStringLiteral("bill"), QStringLiteral("remove"), QStringLiteral("notes")}));
+    }
+
     void aDeletedRecordsPageLeaves_data()
     {
         QTest::addColumn<QString>("deleted");

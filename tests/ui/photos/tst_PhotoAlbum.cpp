@@ -437,6 +437,30 @@ private slots:
         QCOMPARE(viewer.index(), 1);
     }
 
+    // The viewer opens with the keyboard on the first control along its bar, never on the window itself.
+    void viewerOpensOnAControl_data()
+    {
+        QTest::addColumn<int>("photos");
+        QTest::addColumn<QString>("focused");
+        QTest::newRow("an album") << 3 << QStringLiteral("previousPhoto");
+        QTest::newRow("one photo") << 1 << QStringLiteral("revealPhoto");
+        QTest::newRow("no photo") << 0 << QStringLiteral("closeViewer");
+    }
+
+    void viewerOpensOnAControl()
+    {
+        QFETCH(int, photos);
+        QFETCH(QString, focused);
+        Album album;
+        if (photos > 0)
+            album.addPhotos(photos);
+        PhotoViewer viewer(album.environment, album.vehicle, 0);
+        viewer.show();
+        QVERIFY(QTest::qWaitForWindowActive(&viewer));
+        QTRY_VERIFY(QApplication::focusWidget() && QApplication::focusWidget()->window() == &viewer);
+        QCOMPARE(QApplication::focusWidget()->objectName(), focused);
+    }
+
     void viewerWithOnePhoto()
     {
         Album album;

@@ -7,6 +7,9 @@
 #include "accounting/AccountingExportSheet.h"
 #include "accounting/AccountingView.h"
 #include "accounting/ExpenseEditor.h"
+#include "accounting/SegmentedPicker.h"
+#include "auth/AuthView.h"
+#include "auth/AuthViewState.h"
 #include "billing/BillingSettingsDialog.h"
 #include "billing/DocumentSheet.h"
 #include "branding/BrandingSettingsDialog.h"
@@ -30,6 +33,7 @@
 #include "model/Vehicle.h"
 #include "photos/PhotoViewer.h"
 #include "shell/MervalonApp.h"
+#include "shell/RootView.h"
 #include "shell/SearchSheet.h"
 #include "vehicles/VehicleEditor.h"
 #include "vehicles/VehiclePickerSheet.h"
@@ -384,6 +388,166 @@ private slots:
         QVERIFY2(speaks(accessibleName(shown)), "a window without a name");
         EXPECT_NAMED(shown.data());
         delete shown;
+    }
+
+    // The sign-in window is named after the card it shows, and each field after the caption it stands under.
+    void signIn_data()
+    {
+        QTest::addColumn<QString>("card");
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QStringList>("fields");
+        QTest::newRow("sign-in") << QStringLiteral("login") << QStringLiteral("Connexion")
+                                 << QStringList{QStringLiteral("E-mail"), QStringLiteral("Mot de passe")};
+        QTest::newRow("forgotten password") << QStringLiteral("forgot") << QStringLiteral("Mot de passe oublié")
+                                            << QStringList{QStringLiteral("E-mail")};
+        QTest::newRow("new account") << QStringLiteral("register") << QStringLiteral("Créer un compte pro")
+                                     << QStringList{QStringLiteral("Prénom"), QStringLiteral("Nom"),
+                                            QStringLiteral("Société"), QStringLiteral("N° TVA (facultatif)"),
+                                            QStringLiteral("Téléphone (facultatif)"),
+                                            QStringLiteral("Ville (facultatif)"),
+                                            QStringLiteral("E-mail professionnel"), QStringLiteral("Mot de passe"),
+                                            QStringLiteral("Confirmation")};
+    }
+
+    void signIn()
+    {
+        QFETCH(QString, card);
+        QFETCH(QString, window);
+        QFETCH(QStringList, fields);
+        ShellHarness s;
+        MervalonApp app(*qobject_cast<QApplication*>(qApp), s.environment());
+        app.show();
+        QVERIFY(QTest::qWaitForWindowExposed(app.window()));
+        QTRY_VERIFY(qobject_cast<AuthView*>(app.rootView()->content()));
+        auto* auth = qobject_cast<AuthView*>(app.rootView()->content());
+        if (card == u"forgot")
+            auth->state()->setScreen(AuthScreen::forgot());
+        else if (card == u"register")
+            auth->state()->setScreen(AuthScreen::registerAccount());
+        settle();
+        QCOMPARE(accessibleName(app.window()), window);
+        QStringList named;
+        for (QLineEdit* field : auth->card()->findChildren<QLineEdit*>())
+            if (field->isVisibleTo(app.window()))
+                named << accessibleName(field);
+        QCOMPARE(named, fields);
+        EXPECT_NAMED(app.window());
+    }
+
+    // Controls that look alike on one screen are told apart by what they act on.
+    void namesTellApart_data()
+    {
+        QTest::addColumn<QString>("screen");
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<QStringList>("names");
+        QTest::newRow("job page: Ajouter")
+            << QStringLiteral("job") << QStringLiteral("addFiles")
+            << QStringList{QStringLiteral("Ajouter le fichier d'origine"),
+                   QStringLiteral("Ajouter le fichier tuned (modifié)"), QStringLiteral("Ajouter d'autres fichiers")};
+        QTest::newRow("job page: drop areas")
+            << QStringLiteral("job") << QStringLiteral("fileDropArea")
+            << QStringList{QStringLiteral("Fichier d'origine : glissez le fichier ici ou cliquez pour parcourir"),
+                   QStringLiteral("Fichier tuned (modifié) : glissez le fichier ici ou cliquez pour parcourir"),
+                   QStringLiteral("Autres fichiers : glissez le fichier ici ou cliquez pour parcourir")};
+        QTest::newRow("billing settings: fewer days")
+            << QStringLiteral("billing settings") << QStringLiteral("stepDown")
+            << QStringList{QStringLiteral("Échéance des factures : 5 jours de moins"),
+                   QStringLiteral("Validité des devis : 5 jours de moins")};
+        QTest::newRow("billing settings: more days")
+            << QStringLiteral("billing settings") << QStringLiteral("stepUp")
+            << QStringList{QStringLiteral("Échéance des factures : 5 jours de plus"),
+                   QStringLiteral("Validité des devis : 5 jours de plus")};
+        QTest::newRow("billing settings: Défaut")
+            << QStringLiteral("billing settings") << QStringLiteral("defaultPattern")
+            << QStringList{QStringLiteral("Devis : format par défaut"), QStringLiteral("Factures : format par défaut"),
+                   QStringLiteral("Notes de crédit : format par défaut")};
+    }
+
+    void namesTellApart()
+    {
+        QFETCH(QString, screen);
+        QFETCH(QString, control);
+        QFETCH(QStringList, names);
+        Workshop w;
+        ContentView& view = w.show();
+        QPointer<QDialog> sheet;
+        QWidget* root = &view;
+        if (screen == u"job") {
+            view.navigator()->open(w.job);
+        } else {
+            sheet = w.open(screen);
+            QVERIFY(sheet);
+            sheet->open();
+            root = sheet;
+        }
+        settle();
+        QStringList heard;
+        for (QWidget* widget : root->findChildren<QWidget*>(control))
+            heard << accessibleName(widget);
+        QCOMPARE(heard, names);
+        delete sheet;
+    }
+
+    // The accounting screen's tabs are heard as page tabs, the shown page's selected, and pressing one shows its page.
+    void accountingTabs()
+    {
+        Workshop w;
+        ContentView& view = w.show();
+        view.setSection(AppSection::accounting);
+        settle();
+        auto* accounting = qobject_cast<AccountingView*>(view.detail());
+        QVERIFY(accounting);
+        accounting->setTab(AccountingView::Tab::receivables);
+        settle();
+        auto* picker = accounting->findChild<SegmentedPicker*>(QStringLiteral("tabPicker"));
+        QVERIFY(picker);
+        QAccessibleInterface* list = QAccessible::queryAccessibleInterface(picker);
+        QVERIFY(list);
+        QCOMPARE(list->role(), QAccessible::PageTabList);
+        QStringList names;
+        QStringList selected;
+        QList<QAccessibleInterface*> tabs;
+        for (int index = 0; index < list->childCount(); ++index) {
+            QAccessibleInterface* tab = list->child(index);
+            QVERIFY(tab);
+            QCOMPARE(tab->role(), QAccessible::PageTab);
+            tabs.append(tab);
+            names << tab->text(QAccessible::Name);
+            if (tab->state().selected)
+                selected << tab->text(QAccessible::Name);
+        }
+        QCOMPARE(names, picker->labels());
+        QCOMPARE(selected, QStringList{picker->labels().at(int(AccountingView::Tab::receivables))});
+        QAccessibleActionInterface* press = tabs.at(int(AccountingView::Tab::expenses))->actionInterface();
+        QVERIFY(press && press->actionNames().contains(QAccessibleActionInterface::pressAction()));
+        press->doAction(QAccessibleActionInterface::pressAction());
+        QTRY_COMPARE(accounting->tab(), AccountingView::Tab::expenses);
+        QVERIFY(tabs.at(int(AccountingView::Tab::expenses))->state().selected);
+    }
+
+    // On the job page, Tab reaches the page's actions before the notes.
+    void jobActionsBeforeNotes()
+    {
+        Workshop w;
+        ContentView& view = w.show();
+        view.navigator()->open(w.job);
+        settle();
+        QStringList order;
+        for (QWidget* at = view.nextInFocusChain(); at && at != &view; at = at->nextInFocusChain()) {
+            if (at->isVisibleTo(&view) && at->isEnabled() && (at->focusPolicy() & Qt::TabFocus))
+                order << at->objectName();
+        }
+        const qsizetype notes = order.indexOf(QStringLiteral("jobNotes"));
+        QVERIFY(notes >= 0);
+        QStringList actions;
+        for (const QString& name : order.first(notes))
+            if (QStringList{QStringLiteral("billingMenu"), QStringLiteral("notifyMenu"), QStringLiteral("sheetPdf"),
+                    QStringLiteral("deleteJob")}
+                    .contains(name))
+                actions << name;
+        QCOMPARE(actions,
+            (QStringList{QStringLiteral("billingMenu"), QStringLiteral("notifyMenu"), QStringLiteral("sheetPdf"),
+                QStringLiteral("deleteJob")}));
     }
 
     // The menu bar lists its menus to assistive technology, each reachable from the keyboard by its own letter,

@@ -149,9 +149,10 @@ private slots:
         QCOMPARE(VehicleCard::stockPower(vehicle), expected);
     }
 
-    // The mileage follows the system's number format, not the application's fixed Belgian one.
+    // The mileage is grouped as the locale it is given groups digits; the screen gives Belgian French.
     void mileageInTheSystemLocale()
     {
+        QCOMPARE(VehicleCard::mileageText(123456), QStringLiteral("123\u202F456 km"));
         QCOMPARE(VehicleCard::mileageText(123456, QLocale(QLocale::English, QLocale::UnitedStates)),
             QStringLiteral("123,456 km"));
         QCOMPARE(
