@@ -1,6 +1,7 @@
 #include "ModelContext.h"
 
 #include "TuneFile.h"
+#include "platform/Processors.h"
 #include "store/LibraryLock.h"
 #include "store/StoreFile.h"
 
@@ -39,6 +40,7 @@ Result<std::unique_ptr<ModelContext>, StoreError> ModelContext::open(const QStri
     for (const auto& record : context->m_records[index(RecordType::tuneFile)])
         files.push_back(static_cast<TuneFile*>(record.get()));
     context->m_fileDigestsMade = QtConcurrent::run([digests = &context->m_fileDigests, files = std::move(files)] {
+        Processors::lowerThisThread();
         digests->reserve(files.size());
         for (TuneFile* tuneFile : files)
             digests->add(*tuneFile);

@@ -4,6 +4,7 @@
 
 #include "platform/FreedMemory.h"
 #include "platform/NamedChild.h"
+#include "platform/Processors.h"
 #include "platform/Text.h"
 
 #include <QTimer>
@@ -255,6 +256,7 @@ void RecordKeyCache::makeAhead(Texts texts, const SortKeyMaker& sortKey, bool co
             auto part = slice(texts.sort, first, std::min(first + size, count));
             m_sortChunks.push_back({first,
                 QtConcurrent::task([part = std::move(part), sortKey, chunkDone]() mutable {
+                    Processors::lowerThisThread();
                     Made made = makeSortKeys(std::exchange(part, {}), sortKey);
                     chunkDone();
                     return made;
@@ -268,6 +270,7 @@ void RecordKeyCache::makeAhead(Texts texts, const SortKeyMaker& sortKey, bool co
             auto part = slice(texts.search, first, std::min(first + size, count));
             m_searchChunks.push_back({first,
                 QtConcurrent::task([part = std::move(part), compact, chunkDone]() mutable {
+                    Processors::lowerThisThread();
                     Made made = makeSearchBlock(std::exchange(part, {}), compact);
                     chunkDone();
                     return made;
@@ -409,6 +412,7 @@ void RecordKeyCache::readPiece()
     for (size_t i = m_read; i < end; ++i)
         texts.push_back(m_blockText(*m_toRead[i]));
     m_foldingPieces.push_back(QtConcurrent::task([texts = std::move(texts)] {
+        Processors::lowerThisThread();
         BlockPiece piece;
         piece.ends.reserve(texts.size());
         for (const QString& text : texts) {
