@@ -1,7 +1,6 @@
 #include "ModelContext.h"
 
 #include "TuneFile.h"
-#include "platform/Processors.h"
 #include "store/LibraryLock.h"
 #include "store/StoreFile.h"
 
@@ -40,7 +39,6 @@ Result<std::unique_ptr<ModelContext>, StoreError> ModelContext::open(const QStri
     for (const auto& record : context->m_records[index(RecordType::tuneFile)])
         files.push_back(static_cast<TuneFile*>(record.get()));
     context->m_fileDigestsMade = QtConcurrent::run([digests = &context->m_fileDigests, files = std::move(files)] {
-        Processors::lowerThisThread();
         digests->reserve(files.size());
         for (TuneFile* tuneFile : files)
             digests->add(*tuneFile);

@@ -4,7 +4,6 @@
 
 #include "platform/FreedMemory.h"
 #include "platform/NamedChild.h"
-#include "platform/Processors.h"
 #include "platform/Text.h"
 
 #include <QTimer>
@@ -256,7 +255,6 @@ void RecordKeyCache::makeAhead(Texts texts, const SortKeyMaker& sortKey, bool co
             auto part = slice(texts.sort, first, std::min(first + size, count));
             m_sortChunks.push_back({first,
                 QtConcurrent::task([part = std::move(part), sortKey, chunkDone]() mutable {
-                    Processors::lowerThisThread();
                     Made made = makeSortKeys(std::exchange(part, {}), sortKey);
                     chunkDone();
                     return made;
@@ -270,7 +268,6 @@ void RecordKeyCache::makeAhead(Texts texts, const SortKeyMaker& sortKey, bool co
             auto part = slice(texts.search, first, std::min(first + size, count));
             m_searchChunks.push_back({first,
                 QtConcurrent::task([part = std::move(part), compact, chunkDone]() mutable {
-                    Processors::lowerThisThread();
                     Made made = makeSearchBlock(std::exchange(part, {}), compact);
                     chunkDone();
                     return made;
@@ -412,7 +409,6 @@ void RecordKeyCache::readPiece()
     for (size_t i = m_read; i < end; ++i)
         texts.push_back(m_blockText(*m_toRead[i]));
     m_foldingPieces.push_back(QtConcurrent::task([texts = std::move(texts)] {
-        Processors::lowerThisThread();
         BlockPiece piece;
         piece.ends.reserve(texts.size());
         for (const QString& text : texts) {

@@ -54,11 +54,8 @@ void SearchWorkers::run(size_t count, const std::function<void(size_t helper)>& 
     std::vector<QFuture<void>> started;
     started.reserve(count > 0 ? count - 1 : 0);
     for (size_t helper = 1; helper < count; ++helper) {
-        started.push_back(QtConcurrent::run(&m_pool, [&work, helper] {
-            // The window's thread waits for the pieces this one took, but its other work comes first.
-            Processors::lowerThisThread();
-            work(helper);
-        }));
+        // At the caller's priority: the caller waits for every piece a worker took.
+        started.push_back(QtConcurrent::run(&m_pool, [&work, helper] { work(helper); }));
     }
     if (count > 0)
         work(0);

@@ -4,24 +4,16 @@
 #include "queries/SearchWorkers.h"
 
 #include <QPointer>
-#include <QSemaphore>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QThread>
 
 #include <atomic>
 #include <memory>
+#include <vector>
 
 #include <sched.h>
-#include <sys/resource.h>
-#include <unistd.h>
 
 namespace {
-
-int niceOfThisThread()
-{
-    return getpriority(PRIO_PROCESS, id_t(gettid()));
-}
 
 // Keeps the calling thread, and the threads it makes, on the first count processors it may use, and gives it back
 // its processors when it goes.
@@ -81,30 +73,6 @@ private slots:
         workers.run(calls.size(), [&calls](size_t helper) { ++calls[helper]; });
         for (const auto& count : calls)
             QCOMPARE(count.load(), 1);
-    }
-
-    // The workers give way to the window's thread, which keeps its own place.
-    void helpersRunBelowTheCallingThread()
-    {
-        const int callerNice = niceOfThisThread();
-        SearchWorkers workers;
-        QSemaphore started;
-        std::atomic<int> helperNice = 0;
-        std::atomic<bool> helperElsewhere = false;
-        const QThread* caller = QThread::currentThread();
-        workers.run(2, [&](size_t helper) {
-            if (helper == 0) {
-                // Its part waits for the worker's, so that the worker is the one that makes it.
-                QVERIFY(started.tryAcquire(1, 60000));
-                return;
-            }
-            helperElsewhere = QThread::currentThread() != caller;
-            helperNice = niceOfThisThread();
-            started.release();
-        });
-        QVERIFY(helperElsewhere);
-        QCOMPARE_GT(helperNice.load(), callerNice);
-        QCOMPARE(niceOfThisThread(), callerNice);
     }
 
     // The workers belong to the context whose records they search: one set per context, gone with it.
