@@ -11,6 +11,9 @@
 //  - the global search opened as soon as the window is painted, until painted, and its first key until repainted,
 //    against 50 ms, and the longest wait of the event loop in the first three seconds after the paint, against 50 ms;
 //  - the first visit of each section in a program kept on two processors, against 100 ms;
+//  - on two processors kept busy by two processes that turn without end (a CPU hog, as other programs on a busy
+//    laptop), the global search opened and typed in at the paint and the longest wait of the event loop after the
+//    paint, then the first key of the global search after every section was shown, against 100 ms;
 //  - the global search: its first key ever (one letter) and the next (two letters), then the same keys in a search
 //    opened anew (median of 5), until the sheet has been repainted, against 50 ms; the keys after the first of a
 //    word typed letter by letter (median of 30), against 8 ms;
@@ -563,6 +566,10 @@ int main(int argc, char** argv)
         return SearchFigures::atPaint(argc, argv);
     if (argc == 2 && qstrcmp(argv[1], "--two-processors") == 0)
         return SearchFigures::firstVisitsOnTwo(argc, argv);
+    if (argc == 2 && qstrcmp(argv[1], "--busy-two-processors") == 0)
+        return SearchFigures::searchWithHogOnTwo(argc, argv);
+    if (argc == 2 && qstrcmp(argv[1], SearchFigures::Hog::role) == 0)
+        SearchFigures::Hog::turn();
 
     const QString self = QFileInfo(QString::fromLocal8Bit(argv[0])).absoluteFilePath();
     QTemporaryDir temporary;
@@ -581,7 +588,7 @@ int main(int argc, char** argv)
     }
     for (const std::optional<QString>& zone :
         {std::optional(QStringLiteral("Europe/Brussels")), std::optional<QString>()}) {
-        for (const char* role : {"--at-paint", "--two-processors", "--figures"}) {
+        for (const char* role : {"--at-paint", "--two-processors", "--busy-two-processors", "--figures"}) {
             if (!figuresInZone(self, QString::fromLatin1(role), zone))
                 return 1;
         }

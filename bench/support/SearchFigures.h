@@ -2,7 +2,8 @@
 
 // The figures of the global search and of the event loop that bench_Screens prints beside its others: the search
 // opened as soon as the window is painted, the longest wait of the event loop after the paint, the later keys of a
-// word typed letter by letter, and the first visit of each section with two processors.
+// word typed letter by letter, the first visit of each section with two processors, and the search at the paint and
+// after the sections on two processors that other programs keep busy.
 
 #include "BenchSupport.h"
 #include "support/ProgramHarness.h"
@@ -14,12 +15,15 @@
 #include "platform/SystemTimeZone.h"
 
 #include <QEventLoop>
+#include <QProcess>
 #include <QTimer>
 
 #include <sched.h>
 
 #include <algorithm>
 #include <functional>
+#include <memory>
+#include <vector>
 
 namespace SearchFigures {
 
@@ -89,18 +93,14 @@ public:
     }
 };
 
-// The child that opens the global search as soon as the main window is painted, types one key, and watches the
-// event loop until three seconds after the paint.
-inline int atPaint(int argc, char** argv)
+// Opens the global search as soon as the main window is painted, types one key, and watches the event loop until
+// three seconds after the paint; prints each figure against the goal, its label begun by what. The hits must be
+// complete within waitForHits milliseconds of the paint.
+inline bool searchAtPaint(ContentView* content, const QString& what, double goalMs, qint64 waitForHits)
 {
-    SystemTimeZone::pin();
-    QApplication application(argc, argv);
-    Program program(application);
-    ContentView* content = program.start(false);
     QElapsedTimer sincePaint;
     sincePaint.start();
     LoopProbe probe;
-    const QString what = QStringLiteral("The global search");
     SearchSheet* sheet = nullptr;
     // The sheet is made by the call; its paint is what is waited for.
     watch()->watched = nullptr;
@@ -114,28 +114,49 @@ inline int atPaint(int argc, char** argv)
     });
     if (!probe.runUntil([] { return watch()->painted; })) {
         print(QStringLiteral("The global search was not painted."));
-        return 1;
+        return false;
     }
     const qint64 open = opening.nsecsElapsed();
     const qint64 key = probe.untilPainted(
-        sheet, [&] { typeKey(sheet->field(), u'd'); }, what);
+        sheet, [&] { typeKey(sheet->field(), u'd'); }, QStringLiteral("The global search"));
     qint64 complete = -1;
     probe.runUntil([&] {
         if (complete < 0 && sheet->complete())
             complete = sincePaint.elapsed();
         return sincePaint.elapsed() >= 3000;
     });
-    print(ratioLine(QStringLiteral("global search opened as the window is painted, until painted"), open, 50));
-    print(ratioLine(QStringLiteral("global search opened at the paint, first key (\"d\") until repainted"), key, 50));
-    print(ratioLine(QStringLiteral("longest wait of the event loop in the first 3 s after the paint (search opened and "
-                                   "typed in at the paint; hits complete %1 ms after the paint)")
-                        .arg(complete),
-        probe.longest, 50));
+    const qint64 longest = probe.longest;
+    while (complete < 0 && sincePaint.elapsed() < waitForHits) {
+        if (probe.runUntil([&] { return sheet->complete() || sincePaint.elapsed() >= waitForHits; })
+            && sheet->complete())
+            complete = sincePaint.elapsed();
+    }
+    print(
+        ratioLine(what + QStringLiteral("global search opened as the window is painted, until painted"), open, goalMs));
+    print(ratioLine(
+        what + QStringLiteral("global search opened at the paint, first key (\"d\") until repainted"), key, goalMs));
+    print(ratioLine(what
+            + QStringLiteral("longest wait of the event loop in the first 3 s after the paint (search opened and "
+                             "typed in at the paint; hits complete %1 ms after the paint)")
+                  .arg(complete),
+        longest, goalMs));
     if (complete < 0 || sheet->hits().size() != GlobalSearch::maxHits) {
         print(QStringLiteral("The global search was not complete, or found %1 hits.").arg(sheet->hits().size()));
-        return 1;
+        return false;
     }
-    return 0;
+    sheet->reject();
+    QCoreApplication::processEvents();
+    return true;
+}
+
+// The child that opens the global search as soon as the main window is painted.
+inline int atPaint(int argc, char** argv)
+{
+    SystemTimeZone::pin();
+    QApplication application(argc, argv);
+    Program program(application);
+    ContentView* content = program.start(false);
+    return searchAtPaint(content, QString(), 50, 3000) ? 0 : 1;
 }
 
 // The median time of the keys after the first of each word, typed letter by letter in a global search opened anew,
@@ -231,6 +252,90 @@ inline int firstVisitsOnTwo(int argc, char** argv)
             QStringLiteral("two processors, section %1, first visit until painted").arg(sectionTitle(section)),
             visit(content, section), 100));
     }
+    return 0;
+}
+
+// Processes that keep the processors this one may use busy, as other programs on a busy laptop would: each turns
+// at the same priority as the window's thread until it is killed, with this process's affinity.
+class Hog {
+public:
+    static constexpr const char* role = "--hog";
+
+    Hog(const QString& program, int count)
+    {
+        for (int i = 0; i < count; ++i) {
+            auto& process = *m_processes.emplace_back(std::make_unique<QProcess>());
+            process.start(program, {QString::fromLatin1(role)});
+            if (!process.waitForStarted()) {
+                print(QStringLiteral("The CPU hog did not start."));
+                std::exit(1);
+            }
+        }
+    }
+    ~Hog()
+    {
+        for (const auto& process : m_processes) {
+            process->kill();
+            process->waitForFinished();
+        }
+    }
+    Hog(const Hog&) = delete;
+    Hog& operator=(const Hog&) = delete;
+
+    // What a hog process runs.
+    [[noreturn]] static void turn()
+    {
+        volatile quint64 turns = 0;
+        for (;;)
+            turns = turns + 1;
+    }
+
+private:
+    std::vector<std::unique_ptr<QProcess>> m_processes;
+};
+
+// The time from the first key typed in a global search opened afresh until the sheet has been repainted.
+inline qint64 globalSearchFirstKey(ContentView* content)
+{
+    content->showSearch();
+    SearchSheet* sheet = content->searchSheet();
+    watch()->watched = sheet;
+    watch()->painted = false;
+    expectPainted(QStringLiteral("The global search"));
+    watch()->painted = false;
+    QElapsedTimer timer;
+    timer.start();
+    typeKey(sheet->field(), u'd');
+    expectPainted(QStringLiteral("The global search"));
+    const qint64 elapsed = timer.nsecsElapsed();
+    sheet->reject();
+    QCoreApplication::processEvents();
+    return elapsed;
+}
+
+// The child that runs, on two processors kept busy by a hog of two processes, the global search opened and typed
+// in at the paint, then the first key of the global search after every section was shown.
+inline int searchWithHogOnTwo(int argc, char** argv)
+{
+    pinToTwoProcessors();
+    SystemTimeZone::pin();
+    QApplication application(argc, argv);
+    const Hog hog(QCoreApplication::applicationFilePath(), 2);
+    Program program(application);
+    ContentView* content = program.start(false);
+    const QString what = QStringLiteral("two processors with a CPU hog, ");
+    if (!searchAtPaint(content, what, 100, 60000))
+        return 1;
+    QMainWindow* window = program.assembly->app().window();
+    window->resize(1400, 900 + (window->height() - content->height()));
+    expectPainted(QStringLiteral("The resized window"));
+    for (const AppSection section : {AppSection::clients, AppSection::vehicles, AppSection::jobs, AppSection::billing,
+             AppSection::agenda, AppSection::accounting, AppSection::dashboard})
+        (void)visit(content, section);
+    print(ratioLine(what
+            + QStringLiteral("global search after every section was shown, first key (\"d\") until "
+                             "repainted"),
+        globalSearchFirstKey(content), 100));
     return 0;
 }
 

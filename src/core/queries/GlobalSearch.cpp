@@ -1,6 +1,7 @@
 #include "GlobalSearch.h"
 
 #include "GlobalSearchBest.h"
+#include "GlobalSearchFields.h"
 #include "GlobalSearchRows.h"
 #include "GlobalSearchText.h"
 #include "RecordReaders.h"
@@ -8,7 +9,6 @@
 #include "VehicleList.h"
 #include "model/BillingDocument.h"
 #include "model/Client.h"
-#include "model/DocumentKindLabel.h"
 #include "model/Expense.h"
 #include "model/Job.h"
 #include "model/ModelContext.h"
@@ -109,71 +109,32 @@ std::string_view viewOf(const QByteArray& bytes)
 }
 
 using Kept = Narrowing::Kept;
+// One is kept for every record a first letter matches.
+static_assert(sizeof(Kept) <= 48);
 
 // The compact form is kept for the vehicles (the vehicle list's keys); the others' is read from the folded text.
 bool compactContains(const Kept& kept, std::string_view compactToken)
 {
-    if (!kept.keptCompact.empty())
-        return kept.keptCompact.find(compactToken) != std::string_view::npos;
-    return GlobalSearchText::compactContains(kept.search, compactToken);
+    if (kept.compactSize > 0)
+        return kept.keptCompact().find(compactToken) != std::string_view::npos;
+    return GlobalSearchText::compactContains(kept.search(), compactToken);
 }
 
 bool matchesKeys(const Kept& kept, const Query& query)
 {
     for (size_t i = 0; i < query.searchTokens.size(); ++i) {
         // A token found as it is is also found in the compact form, where the compact form is kept.
-        if (!kept.keptCompact.empty() && !query.compactTokens[i].isEmpty()) {
-            if (kept.keptCompact.find(viewOf(query.compactTokens[i])) == std::string_view::npos)
+        if (kept.compactSize > 0 && !query.compactTokens[i].isEmpty()) {
+            if (kept.keptCompact().find(viewOf(query.compactTokens[i])) == std::string_view::npos)
                 return false;
             continue;
         }
-        if (kept.search.find(viewOf(query.searchTokens[i])) != std::string_view::npos)
+        if (kept.search().find(viewOf(query.searchTokens[i])) != std::string_view::npos)
             continue;
         if (query.compactTokens[i].isEmpty() || !compactContains(kept, viewOf(query.compactTokens[i])))
             return false;
     }
     return true;
-}
-
-// The searched fields of each kind, joined as a match reads them. The vehicle's are the vehicle list's, which keeps
-// empty fields: as no token holds a space, an extra space between two fields changes no match.
-QString clientText(const Client& client)
-{
-    return Text::joinPresent(
-        {client.fullName(), client.company(), client.email(), client.phone(), client.city(), client.vatNumber()},
-        QStringLiteral(" "));
-}
-
-QString jobText(const Job& job)
-{
-    const auto vehicle = job.vehicle();
-    return Text::joinPresent(
-        {job.service(), job.stage(), job.tool(), job.notes(), vehicle ? vehicle->displayName() : QString(),
-            vehicle ? vehicle->plate() : QString(), GlobalSearchRows::ownerName(vehicle.get())},
-        QStringLiteral(" "));
-}
-
-QString documentText(const BillingDocument& document)
-{
-    return Text::joinPresent({document.number().value_or(QString()), documentKindLabel(document.kind()),
-                                 GlobalSearchRows::buyerLabel(document), document.vehicleLabel(),
-                                 document.structuredReference().value_or(QString())},
-        QStringLiteral(" "));
-}
-
-QString expenseText(const Expense& expense)
-{
-    return Text::joinPresent(
-        {expense.supplier(), expense.supplierVat(), expense.reference(), expense.details()}, QStringLiteral(" "));
-}
-
-// A document's buyer label reads its client when the document keeps no buyer of its own.
-void documentsReading(Record& changed, const std::function<void(Record&)>& reader)
-{
-    if (changed.type() == RecordType::client) {
-        for (const auto& document : static_cast<Client&>(changed).documents())
-            reader(*document);
-    }
 }
 
 using Kind = GlobalSearchBest::Kind;
@@ -252,9 +213,9 @@ void offer(Best& best, Kind kind, Kept& kept, const Query& query)
     kept.rank = qint8(rank);
     if (!best.wants(rank))
         return;
-    if (kept.title.isNull())
-        kept.title = GlobalSearchRows::title(*kept.record);
-    best.offer(rank, kind, kept.position, *kept.record, kept.title);
+    if (!kept.title)
+        kept.title = std::make_unique<QString>(GlobalSearchRows::title(*kept.record));
+    best.offer(rank, kind, kept.position, *kept.record, *kept.title);
 }
 
 // What a search made of a record.
@@ -278,9 +239,7 @@ template <class KeysOf> Seen see(Best& best, const Query& query, Kind kind, Kept
         const std::optional<SearchKeys> keys = keysOf(kind, *kept.record);
         if (!keys)
             return Seen::waiting;
-        kept.search = keys->search;
-        kept.keptCompact = keys->compact;
-        kept.read = true;
+        kept.setTexts(keys->search, keys->compact);
     }
     if (!matchesKeys(kept, query))
         return Seen::dropped;
@@ -313,23 +272,6 @@ struct Unfinished {
     std::array<std::vector<Waiting>, 5> waiting;
     std::array<std::vector<Kept>, 5> later;
 };
-
-QString searchedText(Kind kind, const Record& record)
-{
-    switch (kind) {
-    case Kind::client:
-        return clientText(static_cast<const Client&>(record));
-    case Kind::vehicle:
-        return VehicleList::searchText(static_cast<const Vehicle&>(record));
-    case Kind::job:
-        return jobText(static_cast<const Job&>(record));
-    case Kind::document:
-        return documentText(static_cast<const BillingDocument&>(record));
-    case Kind::expense:
-        return expenseText(static_cast<const Expense&>(record));
-    }
-    return {};
-}
 
 // The folded searched texts of a context's records, read kind after kind, each kind in the store's order as the blocks
 // were made. When waiting, every text is taken in first; otherwise those still being folded are none.
@@ -374,7 +316,7 @@ public:
         if (!m_keysMade[size_t(kind)])
             return std::nullopt;
         const RecordKeyCache::SearchView keys
-            = cache.keepSearchKeys(record, searchedText(kind, record), kind == Kind::vehicle);
+            = cache.keepSearchKeys(record, GlobalSearchFields::text(kind, record), kind == Kind::vehicle);
         return SearchKeys{keys.search, keys.compact};
     }
 
@@ -423,7 +365,9 @@ std::vector<Kept> untestedOf(const ModelContext& context, Kind kind)
     std::vector<Kept> list;
     list.reserve(countOf(context, kind));
     forEachOf(context, kind, [&list, position = quint32(0)](const Record& record) mutable {
-        list.push_back({&record, {}, {}, {}, position++});
+        Kept& kept = list.emplace_back();
+        kept.record = &record;
+        kept.position = position++;
     });
     return list;
 }
@@ -452,12 +396,16 @@ void searchEvery(
         forEachOf(context, kind, [&, position = quint32(0)](const Record& record) mutable {
             const std::optional<SearchKeys> keys = texts(kind, record);
             Q_ASSERT(keys);
-            list.push_back({&record, keys->search, keys->compact, {}, position++, -1, true});
+            Kept& kept = list.emplace_back();
+            kept.record = &record;
+            kept.position = position++;
+            kept.setTexts(keys->search, keys->compact);
         });
         const std::vector<std::pair<size_t, size_t>> pieces = SearchWorkers::pieces(list.size(), pieceSize);
         std::atomic<size_t> nextPiece = 0;
-        std::vector<std::vector<Candidate>> bestOfHelpers(SearchWorkers::helpersFor(pieces.size()));
-        SearchWorkers::run(bestOfHelpers.size(), [&](size_t helper) {
+        SearchWorkers& workers = SearchWorkers::of(context);
+        std::vector<std::vector<Candidate>> bestOfHelpers(workers.helpersFor(pieces.size()));
+        workers.run(bestOfHelpers.size(), [&](size_t helper) {
             Best local(best.heap());
             for (size_t piece = nextPiece++; piece < pieces.size(); piece = nextPiece++) {
                 for (size_t i = pieces[piece].first; i < pieces[piece].second; ++i) {
@@ -506,7 +454,7 @@ bool matches(const QStringList& fields, const QStringList& tokens)
     RecordKeyCache::Keys keys;
     RecordKeyCache::makeSearchKeys(Text::joinPresent(fields, QStringLiteral(" ")), false, keys);
     Kept kept;
-    kept.search = viewOf(keys).search;
+    kept.setTexts(viewOf(keys).search, {});
     return matchesKeys(kept, queryOf(tokens));
 }
 
@@ -530,7 +478,7 @@ QList<Hit> find(const QString& text, const Records& records)
     Best best;
     RecordKeyCache::Keys keys;
     const auto keysOf = [&keys](Kind kind, const Record& record) {
-        RecordKeyCache::makeSearchKeys(searchedText(kind, record), false, keys);
+        RecordKeyCache::makeSearchKeys(GlobalSearchFields::text(kind, record), false, keys);
         return std::optional(viewOf(keys));
     };
     const auto all = [&](Kind kind, const auto& list) {
@@ -628,6 +576,10 @@ QList<Hit> findIn(
             found->untested[size_t(kind)] = true;
             continue;
         }
+        // Room for every record of the kind at once: growing the list as it fills would copy it and touch fresh pages
+        // again at each step, and a reservation only takes the pages the matches fill.
+        if (found)
+            found->candidates[size_t(kind)].reserve(countOf(context, kind));
         forEachOf(context, kind, all(kind));
     }
     if (unfinished) {
@@ -649,6 +601,7 @@ QList<Hit> resume(ModelContext& context, Narrowing& found, HitRows* rows)
     found.moreReady = false;
     for (size_t kind = 0; kind < search->waiting.size(); ++kind) {
         std::vector<Unfinished::Waiting>& waiting = search->waiting[kind];
+        search->later[kind].reserve(search->later[kind].size() + waiting.size());
         size_t still = 0;
         for (size_t i = 0; i < waiting.size(); ++i) {
             const Unfinished::Waiting record = waiting[i];
@@ -693,10 +646,10 @@ std::vector<RecordListModel::Setup> keySetups()
         setup.searchTextsInBlock = true;
         return setup;
     };
-    return {made(clientText, {}, QStringLiteral("clients")),
-        made(jobText, RecordReaders::jobsReading, QStringLiteral("jobs")),
-        made(documentText, documentsReading, QStringLiteral("documents")),
-        made(expenseText, {}, QStringLiteral("expenses"))};
+    return {made(GlobalSearchFields::clientText, {}, QStringLiteral("clients")),
+        made(GlobalSearchFields::jobText, RecordReaders::jobsReading, QStringLiteral("jobs")),
+        made(GlobalSearchFields::documentText, GlobalSearchFields::documentsReading, QStringLiteral("documents")),
+        made(GlobalSearchFields::expenseText, {}, QStringLiteral("expenses"))};
 }
 
 QString hint(const QString& query, qsizetype hitCount)

@@ -72,16 +72,31 @@ QList<Hit> find(const QString& query, ModelContext& context, qsizetype pieceSize
 struct Narrowing {
     // A candidate and what the searches read of it: its folded text (UTF-8, seen in the context's keys, which stay
     // as long as no record changes), the compact form where the keys keep one, and its title once it could be a hit.
+    // A search keeps one for every record its first letter matches: the views are cut into pointers and sizes, and
+    // the title, made for few of them, is held apart.
     struct Kept {
         const Record* record = nullptr;
-        std::string_view search;
-        std::string_view keptCompact;
-        QString title;
+        const char* searchData = nullptr;
+        const char* compactData = nullptr;
+        quint32 searchSize = 0;
+        quint32 compactSize = 0;
+        std::unique_ptr<QString> title;
         // Its place among the records of its kind in the store's order.
         quint32 position = 0;
         // Its rank when it was last ranked, the least it may have while the first word grows; -1 when not known.
         qint8 rank = -1;
         bool read = false;
+
+        std::string_view search() const { return {searchData, searchSize}; }
+        std::string_view keptCompact() const { return {compactData, compactSize}; }
+        void setTexts(std::string_view folded, std::string_view compact)
+        {
+            searchData = folded.data();
+            searchSize = quint32(folded.size());
+            compactData = compact.data();
+            compactSize = quint32(compact.size());
+            read = true;
+        }
     };
     // Per kind (clients, vehicles, jobs, documents, expenses), in the store's order, the records that matched and
     // those left untested as they could not enter the hits: the only ones a query that extends this one may match.

@@ -63,7 +63,6 @@ RecordListModel::RecordListModel(ModelContext& context, Setup setup, QObject* pa
             return;
         entry->removed = true;
         m_changed.erase(entry);
-        m_oldSortKeys.erase(entry);
         // It stays valid until its row goes.
         m_removedRecords.push_back(record->shared_from_this());
         m_removed = true;
@@ -291,10 +290,6 @@ void RecordListModel::refreshSortKey(Entry& entry)
     const quint32 slot = slotOf(entry);
     if (!m_keys->hasSortKey(slot))
         m_keys->keepSortKey(slot, m_setup.sortKey(*entry.record));
-    if (entry.oldSortKey) {
-        m_oldSortKeys.erase(&entry);
-        entry.oldSortKey = false;
-    }
     entry.rank = prefixOf(m_keys->sortKey(slot));
 }
 
@@ -346,7 +341,7 @@ bool RecordListModel::before(const Entry* a, const Entry* b) const
 
 QByteArrayView RecordListModel::sortKeyOf(const Entry& entry) const
 {
-    return entry.oldSortKey ? QByteArrayView(m_oldSortKeys.at(&entry)) : m_keys->sortKey(entry.slot);
+    return m_keys->sortKey(entry.slot);
 }
 
 void RecordListModel::markChanged(Record& record)
@@ -355,11 +350,6 @@ void RecordListModel::markChanged(Record& record)
     if (!entry || entry->removed)
         return;
     m_changed.insert(entry);
-    // The keys forgot the record's key just before, but still hold its bytes.
-    if (m_setup.sortKey && !entry->stale && !entry->oldSortKey) {
-        m_oldSortKeys.emplace(entry, m_keys->sortKey(entry->slot).toByteArray());
-        entry->oldSortKey = true;
-    }
 }
 
 void RecordListModel::apply()
@@ -411,59 +401,104 @@ void RecordListModel::sortAll()
         m_sorted.push_back(each.entry);
 }
 
-// Each edited record keeps its row, moves, enters or leaves on its own; nothing else is looked at.
+// Each edited record keeps its row, moves, enters or leaves on its own; nothing else is looked at. Every edited record
+// compares by its new keys and names from the start, while those not placed yet still stand where their old ones put
+// them: the searches step over them, so that they only ever compare records in order.
 void RecordListModel::applyEach()
 {
     const std::vector<Entry*> changed(m_changed.begin(), m_changed.end());
     m_changed.clear();
-    const auto order = [this](const Entry* a, const Entry* b) { return before(a, b); };
     for (Entry* entry : changed) {
         forgetKeys(*entry);
         refreshSortKey(*entry);
-        auto sorted = std::find(m_sorted.begin(), m_sorted.end(), entry);
-        const bool inOrder = (sorted == m_sorted.begin() || before(*(sorted - 1), entry))
-            && (sorted + 1 == m_sorted.end() || before(entry, *(sorted + 1)));
-        if (!inOrder) {
-            m_sorted.erase(sorted);
-            m_sorted.insert(std::lower_bound(m_sorted.begin(), m_sorted.end(), entry, order), entry);
+        entry->unplaced = true;
+    }
+    for (Entry* entry : changed) {
+        const auto sorted = std::find(m_sorted.begin(), m_sorted.end(), entry);
+        if (!inPlace(m_sorted, sorted)) {
+            const auto to = placedBound(m_sorted.begin(), m_sorted.end(), entry);
+            if (to < sorted)
+                std::rotate(to, sorted, sorted + 1);
+            else
+                std::rotate(sorted, sorted + 1, to);
         }
+        entry->unplaced = false;
+        placeRow(entry);
+    }
+}
 
-        const bool wanted = accepts(*entry);
-        const int old = entry->listed ? int(std::find(m_rows.begin(), m_rows.end(), entry) - m_rows.begin()) : -1;
-        if (old < 0) {
-            if (!wanted)
-                continue;
-            const int row = int(std::lower_bound(m_rows.begin(), m_rows.end(), entry, order) - m_rows.begin());
-            beginInsertRows({}, row, row);
-            m_rows.insert(m_rows.begin() + row, entry);
-            entry->listed = true;
-            endInsertRows();
-            continue;
-        }
-        if (!wanted) {
-            beginRemoveRows({}, old, old);
-            m_rows.erase(m_rows.begin() + old);
-            entry->listed = false;
-            endRemoveRows();
-            continue;
-        }
-        const auto here = m_rows.begin() + old;
-        if (old > 0 && before(entry, *(here - 1))) {
-            const int destination = int(std::lower_bound(m_rows.begin(), here, entry, order) - m_rows.begin());
-            beginMoveRows({}, old, old, {}, destination);
-            std::rotate(m_rows.begin() + destination, here, here + 1);
-            endMoveRows();
-            emit dataChanged(index(destination), index(destination));
-        } else if (old + 1 < int(m_rows.size()) && before(*(here + 1), entry)) {
-            const int destination = int(std::lower_bound(here + 1, m_rows.end(), entry, order) - m_rows.begin());
-            beginMoveRows({}, old, old, {}, destination);
-            std::rotate(here, here + 1, m_rows.begin() + destination);
-            endMoveRows();
-            emit dataChanged(index(destination - 1), index(destination - 1));
-        } else {
-            emit dataChanged(index(old), index(old));
+void RecordListModel::placeRow(Entry* entry)
+{
+    const bool wanted = accepts(*entry);
+    const int old = entry->listed ? int(std::find(m_rows.begin(), m_rows.end(), entry) - m_rows.begin()) : -1;
+    if (old < 0) {
+        if (!wanted)
+            return;
+        const int row = int(placedBound(m_rows.begin(), m_rows.end(), entry) - m_rows.begin());
+        beginInsertRows({}, row, row);
+        m_rows.insert(m_rows.begin() + row, entry);
+        entry->listed = true;
+        endInsertRows();
+        return;
+    }
+    if (!wanted) {
+        beginRemoveRows({}, old, old);
+        m_rows.erase(m_rows.begin() + old);
+        entry->listed = false;
+        endRemoveRows();
+        return;
+    }
+    const auto here = m_rows.begin() + old;
+    if (inPlace(m_rows, here)) {
+        emit dataChanged(index(old), index(old));
+        return;
+    }
+    entry->unplaced = true;
+    const int destination = int(placedBound(m_rows.begin(), m_rows.end(), entry) - m_rows.begin());
+    entry->unplaced = false;
+    beginMoveRows({}, old, old, {}, destination);
+    if (destination < old)
+        std::rotate(m_rows.begin() + destination, here, here + 1);
+    else
+        std::rotate(here, here + 1, m_rows.begin() + destination);
+    endMoveRows();
+    const int now = destination < old ? destination : destination - 1;
+    emit dataChanged(index(now), index(now));
+}
+
+// Whether the entry at here comes after the placed entry before it and before the placed entry after it.
+bool RecordListModel::inPlace(const std::vector<Entry*>& list, std::vector<Entry*>::const_iterator here) const
+{
+    for (auto previous = here; previous != list.begin();) {
+        if (!(*--previous)->unplaced) {
+            if (!before(*previous, *here))
+                return false;
+            break;
         }
     }
+    for (auto next = here + 1; next != list.end(); ++next) {
+        if (!(*next)->unplaced)
+            return before(*here, *next);
+    }
+    return true;
+}
+
+// The first place in [first, last) where every placed entry before it comes before the entry and none after it does;
+// unplaced entries are stepped over.
+std::vector<RecordListModel::Entry*>::iterator RecordListModel::placedBound(
+    std::vector<Entry*>::iterator first, std::vector<Entry*>::iterator last, const Entry* entry) const
+{
+    while (first < last) {
+        const auto middle = first + (last - first) / 2;
+        auto probe = middle;
+        while (probe < last && (*probe)->unplaced)
+            ++probe;
+        if (probe < last && before(*probe, entry))
+            first = probe + 1;
+        else
+            last = middle;
+    }
+    return first;
 }
 
 // One pass over every record: the rows that go are removed, those that stay are put in order if they moved, and

@@ -155,7 +155,7 @@ private:
         bool removed : 1 = false; // or never used, or vacant
         bool stale : 1 = true; // the sort key must be read again
         bool searchStale : 1 = true; // the search keys must be read again, when a search needs them
-        bool oldSortKey : 1 = false; // in order by its key in m_oldSortKeys
+        bool unplaced : 1 = false; // edited, and not yet moved where its new keys put it
     };
 
     Entry* entryOf(const Record* record) const;
@@ -172,6 +172,10 @@ private:
     void markChanged(Record& record);
     void apply();
     void applyEach();
+    void placeRow(Entry* entry);
+    bool inPlace(const std::vector<Entry*>& list, std::vector<Entry*>::const_iterator here) const;
+    std::vector<Entry*>::iterator placedBound(
+        std::vector<Entry*>::iterator first, std::vector<Entry*>::iterator last, const Entry* entry) const;
     void applyAll();
     void sortAll();
     void removeRows(const std::vector<Entry*>& wanted);
@@ -205,9 +209,6 @@ private:
     qsizetype m_tailStart = 0;
 
     std::unordered_set<Entry*> m_changed;
-    // The sort keys the changed records are in order by until they are placed again: the kept keys may already be
-    // the new ones, made by another list of the kind.
-    std::unordered_map<const Entry*, QByteArray> m_oldSortKeys;
     bool m_inserted = false;
     bool m_removed = false;
     bool m_resort = false;

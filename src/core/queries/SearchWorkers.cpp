@@ -1,12 +1,12 @@
 #include "SearchWorkers.h"
 
-#include <QThread>
-#include <QThreadPool>
+#include "model/ModelContext.h"
+#include "platform/NamedChild.h"
+#include "platform/Processors.h"
+
 #include <QtConcurrent>
 
 #include <algorithm>
-
-namespace SearchWorkers {
 
 namespace {
 
@@ -14,28 +14,28 @@ namespace {
 // the others up little, and long enough that taking it costs nothing beside searching it.
 constexpr size_t defaultPiece = 1024;
 
-int processors()
-{
-    static const int count = std::max(1, QThread::idealThreadCount());
-    return count;
-}
-
-// The calling thread searches a piece too: one worker fewer than the processors.
-QThreadPool& pool()
-{
-    static QThreadPool* workers = [] {
-        auto* made = new QThreadPool;
-        made->setMaxThreadCount(std::max(1, processors() - 1));
-        // Kept between two searches, which come at each key.
-        made->setExpiryTimeout(-1);
-        return made;
-    }();
-    return *workers;
-}
-
 } // namespace
 
-std::vector<std::pair<size_t, size_t>> pieces(size_t count, size_t pieceSize)
+SearchWorkers& SearchWorkers::of(ModelContext& context)
+{
+    return namedChild<SearchWorkers>(
+        context, QStringLiteral("globalSearch:workers"), [&context] { return new SearchWorkers(&context); });
+}
+
+SearchWorkers::SearchWorkers(QObject* parent) : QObject(parent), m_processors(size_t(Processors::usable()))
+{
+    // The calling thread searches a piece too: one worker fewer than the processors.
+    m_pool.setMaxThreadCount(int(std::max<size_t>(1, m_processors - 1)));
+    // Kept between two searches, which come at each key.
+    m_pool.setExpiryTimeout(-1);
+}
+
+SearchWorkers::~SearchWorkers()
+{
+    m_pool.waitForDone();
+}
+
+std::vector<std::pair<size_t, size_t>> SearchWorkers::pieces(size_t count, size_t pieceSize)
 {
     const size_t size = pieceSize > 0 ? pieceSize : defaultPiece;
     std::vector<std::pair<size_t, size_t>> runs;
@@ -44,21 +44,21 @@ std::vector<std::pair<size_t, size_t>> pieces(size_t count, size_t pieceSize)
     return runs;
 }
 
-size_t helpersFor(size_t pieceCount)
+size_t SearchWorkers::helpersFor(size_t pieceCount) const
 {
-    return std::min(pieceCount, size_t(processors()));
+    return std::min(pieceCount, m_processors);
 }
 
-void run(size_t count, const std::function<void(size_t helper)>& work)
+void SearchWorkers::run(size_t count, const std::function<void(size_t helper)>& work)
 {
     std::vector<QFuture<void>> started;
     started.reserve(count > 0 ? count - 1 : 0);
-    for (size_t helper = 1; helper < count; ++helper)
-        started.push_back(QtConcurrent::run(&pool(), [&work, helper] { work(helper); }));
+    for (size_t helper = 1; helper < count; ++helper) {
+        // At the caller's priority: the caller waits for every piece a worker took.
+        started.push_back(QtConcurrent::run(&m_pool, [&work, helper] { work(helper); }));
+    }
     if (count > 0)
         work(0);
     for (QFuture<void>& future : started)
         future.waitForFinished();
 }
-
-} // namespace SearchWorkers

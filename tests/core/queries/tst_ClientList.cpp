@@ -5,6 +5,7 @@
 #include "model/Vehicle.h"
 #include "queries/ClientList.h"
 
+#include <QHash>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -166,6 +167,68 @@ private slots:
         workshop.context->fetch<Client>().first()->setLastName(QStringLiteral("Aarts"));
         workshop.settle();
         QCOMPARE(workshop.rows().first(), QStringLiteral("Zoé Aarts"));
+    }
+
+    // Groups of three clients, the first two of equal names; in one turn the first of each group is renamed away and
+    // the third takes the name of the other two. Equal names keep store order, as a fresh list has them, however
+    // many edits come together and whichever list of the kind places its rows first.
+    void equalNamesKeepStoreOrderAfterEditsInOneTurn_data()
+    {
+        QTest::addColumn<int>("groups");
+        QTest::addColumn<int>("lists");
+        QTest::addColumn<QString>("query");
+
+        QTest::newRow("ten groups, one list") << 10 << 1 << QString();
+        QTest::newRow("ten groups, two lists sharing keys") << 10 << 2 << QString();
+        QTest::newRow("ten groups, searched") << 10 << 1 << QStringLiteral("anne");
+        QTest::newRow("three groups, two lists") << 3 << 2 << QString();
+        QTest::newRow("thirty groups, two lists") << 30 << 2 << QString();
+    }
+    void equalNamesKeepStoreOrderAfterEditsInOneTurn()
+    {
+        QFETCH(int, groups);
+        QFETCH(int, lists);
+        QFETCH(QString, query);
+
+        QTemporaryDir folder;
+        const auto context = TestStore::open(folder.path());
+        QList<std::shared_ptr<Client>> clients;
+        QHash<const Client*, QString> labels;
+        for (int group = 0; group < groups; ++group) {
+            const QString last = QStringLiteral("Nom %1").arg(group);
+            for (const QString& name : {last, last, QStringLiteral("Autre %1").arg(group)}) {
+                clients << person(QStringLiteral("Anne"), name);
+                labels.insert(clients.last().get(), QStringLiteral("%1.%2").arg(group).arg((clients.size() - 1) % 3));
+                context->insert(clients.last());
+            }
+        }
+        Workshop::settle();
+        std::vector<std::unique_ptr<RecordListModel>> models;
+        for (int i = 0; i < lists; ++i) {
+            models.push_back(ClientList::makeModel(*context));
+            models.back()->setQuery(query);
+        }
+
+        for (int group = 0; group < groups; ++group) {
+            clients[group * 3]->setLastName(QStringLiteral("Zed %1").arg(group));
+            clients[group * 3 + 2]->setLastName(QStringLiteral("Nom %1").arg(group));
+        }
+        Workshop::settle();
+
+        std::stable_sort(
+            clients.begin(), clients.end(), [](const auto& a, const auto& b) { return ClientList::lessThan(*a, *b); });
+        QStringList expected;
+        for (const auto& client : std::as_const(clients))
+            expected << labels.value(client.get());
+        const auto rows = [&labels](const RecordListModel& model) {
+            QStringList shown;
+            for (int row = 0; row < model.rowCount(); ++row)
+                shown << labels.value(model.at<Client>(row).get());
+            return shown;
+        };
+        for (const auto& model : models)
+            QCOMPARE(rows(*model), expected);
+        QCOMPARE(rows(*ClientList::makeModel(*context)), expected);
     }
 
     void subtitle_data()

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "GlobalSearchBest.h"
+
+#include <QString>
+
+#include <functional>
+
+class BillingDocument;
+class Client;
+class Expense;
+class Job;
+class Record;
+
+// The searched fields of each kind of record, joined as a match of the global search reads them. The vehicle's are
+// the vehicle list's, which keeps empty fields: as no token holds a space, an extra space between two fields changes
+// no match.
+namespace GlobalSearchFields {
+
+QString clientText(const Client& client);
+QString jobText(const Job& job);
+QString documentText(const BillingDocument& document);
+QString expenseText(const Expense& expense);
+
+// The searched text of a record of that kind.
+QString text(GlobalSearchBest::Kind kind, const Record& record);
+
+// For a changed client, calls back each of its documents, whose buyer label reads the client when the document
+// keeps no buyer of its own.
+void documentsReading(Record& changed, const std::function<void(Record&)>& reader);
+
+} // namespace GlobalSearchFields
