@@ -4,8 +4,6 @@
 #include "Workshop.h"
 
 #include "model/BillingDocument.h"
-#include "model/BillingSettings.h"
-#include "model/Client.h"
 #include "model/ModelContext.h"
 #include "platform/Money.h"
 #include "platform/UuidText.h"
@@ -36,22 +34,7 @@ QString role(bool otherFirst)
 // invoice F2026-0001, issued and credited by nothing yet. Gives the invoice's uuid.
 QString prepareAccount(FakeServer::Account& account)
 {
-    BillingSettings settings;
-    PartyInfo seller;
-    seller.company = QStringLiteral("Garage Durand");
-    seller.street = QStringLiteral("Rue de la Gare 12");
-    seller.postalCode = QStringLiteral("5000");
-    seller.city = QStringLiteral("Namur");
-    seller.vatNumber = QStringLiteral("BE0123456749");
-    seller.iban = QStringLiteral("BE68539007547034");
-    settings.setSeller(seller);
-    account.putRecord(QStringLiteral("profile"), BillingSettings::profileUUID(account.id), payloadOf(settings));
-
-    Client client;
-    client.setFirstName(QStringLiteral("Paul"));
-    client.setLastName(QStringLiteral("Lambert"));
-    const QString clientUuid = UuidText::make();
-    account.putRecord(QStringLiteral("client"), clientUuid, payloadOf(client));
+    const QString clientUuid = prepareBilling(account, QStringLiteral("Paul"), QStringLiteral("Lambert"));
 
     BillingDocument invoice(DocumentKind::invoice);
     DocumentLine line;
@@ -69,7 +52,6 @@ QString prepareAccount(FakeServer::Account& account)
     PartyInfo buyer;
     buyer.name = QStringLiteral("Paul Lambert");
     invoice.setBuyer(buyer);
-    invoice.setSeller(seller);
     invoice.setStatus(DocumentStatus::issued);
     const QString uuid = UuidText::make();
     account.putRecord(QStringLiteral("document"), uuid, payloadOf(invoice), false, clientUuid);
