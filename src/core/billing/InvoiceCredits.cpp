@@ -18,10 +18,10 @@ qint64 excessCents(const BillingDocument& document)
     return std::max<qint64>(excess, 0);
 }
 
-int settle(ModelContext& context, const QSet<QString>& invoices)
+void settle(ModelContext& context, const QSet<QString>& invoices)
 {
     if (invoices.isEmpty())
-        return 0;
+        return;
     QHash<QString, std::shared_ptr<BillingDocument>> named;
     QHash<QString, qint64> credited;
     for (const auto& document : context.fetch<BillingDocument>()) {
@@ -34,16 +34,13 @@ int settle(ModelContext& context, const QSet<QString>& invoices)
             credited[*related]
                 = Rounding::saturatingAdd(credited.value(*related), BillingService::grossCents(*document));
     }
-    int changed = 0;
     for (auto it = credited.cbegin(); it != credited.cend(); ++it) {
         const auto invoice = named.value(it.key());
         if (!invoice || invoice->creditedCents() >= it.value())
             continue;
         invoice->setCreditedCents(it.value());
         BillingService::refreshStatus(*invoice);
-        ++changed;
     }
-    return changed;
 }
 
 } // namespace InvoiceCredits

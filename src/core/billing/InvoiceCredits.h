@@ -15,8 +15,7 @@ namespace InvoiceCredits {
 qint64 excessCents(const BillingDocument& document);
 
 // Raises the credited amount of each numbered invoice named by uuid to what the numbered credit notes naming it add
-// up to, and then its status. Never lowers it: a credit note may come later than the invoice it was added to. Gives
-// how many invoices changed.
-int settle(ModelContext& context, const QSet<QString>& invoices);
+// up to, and then its status. Never lowers it: a credit note may come later than the invoice it was added to.
+void settle(ModelContext& context, const QSet<QString>& invoices);
 
 } // namespace InvoiceCredits
