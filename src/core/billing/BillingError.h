@@ -25,6 +25,8 @@ struct BillingError {
         documentGone,
         // The series' local counter is at the end of its range: no next number can be made.
         counterExhausted,
+        // A credit note's invoice could not be brought up to date from the account before the number was asked for.
+        invoiceNotUpToDate,
     };
 
     Code code = Code::notDraft;

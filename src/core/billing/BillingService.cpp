@@ -158,6 +158,18 @@ ValidationError failure(BillingError::Code code)
     return BillingError::of(code);
 }
 
+// The document as the store holds it after a wait, found again by its uuid when it left; none when it or the store
+// has gone.
+std::shared_ptr<BillingDocument> again(
+    std::shared_ptr<BillingDocument> document, const QPointer<ModelContext>& store, const QString& uuid)
+{
+    if (!store)
+        return nullptr;
+    if (document->isDeleted() || document->modelContext() != store)
+        return find(uuid, *store);
+    return document;
+}
+
 ValidationError fromServer(const APIError& error)
 {
     if (error.kind == APIError::Kind::network)
@@ -281,7 +293,18 @@ QCoro::Task<ValidationResult> validate(std::shared_ptr<BillingDocument> document
 
     const QString uuid = document->uuid();
     const DocumentValidations::Mark mark(context, uuid);
-    const std::optional<qint64> account = FileStore::accountNumber(*context);
+    if (kind == DocumentKind::credit && server->catchUp) {
+        const bool caughtUp = co_await server->catchUp();
+        document = again(document, store, uuid);
+        if (!document)
+            co_return failure(BillingError::Code::documentGone);
+        if (!caughtUp)
+            co_return failure(BillingError::Code::invoiceNotUpToDate);
+        const auto fresh = checkContent(*document, *currentSettings(*store), *store);
+        if (!fresh)
+            co_return ValidationError(fresh.error());
+    }
+    const std::optional<qint64> account = FileStore::accountNumber(*store);
     if (server->settings && account) {
         const auto ensured
             = co_await PendingNumbering::send(server->api, server->settings, *account, server->token, key);
@@ -294,10 +317,7 @@ QCoro::Task<ValidationResult> validate(std::shared_ptr<BillingDocument> document
         co_return fromServer(drawn.error());
 
     // Anything may have happened to the store during the wait: take the document as it is now.
-    if (!store)
-        co_return failure(BillingError::Code::documentGone);
-    if (document->isDeleted() || document->modelContext() != store)
-        document = find(uuid, *store);
+    document = again(document, store, uuid);
     if (!document)
         co_return failure(BillingError::Code::documentGone);
     settings = currentSettings(*store);

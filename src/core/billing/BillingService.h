@@ -11,6 +11,7 @@
 
 #include <QCoroTask>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -62,12 +63,16 @@ struct NumberingServer {
     APIClient api;
     QString token;
     Settings* settings = nullptr;
+    // Brings the library up to date with the account; gives false when the account could not be read. A credit note
+    // asks for it before its number, so that what another desk has credited meanwhile counts; unset, it is skipped.
+    std::function<QCoro::Task<bool>()> catchUp = {};
 };
 
 // Checks a draft, gives it the next number of its series and dates it today: the server's number when a server is
 // given, else the local counters of the billing settings (updated in the same save as the document). Freezes buyer
 // and seller, sets the due date and payment reference of an invoice or the validity of a quote, marks the quote of
-// an invoice invoiced, adds a credit note to its invoice's credited amount, and saves the context.
+// an invoice invoiced, adds a credit note to its invoice's credited amount, and saves the context. With a server, a
+// credit note is checked again once the library is up to date with the account, before its number is asked for.
 //
 // While the document waits for its number it counts as being validated (isValidating); afterwards it is found
 // again by its uuid and checked again, so what gets numbered is what passed the checks. A failure changes nothing,

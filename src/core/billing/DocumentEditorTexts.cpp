@@ -1,5 +1,7 @@
 #include "DocumentEditorTexts.h"
 
+#include "billing/BillingService.h"
+#include "billing/InvoiceCredits.h"
 #include "model/BillingDocument.h"
 #include "model/DocumentKindLabel.h"
 #include "platform/Format.h"
@@ -39,6 +41,11 @@ QList<DatePiece> datesRow(const BillingDocument& document, const QDateTime& now)
     return pieces;
 }
 
+QString excessText(qint64 excessCents)
+{
+    return Money::format(excessCents) + QStringLiteral(" crédités en trop");
+}
+
 QString reminderLabel(qint64 count)
 {
     if (count == 3)
@@ -60,9 +67,16 @@ QList<Notice> relatedNotices(const BillingDocument& document)
         }
         notices.append({text, QStringLiteral("link"), Tone::secondary});
     }
-    if (document.kind() == DocumentKind::invoice && document.creditedCents() >= 1)
-        notices.append({QStringLiteral("Créditée à hauteur de ") + Money::format(document.creditedCents()),
-            QStringLiteral("arrow.uturn.backward.circle"), Tone::accent});
+    if (document.kind() != DocumentKind::invoice || document.creditedCents() < 1)
+        return notices;
+    const QString credited = QStringLiteral("Créditée à hauteur de ") + Money::format(document.creditedCents());
+    if (const qint64 excess = InvoiceCredits::excessCents(document); excess > 0)
+        notices.append(
+            {credited + QStringLiteral(" pour un total de ") + Money::format(BillingService::grossCents(document))
+                    + QStringLiteral(" : ") + excessText(excess) + u'.',
+                QStringLiteral("exclamationmark.triangle.fill"), Tone::overdue});
+    else
+        notices.append({credited, QStringLiteral("arrow.uturn.backward.circle"), Tone::accent});
     return notices;
 }
 

@@ -41,8 +41,11 @@ struct Notice {
     Tone tone = Tone::secondary;
     friend bool operator==(const Notice&, const Notice&) = default;
 };
-// What the document comes from, then how much of an invoice was credited; none, one or both.
+// What the document comes from, then how much of an invoice was credited; none, one or both. An invoice credited
+// beyond its total says by how much, in the overdue tone.
 QList<Notice> relatedNotices(const BillingDocument& document);
+// "544,50 € crédités en trop": what is credited beyond an invoice's total.
+QString excessText(qint64 excessCents);
 // The reminder that a Belgian buyer subject to VAT needs the electronic invoice.
 std::optional<Notice> peppolNotice(const BillingDocument& document);
 

@@ -1,5 +1,7 @@
 #include "DocumentRowContent.h"
 
+#include "billing/DocumentEditorTexts.h"
+#include "billing/InvoiceCredits.h"
 #include "model/BillingDocument.h"
 #include "model/DocumentKindLabel.h"
 #include "model/DocumentTotals.h"
@@ -35,11 +37,13 @@ DocumentRowContent DocumentRowContent::of(const BillingDocument& document, const
                                              : QStringLiteral("Sans client");
     const DocumentTotals totals(document.lines(), document.vatMode());
     content.total = Money::format(Rounding::saturatingAdd(totals.netCents, totals.vatCents()));
+    if (const qint64 excess = InvoiceCredits::excessCents(document); excess > 0)
+        content.excess = DocumentEditorTexts::excessText(excess);
     content.badge = DocumentBadge::of(document, now);
     return content;
 }
 
 QString DocumentRowContent::spoken() const
 {
-    return Text::joinPresent({title, buyer, total, badge.label}, QStringLiteral(", "));
+    return Text::joinPresent({title, excess, buyer, total, badge.label}, QStringLiteral(", "));
 }

@@ -10,13 +10,15 @@ class BillingDocument;
 
 // What the one-line summary of a billing document shows, for the billing list's painted rows and the client's row
 // widgets alike: the kind's symbol (in the accent once numbered), the number or the kind's draft title, the buyer,
-// the total with VAT and the status badge. No date and no vehicle.
+// the total with VAT and the status badge, and what an invoice is credited beyond its total. No date and no vehicle.
 struct DocumentRowContent {
     QString symbol;
     // Numbered: the symbol in the accent, the title in white and monospaced.
     bool numbered = false;
     QString title;
     QString buyer;
+    // Before the buyer, in the overdue colour: what an invoice is credited beyond its total; empty otherwise.
+    QString excess;
     QString total;
     DocumentBadge badge;
 

@@ -3,6 +3,7 @@
 #include "SyncRecordKinds.h"
 #include "SyncState.h"
 
+#include "billing/InvoiceCredits.h"
 #include "model/ModelContext.h"
 #include "model/PendingDeletion.h"
 #include "platform/SafePath.h"
@@ -211,16 +212,34 @@ private:
     SyncDeletedRecords& m_deleted;
 };
 
+// The invoices a pulled document may change the credit of: itself, and the invoice a credit note names.
+void addCreditedInvoices(const QJsonObject& record, QSet<QString>& invoices)
+{
+    if (record.value(QStringLiteral("type")) != Kind<BillingDocument>::type
+        || record.value(QStringLiteral("deleted")) == QJsonValue(true))
+        return;
+    for (const QJsonValue& uuid :
+        {record.value(QStringLiteral("uuid")), record.value(QStringLiteral("data"))[QStringLiteral("relatedUUID")]}) {
+        if (uuid.isString())
+            invoices.insert(uuid.toString());
+    }
+}
+
 } // namespace
 
 std::optional<QString> apply(ModelContext& context, const QString& files, const QList<QJsonObject>& records,
     QList<QJsonObject>* deferred, SyncDeletedRecords& deleted)
 {
     Pass pass(context, files, deferred, deleted);
+    QSet<QString> invoices;
     for (const QJsonObject& record : records) {
         if (!pass.apply(record))
             return SyncState::encodingError;
+        addCreditedInvoices(record, invoices);
     }
+    // Desks that credit one invoice at the same moment each send it with their own credit alone, and the account
+    // keeps the last: the credit notes say what was credited. An invoice put right here goes out with the next push.
+    InvoiceCredits::settle(context, invoices);
     return std::nullopt;
 }
 

@@ -19,7 +19,9 @@ namespace SyncApply {
 // document is applied without its client). files is the library's "Files" folder. A pulled deletion is added to
 // deleted; a later version of a record in deleted is not applied, and its deletion is sent again. A numbered document
 // outlives every deletion: pulled deleted, it stays and is sent again; pulled over a deletion made here, it is taken
-// back. Gives why the records could not all be applied: a record whose new state cannot be encoded.
+// back. A numbered invoice whose numbered credit notes add up to more than it records as credited is raised to their
+// sum, and sent by the next push. Gives why the records could not all be applied: a record whose new state cannot be
+// encoded.
 std::optional<QString> apply(ModelContext& context, const QString& files, const QList<QJsonObject>& records,
     QList<QJsonObject>* deferred, SyncDeletedRecords& deleted);
 

@@ -29,6 +29,8 @@
 #include "platform/Clock.h"
 #include "print/DocumentPDF.h"
 #include "print/PDFRenderer.h"
+#include "sync/SyncCatchUp.h"
+#include "sync/SyncEngine.h"
 
 #include <QDialog>
 #include <QHBoxLayout>
@@ -459,6 +461,8 @@ QCoro::Task<void> DocumentDetailView::runValidation()
             co_return;
         }
         server = BillingService::NumberingServer{auth->api(), *token, settings};
+        if (const QPointer<SyncEngine> sync = m_environment.sync)
+            server->catchUp = [sync] { return SyncCatchUp::run(sync.data()); };
     }
     const ValidationResult result = co_await BillingService::validate(document, context.data(), clock, server);
     if (!self)

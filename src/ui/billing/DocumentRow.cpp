@@ -110,9 +110,18 @@ void DocumentRow::paint(QPainter& painter, const QRectF& box, const DocumentRowC
     const QFont buyer = buyerFont();
     const QFontMetricsF buyerMetrics(buyer);
     painter.setFont(buyer);
+    QRectF line(left, top + titleMetrics.height() + 2, width, buyerMetrics.height());
+    QString buyerText = content.buyer;
+    if (!content.excess.isEmpty()) {
+        const QString excess = buyerMetrics.elidedText(content.excess, Qt::ElideRight, width);
+        painter.setPen(DocumentStatusBadge::colour(DocumentBadge::Colour::overdue));
+        painter.drawText(line, Qt::AlignLeft | Qt::AlignVCenter, excess);
+        line.setLeft(line.left() + buyerMetrics.horizontalAdvance(excess));
+        buyerText.prepend(QStringLiteral(" · "));
+    }
     painter.setPen(Theme::textSecondary());
-    painter.drawText(QRectF(left, top + titleMetrics.height() + 2, width, buyerMetrics.height()),
-        Qt::AlignLeft | Qt::AlignVCenter, buyerMetrics.elidedText(content.buyer, Qt::ElideRight, width));
+    painter.drawText(line, Qt::AlignLeft | Qt::AlignVCenter,
+        buyerMetrics.elidedText(buyerText, Qt::ElideRight, std::max<qreal>(0, line.width())));
     painter.restore();
 }
 

@@ -77,6 +77,10 @@ private slots:
         QTest::newRow("creditNotPositive")
             << BillingError::of(Code::creditNotPositive)
             << "Le total d’une note de crédit doit être positif : elle ne peut que réduire le montant de la facture.";
+        QTest::newRow("invoiceNotUpToDate")
+            << BillingError::of(Code::invoiceNotUpToDate)
+            << "La facture à créditer n’a pas pu être mise à jour depuis le compte : un autre poste l’a peut-être déjà "
+               "créditée. Réessayez quand la synchronisation aboutit.";
     }
 
     void errorMessages()

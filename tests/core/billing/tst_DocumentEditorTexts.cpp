@@ -1,5 +1,6 @@
 #include "billing/DocumentActions.h"
 #include "billing/DocumentEditorTexts.h"
+#include "billing/DocumentRowContent.h"
 #include "model/BillingDocument.h"
 #include "platform/Format.h"
 #include "platform/Money.h"
@@ -147,6 +148,44 @@ private slots:
         invoice.setRelatedNumber(std::nullopt);
         invoice.setCreditedCents(0);
         QVERIFY(DocumentEditorTexts::relatedNotices(invoice).isEmpty());
+    }
+
+    void anInvoiceCreditedBeyondItsTotal_data()
+    {
+        QTest::addColumn<bool>("numbered");
+        QTest::addColumn<qint64>("credited");
+        QTest::addColumn<QString>("excess"); // empty: none shown
+        QTest::newRow("credited whole") << true << qint64(54450) << QString();
+        QTest::newRow("one cent beyond") << true << qint64(54451) << QStringLiteral("0,01\u00A0€ crédités en trop");
+        QTest::newRow("credited twice") << true << qint64(108900) << QStringLiteral("544,50\u00A0€ crédités en trop");
+        QTest::newRow("a draft says nothing of it") << false << qint64(108900) << QString();
+    }
+
+    // The invoice's page and its row in the billing list say by how much an invoice is credited beyond its total.
+    void anInvoiceCreditedBeyondItsTotal()
+    {
+        QFETCH(bool, numbered);
+        QFETCH(qint64, credited);
+        QFETCH(QString, excess);
+        BillingDocument invoice(DocumentKind::invoice);
+        DocumentLine line;
+        line.quantity = 1;
+        line.unitCents = 45000;
+        line.vatRate = 21;
+        invoice.setLines({line});
+        if (numbered)
+            issuedInvoice(invoice);
+        invoice.setCreditedCents(credited);
+
+        const Notice plain{QStringLiteral("Créditée à hauteur de ") + Money::format(credited),
+            QStringLiteral("arrow.uturn.backward.circle"), Tone::accent};
+        const Notice beyond{QStringLiteral("Créditée à hauteur de ") + Money::format(credited)
+                + QStringLiteral(" pour un total de 544,50\u00A0€ : ") + excess + u'.',
+            QStringLiteral("exclamationmark.triangle.fill"), Tone::overdue};
+        QCOMPARE(DocumentEditorTexts::relatedNotices(invoice), QList<Notice>{excess.isEmpty() ? plain : beyond});
+        const DocumentRowContent row = DocumentRowContent::of(invoice, now);
+        QCOMPARE(row.excess, excess);
+        QCOMPARE(row.spoken().contains(QStringLiteral("crédités en trop")), !excess.isEmpty());
     }
 
     void thePeppolNotice_data()

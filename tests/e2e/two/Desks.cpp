@@ -3,6 +3,9 @@
 #include "Drive.h"
 
 #include "account/APIClient.h"
+#include "model/BillingSettings.h"
+#include "model/Client.h"
+#include "platform/UuidText.h"
 #include "shell/AccountScope.h"
 #include "shell/SyncStatusRow.h"
 #include "sync/SyncEngine.h"
@@ -60,6 +63,27 @@ bool waitFor(const QString& folder, const QString& flag)
 QString handshake()
 {
     return qEnvironmentVariable(signalVariable);
+}
+
+QString prepareBilling(FakeServer::Account& account, const QString& firstName, const QString& lastName)
+{
+    BillingSettings settings;
+    PartyInfo seller;
+    seller.company = QStringLiteral("Garage Durand");
+    seller.street = QStringLiteral("Rue de la Gare 12");
+    seller.postalCode = QStringLiteral("5000");
+    seller.city = QStringLiteral("Namur");
+    seller.vatNumber = QStringLiteral("BE0123456749");
+    seller.iban = QStringLiteral("BE68539007547034");
+    settings.setSeller(seller);
+    account.putRecord(QStringLiteral("profile"), BillingSettings::profileUUID(account.id), payloadOf(settings));
+
+    Client client;
+    client.setFirstName(firstName);
+    client.setLastName(lastName);
+    const QString uuid = UuidText::make();
+    account.putRecord(QStringLiteral("client"), uuid, payloadOf(client));
+    return uuid;
 }
 
 void addFileTheAccountRefuses(Computer& computer, FakeServer& server, const QString& name, const QByteArray& bytes)

@@ -49,6 +49,10 @@ template <class T> QJsonObject payloadOf(const T& record)
     return QJsonDocument::fromJson(*SyncCoding::encode(SyncPayloads::payload(record))).object();
 }
 
+// Puts on the account its billing settings, every seller field a validation asks for filled in, and a client of that
+// name; gives the client's uuid.
+QString prepareBilling(FakeServer::Account& account, const QString& firstName, const QString& lastName);
+
 // While the account refuses contents, adds a file of these bytes to the job shown, from the file panel: the file's
 // record goes up, its bytes do not.
 void addFileTheAccountRefuses(Computer& computer, FakeServer& server, const QString& name, const QByteArray& bytes);

@@ -4,7 +4,6 @@
 #include "Drive.h"
 
 #include "model/BillingDocument.h"
-#include "model/BillingSettings.h"
 #include "model/Client.h"
 #include "model/ModelContext.h"
 #include "model/PendingDeletion.h"
@@ -27,22 +26,7 @@ const QString rolePrefix = QStringLiteral("desk validating an invoice");
 // invoice of one line. Gives the invoice's uuid.
 QString prepareAccount(FakeServer::Account& account)
 {
-    BillingSettings settings;
-    PartyInfo seller;
-    seller.company = QStringLiteral("Garage Durand");
-    seller.street = QStringLiteral("Rue de la Gare 12");
-    seller.postalCode = QStringLiteral("5000");
-    seller.city = QStringLiteral("Namur");
-    seller.vatNumber = QStringLiteral("BE0123456749");
-    seller.iban = QStringLiteral("BE68539007547034");
-    settings.setSeller(seller);
-    account.putRecord(QStringLiteral("profile"), BillingSettings::profileUUID(account.id), Desks::payloadOf(settings));
-
-    Client client;
-    client.setFirstName(QStringLiteral("Paul"));
-    client.setLastName(QStringLiteral("Lambert"));
-    const QString clientUuid = UuidText::make();
-    account.putRecord(QStringLiteral("client"), clientUuid, Desks::payloadOf(client));
+    const QString clientUuid = Desks::prepareBilling(account, QStringLiteral("Paul"), QStringLiteral("Lambert"));
 
     BillingDocument draft(DocumentKind::invoice);
     DocumentLine line;
