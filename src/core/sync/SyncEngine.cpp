@@ -408,6 +408,8 @@ QCoro::Task<void> SyncEngine::sync()
         m_state.saveIgnoringFailure();
         if (failure && failure->api)
             m_state.setback.note(*failure->api);
+        m_refusedForGood
+            = (failure && failure->api && !SyncRetry::passes(*failure->api)) || !m_state.refusedFiles.isEmpty();
         planRetry();
         if (!failure && pushWaits)
             scheduleSoon();
@@ -487,14 +489,15 @@ QCoro::Task<void> SyncEngine::checkRemote()
     co_await sync();
 }
 
-// Whether a check that finds nothing new to pull runs all the same: the server answers again while something made
-// here waits after a run that could not reach it, or files this library lacks may have reached the server since
-// (their bytes go up without moving the head). A run refused otherwise is tried again on its own schedule, or not at
-// all when the refusal will not pass by itself.
+// Whether a check that finds nothing new to pull runs all the same: the server answers again after a failed run
+// while something made here waits, or files this library lacks may have reached the server since (their bytes go
+// up without moving the head). A run the server refused waits for the try planned after it, or for a change when
+// the refusal will not pass by itself.
 bool SyncEngine::asksAgain() const
 {
     const bool unanswered = m_status.kind == Status::Kind::offline || m_status.kind == Status::Kind::slow;
-    return (unanswered && m_unsent) || !m_awaitedFiles.isEmpty();
+    const bool stalled = m_status.kind == Status::Kind::failed && !m_retry.isActive() && !m_refusedForGood;
+    return ((unanswered || stalled) && m_unsent) || !m_awaitedFiles.isEmpty();
 }
 
 void SyncEngine::scheduleSoon()

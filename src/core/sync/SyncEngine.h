@@ -207,6 +207,7 @@ private:
     SyncRetry::Schedule m_schedule;
     QTimer m_retry;
     int m_setbacksInRow = 0;
+    bool m_refusedForGood = false; // the last run met a refusal that will not pass by itself
     std::optional<QDateTime> m_nextTry;
     std::optional<std::chrono::seconds> m_retryPause;
 };

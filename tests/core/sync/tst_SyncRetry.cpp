@@ -169,13 +169,13 @@ void TestSyncRetry::refusals()
 void TestSyncRetry::aSlowServerIsWaitedFor()
 {
     SyncServer s;
-    // The client's time-outs a quarter of the program's: the head check used to give up after 2.5 s here.
-    auto a = s.side(0.25);
+    // The client's time-outs half the program's: the head check used to give up after 5 s here, and now waits 10 s.
+    auto a = s.side(0.5);
     a->sync();
     QCOMPARE(a->status(), SyncEngine::Status::idle());
     const auto client = a->client(QStringLiteral("Lenteur"));
     s.server().clearLog();
-    s.server().injectEverywhere(Fault::delay(3500));
+    s.server().injectEverywhere(Fault::delay(7000));
     QList<Kind> seen;
     QObject watch;
     connect(a->engine.get(), &SyncEngine::statusChanged, &watch, [&] { seen.append(a->status().kind); });
