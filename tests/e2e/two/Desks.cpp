@@ -177,6 +177,7 @@ RowWatch::RowWatch(const Computer& computer)
     // The row hears the engine before this does.
     const auto look = [this, row] {
         offline = offline || row->titleText() == QStringLiteral("Hors ligne");
+        slow = slow || row->titleText() == SyncStatusRow::slowTitle;
         namedNextTry = namedNextTry || row->subtitleText().contains(QStringLiteral("Nouvel essai automatique à "));
     };
     QObject::connect(engine, &SyncEngine::statusChanged, &context, look);

@@ -79,10 +79,11 @@ QPlainTextEdit* jobNotes(const Computer& computer);
 // The synchronisation of the account the computer is signed in to; null when there is none.
 SyncEngine* engineOf(const Computer& computer);
 
-// What the desk's status row said from now on: whether it said "Hors ligne", and whether it named the next try
-// after a refusal.
+// What the desk's status row said from now on: whether it said "Hors ligne" or "Serveur lent", and whether it named
+// the next try after a refusal.
 struct RowWatch {
     bool offline = false;
+    bool slow = false;
     bool namedNextTry = false;
     QObject context;
 

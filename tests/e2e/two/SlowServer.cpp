@@ -9,6 +9,8 @@
 #include "shell/SyncStatusRow.h"
 #include "sync/SyncEngine.h"
 
+#include <QHash>
+
 #include <algorithm>
 
 namespace SlowServer {
@@ -49,6 +51,19 @@ int pushesOf(const FakeServer& server, const QString& uuid)
         [&uuid](const FakeServer::Request& request) { return request.body.contains(uuid.toUtf8()); }));
 }
 
+// Whether each of the two desks (by its session) has begun three checks of the head since the log's entry from: a
+// desk begins one only once the one before has ended, so two of them at least were answered late.
+bool eachDeskWaitedForItsChecks(const FakeServer& server, qsizetype from)
+{
+    QHash<QByteArray, int> checks;
+    const QList<FakeServer::Request>& log = server.requests();
+    for (qsizetype i = from; i < log.size(); ++i) {
+        if (log.at(i).method == "GET" && log.at(i).path == u"/api/app/sync/head")
+            ++checks[log.at(i).header("Authorization")];
+    }
+    return checks.size() == 2 && std::all_of(checks.cbegin(), checks.cend(), [](int count) { return count >= 3; });
+}
+
 SyncStatusRow* rowOf(const Computer& computer)
 {
     return computer.window()->findChild<SyncStatusRow*>(QStringLiteral("syncRow"));
@@ -68,6 +83,7 @@ void onFirstDesk(FakeServer& server, FakeServer::Account& account, const QString
 
     // Every answer comes late from now on; both desks make a client.
     Desks::RowWatch watch(first);
+    const qsizetype slowFrom = server.requests().size();
     server.injectEverywhere(FakeServer::Fault::delay(lateMs));
     QVERIFY(second.raise(QStringLiteral("slow")));
     Desks::addClient(firstName, firstLastName);
@@ -75,7 +91,8 @@ void onFirstDesk(FakeServer& server, FakeServer::Account& account, const QString
         clientOnServer(account, firstLastName) && clientOnServer(account, secondLastName), patience);
     QTRY_VERIFY_WITH_TIMEOUT(holdsClient(first, secondLastName), patience);
     QVERIFY(second.waitFor(QStringLiteral("received")));
-    QVERIFY(!watch.offline);
+    QTRY_VERIFY_WITH_TIMEOUT(eachDeskWaitedForItsChecks(server, slowFrom), patience);
+    QVERIFY(!watch.offline && !watch.slow);
 
     // The server answers at once again.
     server.clearFaults();
@@ -83,7 +100,7 @@ void onFirstDesk(FakeServer& server, FakeServer::Account& account, const QString
     QTRY_COMPARE_WITH_TIMEOUT(rowOf(first)->titleText(), QStringLiteral("Synchronisé"), patience);
     QVERIFY(second.waitFor(QStringLiteral("done")));
     QCOMPARE(Workshop::finished(*second.process), 0);
-    QVERIFY(!watch.offline);
+    QVERIFY(!watch.offline && !watch.slow);
     QVERIFY(holdsClient(first, firstLastName));
     QCOMPARE(pushesOf(server, clientOnServer(account, firstLastName)->uuid), 1);
     QCOMPARE(pushesOf(server, clientOnServer(account, secondLastName)->uuid), 1);
@@ -103,12 +120,12 @@ void onSecondDesk()
     QVERIFY(Desks::waitFor(Desks::handshake(), QStringLiteral("slow")));
     Desks::addClient(secondName, secondLastName);
     QTRY_VERIFY_WITH_TIMEOUT(holdsClient(second, firstLastName), patience);
-    QVERIFY(!watch.offline);
+    QVERIFY(!watch.offline && !watch.slow);
     QVERIFY(Desks::raise(Desks::handshake(), QStringLiteral("received")));
 
     QVERIFY(Desks::waitFor(Desks::handshake(), QStringLiteral("answering")));
     QTRY_COMPARE_WITH_TIMEOUT(rowOf(second)->titleText(), QStringLiteral("Synchronisé"), patience);
-    QVERIFY(!watch.offline);
+    QVERIFY(!watch.offline && !watch.slow);
     QVERIFY(holdsClient(second, secondLastName));
     QVERIFY(Desks::raise(Desks::handshake(), QStringLiteral("done")));
     second.quit();
