@@ -3,6 +3,8 @@
 #include "FakeServer.h"
 #include "IssuedInvoice.h"
 #include "LateBytes.h"
+#include "RefusedTransfers.h"
+#include "SlowServer.h"
 #include "Workshop.h"
 
 #include "account/APIClient.h"
@@ -61,38 +63,14 @@ const QString typedInDeleted = QStringLiteral("Turbo démonté, joint à command
 const QStringList accountsInOrder{email, outageEmail, unreadableEmail, offlineEmail, searchEmail, deletionEmail,
     QStringLiteral("facturation@example.be"), QStringLiteral("compta@example.be"),
     QStringLiteral("fichiers@example.be")};
+const QStringList retryAccounts{QStringLiteral("reprise@example.be"), QStringLiteral("reprises@example.be")};
+const QString slowAccount = QStringLiteral("lenteur@example.be");
 
 // Both desks write the notes of the same job within a second: the second computer first, the first one right after,
 // so that the account keeps the first computer's text, the last pushed.
 const QString secondNotes = QStringLiteral("Vanne EGR nettoyée");
 const QString firstNotes = QStringLiteral("Injecteurs contrôlés, codage OK");
 const QString addedOnSecond = QStringLiteral(" (vu)");
-
-// The library's one job, as the computer's store holds it.
-std::shared_ptr<Job> theJob(const Computer& computer)
-{
-    auto* scope = computer.window()->findChild<AccountScope*>();
-    if (!scope || !scope->context())
-        return nullptr;
-    const QList<std::shared_ptr<Job>> jobs = scope->context()->fetch<Job>();
-    return jobs.size() == 1 ? jobs.first() : nullptr;
-}
-
-// The notes box of the job sheet on screen, the sheet's only multi-line text, under "Notes de travail".
-QPlainTextEdit* jobNotes(const Computer& computer)
-{
-    QPlainTextEdit* found = nullptr;
-    (void)QTest::qWaitFor(
-        [&] {
-            for (QPlainTextEdit* edit : computer.window()->findChildren<QPlainTextEdit*>()) {
-                if (edit->isVisible())
-                    found = edit;
-            }
-            return found != nullptr;
-        },
-        Drive::patience);
-    return found;
-}
 
 // The first desk writes its notes once the account holds the second desk's, and leaves the box; what the second desk
 // adds afterwards comes back to its screen as to its store.
@@ -143,23 +121,6 @@ void writeTheNotesOnTheSecond(const Computer& second, const QString& handshake)
     QVERIFY(Drive::isShown(FieldNote::lostEditText));
     QVERIFY(waitFor(handshake, QStringLiteral("first saw")));
     QCOMPARE(notes->toPlainText(), job->notes());
-}
-
-// Makes a client from the client list, then a vehicle from the client's page, which stays shown.
-void addClientWithVehicle(const QString& firstName, const QString& lastName, const QList<QPair<QString, QString>>& car)
-{
-    QVERIFY(Drive::clickRow(QStringLiteral("Clients")));
-    QVERIFY(Drive::click(QStringLiteral("Nouveau client")));
-    Drive::fillSheet({{QStringLiteral("Prénom"), firstName}, {QStringLiteral("Nom"), lastName}});
-    QVERIFY(Drive::click(QStringLiteral("Ajouter un véhicule")));
-    Drive::fillSheet(car);
-}
-
-// The jobs of the computer's store.
-qsizetype jobCount(const Computer& computer)
-{
-    auto* scope = computer.window()->findChild<AccountScope*>();
-    return scope && scope->context() ? scope->context()->fetch<Job>().size() : -1;
 }
 
 } // namespace
@@ -592,6 +553,27 @@ private slots:
         LateBytes::onAddingDesk(*m_server, account, accountsInOrder.constLast());
     }
 
+    void aRefusedTransferIsTriedAgainByItself_data()
+    {
+        QTest::addColumn<int>("times");
+        QTest::newRow("refused once") << 1;
+        QTest::newRow("refused three times in a row") << 3;
+    }
+
+    void aRefusedTransferIsTriedAgainByItself()
+    {
+        QFETCH(int, times);
+        const QStringList accounts = accountsInOrder + retryAccounts.first(times == 1 ? 1 : 2);
+        FakeServer::Account& account = serveAccounts(accounts);
+        RefusedTransfers::onSendingDesk(*m_server, account, accounts.constLast(), times);
+    }
+
+    void nobodyIsOfflineWhileTheServerIsSlow()
+    {
+        FakeServer::Account& account = serveAccounts(accountsInOrder + retryAccounts + QStringList{slowAccount});
+        SlowServer::onFirstDesk(*m_server, account, slowAccount);
+    }
+
     void cleanup()
     {
         if (QTest::currentTestFailed() && m_server) {
@@ -618,12 +600,18 @@ private slots:
             part = QStringLiteral("validatesTheInvoiceOfAClientTheOtherDeskDeletes");
         if (Workshop::role() == LateBytes::role)
             part = QStringLiteral("awaitsTheBytesOfAFile");
+        if (Workshop::role() == RefusedTransfers::role)
+            part = QStringLiteral("fetchesARefusedFile");
+        if (Workshop::role() == SlowServer::role)
+            part = QStringLiteral("sharesASlowServer");
         if (part != QString::fromLatin1(QTest::currentTestFunction()))
             QSKIP("another scene's part");
     }
 
     void validatesTheInvoiceOfAClientTheOtherDeskDeletes() { IssuedInvoice::onValidatingDesk(); }
     void awaitsTheBytesOfAFile() { LateBytes::onAwaitingDesk(); }
+    void fetchesARefusedFile() { RefusedTransfers::onFetchingDesk(); }
+    void sharesASlowServer() { SlowServer::onSecondDesk(); }
 
     void receivesTheRecordAndTheFile()
     {

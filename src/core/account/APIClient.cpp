@@ -9,6 +9,7 @@
 #include "platform/Text.h"
 
 #include <QCoroNetworkReply>
+#include <QDateTime>
 #include <QIODevice>
 #include <QJsonArray>
 #include <QNetworkAccessManager>
@@ -19,6 +20,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <memory>
 
 using namespace Qt::StringLiterals;
@@ -60,7 +62,7 @@ QString readable(const QString& message)
     return message.left(cut) + u'…';
 }
 
-APIError refusal(int status, const QByteArray& body)
+APIError refusalMessage(int status, const QByteArray& body)
 {
     const auto object = ServerJson::object(body);
     std::optional<ErrorResponse> error = object ? ErrorResponse::fromJson(*object) : std::nullopt;
@@ -86,6 +88,57 @@ APIError refusal(int status, const QByteArray& body)
     if (error)
         return APIError::server(error->error);
     return APIError::server(u"Erreur du serveur (%1)."_s.arg(status));
+}
+
+// The seconds of a "Retry-After" field, given as a number or as an HTTP date; none when it says neither.
+std::optional<int> retryAfterSeconds(const QByteArray& field)
+{
+    const QByteArray value = field.trimmed();
+    if (value.isEmpty())
+        return std::nullopt;
+    bool number = false;
+    const qint64 seconds = value.toLongLong(&number);
+    if (number && value.front() != '+' && value.front() != '-')
+        return int(std::clamp<qint64>(seconds, 0, std::numeric_limits<int>::max()));
+    const QDateTime at = QDateTime::fromString(QString::fromLatin1(value), Qt::RFC2822Date);
+    if (!at.isValid())
+        return std::nullopt;
+    return int(std::clamp<qint64>(QDateTime::currentDateTimeUtc().secsTo(at), 0, std::numeric_limits<int>::max()));
+}
+
+APIError refusal(int status, const QByteArray& body, const QByteArray& retryAfter = {})
+{
+    APIError error = refusalMessage(status, body);
+    error.status = status;
+    error.retryAfter = retryAfterSeconds(retryAfter);
+    return error;
+}
+
+// How a reply that carries no answer failed: a server that was never reached, or one that did not answer in time.
+APIError::Transport transportOf(QNetworkReply::NetworkError error)
+{
+    switch (error) {
+    case QNetworkReply::ConnectionRefusedError:
+    case QNetworkReply::HostNotFoundError:
+    case QNetworkReply::NetworkSessionFailedError:
+    case QNetworkReply::TemporaryNetworkFailureError:
+    case QNetworkReply::ProxyConnectionRefusedError:
+    case QNetworkReply::ProxyNotFoundError:
+    case QNetworkReply::SslHandshakeFailedError:
+        return APIError::Transport::unreachable;
+    case QNetworkReply::TimeoutError:
+    case QNetworkReply::ProxyTimeoutError:
+    case QNetworkReply::OperationCanceledError:
+        return APIError::Transport::timedOut;
+    default:
+        return APIError::Transport::cut;
+    }
+}
+
+// A reply the limits aborted: past its time, or past its ceiling, which breaks the exchange off.
+APIError exceeded(const ReplyLimits& limits)
+{
+    return APIError::network(limits.timedOut() ? APIError::Transport::timedOut : APIError::Transport::cut);
 }
 
 // A transfer that broke off: the connection failed, was cut or timed out. A refused redirect is not one: the
@@ -303,7 +356,7 @@ QCoro::Task<APIResult<QByteArray>> APIClient::upload(QString path, QString metho
     request.cancelWith = m_network.get();
     const StreamedUpload::Answer answer = co_await StreamedUpload::send(std::move(request));
     if (!answer.replied)
-        co_return APIError::network();
+        co_return APIError::network(answer.timedOut ? APIError::Transport::timedOut : APIError::Transport::cut);
     if (answer.status >= 200 && answer.status <= 299)
         co_return answer.body;
     co_return refusal(answer.status, answer.body);
@@ -361,38 +414,39 @@ QCoro::Task<APIClient::Exchanged> APIClient::exchange(QString path, QString meth
     co_await reply.get();
 
     if (limits.exceeded())
-        co_return Exchanged{APIError::network()};
+        co_return Exchanged{exceeded(limits)};
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (limits.refused())
         co_return Exchanged{QByteArray(), true};
     // The server refused the call with more than a message: its status says what happened.
+    const QByteArray retryAfter = reply->rawHeader("Retry-After");
     if (limits.errorBodyDropped() && status.isValid())
-        co_return Exchanged{refusal(status.toInt(), {}), false, status.toInt()};
+        co_return Exchanged{refusal(status.toInt(), {}, retryAfter), false, status.toInt()};
     if (!status.isValid())
-        co_return Exchanged{
-            reply->error() != QNetworkReply::NoError ? APIError::network() : APIError::invalidResponse()};
+        co_return Exchanged{reply->error() != QNetworkReply::NoError ? APIError::network(transportOf(reply->error()))
+                                                                     : APIError::invalidResponse()};
     if (isBrokenTransfer(reply->error()))
-        co_return Exchanged{APIError::network()};
+        co_return Exchanged{APIError::network(transportOf(reply->error()))};
     const int code = status.toInt();
     const bool accepted = code >= 200 && code <= 299;
     // A success whose transfer failed (a body that could not be decoded, say) carries a truncated body.
     if (accepted && reply->error() != QNetworkReply::NoError)
-        co_return Exchanged{APIError::network()};
+        co_return Exchanged{APIError::network(APIError::Transport::cut)};
     QByteArray replyBody = limits.takeBody();
     if (limits.exceeded())
-        co_return Exchanged{APIError::network()};
+        co_return Exchanged{exceeded(limits)};
     if (limits.refused())
         co_return Exchanged{QByteArray(), true};
     if (limits.errorBodyDropped())
-        co_return Exchanged{refusal(code, {}), false, code};
+        co_return Exchanged{refusal(code, {}, retryAfter), false, code};
     // Qt may finish without an error a reply whose connection closed before the announced length arrived: that
     // body is cut short, and the success it carries is not known. (Qt drops the length of a body it decompressed.)
     const QVariant announced = reply->header(QNetworkRequest::ContentLengthHeader);
     if (accepted && announced.isValid() && announced.toLongLong() != limits.received())
-        co_return Exchanged{APIError::network()};
+        co_return Exchanged{APIError::network(APIError::Transport::cut)};
     if (accepted)
         co_return Exchanged{std::move(replyBody)};
-    co_return Exchanged{refusal(code, replyBody), false, code};
+    co_return Exchanged{refusal(code, replyBody, retryAfter), false, code};
 }
 
 QCoro::Task<APIResult<QByteArray>> APIClient::postJson(

@@ -2,8 +2,8 @@
 
 APIError APIError::unreadableData()
 {
-    return {
-        Kind::unreadableData, QStringLiteral("Les données n’ont pas pu être lues car leur format est incorrect."), {}};
+    return make(
+        Kind::unreadableData, QStringLiteral("Les données n’ont pas pu être lues car leur format est incorrect."));
 }
 
 QString APIError::description() const

@@ -50,6 +50,7 @@ ReplyLimits::ReplyLimits(QNetworkReply* reply, qint64 maxBodyBytes, Timing timin
             return;
         state->stopped = true;
         state->exceeded = true;
+        state->timedOut = true;
         state->reply->abort();
     };
     if (timing.deadlineMs > 0)

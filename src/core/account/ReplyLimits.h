@@ -37,6 +37,8 @@ public:
 
     // The reply was aborted: its body was too large, the deadline passed or the silence lasted too long.
     bool exceeded() const { return m_state->exceeded; }
+    // It was aborted because the deadline passed or the silence lasted too long.
+    bool timedOut() const { return m_state->timedOut; }
     // The sink's body was stopped: too large, or the sink refused a piece.
     bool refused() const { return m_state->refused; }
     // An error reply whose body was too long: the body was dropped and the reply ended there.
@@ -53,6 +55,7 @@ private:
         QByteArray body;
         qint64 received = 0;
         bool exceeded = false;
+        bool timedOut = false;
         bool refused = false;
         bool errorBodyDropped = false;
         bool stopped = false;

@@ -72,8 +72,12 @@ StreamedUpload::StreamedUpload(Request request) : m_request(std::move(request))
 {
     m_idle.setSingleShot(true);
     m_deadline.setSingleShot(true);
-    connect(&m_idle, &QTimer::timeout, this, &StreamedUpload::fail);
-    connect(&m_deadline, &QTimer::timeout, this, &StreamedUpload::fail);
+    const auto late = [this] {
+        m_answer.timedOut = true;
+        fail();
+    };
+    connect(&m_idle, &QTimer::timeout, this, late);
+    connect(&m_deadline, &QTimer::timeout, this, late);
 }
 
 StreamedUpload::~StreamedUpload()
@@ -240,7 +244,9 @@ void StreamedUpload::fail()
     if (m_over)
         return;
     m_over = true;
+    const bool late = m_answer.timedOut;
     m_answer = Answer();
+    m_answer.timedOut = late;
     m_idle.stop();
     m_deadline.stop();
     if (m_socket)

@@ -46,6 +46,7 @@ public:
                               // or the body could not be read whole
         int status = 0;
         QByteArray body;
+        bool timedOut = false; // not replied: silent too long or past its deadline
 
         friend bool operator==(const Answer&, const Answer&) = default;
     };

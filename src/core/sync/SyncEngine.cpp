@@ -22,10 +22,12 @@
 #include <QPointer>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
-constexpr double headTimeout = 10;
+// Long enough for a server that is slow but answers: one that does not answer in time is called slow, not offline.
+constexpr double headTimeout = APIClient::accountTimeout;
 
 // Whatever provides the token, one that cannot be sent counts as none.
 std::optional<QString> sendable(std::optional<QString> token)
@@ -94,6 +96,13 @@ QString SyncEngine::awaitedMessage(const QStringList& names)
     return filesMessage(names, awaitedOne, awaitedSeveral);
 }
 
+QString SyncEngine::refusedMessage(const QStringList& names)
+{
+    return filesMessage(names,
+        QStringLiteral("Le serveur a refusé le fichier «\u00A0%1\u00A0»\u00A0: il ne sera renvoyé que s’il change."),
+        QStringLiteral("Le serveur a refusé %1 fichiers (%2)\u00A0: ils ne seront renvoyés que s’ils changent."));
+}
+
 QString SyncEngine::deletedRecordsKey(qint64 account)
 {
     return QStringLiteral("sync.deleted.") + QString::number(account);
@@ -137,6 +146,8 @@ SyncEngine::SyncEngine(OpenLibrary& library, qint64 accountID, const APIClient& 
     m_debounce.setSingleShot(true);
     m_debounce.setInterval(std::chrono::seconds(1));
     connect(&m_debounce, &QTimer::timeout, this, [this] { sync(); });
+    m_retry.setSingleShot(true);
+    connect(&m_retry, &QTimer::timeout, this, [this] { sync(); });
 
     connect(context, &ModelContext::recordChanged, this, &SyncEngine::track);
     connect(context, &ModelContext::recordInserted, this, &SyncEngine::track);
@@ -286,12 +297,41 @@ void SyncEngine::fail(const SyncFailure& failure)
         break;
     }
     case APIError::Kind::network:
-        setStatus(Status::offline());
+        // A server that took the connection but did not answer in time is slow, not out of reach.
+        setStatus(failure.api->transport == APIError::Transport::timedOut ? Status::slow() : Status::offline());
         break;
     default:
         setStatus(Status::failed(failure.api->description()));
         break;
     }
+}
+
+// After a run that met a refusal that may pass by itself, the next one comes by itself, each pause longer than the
+// one before; a run without one ends the series.
+void SyncEngine::planRetry()
+{
+    if (!m_state.setback.any) {
+        m_setbacksInRow = 0;
+        m_retry.stop();
+        setNextTry(std::nullopt);
+        return;
+    }
+    const std::chrono::seconds pause = SyncRetry::pause(m_schedule, m_setbacksInRow++, m_state.setback);
+    const auto scaled = std::chrono::milliseconds(
+        std::max<qint64>(1, std::llround(double(std::chrono::milliseconds(pause).count()) * m_schedule.timeScale)));
+    m_retry.start(scaled);
+    setNextTry(pause);
+}
+
+void SyncEngine::setNextTry(std::optional<std::chrono::seconds> pause)
+{
+    const std::optional<QDateTime> next
+        = pause ? std::optional(QDateTime::currentDateTime().addSecs(pause->count())) : std::nullopt;
+    if (!next && !m_nextTry)
+        return;
+    m_retryPause = pause;
+    m_nextTry = next;
+    emit nextTryChanged();
 }
 
 // ---- Runs
@@ -320,6 +360,9 @@ QCoro::Task<void> SyncEngine::sync()
             co_return;
 
         m_state.waitingFiles = 0;
+        m_state.setback = {};
+        m_retry.stop();
+        m_state.refusedFiles.clear();
         m_state.changedFiles.clear();
         m_state.unreadableFiles.clear();
         m_state.awaitedFiles.clear();
@@ -363,6 +406,11 @@ QCoro::Task<void> SyncEngine::sync()
             emit serverAnswered();
         }
         m_state.saveIgnoringFailure();
+        if (failure && failure->api)
+            m_state.setback.note(*failure->api);
+        m_refusedForGood
+            = (failure && failure->api && !SyncRetry::passes(*failure->api)) || !m_state.refusedFiles.isEmpty();
+        planRetry();
         if (!failure && pushWaits)
             scheduleSoon();
     }
@@ -409,9 +457,10 @@ QCoro::Task<void> SyncEngine::checkRemote()
     if (!self || m_state.destroyed)
         co_return;
     if (!reply) {
-        if (reply.error().kind == APIError::Kind::network)
-            setStatus(Status::offline());
-        else
+        const APIError& error = reply.error();
+        if (error.kind == APIError::Kind::network)
+            setStatus(error.transport == APIError::Transport::timedOut ? Status::slow() : Status::offline());
+        else if (!SyncRetry::passes(error) || !m_retry.isActive())
             co_await sync();
         co_return;
     }
@@ -433,7 +482,7 @@ QCoro::Task<void> SyncEngine::checkRemote()
             co_await sync();
             co_return;
         }
-        if (m_status.kind == Status::Kind::offline)
+        if (m_status.kind == Status::Kind::offline || m_status.kind == Status::Kind::slow)
             setStatus(Status::idle());
         co_return;
     }
@@ -442,11 +491,13 @@ QCoro::Task<void> SyncEngine::checkRemote()
 
 // Whether a check that finds nothing new to pull runs all the same: the server answers again after a failed run
 // while something made here waits, or files this library lacks may have reached the server since (their bytes go
-// up without moving the head).
+// up without moving the head). A run the server refused waits for the try planned after it, or for a change when
+// the refusal will not pass by itself.
 bool SyncEngine::asksAgain() const
 {
-    const bool stalled = m_status.kind == Status::Kind::offline || m_status.kind == Status::Kind::failed;
-    return (stalled && m_unsent) || !m_awaitedFiles.isEmpty();
+    const bool unanswered = m_status.kind == Status::Kind::offline || m_status.kind == Status::Kind::slow;
+    const bool stalled = m_status.kind == Status::Kind::failed && !m_retry.isActive() && !m_refusedForGood;
+    return ((unanswered || stalled) && m_unsent) || !m_awaitedFiles.isEmpty();
 }
 
 void SyncEngine::scheduleSoon()
@@ -492,6 +543,8 @@ SyncEngine::Status SyncEngine::filesStatus() const
         messages.append(changedMessage(m_state.changedFiles));
     if (!m_state.unreadableFiles.isEmpty())
         messages.append(unreadableMessage(m_state.unreadableFiles));
+    if (!m_state.refusedFiles.isEmpty())
+        messages.append(refusedMessage(m_state.refusedFiles));
     if (m_state.waitingFiles > 0)
         messages.append(waitingMessage(m_state.waitingFiles));
     if (messages.isEmpty())

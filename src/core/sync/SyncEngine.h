@@ -2,6 +2,7 @@
 
 #include "SyncPull.h"
 #include "SyncPush.h"
+#include "SyncRetry.h"
 #include "SyncState.h"
 
 #include "account/APIClient.h"
@@ -32,7 +33,8 @@ class Settings;
 // The synchronisation of one account's library with the account server. A run pushes the local changes and
 // deletions, uploads the new contents of tune files and receipts, pulls what changed on the server and applies it,
 // then downloads the contents still missing. Runs never overlap: a request made during a run gives exactly one more
-// run when it ends. The outcome shows in status(), never as an error to the caller.
+// run when it ends. A run that meets a refusal that may pass by itself plans the next one after a pause (SyncRetry).
+// The outcome shows in status(), never as an error to the caller.
 //
 // The engine works on the library it is given (its records, its "Files" folder and the memories kept in its store), so
 // two engines may live in one process. It must be destroyed before its library. Everything runs on the library's
@@ -42,13 +44,15 @@ class SyncEngine : public QObject {
 
 public:
     struct Status {
-        enum class Kind { idle, syncing, offline, failed };
+        // offline: the server cannot be reached, or left without answering; slow: it did not answer in time.
+        enum class Kind { idle, syncing, offline, slow, failed };
         Kind kind = Kind::idle;
         QString message; // failed only
 
         static Status idle() { return {Kind::idle, {}}; }
         static Status syncing() { return {Kind::syncing, {}}; }
         static Status offline() { return {Kind::offline, {}}; }
+        static Status slow() { return {Kind::slow, {}}; }
         static Status failed(const QString& message) { return {Kind::failed, message}; }
         friend bool operator==(const Status&, const Status&) = default;
     };
@@ -72,6 +76,8 @@ public:
     static QString unreadableMessage(const QStringList& names);
     // What says which files this library lacks while the server does not hold them yet (by their names).
     static QString awaitedMessage(const QStringList& names);
+    // The status of a run whose files the server refused for a reason that will not pass (by their names).
+    static QString refusedMessage(const QStringList& names);
     // The settings keys where an earlier version kept the uuids of records the account deleted and the files found
     // to differ from their records; the first start moves them into the library and removes them.
     static QString deletedRecordsKey(qint64 account);
@@ -110,6 +116,11 @@ public:
     void setTimeScale(double timeScale) { m_state.api.setTimeScale(timeScale); }
     // The wait of scheduleSoon(); a second unless set.
     void setDebounceDelay(std::chrono::milliseconds delay) { m_debounce.setInterval(delay); }
+    // The pauses before a run is tried again after a refusal that may pass by itself.
+    void setRetrySchedule(SyncRetry::Schedule schedule) { m_schedule = std::move(schedule); }
+    // The run planned after such a refusal: when it comes, and the pause it follows; nothing when none is planned.
+    std::optional<QDateTime> nextTry() const { return m_nextTry; }
+    std::optional<std::chrono::seconds> retryPause() const { return m_retryPause; }
 
     // Runs one synchronisation, or asks for one more at the end of the running one and returns at once.
     QCoro::Task<void> sync();
@@ -140,6 +151,8 @@ signals:
     void runFinished();
     void unsentChanged();
     void awaitedFilesChanged();
+    // A run was planned after a refusal that may pass by itself, or the one planned is no longer needed.
+    void nextTryChanged();
     // A run went through, or the server answered a check of its head.
     void serverAnswered();
     // A stored file or receipt was downloaded into the library: the uuid of its record.
@@ -168,6 +181,8 @@ private:
     void setAwaitedFiles(const QStringList& names);
     void setPendingRequests(int count);
     void fail(const SyncFailure& failure);
+    void planRetry();
+    void setNextTry(std::optional<std::chrono::seconds> pause);
     void adoptSettingsMemories();
 
     bool changedDuringRun();
@@ -189,4 +204,10 @@ private:
     QStringList m_awaitedFiles;
     std::shared_ptr<RunWaiters> m_waiters = std::make_shared<RunWaiters>();
     QTimer m_debounce;
+    SyncRetry::Schedule m_schedule;
+    QTimer m_retry;
+    int m_setbacksInRow = 0;
+    bool m_refusedForGood = false; // the last run met a refusal that will not pass by itself
+    std::optional<QDateTime> m_nextTry;
+    std::optional<std::chrono::seconds> m_retryPause;
 };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "SyncChangedContents.h"
+#include "SyncRetry.h"
 
 #include "account/APIClient.h"
 
@@ -107,6 +108,12 @@ struct SyncState {
     // The names of the contents this library lacks and the server does not hold yet: another desk sent their records,
     // not their bytes. Asked for again at each run.
     QStringList awaitedFiles;
+    // The refusals of this run that may pass by themselves: the engine tries again after a pause.
+    SyncRetry::Setback setback;
+    // By the uuid of their record: the digests of contents the server refused for good, not sent again until they
+    // change; and the names of those this run passed over.
+    QHash<QString, QString> refusedContents;
+    QStringList refusedFiles;
     // A stored file or receipt was downloaded into the library: the uuid of its record.
     std::function<void(const QString&)> fileArrived;
 

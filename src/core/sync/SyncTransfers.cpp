@@ -65,7 +65,8 @@ struct ReceiptContent {
 
 enum class TransferOutcome { done, skip, stop };
 
-// Uploads pass over a refusal of one content (a server error or 422); downloads only over a server error.
+// Uploads pass over a refusal of one content (a server error or 422); downloads only over a server error. Such a
+// refusal that may pass by itself is tried again after a pause; an upload refused for good waits for new bytes.
 TransferOutcome outcome(const APIError& error, bool upload)
 {
     if (error.kind == APIError::Kind::server)
@@ -133,6 +134,13 @@ template <class Content> SyncStep upload(SyncState& state, QString token)
             continue;
         }
         forgetChanged(state, uuid);
+        // A content the server refused for good is not sent again until its bytes change.
+        const auto refused = state.refusedContents.constFind(uuid);
+        if (refused != state.refusedContents.cend() && *refused == digest) {
+            hold(state.refusedFiles);
+            continue;
+        }
+        state.refusedContents.remove(uuid);
         const std::unique_ptr<ContentReader, DeleteLater> source(
             new ContentReader(*path, Content::size(*owner), digest));
         const auto refuseChanged = [&] {
@@ -163,11 +171,17 @@ template <class Content> SyncStep upload(SyncState& state, QString token)
                     SyncTracking::keepForNextRun(state.toUpload.records, *owners.at(rest));
                 co_return SyncFailure{reply.error(), {}};
             }
-            SyncTracking::keepForNextRun(state.toUpload.records, *owner);
+            if (state.setback.note(reply.error())) {
+                SyncTracking::keepForNextRun(state.toUpload.records, *owner);
+            } else {
+                state.refusedContents.insert(uuid, digest);
+                hold(state.refusedFiles);
+            }
             continue;
         }
         // A server that answered before the whole body went out did not receive the content the digest names.
         if (!source->complete()) {
+            state.setback.note(APIError::network(APIError::Transport::cut));
             SyncTracking::keepForNextRun(state.toUpload.records, *owner);
             continue;
         }
@@ -235,6 +249,7 @@ template <class Content> SyncStep download(SyncState& state, QString token)
                     SyncTracking::keepForNextRun(state.toDownload.records, *owners.at(rest));
                 co_return SyncFailure{reply.error(), {}};
             }
+            state.setback.note(reply.error());
             wait(owner);
             continue;
         }

@@ -19,6 +19,21 @@ namespace {
 
 enum IconPage { idlePage, syncingPage, offlinePage, failedPage, waitingPage, awaitedPage };
 
+QString shortTime(const QDateTime& time)
+{
+    return QLocale(QStringLiteral("fr_BE")).toString(time.toLocalTime().time(), QLocale::ShortFormat);
+}
+
+// The next try planned after a refusal that may pass by itself, said after what the row says of the state.
+QString withNextTry(const QString& text, const SyncEngine& engine)
+{
+    const std::optional<QDateTime> next = engine.nextTry();
+    if (!next)
+        return text;
+    const QString note = SyncStatusRow::nextTryNote.arg(shortTime(*next));
+    return text.isEmpty() ? note : text + u' ' + note;
+}
+
 } // namespace
 
 SyncStatusRow::SyncStatusRow(SyncEngine* engine, QWidget* parent)
@@ -68,6 +83,7 @@ SyncStatusRow::SyncStatusRow(SyncEngine* engine, QWidget* parent)
     connect(engine, &SyncEngine::lastSyncChanged, this, &SyncStatusRow::refresh);
     connect(engine, &SyncEngine::unsentChanged, this, &SyncStatusRow::refresh);
     connect(engine, &SyncEngine::awaitedFilesChanged, this, &SyncStatusRow::refresh);
+    connect(engine, &SyncEngine::nextTryChanged, this, &SyncStatusRow::refresh);
     connect(engine, &QObject::destroyed, this, [this] {
         setEnabled(false);
         hide();
@@ -88,6 +104,8 @@ QString SyncStatusRow::title(const SyncEngine& engine)
         return QStringLiteral("Synchronisation…");
     case SyncEngine::Status::Kind::offline:
         return QStringLiteral("Hors ligne");
+    case SyncEngine::Status::Kind::slow:
+        return slowTitle;
     case SyncEngine::Status::Kind::failed:
         return QStringLiteral("Synchronisation impossible");
     }
@@ -98,16 +116,19 @@ QString SyncStatusRow::subtitle(const SyncEngine& engine)
 {
     const SyncEngine::Status status = engine.status();
     if (status.kind == SyncEngine::Status::Kind::failed)
-        return status.message;
+        return withNextTry(status.message, engine);
     if (status.kind == SyncEngine::Status::Kind::offline)
         return QStringLiteral("Reprise automatique à la reconnexion");
+    if (status.kind == SyncEngine::Status::Kind::slow)
+        return withNextTry(slowSubtitle, engine);
     if (status.kind == SyncEngine::Status::Kind::idle && !engine.awaitedFiles().isEmpty())
         return SyncEngine::awaitedMessage(engine.awaitedFiles());
+    if (status.kind == SyncEngine::Status::Kind::idle && engine.nextTry())
+        return withNextTry({}, engine);
     const std::optional<QDateTime> last = engine.lastSync();
     if (!last)
         return QStringLiteral("Jamais synchronisé");
-    return QStringLiteral("Dernière : ")
-        + QLocale(QStringLiteral("fr_BE")).toString(last->toLocalTime().time(), QLocale::ShortFormat);
+    return QStringLiteral("Dernière : ") + shortTime(*last);
 }
 
 QString SyncStatusRow::titleText() const
@@ -136,6 +157,7 @@ void SyncStatusRow::refresh()
         m_icon->setCurrentIndex(syncingPage);
         break;
     case SyncEngine::Status::Kind::offline:
+    case SyncEngine::Status::Kind::slow:
         m_icon->setCurrentIndex(offlinePage);
         break;
     case SyncEngine::Status::Kind::failed:

@@ -23,11 +23,16 @@ public:
     static inline const QString waitingTitle = QStringLiteral("Modifications en attente");
     // The title while nothing fails but files this library lacks are not on the server yet.
     static inline const QString awaitedTitle = QStringLiteral("Téléchargement en attente");
+    // The title and second line while the server is reached but does not answer in time.
+    static inline const QString slowTitle = QStringLiteral("Serveur lent");
+    static inline const QString slowSubtitle = QStringLiteral("Le serveur tarde à répondre.");
+    // Said of a run planned after a refusal that may pass by itself: its time.
+    static inline const QString nextTryNote = QStringLiteral("Nouvel essai automatique à %1.");
 
     SyncStatusRow(SyncEngine* engine, QWidget* parent = nullptr);
 
-    // The second line for a state: the failure's message, the offline notice, the files awaited from the server, or
-    // the time of the last run.
+    // The second line for a state: the failure's message, the offline or slow notice, the files awaited from the
+    // server, or the time of the last run; with the time of the next try when one is planned.
     static QString subtitle(const SyncEngine& engine);
     static QString title(const SyncEngine& engine);
 

@@ -65,6 +65,10 @@ struct SyncSide {
                 co_return token.isEmpty() ? std::nullopt : std::optional<QString>(token);
             });
         engine->onUnauthorized = [this] { ++unauthorized; };
+        // A run tried again after a refusal comes only in the tests that shorten its pause: here it waits hours.
+        SyncRetry::Schedule distant;
+        distant.timeScale = 1000;
+        engine->setRetrySchedule(distant);
     }
     void close()
     {

@@ -24,7 +24,13 @@ struct Machine {
     std::unique_ptr<SyncSide> side = s.side();
     APIClient api{&s.fixture.network, &side->settings, 0.02};
 
-    Machine() { s.fixture.secrets.set(Keychain::tokenAccount, s.token); }
+    Machine()
+    {
+        s.fixture.secrets.set(Keychain::tokenAccount, s.token);
+        // Only the runs the links ask for are counted: one the library's changes would ask for, after its delay,
+        // never comes within a test, however slow the machine.
+        side->engine->setDebounceDelay(std::chrono::hours(24));
+    }
 
     std::shared_ptr<BillingDocument> document(DocumentKind kind, DocumentStatus status)
     {

@@ -9,7 +9,7 @@ using Kind = SyncEngine::Status::Kind;
 namespace {
 
 enum class Step { head, push1, push2, pull1, pull3, upload, download };
-enum class Outcome { idle, offline, expired, failed, waiting };
+enum class Outcome { idle, offline, slow, expired, failed, waiting, refused };
 
 struct Target {
     QByteArray method;
@@ -95,9 +95,10 @@ void TestSyncFaults::faultTable_data()
         row("403") << step << error(403) << 1 << refused;
         // A download the server refuses leaves that file waiting for the next run; the others still come.
         const Outcome serverError = download ? Outcome::waiting : head || upload ? Outcome::idle : Outcome::failed;
-        row("413") << step << error(413) << 1 << serverError;
+        // A content the server refuses for good is named, and not sent again until it changes.
+        row("413") << step << error(413) << 1 << (upload ? Outcome::refused : serverError);
         row("500") << step << error(500) << 1 << serverError;
-        row("422") << step << error(422) << 1 << (head || upload ? Outcome::idle : Outcome::failed);
+        row("422") << step << error(422) << 1 << (head ? Outcome::idle : upload ? Outcome::refused : Outcome::failed);
         // A proxy's error page: refused like any server error.
         row("not JSON") << step << Fault::status(502, "<html>", "text/html") << 1 << serverError;
         // An accepted push or upload is not read: only the answers read can be of the wrong shape.
@@ -115,8 +116,9 @@ void TestSyncFaults::faultTable_data()
             row("one byte more than announced")
                 << step << Fault::status(200, QByteArray(1025, 'o'), "application/octet-stream") << 1
                 << Outcome::waiting;
-        // Never answered: the client's own time-out ends the request, however slow the machine.
-        row("time-out") << step << Fault::hold() << 1 << Outcome::offline;
+        // Never answered: the client's own time-out ends the request, however slow the machine. The server took the
+        // connection: it is slow, not out of reach.
+        row("time-out") << step << Fault::hold() << 1 << Outcome::slow;
         // Qt sends a request again after a broken connection: every attempt from the nth on breaks.
         row("dropped connection") << step << Fault::drop() << -1 << Outcome::offline;
         row("cut connection") << step << Fault::truncate() << -1 << Outcome::offline;
@@ -180,6 +182,12 @@ void TestSyncFaults::faultTable()
         QVERIFY2(side.status() == SyncEngine::Status::offline(),
             qPrintable(QStringLiteral("status %1 %2").arg(int(side.status().kind)).arg(side.status().message)));
         break;
+    case Outcome::refused:
+        QCOMPARE(side.status(), SyncEngine::Status::failed(SyncEngine::refusedMessage({QStringLiteral("ori.bin")})));
+        break;
+    case Outcome::slow:
+        QCOMPARE(side.status(), SyncEngine::Status::slow());
+        break;
     case Outcome::expired:
         QCOMPARE(side.status(), SyncEngine::Status::failed(SyncEngine::sessionExpired));
         QVERIFY(QTest::qWaitFor([&] { return side.unauthorized == 1; }, 5000));
@@ -199,7 +207,7 @@ void TestSyncFaults::faultTable()
             QCOMPARE(SyncSide::digestOf(side.files() + u'/' + expense->receiptPath()), expense->receiptSha256());
         break;
     }
-    if (outcome != Outcome::idle && outcome != Outcome::waiting) {
+    if (outcome != Outcome::idle && outcome != Outcome::waiting && outcome != Outcome::refused) {
         QVERIFY(!side.engine->lastSync());
         // The pages before the failed one stay applied and saved, and the cursor covers them.
         if (step == Step::pull1)
@@ -211,8 +219,15 @@ void TestSyncFaults::faultTable()
         }
     }
 
-    // Nothing is lost: once the server behaves, both sides hold the same records and bytes.
+    // Nothing is lost: once the server behaves, both sides hold the same records and bytes. A content refused for
+    // good goes again only once the program starts again.
     s.server().clearFaults();
+    if (outcome == Outcome::refused) {
+        a->sync();
+        QCOMPARE(a->status(), SyncEngine::Status::failed(SyncEngine::refusedMessage({QStringLiteral("ori.bin")})));
+        a->close();
+        a->open();
+    }
     a->sync();
     b->sync();
     QCOMPARE(a->status(), SyncEngine::Status::idle());

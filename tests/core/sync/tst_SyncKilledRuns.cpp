@@ -17,6 +17,7 @@
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
 #include <QProcess>
+#include <QSaveFile>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -38,6 +39,13 @@ QString settingsOf(const QString& desk)
     return desk + QStringLiteral("/settings.ini");
 }
 
+// What the other copy says of its run, written before it ends: its exit status is not read, since the sanitizers
+// may end a copy whose run went well with one of their own.
+QString outcomeOf(const QString& desk)
+{
+    return desk + QStringLiteral("/outcome");
+}
+
 std::optional<QString> fixedToken(const QString& token)
 {
     return token;
@@ -55,7 +63,11 @@ int syncDesk(const QString& desk)
     SyncEngine engine(*library.value(), parts.at(1).toLongLong(), APIClient(&network, &settings), &settings,
         [token]() -> QCoro::Task<std::optional<QString>> { co_return fixedToken(token); });
     Await::done(engine.sync());
-    return engine.status() == SyncEngine::Status::idle() ? 0 : 1;
+    const bool synced = engine.status() == SyncEngine::Status::idle();
+    QSaveFile outcome(outcomeOf(parts.at(0)));
+    if (!outcome.open(QIODevice::WriteOnly) || outcome.write(synced ? "synced" : "failed") < 0 || !outcome.commit())
+        return 3;
+    return synced ? 0 : 1;
 }
 
 } // namespace
@@ -105,6 +117,7 @@ class TestSyncKilledRuns : public QObject {
     void syncElsewhere(const QString& folder, const QByteArray& method, int killAt)
     {
         m_fixture.server.clearFaults();
+        QFile::remove(outcomeOf(folder));
         if (killAt > 0)
             m_fixture.server.injectAt(method, QStringLiteral("/api/app/sync"), killAt, FakeServer::Fault::hold());
         QProcess child;
@@ -122,7 +135,9 @@ class TestSyncKilledRuns : public QObject {
             m_fixture.server.releaseHeld();
         } else {
             QTRY_COMPARE_WITH_TIMEOUT(child.state(), QProcess::NotRunning, 120000);
-            QCOMPARE(child.exitCode(), 0);
+            QFile outcome(outcomeOf(folder));
+            QVERIFY(outcome.open(QIODevice::ReadOnly));
+            QCOMPARE(outcome.readAll(), QByteArray("synced"));
         }
         m_fixture.server.clearFaults();
     }

@@ -372,7 +372,8 @@ void TestSyncProtocol::unsentFollowsChangesAndRuns()
 }
 
 // A run that cannot reach the account, or that the account refuses, leaves work behind; the next head check that
-// gets an answer sends it without anyone asking, even when the server has nothing new of its own.
+// gets an answer sends it without anyone asking, even when the server has nothing new of its own. A refusal from a
+// server that answered waits for the try planned after it instead.
 void TestSyncProtocol::headAfterAFailedRun_data()
 {
     QTest::addColumn<Work>("work");
@@ -442,7 +443,14 @@ void TestSyncProtocol::headAfterAFailedRun()
     s.server().clearLog();
     QSignalSpy runs(a->engine.get(), &SyncEngine::runFinished);
     Await::done(a->engine->checkRemote());
-    QCOMPARE(runs.count(), waits ? 1 : 0);
+    if (outage == Outage::pushRefused) {
+        // Refused by a server that answers: tried again after its own pause, not at each check.
+        QCOMPARE(runs.count(), 0);
+        QVERIFY(a->engine->retryPause() == std::chrono::seconds(5));
+        a->sync();
+    } else {
+        QCOMPARE(runs.count(), waits ? 1 : 0);
+    }
     if (!waits) {
         // Nothing to send: an answer only clears the offline state, and a refusal stays shown.
         QCOMPARE(a->status().kind, failedKind == int(Kind::offline) ? Kind::idle : Kind::failed);

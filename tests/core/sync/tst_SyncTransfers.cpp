@@ -394,7 +394,7 @@ void TestSyncTransfers::aStalledUploadEndsAfterItsSilence_data()
     QTest::newRow("on its own connection") << APIClient::ownConnectionAbove + (qint64(16) << 20);
 }
 
-// An upload whose bytes stop moving ends after its silence as a lost connection; the file goes at the next run.
+// An upload whose bytes stop moving ends after its silence, the server slow; the file goes at the next run.
 void TestSyncTransfers::aStalledUploadEndsAfterItsSilence()
 {
     QFETCH(qint64, size);
@@ -406,7 +406,7 @@ void TestSyncTransfers::aStalledUploadEndsAfterItsSilence()
         FileOwner(a->vehicle(owner, QStringLiteral("Audi"))), QStringLiteral("lecture.bin"), content(size, 4));
     s.server().inject("PUT", QStringLiteral("/api/app/files/") + file->uuid(), Fault::stall());
     a->sync();
-    QCOMPARE(a->status(), SyncEngine::Status::offline());
+    QCOMPARE(a->status(), SyncEngine::Status::slow());
     QVERIFY(file->uploadedSha().isEmpty());
 
     a->engine->setTransferSilence(180);
@@ -431,7 +431,7 @@ void TestSyncTransfers::filesDeletedDuringAStoppedUploadAreLetGo()
         deletedUuids = {second->uuid(), third->uuid()};
         QVERIFY(first->rowId() < second->rowId() && second->rowId() < third->rowId());
     }
-    // The first file's upload is never answered, and stops after its silence as a lost connection.
+    // The first file's upload is never answered, and stops after its silence: the server is slow.
     s.server().inject("PUT", QStringLiteral("/api/app/files/") + first->uuid(), Fault::hold());
     QCoro::Task<void> run = a->engine->sync();
     QTRY_COMPARE(s.server().heldCount(), 1);
@@ -440,7 +440,7 @@ void TestSyncTransfers::filesDeletedDuringAStoppedUploadAreLetGo()
             Library::remove(file, *a->context);
     }
     Await::done(std::move(run));
-    QCOMPARE(a->status(), SyncEngine::Status::offline());
+    QCOMPARE(a->status(), SyncEngine::Status::slow());
 
     a->sync();
     QCOMPARE(a->status(), SyncEngine::Status::idle());

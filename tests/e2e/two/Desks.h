@@ -9,6 +9,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <QList>
+#include <QPair>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QString>
@@ -17,6 +19,10 @@
 #include <memory>
 
 class AccountScope;
+class Job;
+class TuneFile;
+class QPlainTextEdit;
+class SyncEngine;
 
 // What the scenes of two desks on one account share: signing in as a workshop does, the flags two processes raise
 // for each other in a handshake folder, and the second desk started as another process of the same test program.
@@ -53,9 +59,40 @@ template <class T> QJsonObject payloadOf(const T& record)
 // name; gives the client's uuid.
 QString prepareBilling(FakeServer::Account& account, const QString& firstName, const QString& lastName);
 
+// A client with a car of this plate and a job on it, already on the account.
+void putCarWithJob(FakeServer::Account& account, const QString& plate);
+// Adds a file of these bytes to the job shown, from the file panel.
+void addFile(Computer& computer, const QString& name, const QByteArray& bytes);
 // While the account refuses contents, adds a file of these bytes to the job shown, from the file panel: the file's
 // record goes up, its bytes do not.
 void addFileTheAccountRefuses(Computer& computer, FakeServer& server, const QString& name, const QByteArray& bytes);
+// Makes a client from the client list; its page stays shown.
+void addClient(const QString& firstName, const QString& lastName);
+// Makes a client from the client list, then a vehicle from the client's page, which stays shown.
+void addClientWithVehicle(const QString& firstName, const QString& lastName, const QList<QPair<QString, QString>>& car);
+// The library's one job, as the computer's store holds it; null unless there is exactly one.
+std::shared_ptr<Job> theJob(const Computer& computer);
+// The library's one tune file; null unless there is exactly one.
+std::shared_ptr<TuneFile> theFile(const Computer& computer);
+// Whether the desk holds the bytes of its one tune file, stored under that name, as its record names them.
+bool holdsTheBytes(const Computer& computer, const QString& name);
+// The jobs of the computer's store.
+qsizetype jobCount(const Computer& computer);
+// The notes box of the job sheet on screen, the sheet's only multi-line text, under "Notes de travail".
+QPlainTextEdit* jobNotes(const Computer& computer);
+// The synchronisation of the account the computer is signed in to; null when there is none.
+SyncEngine* engineOf(const Computer& computer);
+
+// What the desk's status row said from now on: whether it said "Hors ligne" or "Serveur lent", and whether it named
+// the next try after a refusal.
+struct RowWatch {
+    bool offline = false;
+    bool slow = false;
+    bool namedNextTry = false;
+    QObject context;
+
+    explicit RowWatch(const Computer& computer);
+};
 
 // Asks for a synchronisation from the status row, as the user does, and waits until one run has gone through.
 void syncOnce(const Computer& computer);

@@ -3,12 +3,8 @@
 #include "Desks.h"
 #include "Drive.h"
 
-#include "model/Client.h"
-#include "model/Job.h"
 #include "model/ModelContext.h"
 #include "model/TuneFile.h"
-#include "model/Vehicle.h"
-#include "platform/UuidText.h"
 #include "shell/AccountScope.h"
 #include "shell/SyncStatusRow.h"
 #include "sync/SyncCoding.h"
@@ -21,46 +17,9 @@
 
 namespace LateBytes {
 
-namespace {
-
-// A client with a car and a job on it, already on the account.
-void prepareAccount(FakeServer::Account& account)
-{
-    Client client;
-    client.setFirstName(QStringLiteral("Inès"));
-    client.setLastName(QStringLiteral("Claes"));
-    Vehicle car;
-    car.setBrand(QStringLiteral("Seat"));
-    car.setPlate(plate);
-    Job job;
-    const QString clientUuid = UuidText::make(), carUuid = UuidText::make();
-    account.putRecord(QStringLiteral("client"), clientUuid, Desks::payloadOf(client));
-    account.putRecord(QStringLiteral("vehicle"), carUuid, Desks::payloadOf(car), false, clientUuid);
-    account.putRecord(QStringLiteral("job"), UuidText::make(), Desks::payloadOf(job), false, carUuid);
-}
-
-std::shared_ptr<TuneFile> theFile(const Computer& computer)
-{
-    auto* scope = computer.window()->findChild<AccountScope*>();
-    if (!scope || !scope->context())
-        return nullptr;
-    const auto files = scope->context()->fetch<TuneFile>();
-    return files.size() == 1 ? files.first() : nullptr;
-}
-
-// Whether the desk holds the file's bytes as its record names them.
-bool holdsTheBytes(const Computer& computer)
-{
-    const auto file = theFile(computer);
-    const QStringList stored = Workshop::storedFiles(fileName);
-    return file && stored.size() == 1 && Desks::digestOf(stored.first()) == file->sha256();
-}
-
-} // namespace
-
 void onAddingDesk(FakeServer& server, FakeServer::Account& account, const QString& email)
 {
-    prepareAccount(account);
+    Desks::putCarWithJob(account, plate);
     Computer first;
     Desks::startSignedIn(first, server.baseUrl(), email);
     QVERIFY(Drive::clickRow(QStringLiteral("Interventions")));
@@ -77,7 +36,7 @@ void onAddingDesk(FakeServer& server, FakeServer::Account& account, const QStrin
     };
     QTRY_COMPARE_WITH_TIMEOUT(fileRecords(), 1, 60000);
     QTRY_VERIFY_WITH_TIMEOUT(
-        !server.requests("PUT", QStringLiteral("/api/app/files/") + theFile(first)->uuid()).isEmpty(), 60000);
+        !server.requests("PUT", QStringLiteral("/api/app/files/") + Desks::theFile(first)->uuid()).isEmpty(), 60000);
 
     // The other desk pulls the record without its bytes.
     Desks::OtherDesk second;
@@ -88,7 +47,7 @@ void onAddingDesk(FakeServer& server, FakeServer::Account& account, const QStrin
     const qint64 head = account.revision;
     server.clearFaults();
     Desks::syncOnce(first);
-    QCOMPARE(account.fileBytes(theFile(first)->uuid()), bytes);
+    QCOMPARE(account.fileBytes(Desks::theFile(first)->uuid()), bytes);
     QCOMPARE(account.revision, head);
     QVERIFY(second.raise(QStringLiteral("sent")));
     QVERIFY(second.waitFor(QStringLiteral("arrived")));
@@ -107,7 +66,7 @@ void onAwaitingDesk()
     // Each moment the row said "Synchronisé" while the bytes were not here.
     int untrue = 0;
     const auto look = [&] {
-        if (row->titleText() == QStringLiteral("Synchronisé") && !holdsTheBytes(second))
+        if (row->titleText() == QStringLiteral("Synchronisé") && !Desks::holdsTheBytes(second, fileName))
             ++untrue;
     };
     QObject watch;
@@ -115,10 +74,10 @@ void onAwaitingDesk()
     QObject::connect(engine, &SyncEngine::awaitedFilesChanged, &watch, look);
     QObject::connect(engine, &SyncEngine::lastSyncChanged, &watch, look);
 
-    QTRY_VERIFY_WITH_TIMEOUT(theFile(second), 60000);
+    QTRY_VERIFY_WITH_TIMEOUT(Desks::theFile(second), 60000);
     QTRY_COMPARE_WITH_TIMEOUT(row->titleText(), SyncStatusRow::awaitedTitle, 60000);
     QCOMPARE(row->subtitleText(), SyncEngine::awaitedMessage({fileName}));
-    QVERIFY(!holdsTheBytes(second));
+    QVERIFY(!Desks::holdsTheBytes(second, fileName));
     QVERIFY(Drive::clickRow(QStringLiteral("Interventions")));
     QVERIFY(Drive::clickRow(plate));
     QVERIFY(Drive::holder(fileName, "FileRow"));
@@ -126,7 +85,7 @@ void onAwaitingDesk()
 
     QVERIFY(Desks::waitFor(Desks::handshake(), QStringLiteral("sent")));
     // Nobody asks: the checks of the head go on asking for the bytes.
-    QTRY_VERIFY_WITH_TIMEOUT(holdsTheBytes(second), 60000);
+    QTRY_VERIFY_WITH_TIMEOUT(Desks::holdsTheBytes(second, fileName), 60000);
     QTRY_COMPARE_WITH_TIMEOUT(row->titleText(), QStringLiteral("Synchronisé"), 60000);
     QCOMPARE(untrue, 0);
     QVERIFY(Drive::holder(fileName, "FileRow"));

@@ -39,6 +39,10 @@ struct SignedIn {
         scope = std::make_unique<AccountScope>(shell.environment(), user);
         scope->resize(1200, 800);
         scope->show();
+        // A run tried again after a refusal comes only when a test waits for it: here it waits hours.
+        SyncRetry::Schedule distant;
+        distant.timeScale = 1000;
+        scope->syncEngine()->setRetrySchedule(distant);
     }
     ~SignedIn() { scope.reset(); }
 
@@ -179,8 +183,23 @@ void TestSyncRow::rowFollowsTheStatus()
         FakeServer::Fault::status(500, R"({"error":"Maintenance <b>en cours</b>."})"));
     s.engine().sync();
     QTRY_COMPARE(s.row()->titleText(), QStringLiteral("Synchronisation impossible"));
-    QCOMPARE(s.row()->subtitleText(), QStringLiteral("Maintenance <b>en cours</b>."));
+    // A server error passes by itself: the row says when the run is tried again.
+    QVERIFY(s.engine().nextTry());
+    const QString nextTry = s.engine().nextTry()->toLocalTime().toString(QStringLiteral("HH:mm"));
+    QCOMPARE(s.row()->subtitleText(),
+        QStringLiteral("Maintenance <b>en cours</b>. Nouvel essai automatique à ") + nextTry + u'.');
     QCOMPARE(s.row()->findChild<QLabel*>(QStringLiteral("syncSubtitle"))->textFormat(), Qt::PlainText);
+
+    // A server that takes the connection and does not answer in time is slow, not offline.
+    s.shell.h.f.server.inject("GET", QStringLiteral("/api/app/sync"), FakeServer::Fault::hold());
+    s.engine().setTimeScale(0.02);
+    s.engine().sync();
+    QTRY_COMPARE(s.row()->titleText(), SyncStatusRow::slowTitle);
+    s.engine().setTimeScale(1);
+    QCOMPARE(s.row()->subtitleText(),
+        QStringLiteral("Le serveur tarde à répondre. Nouvel essai automatique à ")
+            + s.engine().nextTry()->toLocalTime().toString(QStringLiteral("HH:mm")) + u'.');
+    QVERIFY(s.row()->isEnabled());
 }
 
 // "Synchronisé" only while the account has everything made here; a change not yet sent is said as such.
