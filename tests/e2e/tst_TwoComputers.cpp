@@ -3,6 +3,7 @@
 #include "FakeServer.h"
 #include "IssuedInvoice.h"
 #include "LateBytes.h"
+#include "PutBack.h"
 #include "Workshop.h"
 
 #include "account/APIClient.h"
@@ -592,6 +593,12 @@ private slots:
         LateBytes::onAddingDesk(*m_server, account, accountsInOrder.constLast());
     }
 
+    void aLibraryPutBackFromItsBackupCatchesUp()
+    {
+        serveAccounts(QStringList(accountsInOrder) << PutBack::email);
+        PutBack::onRestoringDesk(*m_server, *m_server->accountByEmail(PutBack::email));
+    }
+
     void cleanup()
     {
         if (QTest::currentTestFailed() && m_server) {
@@ -618,12 +625,15 @@ private slots:
             part = QStringLiteral("validatesTheInvoiceOfAClientTheOtherDeskDeletes");
         if (Workshop::role() == LateBytes::role)
             part = QStringLiteral("awaitsTheBytesOfAFile");
+        if (Workshop::role() == PutBack::role)
+            part = QStringLiteral("addsClientsAfterABackup");
         if (part != QString::fromLatin1(QTest::currentTestFunction()))
             QSKIP("another scene's part");
     }
 
     void validatesTheInvoiceOfAClientTheOtherDeskDeletes() { IssuedInvoice::onValidatingDesk(); }
     void awaitsTheBytesOfAFile() { LateBytes::onAwaitingDesk(); }
+    void addsClientsAfterABackup() { PutBack::onAddingDesk(); }
 
     void receivesTheRecordAndTheFile()
     {
