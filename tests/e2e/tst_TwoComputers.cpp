@@ -5,6 +5,7 @@
 #include "LateBytes.h"
 #include "RefusedTransfers.h"
 #include "SlowServer.h"
+#include "PutBack.h"
 #include "Workshop.h"
 
 #include "account/APIClient.h"
@@ -574,6 +575,12 @@ private slots:
         SlowServer::onFirstDesk(*m_server, account, slowAccount);
     }
 
+    void aLibraryPutBackFromItsBackupCatchesUp()
+    {
+        serveAccounts(QStringList(accountsInOrder) << PutBack::email);
+        PutBack::onRestoringDesk(*m_server, *m_server->accountByEmail(PutBack::email));
+    }
+
     void cleanup()
     {
         if (QTest::currentTestFailed() && m_server) {
@@ -604,6 +611,8 @@ private slots:
             part = QStringLiteral("fetchesARefusedFile");
         if (Workshop::role() == SlowServer::role)
             part = QStringLiteral("sharesASlowServer");
+        if (Workshop::role() == PutBack::role)
+            part = QStringLiteral("addsClientsAfterABackup");
         if (part != QString::fromLatin1(QTest::currentTestFunction()))
             QSKIP("another scene's part");
     }
@@ -612,6 +621,7 @@ private slots:
     void awaitsTheBytesOfAFile() { LateBytes::onAwaitingDesk(); }
     void fetchesARefusedFile() { RefusedTransfers::onFetchingDesk(); }
     void sharesASlowServer() { SlowServer::onSecondDesk(); }
+    void addsClientsAfterABackup() { PutBack::onAddingDesk(); }
 
     void receivesTheRecordAndTheFile()
     {

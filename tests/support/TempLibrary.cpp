@@ -12,7 +12,7 @@ TempLibrary::TempLibrary(const FileStore::LibraryID& id)
     m_folder = FileStore::libraryFolder(root(), id);
     QDir().mkpath(m_folder);
     QDir().mkpath(sources());
-    m_context = TestStore::open(m_folder);
+    m_context = TestStore::open(m_folder, id);
 }
 
 QString TempLibrary::root() const
@@ -22,7 +22,7 @@ QString TempLibrary::root() const
 
 QString TempLibrary::files() const
 {
-    const QString files = QDir(m_folder).filePath(QStringLiteral("Files"));
+    const QString files = FileStore::filesFolder(m_folder);
     QDir().mkpath(files);
     return files;
 }

@@ -5,9 +5,9 @@
 
 namespace TestStore {
 
-std::unique_ptr<ModelContext> open(const QString& folder)
+std::unique_ptr<ModelContext> open(const QString& folder, std::optional<LibraryID> identity)
 {
-    auto opened = ModelContext::open(folder);
+    auto opened = ModelContext::open(folder, identity);
     if (!opened) {
         qWarning() << opened.error().message();
         return nullptr;

@@ -31,7 +31,6 @@ namespace FileStore {
 namespace {
 
 const QString storeName = QStringLiteral("Mervalon.store");
-const QString filesName = QStringLiteral("Files");
 constexpr qint64 blockSize = 1 << 20;
 constexpr qint64 hashBlockSize = 4 << 20;
 
@@ -125,13 +124,6 @@ FileResult<void> copyFolder(const QString& from, const QString& to)
 
 } // namespace
 
-QString LibraryID::folderName() const
-{
-    if (!m_account)
-        return QStringLiteral("Local");
-    return QStringLiteral("Comptes/") + QString::number(*m_account);
-}
-
 // ---- Folders
 
 QString defaultRootFolder()
@@ -145,9 +137,14 @@ QString libraryFolder(const QString& rootFolder, const LibraryID& id)
     return QDir(rootFolder).filePath(id.folderName());
 }
 
+QString filesFolder(const QString& libraryFolder)
+{
+    return QDir(libraryFolder).filePath(filesName);
+}
+
 QString filesFolder(const ModelContext& context)
 {
-    const QString folder = QDir(context.folder()).filePath(filesName);
+    const QString folder = filesFolder(context.folder());
     QDir().mkpath(folder);
     return folder;
 }
@@ -159,22 +156,14 @@ std::optional<QString> filesFolder(const Record& record)
     return std::nullopt;
 }
 
-// A library folder is recognised by its own name and its parent's, which libraryFolder gives under any application
-// folder.
 bool isLocal(const ModelContext& context)
 {
-    return QDir(context.folder()).dirName() == LibraryID::local().folderName();
+    return context.identity() && context.identity()->isLocal();
 }
 
 std::optional<qint64> accountNumber(const ModelContext& context)
 {
-    const QDir folder(context.folder());
-    bool isNumber = false;
-    const qint64 number = folder.dirName().toLongLong(&isNumber);
-    const QString root = QDir::cleanPath(folder.absoluteFilePath(QStringLiteral("../..")));
-    if (!isNumber || folder != QDir(libraryFolder(root, LibraryID::account(number))))
-        return std::nullopt;
-    return number;
+    return context.identity() ? context.identity()->accountNumber() : std::nullopt;
 }
 
 bool libraryExists(const QString& rootFolder, const LibraryID& id)

@@ -2,6 +2,7 @@
 
 #include "library/FileError.h"
 #include "model/FileKind.h"
+#include "model/LibraryID.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -26,28 +27,15 @@ class Workspace;
 
 // The library folder of each scope under an application folder handed in; the files stored in a library's "Files"
 // folder given by the caller (copy-in with their SHA-256, receipts, export of a copy, the full backup); the byte
-// comparison of two files. No function reads a library of its own choosing: the caller names the folder, or the
-// record whose library it is. Everything runs on the GUI thread except the comparison's scan.
+// comparison of two files. These are the one set of a library's file and backup operations, whoever calls them. No
+// function reads a library of its own choosing: the caller names the folder, or the record whose library it is.
+// Everything runs on the GUI thread except the comparison's scan.
 namespace FileStore {
 
-// The identity of a library folder: the local mode's, or that of one account.
-class LibraryID {
-public:
-    static LibraryID local() { return LibraryID(std::nullopt); }
-    static LibraryID account(qint64 number) { return LibraryID(number); }
+using LibraryID = ::LibraryID;
 
-    bool isLocal() const { return !m_account.has_value(); }
-    std::optional<qint64> accountNumber() const { return m_account; }
-
-    // "Local", or "Comptes/" and the account number.
-    QString folderName() const;
-
-    friend bool operator==(const LibraryID&, const LibraryID&) = default;
-
-private:
-    explicit LibraryID(std::optional<qint64> account) : m_account(account) { }
-    std::optional<qint64> m_account;
-};
+// The name of a library's folder of stored files and receipts.
+inline const QString filesName = QStringLiteral("Files");
 
 // ---- Folders
 
@@ -63,11 +51,11 @@ QString filesFolder(const ModelContext& context);
 // The "Files" folder of the library the record lives in, created on every read; none for a record outside any
 // context (not inserted yet, deleted, or its context closed).
 std::optional<QString> filesFolder(const Record& record);
-// Whether the context is the local mode's library (its folder named as libraryFolder names it), whose changes never
-// reach a server.
+// The "Files" folder of a library folder. Creates nothing.
+QString filesFolder(const QString& libraryFolder);
+// Whether the context was opened as the local mode's library, whose changes never reach a server.
 bool isLocal(const ModelContext& context);
-// The account whose library the context was opened on (its folder named as libraryFolder names it); none for the
-// local library or a folder of no account.
+// The account the context's library was opened for; none for the local library or a store opened as neither.
 std::optional<qint64> accountNumber(const ModelContext& context);
 
 // True when the library's folder holds "Mervalon.store". Creates nothing.

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "library/FileStore.h"
+#include "model/LibraryID.h"
 #include "store/StoreError.h"
 
 #include <QObject>
@@ -10,47 +10,27 @@
 
 class ModelContext;
 
-// A library opened on its folder: its records (the ModelContext it owns, with what the synchronisation keeps in
-// its store), the stored files and receipts under its "Files" folder, and the notice of its saves. Code that works on
-// a library is handed this object, so that two libraries may be open in one process, each finding its own files.
-// Everything runs on the thread that opened it.
+// A library opened on its folder: whose it is (an account's or the local mode's, as whoever opened it said), its
+// records (the ModelContext it owns, with what the synchronisation keeps in its store), its "Files" folder, and the
+// notice of its saves. Its stored files, receipts and backup go through FileStore's functions on that folder, the
+// ones the screens call. Code that works on a library is handed this object, so that two libraries may be open in one
+// process, each finding its own files. Everything runs on the thread that opened it.
 class OpenLibrary final : public QObject {
     Q_OBJECT
 
 public:
     // Opens the store of the folder, making it when the folder holds none (see ModelContext::open).
-    static Result<std::unique_ptr<OpenLibrary>, StoreError> open(const QString& folder);
-    // A library on a store opened already, in the store's folder.
+    static Result<std::unique_ptr<OpenLibrary>, StoreError> open(const QString& folder, const LibraryID& identity);
+    // A library on a store opened already, in the store's folder and with the store's identity.
     explicit OpenLibrary(std::unique_ptr<ModelContext> context, QObject* parent = nullptr);
     ~OpenLibrary() override;
 
     ModelContext& context() const { return *m_context; }
     const QString& folder() const { return m_folder; }
+    // None for a store opened as neither an account's library nor the local one.
+    const std::optional<LibraryID>& identity() const;
     // The "Files" folder, created on every read.
     QString filesFolder() const;
-
-    // ---- Stored files (see FileStore for each)
-
-    FileResult<FileStore::StoredFile> copyIn(const QString& sourcePath) const;
-    std::optional<QString> storedFilePath(const QString& storedPath) const;
-    std::optional<QString> url(const TuneFile& file) const;
-    FileResult<std::shared_ptr<TuneFile>> add(const QString& path, FileKind kind, const FileOwner& owner) const;
-    FileResult<QList<std::shared_ptr<TuneFile>>> add(
-        const QStringList& paths, FileKind kind, const FileOwner& owner) const;
-    void removeStoredFile(const TuneFile& file) const;
-    void removeStoredFolder(const QString& storedPath) const;
-    FileResult<void> exportCopy(const QString& storedPath, const QString& targetPath) const;
-    QCoro::Task<FileResult<void>> exportFile(Panels& panels, std::shared_ptr<TuneFile> file) const;
-
-    FileResult<FileStore::StoredReceipt> storeReceipt(const QString& sourcePath, const QString& expenseUuid) const;
-    FileResult<void> attachReceipt(const QString& path, Expense& expense) const;
-    void removeReceipt(Expense& expense) const;
-    void removeReceiptFolder(const QString& expenseUuid) const;
-
-    // The full backup of the folder, once the pending changes are saved and the store checkpointed.
-    FileResult<QString> backup(const QString& parentFolder, const QDateTime& now) const;
-    QCoro::Task<FileResult<std::optional<QString>>> backup(
-        Panels& panels, Workspace& workspace, const Clock& clock) const;
 
 signals:
     // A save of this library's store wrote its changes.

@@ -10,7 +10,8 @@
 
 #include <algorithm>
 
-Result<std::unique_ptr<ModelContext>, StoreError> ModelContext::open(const QString& folder)
+Result<std::unique_ptr<ModelContext>, StoreError> ModelContext::open(
+    const QString& folder, std::optional<LibraryID> identity)
 {
     if (!QFileInfo(folder).isDir())
         return StoreError(StoreError::Code::folderMissing);
@@ -24,6 +25,7 @@ Result<std::unique_ptr<ModelContext>, StoreError> ModelContext::open(const QStri
         return file.error();
     std::unique_ptr<ModelContext> context(new ModelContext(folder, std::move(lock).value(), std::move(file).value()));
     context->m_memory = std::move(memory);
+    context->m_identity = identity;
     for (int i = 0; i < recordTypeCount; ++i) {
         auto& records = context->m_records[i];
         records.reserve(tables[i].size());

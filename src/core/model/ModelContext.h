@@ -1,6 +1,7 @@
 #pragma once
 
 #include "FileDigestIndex.h"
+#include "LibraryID.h"
 #include "Record.h"
 #include "store/FetchDescriptor.h"
 #include "store/StoreError.h"
@@ -46,13 +47,16 @@ public:
     // Opens the store of a library folder, creating it when the folder holds none. A file that cannot be used
     // (another program's file, a damaged one, another schema version, one that cannot be written or that another
     // program holds) gives an error and is left as it was. While the store is open no other process can open a
-    // store of that folder.
-    static Result<std::unique_ptr<ModelContext>, StoreError> open(const QString& folder);
+    // store of that folder. identity says whose library it is, as whoever opens it knows; none for a store opened as
+    // neither (its deletions are kept for a server, and it has no account).
+    static Result<std::unique_ptr<ModelContext>, StoreError> open(
+        const QString& folder, std::optional<LibraryID> identity = std::nullopt);
 
     // A context closed with unsaved changes writes them first.
     ~ModelContext() override;
 
     QString folder() const { return m_folder; }
+    const std::optional<LibraryID>& identity() const { return m_identity; }
     QString filePath() const;
 
     // Makes the record, and every record linked to it that is in no store yet, part of this context.
@@ -155,6 +159,7 @@ private:
     void autosave();
 
     QString m_folder;
+    std::optional<LibraryID> m_identity;
     std::shared_ptr<LibraryLock> m_lock; // released after the file is closed
     std::unique_ptr<StoreFile> m_file;
     StoreMemory m_memory;

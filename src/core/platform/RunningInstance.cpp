@@ -159,12 +159,25 @@ bool RunningInstance::listen()
     m_lock = std::make_unique<QLockFile>(in + QStringLiteral("/Mervalon.lock"));
     // A lock is taken over only from a copy that has ended, never for its age.
     m_lock->setStaleLockTime(0);
-    if (!m_lock->tryLock(0))
+    if (!m_lock->tryLock(0) && !takeOverAbandoned())
         return false;
     m_socketPath = socketIn(in);
     m_watch->start();
     serve();
     return true;
+}
+
+// A lock file that names no holder (empty, cut short, or not written by a lock) was left by a copy that ended while it
+// made it: Qt takes over only one that names a copy that has ended. A live holder keeps its file locked, which the
+// removal checks first, so one that is only starting is never robbed.
+bool RunningInstance::takeOverAbandoned()
+{
+    qint64 pid = 0;
+    QString host;
+    QString application;
+    if (m_lock->error() != QLockFile::LockFailedError || m_lock->getLockInfo(&pid, &host, &application))
+        return false;
+    return m_lock->removeStaleLockFile() && m_lock->tryLock(0);
 }
 
 // Whoever holds the lock owns the socket's name: whatever lies there was left by a copy that has ended or was not

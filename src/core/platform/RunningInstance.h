@@ -53,6 +53,7 @@ signals:
     void activationRequested();
 
 private:
+    bool takeOverAbandoned();
     bool serve();
     void answer();
     void read(QLocalSocket* socket);

@@ -295,6 +295,36 @@ std::optional<StoreError> StoreFile::prepareMemoryTable(sqlite3* handle)
     }
     if (sqlite3_exec(handle, memoryTable, nullptr, nullptr, nullptr) != SQLITE_OK)
         return failure();
+    return checkMemoryTable(handle);
+}
+
+// Every save writes the memory with the records: a "Memory" that another tool made a view, gave a trigger, or a
+// column that our rows leave empty would fail each save, the user's own edits included, or drop entries unseen.
+std::optional<StoreError> StoreFile::checkMemoryTable(sqlite3* handle)
+{
+    // Each query gives one text that says what is wrong with the table, or no row when nothing is.
+    static const char* const problems[] = {
+        "SELECT type FROM sqlite_master WHERE name = 'Memory' COLLATE NOCASE AND type != 'table'",
+        "SELECT 'trigger ' || name FROM sqlite_master WHERE type = 'trigger' AND tbl_name = 'Memory' COLLATE NOCASE",
+        "SELECT '\"' || name || '\" NOT NULL' FROM pragma_table_info('Memory') WHERE \"notnull\" AND dflt_value IS "
+        "NULL AND name NOT IN ('id', 'set', 'key', 'value')",
+        "SELECT '\"' || name || '\" PRIMARY KEY' FROM pragma_table_info('Memory') WHERE (pk > 0) != (name = 'id')",
+        "SELECT 'id ' || id FROM \"Memory\" WHERE id < 1 LIMIT 1",
+    };
+    for (const char* query : problems) {
+        sqlite3_stmt* statement = nullptr;
+        if (sqlite3_prepare_v2(handle, query, -1, &statement, nullptr) != SQLITE_OK)
+            return StoreError(StoreError::Code::damaged, QString::fromUtf8(sqlite3_errmsg(handle)));
+        const int result = sqlite3_step(statement);
+        const QString found = result == SQLITE_ROW
+            ? QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)))
+            : QString();
+        sqlite3_finalize(statement);
+        if (result == SQLITE_ROW)
+            return StoreError(StoreError::Code::damaged, QStringLiteral("\"Memory\" ") + found);
+        if (result != SQLITE_DONE)
+            return StoreError(StoreError::Code::damaged, QString::fromUtf8(sqlite3_errmsg(handle)));
+    }
     return std::nullopt;
 }
 

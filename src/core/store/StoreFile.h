@@ -46,6 +46,7 @@ private:
     std::optional<StoreError> load(Tables& tables, StoreMemory& memory);
     static std::optional<StoreError> loadMemory(sqlite3* handle, StoreMemory& memory);
     static std::optional<StoreError> prepareMemoryTable(sqlite3* handle);
+    static std::optional<StoreError> checkMemoryTable(sqlite3* handle);
     std::optional<StoreError> writeMemory(const std::vector<StoreMemory::Change>& changes);
     static std::optional<StoreError> checkWritable(sqlite3* handle);
     std::optional<StoreError> useJournal(QSqlQuery& query);

@@ -1,6 +1,7 @@
 #include "StoreMemory.h"
 
 #include <algorithm>
+#include <limits>
 
 const StoreMemory::Set& StoreMemory::set(const QString& name) const
 {
@@ -28,10 +29,26 @@ void StoreMemory::put(const QString& set, const QString& key, const QByteArray& 
     if (found != entries.cend() && *found == value)
         return;
     entries.insert(key, value);
-    qint64& row = m_rows[set][key];
-    if (row == 0)
-        row = ++m_lastRow;
+    const qint64 held = rowOf(set, key);
+    const qint64 row = held != 0 ? held : nextRow();
+    m_rows[set][key] = row;
     m_changed.insert(row, {set, key});
+}
+
+// After the largest row number, the lowest one no entry holds: a file edited by another tool may have used it.
+qint64 StoreMemory::nextRow()
+{
+    if (m_lastRow < std::numeric_limits<qint64>::max())
+        return ++m_lastRow;
+    QSet<qint64> used;
+    for (const Rows& rows : std::as_const(m_rows)) {
+        for (const qint64 row : rows)
+            used.insert(row);
+    }
+    qint64 free = 1;
+    while (used.contains(free))
+        ++free;
+    return free;
 }
 
 void StoreMemory::remove(const QString& set, const QString& key)

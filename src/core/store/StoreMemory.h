@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QHash>
+#include <QSet>
 #include <QString>
 
 #include <optional>
@@ -53,6 +54,7 @@ private:
     void loaded() { m_loading.clear(); }
     SetRows loadingSet(QByteArrayView name);
     qint64 rowOf(const QString& set, const QString& key) const;
+    qint64 nextRow();
 
     QHash<QString, Set> m_sets;
     QHash<QString, Rows> m_rows;

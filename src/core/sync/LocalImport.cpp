@@ -34,7 +34,6 @@ namespace LocalImport {
 
 namespace {
 
-const QString filesName = QStringLiteral("Files");
 constexpr qint64 blockSize = 1 << 20;
 
 bool holdsStore(const QString& folder)
@@ -246,8 +245,8 @@ class Run {
 public:
     Run(ModelContext& account, ModelContext& local, qint64 accountNumber)
         : m_account(account), m_local(local), m_accountNumber(accountNumber),
-          m_accountFiles(QDir(account.folder()).filePath(filesName)),
-          m_localFiles(QDir(local.folder()).filePath(filesName)), m_writes(m_accountFiles)
+          m_accountFiles(FileStore::filesFolder(account.folder())),
+          m_localFiles(FileStore::filesFolder(local.folder())), m_writes(m_accountFiles)
     {
     }
 
@@ -592,7 +591,7 @@ int pendingClients(const QString& localFolder)
 {
     if (!holdsStore(localFolder))
         return 0;
-    auto opened = ModelContext::open(localFolder);
+    auto opened = ModelContext::open(localFolder, LibraryID::local());
     if (!opened)
         return 0;
     return int(opened.value()->fetchCount<Client>());
@@ -605,7 +604,7 @@ Result<Summary, Error> importLocal(ModelContext& account, qint64 accountNumber, 
     // The local library cannot be imported into itself.
     if (QFileInfo(account.folder()).canonicalFilePath() == QFileInfo(localFolder).canonicalFilePath())
         return Summary{};
-    auto opened = ModelContext::open(localFolder);
+    auto opened = ModelContext::open(localFolder, LibraryID::local());
     if (!opened)
         return Error{opened.error()};
     std::unique_ptr<ModelContext> local = std::move(opened).value();

@@ -50,6 +50,15 @@ QString filesMessage(const QStringList& names, const QString& one, const QString
         .arg(quoted.join(QStringLiteral(", ")) + (names.size() > named ? QStringLiteral(", …") : QString()));
 }
 
+bool holdsRecords(const ModelContext& context)
+{
+    for (int type = 0; type < recordTypeCount; ++type) {
+        if (!context.records(RecordType(type)).empty())
+            return true;
+    }
+    return false;
+}
+
 // The files this library lacks while the server does not hold them yet.
 const QString awaitedOne = QStringLiteral(
     "Le fichier «\u00A0%1\u00A0» n’est pas encore sur le serveur\u00A0: il sera téléchargé dès son arrivée.");
@@ -62,7 +71,7 @@ const QString awaitedSeveral = QStringLiteral(
 
 QString SyncEngine::cursorKey(qint64 account)
 {
-    return SyncPull::cursorKey(account);
+    return QStringLiteral("sync.cursor.") + QString::number(account);
 }
 
 QString SyncEngine::waitingMessage(int files)
@@ -139,15 +148,18 @@ SyncEngine::SyncEngine(OpenLibrary& library, qint64 accountID, const APIClient& 
     ModelContext* context = &library.context();
     m_state.fileArrived = [this](const QString& uuid) { emit fileArrived(uuid); };
     adoptSettingsMemories();
-    const QVariant last = settings->value(lastSyncKey(accountID));
-    if (last.typeId() == QMetaType::QDateTime && last.toDateTime().isValid())
-        m_lastSync = last.toDateTime();
+    m_lastSync = m_state.progress.lastSync();
 
     m_debounce.setSingleShot(true);
     m_debounce.setInterval(std::chrono::seconds(1));
     connect(&m_debounce, &QTimer::timeout, this, [this] { sync(); });
     m_retry.setSingleShot(true);
     connect(&m_retry, &QTimer::timeout, this, [this] { sync(); });
+    // Once the engine has run, a save of the library asks for the next run; its own saves during a run ask nothing.
+    connect(&library, &OpenLibrary::saved, this, [this] {
+        if (m_started && !m_running)
+            scheduleSoon();
+    });
 
     connect(context, &ModelContext::recordChanged, this, &SyncEngine::track);
     connect(context, &ModelContext::recordInserted, this, &SyncEngine::track);
@@ -172,7 +184,7 @@ void SyncEngine::wakeWaiters()
 
 qint64 SyncEngine::cursor() const
 {
-    return m_state.settings->value(cursorKey(m_state.accountID)).toLongLong();
+    return m_state.progress.cursor().value_or(0);
 }
 
 // A record changed: it is looked at again by the next push, and by the transfers for files and receipts. A parent's
@@ -222,8 +234,11 @@ void SyncEngine::adoptSettingsMemories()
 {
     const QString deletedKey = deletedRecordsKey(m_state.accountID);
     const QString changedKey = changedContentsKey(m_state.accountID);
-    if (!m_state.settings->contains(deletedKey) && !m_state.settings->contains(changedKey))
+    const QString progressKeys[] = {cursorKey(m_state.accountID), lastSyncKey(m_state.accountID)};
+    if (!m_state.settings->contains(deletedKey) && !m_state.settings->contains(changedKey)
+        && !m_state.settings->contains(progressKeys[0]) && !m_state.settings->contains(progressKeys[1]))
         return;
+    adoptSettingsProgress();
     for (const QString& uuid : m_state.settings->value(deletedKey).toStringList())
         m_state.deletedRecords.add(uuid);
     const QVariantMap stored = m_state.settings->value(changedKey).toMap();
@@ -240,6 +255,27 @@ void SyncEngine::adoptSettingsMemories()
         return;
     m_state.settings->remove(deletedKey);
     m_state.settings->remove(changedKey);
+    for (const QString& key : progressKeys)
+        m_state.settings->remove(key);
+}
+
+// The settings' cursor speaks of whatever library was there when it was written, which may not be this one: a copy
+// put back from a backup, or a folder emptied since, would never receive what lies before it. It is taken only by a
+// library that has pulled nothing itself yet and holds records, at the one start that moves it out of the settings;
+// any later library without a cursor of its own pulls from the start.
+void SyncEngine::adoptSettingsProgress()
+{
+    if (m_state.progress.cursor() || !holdsRecords(*m_state.context))
+        return;
+    const QVariant cursor = m_state.settings->value(cursorKey(m_state.accountID));
+    bool isNumber = false;
+    const qint64 value = cursor.toLongLong(&isNumber);
+    if (!isNumber || value <= 0)
+        return;
+    m_state.progress.setCursor(value);
+    const QVariant last = m_state.settings->value(lastSyncKey(m_state.accountID));
+    if (last.typeId() == QMetaType::QDateTime && last.toDateTime().isValid())
+        m_state.progress.setLastSync(last.toDateTime());
 }
 
 void SyncEngine::forget(Record* record)
@@ -344,6 +380,7 @@ QCoro::Task<void> SyncEngine::sync()
     }
     // Set before the token is awaited, so that two calls never both start a run.
     m_running = true;
+    m_started = true;
     // This run takes every change made so far: a debounced request that waits for it has nothing left to do.
     m_debounce.stop();
     QPointer<SyncEngine> self(this);
@@ -399,7 +436,7 @@ QCoro::Task<void> SyncEngine::sync()
         } else {
             // Every record went through; files that could not be fetched are tried again by the next run.
             m_lastSync = QDateTime::currentDateTime();
-            m_state.settings->setValue(lastSyncKey(m_state.accountID), *m_lastSync);
+            m_state.progress.setLastSync(*m_lastSync);
             setAwaitedFiles(m_state.awaitedFiles);
             emit lastSyncChanged();
             setStatus(filesStatus());

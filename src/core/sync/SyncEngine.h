@@ -65,7 +65,8 @@ public:
     // A pull past its bounds (PullLimits).
     static inline const QString pullLimitMessage = SyncPull::limitMessage;
 
-    // The settings keys of an account's pull cursor and of the end of its last complete run.
+    // The settings keys where an earlier version kept an account's pull cursor and the end of its last complete run;
+    // the first start moves them into the library when it may take them (see adoptSettingsProgress) and removes them.
     static QString cursorKey(qint64 account);
     static QString lastSyncKey(qint64 account);
     // The status of a run that exchanged every record but could not fetch or keep some files.
@@ -89,7 +90,8 @@ public:
     // Reads the session token from the secret store; a token that cannot be sent counts as none.
     static TokenProvider secretToken(SecretStore* secrets);
 
-    // The account's library; settings and the library outlive the engine.
+    // The account's library, whose saves ask for a run once the engine has run; settings and the library outlive the
+    // engine.
     SyncEngine(OpenLibrary& library, qint64 accountID, const APIClient& api, Settings* settings,
         TokenProvider tokenProvider, QObject* parent = nullptr);
     ~SyncEngine() override;
@@ -100,7 +102,7 @@ public:
     int pendingRequests() const { return m_pendingRequests; }
     qint64 accountID() const { return m_state.accountID; }
     bool isRunning() const { return m_running; }
-    // The stored pull cursor; 0 when none is stored.
+    // The library's pull cursor; 0 while it has none (its next pull starts from the beginning).
     qint64 cursor() const;
 
     // Called after a run that the server refused the session for; queued, since it may end this engine.
@@ -184,6 +186,7 @@ private:
     void planRetry();
     void setNextTry(std::optional<std::chrono::seconds> pause);
     void adoptSettingsMemories();
+    void adoptSettingsProgress();
 
     bool changedDuringRun();
     bool uploadWaits() const;
@@ -198,6 +201,7 @@ private:
     std::optional<QDateTime> m_lastSync;
     int m_pendingRequests = 0;
     bool m_running = false;
+    bool m_started = false; // a run was asked for once
     bool m_rerun = false;
     bool m_checkedIDs = false;
     bool m_unsent = true;

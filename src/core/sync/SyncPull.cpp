@@ -4,7 +4,6 @@
 #include "SyncRecordKinds.h"
 
 #include "model/ModelContext.h"
-#include "platform/Settings.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -32,15 +31,10 @@ double revision(const QJsonObject& record)
 
 } // namespace
 
-QString cursorKey(qint64 account)
-{
-    return QStringLiteral("sync.cursor.") + QString::number(account);
-}
-
 SyncStep pull(SyncState& state, QString token)
 {
     const SyncState::Alive alive = state.alive();
-    qint64 current = state.settings->value(cursorKey(state.accountID)).toLongLong();
+    qint64 current = state.progress.cursor().value_or(0);
     int pages = 0;
     qint64 bytes = 0;
     // Records whose parent has not come yet: a parent changed after its child comes later in the feed.
@@ -97,15 +91,15 @@ SyncStep pull(SyncState& state, QString token)
             if (failure)
                 co_return SyncFailure{std::nullopt, *failure};
         }
-        // The cursor moves only once what it covers is saved: a failed save brings the same changes again next time.
+        // Not past a record still waiting for its parent: a later run must bring it again. The cursor is saved with
+        // what it covers, or not at all: a failed save brings the same changes again next time.
+        if (deferred.isEmpty())
+            state.progress.setCursor(next);
         if (state.context->hasChanges()) {
             const Result<void, StoreError> saved = state.context->save();
             if (!saved)
                 co_return SyncFailure{std::nullopt, saved.error().message()};
         }
-        // Not past a record still waiting for its parent: a later run must bring it again.
-        if (deferred.isEmpty())
-            state.settings->setValue(cursorKey(state.accountID), next);
         if (!more)
             break;
         current = next;

@@ -54,6 +54,25 @@ private:
     ModelContext* m_context;
 };
 
+// How far this library has pulled the account's changes, and when its last complete run ended. Kept in the library's
+// store and written in the same transaction as the page (or the run) they come from: a library put back from an
+// earlier copy, or emptied, holds no cursor newer than its records, and catches up at its next pull.
+class SyncProgress {
+public:
+    static inline const QString memorySet = QStringLiteral("sync.progress");
+
+    explicit SyncProgress(ModelContext* context) : m_context(context) { }
+    // None until a pull has saved a page: the next pull starts from the beginning of the account's changes.
+    std::optional<qint64> cursor() const;
+    void setCursor(qint64 cursor);
+    std::optional<QDateTime> lastSync() const;
+    void setLastSync(const QDateTime& time);
+
+private:
+    std::optional<qint64> number(const QString& key) const;
+    ModelContext* m_context;
+};
+
 // The bounds of one run's pull: past either, the run fails and keeps what it applied.
 struct SyncPullLimits {
     int pages = 2000;
@@ -77,7 +96,7 @@ struct SyncState {
     SyncState(QObject* engine, ModelContext* library, qint64 account, const APIClient& client, Settings* store,
         const QString& libraryFolder)
         : owner(engine), context(library), accountID(account), api(client), settings(store), folder(libraryFolder),
-          changedContents(library), deletedRecords(library)
+          changedContents(library), deletedRecords(library), progress(library)
     {
     }
 
@@ -85,7 +104,7 @@ struct SyncState {
         = QStringLiteral("Un enregistrement ne peut pas être préparé pour la synchronisation.");
 
     Alive alive() const { return Alive(owner, &destroyed); }
-    QString filesFolder() const { return folder + QStringLiteral("/Files"); }
+    QString filesFolder() const;
     void saveIgnoringFailure();
 
     QObject* owner;
@@ -118,6 +137,7 @@ struct SyncState {
     std::function<void(const QString&)> fileArrived;
 
     SyncDeletedRecords deletedRecords;
+    SyncProgress progress;
 
     SyncTracked toPush;
     SyncTracked toUpload;

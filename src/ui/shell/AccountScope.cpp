@@ -139,7 +139,7 @@ void AccountScope::open()
     branding.loadLocal();
     branding.setCompanyName(m_user ? std::optional<QString>(m_user->company) : std::nullopt);
 
-    auto opened = OpenLibrary::open(libraryFolder());
+    auto opened = OpenLibrary::open(libraryFolder(), library());
     if (!opened) {
         m_openError = QStringLiteral("Impossible d'ouvrir la bibliothèque : ") + opened.error().message();
         auto* unavailable
@@ -263,11 +263,6 @@ void AccountScope::startSync()
     connect(m_sync.get(), &SyncEngine::pendingRequestsChanged, m_main, &ContentView::setPendingRequests);
     m_main->setPendingRequests(m_sync->pendingRequests());
 
-    connect(m_library.get(), &OpenLibrary::saved, this, [this] {
-        // The engine's own saves during a run schedule nothing.
-        if (m_sync && m_sync->status().kind != SyncEngine::Status::Kind::syncing)
-            m_sync->scheduleSoon();
-    });
     // The engine's answer from the server ends an offline session; the run that got it needs no other.
     connect(m_sync.get(), &SyncEngine::serverAnswered, this, [this] {
         const QScopedValueRollback answering(m_serverAnswering, true);

@@ -31,8 +31,8 @@ class QVBoxLayout;
 // a fresh one, with its own store, for each account or for the local mode.
 //
 // When signed in, the account's synchronisation engine runs on the store: a first run when the main window shows,
-// a check of the server every 5 seconds after the previous one, a run a second after the last of a burst of saves,
-// and a run when the session comes back online.
+// a check of the server every 5 seconds after the previous one, and a run when the session comes back online (the
+// engine itself runs again a second after the last of a burst of its library's saves).
 //
 // When the user has just left the local mode and the local library holds clients, the offer to import them comes
 // between the store's opening and the main window; neither the main window nor its synchronisation starts before

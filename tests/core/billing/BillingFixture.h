@@ -28,10 +28,10 @@ struct BillingFixture {
 
     explicit BillingFixture(std::optional<qint64> accountNumber = std::nullopt) : account(accountNumber)
     {
-        folder = FileStore::libraryFolder(dir.filePath(QStringLiteral("Mervalon")),
-            account ? FileStore::LibraryID::account(*account) : FileStore::LibraryID::local());
+        const LibraryID identity = account ? LibraryID::account(*account) : LibraryID::local();
+        folder = FileStore::libraryFolder(dir.filePath(QStringLiteral("Mervalon")), identity);
         QDir().mkpath(folder);
-        context = TestStore::open(folder);
+        context = TestStore::open(folder, identity);
     }
 
     std::shared_ptr<BillingSettings> settings() { return BillingSettings::current(*context, account); }

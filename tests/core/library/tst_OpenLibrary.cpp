@@ -58,28 +58,48 @@ class TestOpenLibrary : public QObject {
     Q_OBJECT
 
 private slots:
-    void aStoreKnowsItsAccount_data()
+    void aLibraryIsWhoseItWasOpenedAs_data()
     {
         QTest::addColumn<QString>("folder"); // below the application folder
+        QTest::addColumn<qint64>("opened"); // the account it is opened for; 0: the local one; -1: neither
         QTest::addColumn<qint64>("account"); // -1: none
+        QTest::addColumn<bool>("local");
 
-        QTest::newRow("an account's library") << QStringLiteral("Comptes/42") << qint64(42);
-        QTest::newRow("the local library") << QStringLiteral("Local") << qint64(-1);
-        QTest::newRow("a numbered folder elsewhere") << QStringLiteral("Autres/42") << qint64(-1);
-        QTest::newRow("a folder of no number") << QStringLiteral("Comptes/abc") << qint64(-1);
+        QTest::newRow("an account's library") << QStringLiteral("Comptes/42") << qint64(42) << qint64(42) << false;
+        QTest::newRow("the local library") << QStringLiteral("Local") << qint64(0) << qint64(-1) << true;
+        // Whatever the folder's name says: the opener knows.
+        QTest::newRow("an account's library elsewhere")
+            << QStringLiteral("Autres/7") << qint64(7) << qint64(7) << false;
+        QTest::newRow("the local library in an account's folder")
+            << QStringLiteral("Comptes/42") << qint64(0) << qint64(-1) << true;
+        QTest::newRow("an account's folder opened as neither")
+            << QStringLiteral("Comptes/42") << qint64(-1) << qint64(-1) << false;
+        QTest::newRow("the local folder opened as neither")
+            << QStringLiteral("Local") << qint64(-1) << qint64(-1) << false;
     }
 
-    // A store tells the account of its library, or that it is the local one, from the folder it was opened on.
-    void aStoreKnowsItsAccount()
+    // A library holds whose it is as it was opened, never read from its folder's name.
+    void aLibraryIsWhoseItWasOpenedAs()
     {
         QFETCH(QString, folder);
+        QFETCH(qint64, opened);
         QFETCH(qint64, account);
+        QFETCH(bool, local);
         QTemporaryDir root;
         const QString path = QDir(root.filePath(QStringLiteral("Mervalon"))).filePath(folder);
         QVERIFY(QDir().mkpath(path));
-        const auto context = TestStore::open(path);
-        QCOMPARE(FileStore::accountNumber(*context), account < 0 ? std::nullopt : std::optional<qint64>(account));
-        QCOMPARE(FileStore::isLocal(*context), folder == QStringLiteral("Local"));
+        std::unique_ptr<OpenLibrary> library;
+        if (opened >= 0) {
+            auto made = OpenLibrary::open(path, opened == 0 ? LibraryID::local() : LibraryID::account(opened));
+            QVERIFY(made);
+            library = std::move(made).value();
+        } else {
+            library = std::make_unique<OpenLibrary>(TestStore::open(path));
+        }
+        const ModelContext& context = library->context();
+        QCOMPARE(FileStore::accountNumber(context), account < 0 ? std::nullopt : std::optional<qint64>(account));
+        QCOMPARE(FileStore::isLocal(context), local);
+        QCOMPARE(library->identity().has_value(), opened >= 0);
     }
 
     void storedFilesStayInTheirLibrary_data()
@@ -98,30 +118,31 @@ private slots:
         OpenLibrary& other = inFirst ? *f.second : *f.first;
         auto vehicle = std::make_shared<Vehicle>();
         library.context().insert(vehicle);
-        const auto added = library.add(f.source, FileKind::original, FileOwner(vehicle));
+        const auto added = FileStore::add(f.source, FileKind::original, FileOwner(vehicle), library.filesFolder());
         QVERIFY(added);
         auto expense = std::make_shared<Expense>();
         library.context().insert(expense);
-        QVERIFY(library.attachReceipt(f.source, *expense));
+        QVERIFY(FileStore::attachReceipt(f.source, *expense, FileStore::filesFolder(library.context())));
 
         const QStringList expected{
             (*added)->storedPath(), QStringLiteral("depenses/") + expense->uuid() + QStringLiteral("/lecture.bin")};
         QCOMPARE(TwoLibraries::filesOf(library.folder()), expected);
         QCOMPARE(TwoLibraries::filesOf(other.folder()), QStringList());
-        QCOMPARE(library.url(**added), library.folder() + QStringLiteral("/Files/") + (*added)->storedPath());
+        QCOMPARE(FileStore::locate(**added).value_or(QString()),
+            library.folder() + QStringLiteral("/Files/") + (*added)->storedPath());
 
         const QString exported = f.root.filePath(QStringLiteral("copie.bin"));
-        QVERIFY(library.exportCopy((*added)->storedPath(), exported));
+        QVERIFY(FileStore::exportCopy((*added)->storedPath(), exported, library.filesFolder()));
         QFile copy(exported);
         QVERIFY(copy.open(QIODevice::ReadOnly));
         QCOMPARE(copy.readAll(), QByteArray("octets de la lecture"));
-        QVERIFY(!other.exportCopy((*added)->storedPath(), exported));
+        QVERIFY(!FileStore::exportCopy((*added)->storedPath(), exported, other.filesFolder()));
 
-        other.removeStoredFile(**added);
-        other.removeReceiptFolder(expense->uuid());
+        FileStore::removeStoredFile(**added, other.filesFolder());
+        FileStore::removeReceiptFolder(expense->uuid(), other.filesFolder());
         QCOMPARE(TwoLibraries::filesOf(library.folder()), expected);
-        library.removeStoredFile(**added);
-        library.removeReceipt(*expense);
+        FileStore::removeStoredFile(**added, *FileStore::filesFolder(**added));
+        FileStore::removeReceipt(*expense, FileStore::filesFolder(library.context()));
         QCOMPARE(TwoLibraries::filesOf(library.folder()), QStringList());
     }
 
@@ -142,7 +163,8 @@ private slots:
         TwoLibraries f;
         f.second->context().insert(std::make_shared<Client>());
         f.second->context().remember(QStringLiteral("sync.deleted"), QStringLiteral("UUID-SUPPRIME"));
-        const auto made = f.second->backup(f.root.path(), QDateTime(QDate(2026, 3, 2), QTime(9, 30)));
+        const auto made = FileStore::backup(f.root.path(), QDateTime(QDate(2026, 3, 2), QTime(9, 30)),
+            FileStore::prepareBackup(f.second->context()), f.second->folder());
         QVERIFY(made);
         QCOMPARE(*made, f.root.filePath(QStringLiteral("MERVALON Sauvegarde 2026-03-02 09h30")));
         auto restored = TestStore::open(*made);

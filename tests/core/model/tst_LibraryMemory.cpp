@@ -163,6 +163,103 @@ private slots:
         QCOMPARE(TestStore::integrity(path), QStringLiteral("ok"));
     }
 
+    void aMemoryThatCannotBeWrittenIsRefusedAtOpen_data()
+    {
+        QTest::addColumn<QString>("change"); // run on the saved store
+        QTest::addColumn<QString>("found"); // what the refusal names; empty: the store opens and saves
+        const QString columns = QStringLiteral("\"set\" TEXT NOT NULL, \"key\" TEXT NOT NULL, \"value\" BLOB NOT NULL");
+        QTest::addRow("a view") << QStringLiteral(
+            "DROP TABLE \"Memory\"; CREATE VIEW \"Memory\" AS SELECT 1 AS \"id\", 'notes' AS \"set\", 'a' AS \"key\", "
+            "X'31' AS \"value\"")
+                                << QStringLiteral("view");
+        QTest::addRow("a trigger that drops inserts") << QStringLiteral(
+            "CREATE TRIGGER \"drop_inserts\" BEFORE INSERT ON \"Memory\" BEGIN SELECT RAISE(IGNORE); "
+            "END") << QStringLiteral("trigger drop_inserts");
+        QTest::addRow("a trigger that writes elsewhere")
+            << QStringLiteral("CREATE TABLE \"Log\" (\"id\" INTEGER); CREATE TRIGGER \"log\" AFTER UPDATE ON "
+                              "\"Memory\" BEGIN INSERT INTO \"Log\" VALUES (1); END")
+            << QStringLiteral("trigger log");
+        QTest::addRow("an extra required column")
+            << QStringLiteral("DROP TABLE \"Memory\"; CREATE TABLE \"Memory\" (\"id\" INTEGER PRIMARY KEY, %1, "
+                              "\"extra\" TEXT NOT NULL)")
+                   .arg(columns)
+            << QStringLiteral("\"extra\" NOT NULL");
+        QTest::addRow("rows not numbered by their id")
+            << QStringLiteral("DROP TABLE \"Memory\"; CREATE TABLE \"Memory\" (\"id\" INTEGER, %1)").arg(columns)
+            << QStringLiteral("\"id\" PRIMARY KEY");
+        QTest::addRow("a row numbered below one")
+            << QStringLiteral("INSERT INTO \"Memory\" VALUES (-4, 'notes', 'b', X'32')") << QStringLiteral("id -4");
+        // What a save leaves alone may be there.
+        QTest::addRow("an extra column that may stay empty")
+            << QStringLiteral("ALTER TABLE \"Memory\" ADD COLUMN \"note\" TEXT") << QString();
+        QTest::addRow("an extra required column with a default")
+            << QStringLiteral("ALTER TABLE \"Memory\" ADD COLUMN \"kept\" INTEGER NOT NULL DEFAULT 0") << QString();
+    }
+
+    // A store edited by another tool whose memory no save could write is refused as it opens, naming what is wrong,
+    // rather than failing every later save of the user's edits; the file stays as it was.
+    void aMemoryThatCannotBeWrittenIsRefusedAtOpen()
+    {
+        QFETCH(QString, change);
+        QFETCH(QString, found);
+        QTemporaryDir dir;
+        {
+            auto context = TestStore::open(dir.path());
+            context->insert(std::make_shared<Client>());
+            context->remember(set, QStringLiteral("a"), QByteArray("1"));
+            QVERIFY(context->save());
+        }
+        const QString path = QDir(dir.path()).filePath(ModelContext::storeFileName);
+        QCOMPARE(TestStore::sqlite(path, change), QString());
+        const QString schema
+            = TestStore::sqlite(path, QStringLiteral("SELECT group_concat(sql, ';') FROM sqlite_schema"));
+        if (found.isEmpty()) {
+            {
+                auto context = TestStore::open(dir.path());
+                QVERIFY(context);
+                context->remember(set, QStringLiteral("b"), QByteArray("2"));
+                context->insert(std::make_shared<Client>());
+                QVERIFY(context->save());
+            }
+            QCOMPARE(reopened(dir.path()), (StoreMemory::Set{{"a", "1"}, {"b", "2"}}));
+            return;
+        }
+        const auto opened = ModelContext::open(dir.path());
+        QVERIFY(!opened);
+        QCOMPARE(opened.error().code(), StoreError::Code::damaged);
+        QCOMPARE(opened.error().message(),
+            QStringLiteral("Le fichier de la bibliothèque est endommagé (\"Memory\" %1).").arg(found));
+        QCOMPARE(TestStore::sqlite(path, QStringLiteral("SELECT group_concat(sql, ';') FROM sqlite_schema")), schema);
+    }
+
+    // Rows are numbered after the largest one; past the largest number a row can hold, a new entry takes a free one
+    // instead of wrapping onto a number no store may hold.
+    void aNewEntryAfterTheLargestRowNumberTakesAFreeOne()
+    {
+        QTemporaryDir dir;
+        {
+            auto context = TestStore::open(dir.path());
+            context->remember(set, QStringLiteral("a"), QByteArray("1"));
+            QVERIFY(context->save());
+        }
+        const QString path = QDir(dir.path()).filePath(ModelContext::storeFileName);
+        QCOMPARE(TestStore::sqlite(path,
+                     QStringLiteral("UPDATE \"Memory\" SET \"id\" = 2; INSERT INTO \"Memory\" VALUES "
+                                    "(9223372036854775807, 'notes', 'z', X'39')")),
+            QString());
+        {
+            auto context = TestStore::open(dir.path());
+            QVERIFY(context);
+            context->remember(set, QStringLiteral("b"), QByteArray("2"));
+            context->remember(set, QStringLiteral("c"), QByteArray("3"));
+            context->remember(set, QStringLiteral("z"), QByteArray("10"));
+            QVERIFY(context->save());
+        }
+        QCOMPARE(reopened(dir.path()), (StoreMemory::Set{{"a", "1"}, {"b", "2"}, {"c", "3"}, {"z", "10"}}));
+        QCOMPARE(TestStore::sqlite(path, QStringLiteral("SELECT group_concat(\"id\", ' ') FROM \"Memory\"")),
+            QStringLiteral("1 2 3 9223372036854775807"));
+    }
+
     // An entry found twice in the file keeps its later value, and once forgotten does not come back.
     void anEntryFoundTwiceIsForgottenWhole()
     {

@@ -43,16 +43,16 @@ struct ImportFixture {
     {
         localFolder = FileStore::libraryFolder(root, FileStore::LibraryID::local());
         QDir().mkpath(localFolder);
-        local = TestStore::open(localFolder);
+        local = TestStore::open(localFolder, LibraryID::local());
         fillAccount();
         fillLocal();
         closeLocal();
     }
 
-    QString localFiles() const { return localFolder + QStringLiteral("/Files"); }
+    QString localFiles() const { return FileStore::filesFolder(localFolder); }
     ModelContext& accountContext() const { return *account->context; }
 
-    void openLocal() { local = TestStore::open(localFolder); }
+    void openLocal() { local = TestStore::open(localFolder, LibraryID::local()); }
     void closeLocal() { local.reset(); }
 
     Result<LocalImport::Summary, LocalImport::Error> runImport()

@@ -58,7 +58,7 @@ struct SyncSide {
 
     void open()
     {
-        library = std::make_unique<OpenLibrary>(TestStore::open(folder));
+        library = std::make_unique<OpenLibrary>(TestStore::open(folder, LibraryID::account(account)));
         context = &library->context();
         engine = std::make_unique<SyncEngine>(*library, account, APIClient(network, &settings, timeScale), &settings,
             [this]() -> QCoro::Task<std::optional<QString>> {
@@ -78,7 +78,7 @@ struct SyncSide {
     }
     void sync() { Await::done(engine->sync()); }
     SyncEngine::Status status() const { return engine->status(); }
-    QString files() const { return folder + QStringLiteral("/Files"); }
+    QString files() const { return FileStore::filesFolder(folder); }
     template <class T> std::shared_ptr<T> find(const QString& uuid) const
     {
         for (const auto& record : context->fetch<T>()) {

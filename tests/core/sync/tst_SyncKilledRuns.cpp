@@ -10,6 +10,7 @@
 #include "sync/SyncCoding.h"
 #include "sync/SyncEngine.h"
 #include "sync/SyncPayloads.h"
+#include "sync/SyncState.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -55,7 +56,7 @@ int syncDesk(const QString& desk)
 {
     const QStringList parts = desk.split(u'\n');
     Settings settings(settingsOf(parts.at(0)));
-    auto library = OpenLibrary::open(libraryOf(parts.at(0)));
+    auto library = OpenLibrary::open(libraryOf(parts.at(0)), LibraryID::account(parts.at(1).toLongLong()));
     if (!library)
         return 2;
     QNetworkAccessManager network;
@@ -220,6 +221,48 @@ private slots:
             const bool gone = !kept.contains(it.key());
             QCOMPARE(m_server->record(QStringLiteral("client"), it.key())->deleted, gone);
         }
+    }
+
+    void aKilledPullKeepsItsCursorWithItsRecords_data()
+    {
+        QTest::addColumn<int>("killAt");
+        // The program is killed while it waits for page killAt, every page before it saved.
+        for (int page : {1, 3})
+            QTest::addRow("waiting for page %d", page) << page;
+    }
+
+    // The cursor is saved with the page it covers: whenever the program is killed, the library holds exactly the
+    // records its cursor has passed, and the next run brings the rest.
+    void aKilledPullKeepsItsCursorWithItsRecords()
+    {
+        QFETCH(int, killAt);
+        constexpr int perPage = 4;
+        constexpr int pages = 4;
+        m_fixture.server.setPullPageSize(perPage);
+        const QString folder = desk(QStringLiteral("cursor-%1").arg(killAt));
+        makeDesk(folder);
+        const QStringList all = serverClients(perPage * pages).keys();
+        syncElsewhere(folder, "GET", killAt);
+
+        qint64 cursor = 0;
+        {
+            auto context = TestStore::open(libraryOf(folder));
+            cursor = SyncProgress(context.get()).cursor().value_or(0);
+        }
+        QStringList passed;
+        for (const QString& uuid : all) {
+            if (m_server->record(QStringLiteral("client"), uuid)->revision <= cursor)
+                passed.append(uuid);
+        }
+        QStringList held = clientsOf(folder);
+        held.sort();
+        QCOMPARE(held, passed);
+        QCOMPARE(held.size(), perPage * (killAt - 1));
+
+        QCOMPARE(syncHere(folder), SyncEngine::Status::idle());
+        held = clientsOf(folder);
+        held.sort();
+        QCOMPARE(held, all);
     }
 
     void aKilledPushForgetsNoAcceptedTombstone_data()

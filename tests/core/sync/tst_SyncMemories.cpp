@@ -1,10 +1,26 @@
 #include "SyncFixture.h"
 
+#include "library/Library.h"
 #include "sync/SyncChangedContents.h"
 
 #include <QJsonDocument>
 
 namespace {
+
+QStringList clientNames(const SyncSide& side)
+{
+    QStringList names;
+    for (const auto& client : side.context->fetch<Client>())
+        names.append(client->lastName());
+    names.sort();
+    return names;
+}
+
+// The desk's library folder replaced by the full backup's copy.
+bool putBack(const QString& backup, const QString& folder)
+{
+    return QDir(folder).removeRecursively() && QDir().rename(backup, folder);
+}
 
 QJsonObject clientPayload(const QString& uuid, const QString& name)
 {
@@ -64,6 +80,123 @@ private slots:
         QCOMPARE(kept.size(), 1);
         QCOMPARE(kept.find(uuid),
             std::optional(SyncChangedContent{QStringLiteral("/tmp/a.bin"), QStringLiteral("ab12"), 42, modified}));
+    }
+
+    void aLibraryPutBackOrEmptiedCatchesUp_data()
+    {
+        QTest::addColumn<bool>("emptied"); // else put back from a backup taken before the other desk's changes
+        QTest::addRow("put back from an earlier backup") << false;
+        QTest::addRow("emptied") << true;
+    }
+
+    // The library's cursor is kept with its records: one older than what the desk had pulled, or none at all, pulls
+    // what it lacks, the other desk's edits and deletions included, and keeps the change it made since.
+    void aLibraryPutBackOrEmptiedCatchesUp()
+    {
+        QFETCH(bool, emptied);
+        SyncServer s;
+        auto a = s.side();
+        auto b = s.side();
+        const auto un = a->client(QStringLiteral("Un"));
+        const auto zero = a->client(QStringLiteral("Zéro"));
+        QVERIFY(a->context->save());
+        a->sync();
+        b->sync();
+        QCOMPARE(clientNames(*b), (QStringList{QStringLiteral("Un"), QStringLiteral("Zéro")}));
+        QTemporaryDir backups;
+        const FileResult<QString> backup = FileStore::backup(
+            backups.path(), QDateTime::currentDateTime(), FileStore::prepareBackup(*b->context), b->folder);
+        QVERIFY(backup);
+
+        a->client(QStringLiteral("Deux"));
+        a->client(QStringLiteral("Trois"));
+        un->setLastName(QStringLiteral("Un bis"));
+        Library::remove(zero, *a->context);
+        QVERIFY(a->context->save());
+        a->sync();
+        b->sync();
+        const QStringList all{QStringLiteral("Deux"), QStringLiteral("Trois"), QStringLiteral("Un bis")};
+        QCOMPARE(clientNames(*b), all);
+
+        b->close();
+        if (emptied)
+            QVERIFY(QDir(b->folder).removeRecursively() && QDir().mkpath(b->folder));
+        else
+            QVERIFY(putBack(*backup, b->folder));
+        b->open();
+        b->client(QStringLiteral("Quatre"));
+        QVERIFY(b->context->save());
+        b->sync();
+        QCOMPARE(b->status(), SyncEngine::Status::idle());
+        QCOMPARE(clientNames(*b),
+            (QStringList{
+                QStringLiteral("Deux"), QStringLiteral("Quatre"), QStringLiteral("Trois"), QStringLiteral("Un bis")}));
+        a->sync();
+        QCOMPARE(b->state(), a->state());
+    }
+
+    void progressKeptInTheSettingsIsTakenOverOnce_data()
+    {
+        QTest::addColumn<bool>("holdsRecords");
+        QTest::addColumn<qint64>("ownCursor"); // 0: none
+        QTest::addColumn<qint64>("expected");
+        QTest::addRow("a library of records without a cursor takes it") << true << qint64(0) << qint64(40);
+        QTest::addRow("an empty library pulls from the start") << false << qint64(0) << qint64(0);
+        QTest::addRow("a library's own cursor stays") << true << qint64(12) << qint64(12);
+    }
+
+    // What an earlier version kept in the settings moves into the library at the first start when the library may
+    // take it, and leaves the settings in every case: a library put in its place later has only its own.
+    void progressKeptInTheSettingsIsTakenOverOnce()
+    {
+        QFETCH(bool, holdsRecords);
+        QFETCH(qint64, ownCursor);
+        QFETCH(qint64, expected);
+        SyncServer s;
+        auto side = s.side();
+        if (holdsRecords)
+            side->client(QStringLiteral("Dupont"));
+        if (ownCursor > 0)
+            SyncProgress(side->context).setCursor(ownCursor);
+        QVERIFY(side->context->save());
+        side->close();
+        const QDateTime last(QDate(2026, 5, 4), QTime(10, 20));
+        side->settings.setValue(SyncEngine::cursorKey(side->account), 40);
+        side->settings.setValue(SyncEngine::lastSyncKey(side->account), last);
+
+        side->open();
+        QVERIFY(!side->settings.contains(SyncEngine::cursorKey(side->account)));
+        QVERIFY(!side->settings.contains(SyncEngine::lastSyncKey(side->account)));
+        QCOMPARE(side->engine->cursor(), expected);
+        QCOMPARE(side->engine->lastSync(), expected == 40 ? std::optional(last) : std::nullopt);
+        side->close();
+        side->open();
+        QCOMPARE(side->engine->cursor(), expected);
+
+        // Emptied after the move: nothing in the settings hands it a cursor any more.
+        side->close();
+        QVERIFY(QDir(side->folder).removeRecursively() && QDir().mkpath(side->folder));
+        side->open();
+        side->client(QStringLiteral("Martin"));
+        QVERIFY(side->context->save());
+        side->close();
+        side->open();
+        QCOMPARE(side->engine->cursor(), 0);
+    }
+
+    // The end of the last complete run is the library's too: it comes back with the library, not with the settings.
+    void theLastSyncIsKeptInTheLibrary()
+    {
+        SyncServer s;
+        auto side = s.side();
+        QVERIFY(!side->engine->lastSync());
+        side->sync();
+        const std::optional<QDateTime> last = side->engine->lastSync();
+        QVERIFY(last);
+        QVERIFY(!side->settings.contains(SyncEngine::lastSyncKey(side->account)));
+        side->close();
+        side->open();
+        QCOMPARE(side->engine->lastSync()->toMSecsSinceEpoch(), last->toMSecsSinceEpoch());
     }
 
     // The deletions live in the library: a copy of it opened on another desk, with settings of its own, keeps them.

@@ -47,6 +47,7 @@ private slots:
     void engineEndsWhileAPushWaits();
     void hasMoreWithoutProgressFails();
     void unsentFollowsChangesAndRuns();
+    void savesOfItsLibraryAskForARun();
     void headAfterAFailedRun_data();
     void headAfterAFailedRun();
 };
@@ -209,7 +210,7 @@ void TestSyncProtocol::head()
 
     SyncServer s;
     auto a = s.side();
-    a->settings.setValue(SyncEngine::cursorKey(s.id), 7);
+    SyncProgress(a->context).setCursor(7);
     for (int i = 0; i < 7; ++i)
         s.account().putRecord(QStringLiteral("client"), UuidText::make(), {}, true);
     if (startsOffline) {
@@ -316,7 +317,7 @@ void TestSyncProtocol::hasMoreWithoutProgressFails()
 {
     SyncServer s;
     auto a = s.side();
-    a->settings.setValue(SyncEngine::cursorKey(s.id), 4);
+    SyncProgress(a->context).setCursor(4);
     s.server().inject("GET", push,
         Fault::answer(Reply::json(
             {{QStringLiteral("records"), QJsonArray{QJsonObject{{QStringLiteral("type"), QStringLiteral("client")}}}},
@@ -326,6 +327,21 @@ void TestSyncProtocol::hasMoreWithoutProgressFails()
     QCOMPARE(a->engine->cursor(), 4);
     a->sync();
     QCOMPARE(a->status(), SyncEngine::Status::idle());
+}
+
+// Once the engine has run, a save of its own library asks for the next run: what it saved goes up by itself.
+void TestSyncProtocol::savesOfItsLibraryAskForARun()
+{
+    SyncServer s;
+    auto a = s.side();
+    a->engine->setDebounceDelay(std::chrono::milliseconds(50));
+    a->sync();
+    QSignalSpy runs(a->engine.get(), &SyncEngine::runFinished);
+    const auto client = a->client(QStringLiteral("Enregistré"));
+    QVERIFY(a->context->save());
+    QVERIFY(until([&] { return runs.count() == 1 && !a->engine->isRunning(); }));
+    QVERIFY(s.account().record(QStringLiteral("client"), client->uuid()));
+    QVERIFY(!a->engine->hasUnsent());
 }
 
 void TestSyncProtocol::unsentFollowsChangesAndRuns()

@@ -38,7 +38,7 @@ struct ShellHarness {
     {
         const QString folder = FileStore::libraryFolder(h.root, id);
         QDir().mkpath(folder);
-        library = std::make_unique<OpenLibrary>(TestStore::open(folder));
+        library = std::make_unique<OpenLibrary>(TestStore::open(folder, id));
         context = &library->context();
         // As the scope that opens a library tells the branding.
         Branding::shared().setFolder(folder);
