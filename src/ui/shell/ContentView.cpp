@@ -19,6 +19,8 @@
 #include "jobs/JobDetailView.h"
 #include "jobs/JobsView.h"
 #include "kit/EmptyStateView.h"
+#include "kit/FocusAnnouncement.h"
+#include "kit/RecordListView.h"
 #include "kit/Theme.h"
 #include "links/AgendaSubscribeSheet.h"
 #include "links/IntakeSheet.h"
@@ -50,10 +52,14 @@
 #include "sync/PublicLinks.h"
 #include "sync/SyncEngine.h"
 
+#include <QListWidget>
 #include <QMessageBox>
 #include <QShowEvent>
 #include <QSplitter>
+#include <QTimer>
 #include <QVBoxLayout>
+
+#include <utility>
 
 ContentView::ContentView(const AppServices& environment, ModelContext* context, QWidget* parent)
     : QWidget(parent), m_environment(environment), m_context(context), m_navigator(new Navigator(this)),
@@ -133,6 +139,21 @@ void ContentView::showEvent(QShowEvent* event)
         window()->setWindowTitle(navigationTitle());
     if (m_updates && !event->spontaneous())
         m_updates->start();
+    if (!event->spontaneous())
+        takeKeyboardLeftBehind();
+}
+
+// The screen this one replaces (sign-in, the import offer) held the keyboard and went with it: the sidebar takes it,
+// on its current row, so that the arrows move at once and a screen reader hears where it is.
+void ContentView::takeKeyboardLeftBehind()
+{
+    const QWidget* holder = window()->focusWidget();
+    if (holder && holder->isVisible() && holder->window() == window())
+        return;
+    QListWidget* sections = m_sidebar->list();
+    sections->setFocus(Qt::OtherFocusReason);
+    if (sections->hasFocus())
+        FocusAnnouncement::item(sections, sections->currentIndex());
 }
 
 void ContentView::setSection(std::optional<AppSection> section)
@@ -351,6 +372,9 @@ void ContentView::followNavigator()
     setSection(requested);
     // Emptied, so that the next request for the same section is again a change.
     m_navigator->setSection(std::nullopt);
+    // After the new screen's queued show, which selects the record.
+    if (std::exchange(m_keyboardToOpened, false))
+        QTimer::singleShot(0, this, &ContentView::keyboardToOpenedRow);
 }
 
 void ContentView::onNotification(const QString& name)
@@ -392,11 +416,29 @@ void ContentView::createSampleClient()
 void ContentView::showSearch()
 {
     emit searchOpening();
+    m_keyboardToOpened = false;
     // Made afresh each time, so it always opens on an empty query.
     delete m_searchSheet;
     m_searchSheet = new SearchSheet(m_context, m_navigator, this);
     m_searchSheet->setAttribute(Qt::WA_DeleteOnClose);
+    connect(m_searchSheet, &QDialog::accepted, this, [this] { m_keyboardToOpened = true; });
     m_searchSheet->open();
+}
+
+// The keyboard was given back to where it was before the search, which the navigation may have just hidden or
+// replaced: it goes to the opened record's row instead, as when the user chooses the row in its list.
+void ContentView::keyboardToOpenedRow()
+{
+    if (!m_detail)
+        return;
+    for (RecordListView* list : m_detail->findChildren<RecordListView*>()) {
+        const QModelIndex row = list->currentIndex();
+        if (!list->isVisible() || !row.isValid() || !list->selectionModel()->isSelected(row))
+            continue;
+        list->setFocus(Qt::OtherFocusReason);
+        FocusAnnouncement::item(list, row);
+        return;
+    }
 }
 
 void ContentView::showBranding()

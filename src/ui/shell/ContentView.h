@@ -103,6 +103,8 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    void takeKeyboardLeftBehind();
+    void keyboardToOpenedRow();
     void followNavigator();
     void onNotification(const QString& name);
     void refreshDetail();
@@ -129,6 +131,7 @@ private:
     std::shared_ptr<Client> m_selectedClient;
     QPointer<ClientEditor> m_clientEditor;
     QPointer<SearchSheet> m_searchSheet;
+    bool m_keyboardToOpened = false;
     QPointer<SyncEngine> m_sync;
     QPointer<BrandingSettingsDialog> m_brandingSheet;
 
