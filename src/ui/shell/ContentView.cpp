@@ -20,7 +20,6 @@
 #include "jobs/JobsView.h"
 #include "kit/EmptyStateView.h"
 #include "kit/FocusAnnouncement.h"
-#include "kit/RecordListView.h"
 #include "kit/Theme.h"
 #include "links/AgendaSubscribeSheet.h"
 #include "links/IntakeSheet.h"
@@ -56,10 +55,7 @@
 #include <QMessageBox>
 #include <QShowEvent>
 #include <QSplitter>
-#include <QTimer>
 #include <QVBoxLayout>
-
-#include <utility>
 
 ContentView::ContentView(const AppServices& environment, ModelContext* context, QWidget* parent)
     : QWidget(parent), m_environment(environment), m_context(context), m_navigator(new Navigator(this)),
@@ -372,9 +368,6 @@ void ContentView::followNavigator()
     setSection(requested);
     // Emptied, so that the next request for the same section is again a change.
     m_navigator->setSection(std::nullopt);
-    // After the new screen's queued show, which selects the record.
-    if (std::exchange(m_keyboardToOpened, false))
-        QTimer::singleShot(0, this, &ContentView::keyboardToOpenedRow);
 }
 
 void ContentView::onNotification(const QString& name)
@@ -416,29 +409,11 @@ void ContentView::createSampleClient()
 void ContentView::showSearch()
 {
     emit searchOpening();
-    m_keyboardToOpened = false;
     // Made afresh each time, so it always opens on an empty query.
     delete m_searchSheet;
     m_searchSheet = new SearchSheet(m_context, m_navigator, this);
     m_searchSheet->setAttribute(Qt::WA_DeleteOnClose);
-    connect(m_searchSheet, &QDialog::accepted, this, [this] { m_keyboardToOpened = true; });
     m_searchSheet->open();
-}
-
-// The keyboard was given back to where it was before the search, which the navigation may have just hidden or
-// replaced: it goes to the opened record's row instead, as when the user chooses the row in its list.
-void ContentView::keyboardToOpenedRow()
-{
-    if (!m_detail)
-        return;
-    for (RecordListView* list : m_detail->findChildren<RecordListView*>()) {
-        const QModelIndex row = list->currentIndex();
-        if (!list->isVisible() || !row.isValid() || !list->selectionModel()->isSelected(row))
-            continue;
-        list->setFocus(Qt::OtherFocusReason);
-        FocusAnnouncement::item(list, row);
-        return;
-    }
 }
 
 void ContentView::showBranding()

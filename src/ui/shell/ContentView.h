@@ -104,7 +104,6 @@ protected:
 
 private:
     void takeKeyboardLeftBehind();
-    void keyboardToOpenedRow();
     void followNavigator();
     void onNotification(const QString& name);
     void refreshDetail();
@@ -131,7 +130,6 @@ private:
     std::shared_ptr<Client> m_selectedClient;
     QPointer<ClientEditor> m_clientEditor;
     QPointer<SearchSheet> m_searchSheet;
-    bool m_keyboardToOpened = false;
     QPointer<SyncEngine> m_sync;
     QPointer<BrandingSettingsDialog> m_brandingSheet;
 
