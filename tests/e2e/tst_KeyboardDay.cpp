@@ -1,19 +1,30 @@
 #include "Drive.h"
 #include "Keys.h"
+#include "ScreenReader.h"
 #include "TestStore.h"
 #include "Workshop.h"
 
 #include "account/AuthStore.h"
+#include "model/BillingDocument.h"
+#include "model/ModelContext.h"
+#include "queries/GlobalSearch.h"
+#include "shell/SearchSheet.h"
 
+#include <QAccessible>
 #include <QComboBox>
 #include <QDialog>
+#include <QDir>
 #include <QDirIterator>
+#include <QFileInfo>
 #include <QLabel>
+#include <QListView>
+#include <QListWidget>
 #include <QPlainTextEdit>
 
 // A workshop's day on the smallest laptop screen, with no window manager, lived with the keyboard alone: no mouse
 // event reaches the program. Every sheet met opens with the keyboard on its first field, gives it back to the window
-// that opened it when it closes, and no text box keeps a tab.
+// that opened it when it closes, and no text box keeps a tab. At each step the control that holds the keyboard is read
+// as a screen reader reads it, through Qt's accessibility interface: its role and name.
 class KeyboardDay : public QObject {
     Q_OBJECT
 
@@ -21,6 +32,7 @@ private slots:
     void initTestCase();
     void cleanupTestCase();
 
+    // The local library, entered from the sign-in screen; the keyboard is then on the sidebar's sections.
     void opensInTheLocalMode();
     // A client, typed in the sheet that Ctrl+N opens; a second one opened and left at once leaves nothing.
     void aClient();
@@ -28,11 +40,14 @@ private slots:
     // A job of that vehicle, typed in on its page, notes included.
     void aJob();
     void theBillingSettings();
-    // A quote from the job, validated, turned into an invoice, validated, and part of it paid.
+    // A quote from the job with a second line and a third left empty, validated, turned into an invoice, validated,
+    // and part of it paid.
     void aQuoteAnInvoiceAndAPayment();
     void anExpense();
+    // Each record of the day found again with the global search and opened, the keyboard back in the window.
+    void theSearch_data();
     void theSearch();
-    // No mouse event reached the program, and the store holds no tab.
+    // No mouse event reached the program, and the store holds what was typed: no tab, no empty line.
     void noMouseAndNoTab();
 
 private:
@@ -47,6 +62,11 @@ private:
     void typeNotes(const QString& box, const QString& text);
     // Goes to the section with the arrows of the sidebar and Return.
     bool openSection(const QString& section);
+    // The control that holds the keyboard as assistive technology reads it: its role (any role for NoRole) and name
+    // (any name when the one given is empty).
+    void hears(QAccessible::Role role, const QString& name);
+    // The current row of the list that holds the keyboard, as it is read: its name starts with the text.
+    void hearsRow(const QString& start);
 
     Computer m_computer;
     std::unique_ptr<Keys::MouseWatch> m_mouse;
@@ -58,6 +78,12 @@ const QString firstName = QStringLiteral("Julien");
 const QString lastName = QStringLiteral("Lambert");
 const QString company = QStringLiteral("Lambert Motorsport SRL");
 const QString plate = QStringLiteral("1-ABC-234");
+const QString secondLine = QStringLiteral("Diagnostic OBD");
+
+QString year()
+{
+    return QString::number(QDate::currentDate().year());
+}
 
 QString storeFile()
 {
@@ -101,6 +127,27 @@ void KeyboardDay::cleanupTestCase()
     m_mouse.reset();
 }
 
+void KeyboardDay::hears(QAccessible::Role role, const QString& name)
+{
+    QWidget* focused = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((focused = Keys::focused()), Drive::patience);
+    const ScreenReader::Read now = ScreenReader::read(focused);
+    if (role != QAccessible::NoRole)
+        QCOMPARE(now.role, role);
+    if (name.isEmpty())
+        QVERIFY2(!now.name.trimmed().isEmpty(), focused->metaObject()->className());
+    else
+        QCOMPARE(now.name, name);
+}
+
+void KeyboardDay::hearsRow(const QString& start)
+{
+    QTRY_VERIFY(!ScreenReader::currentRow(Keys::focused()).name.isEmpty());
+    const ScreenReader::Read row = ScreenReader::currentRow(Keys::focused());
+    QCOMPARE(row.role, QAccessible::ListItem);
+    QVERIFY2(row.name.startsWith(start), qPrintable(row.name + QStringLiteral(" instead of ") + start));
+}
+
 QDialog* KeyboardDay::sheetOpenedOn(const QString& field)
 {
     QDialog* sheet = Keys::waitForDialog();
@@ -126,6 +173,7 @@ void KeyboardDay::keyboardBackOn(const QWidget* window, const QWidget* widget)
     QCOMPARE(QApplication::activeWindow(), window);
     if (widget)
         QTRY_VERIFY(Keys::isOn(widget));
+    hears(QAccessible::NoRole, {});
 }
 
 void KeyboardDay::leave(QDialog* sheet, Qt::Key key, const QWidget* window, const QWidget* widget)
@@ -156,9 +204,19 @@ bool KeyboardDay::openSection(const QString& section)
 
 void KeyboardDay::opensInTheLocalMode()
 {
-    QVERIFY(Keys::press(QStringLiteral("Utiliser en mode local, sans compte")));
+    const QString local = QStringLiteral("Utiliser en mode local, sans compte");
+    QVERIFY(Keys::tabTo(local));
+    hears(QAccessible::Button, local);
+    Keys::press(Qt::Key_Space);
     QTRY_COMPARE_WITH_TIMEOUT(m_computer.auth().phase(), AuthStore::Phase::local, Drive::patience);
     QVERIFY(Drive::viewShowing(QStringLiteral("Clients")));
+
+    // The keyboard is on the sections, on the current one, and the arrows move in them at once.
+    hears(QAccessible::List, QStringLiteral("Sections"));
+    hearsRow(QStringLiteral("Tableau de bord"));
+    Keys::press(Qt::Key_Down);
+    hearsRow(QStringLiteral("Clients"));
+    QCOMPARE(Keys::focused(), Drive::find(QStringLiteral("Sections")));
 }
 
 void KeyboardDay::aClient()
@@ -177,11 +235,13 @@ void KeyboardDay::aClient()
     QDialog* sheet = sheetOpenedOn(QStringLiteral("Prénom"));
     QVERIFY(sheet);
     QVERIFY(sheet != left || left->isVisible());
+    hears(QAccessible::EditableText, QStringLiteral("Prénom"));
     Keys::typeOver(firstName);
     QVERIFY(Keys::fill(QStringLiteral("Nom"), lastName, sheet));
     QVERIFY(Keys::fill(QStringLiteral("E-mail"), QStringLiteral("julien@lambert-motorsport.be"), sheet));
     QVERIFY(Keys::fill(QStringLiteral("Ville"), QStringLiteral("Namur"), sheet));
     QVERIFY(Keys::fill(QStringLiteral("Société"), company, sheet));
+    hears(QAccessible::EditableText, QStringLiteral("Société"));
     typeNotes(QStringLiteral("Notes"), QStringLiteral("Client fidèle"));
     // Return in a field confirms the sheet.
     QVERIFY(Keys::tabTo(QStringLiteral("Ville")));
@@ -189,7 +249,9 @@ void KeyboardDay::aClient()
     QVERIFY(Drive::find<QLabel>(company));
 
     // The client's editor, opened again from the client's page, and left with Escape: the client stays.
-    QVERIFY(Keys::press(QStringLiteral("Modifier")));
+    QVERIFY(Keys::tabTo(QStringLiteral("Modifier")));
+    hears(QAccessible::Button, QStringLiteral("Modifier"));
+    Keys::press(Qt::Key_Space);
     QWidget* edit = Keys::focused();
     QDialog* editor = sheetOpenedOn(QStringLiteral("Prénom"));
     QVERIFY(editor);
@@ -200,12 +262,16 @@ void KeyboardDay::aClient()
 void KeyboardDay::aVehicle()
 {
     QWidget* window = m_computer.window();
-    QVERIFY(Keys::press(QStringLiteral("Ajouter un véhicule")));
+    QVERIFY(Keys::tabTo(QStringLiteral("Ajouter un véhicule")));
+    hears(QAccessible::Button, QStringLiteral("Ajouter un véhicule"));
+    Keys::press(Qt::Key_Space);
     QDialog* sheet = sheetOpenedOn(QStringLiteral("Marque"));
     QVERIFY(sheet);
+    hears(QAccessible::EditableText, QStringLiteral("Marque"));
     Keys::typeOver(QStringLiteral("Volkswagen"));
     QVERIFY(Keys::fill(QStringLiteral("Modèle"), QStringLiteral("Golf"), sheet));
     QVERIFY(Keys::fill(QStringLiteral("Plaque"), plate, sheet));
+    hears(QAccessible::EditableText, QStringLiteral("Plaque"));
     QVERIFY(
         Keys::fill(QStringLiteral("Calculateur moteur (ex. Bosch EDC17C64)"), QStringLiteral("Bosch EDC17C64"), sheet));
     typeNotes(QStringLiteral("Notes"), QStringLiteral("Jantes 18 pouces"));
@@ -216,10 +282,13 @@ void KeyboardDay::aVehicle()
 
 void KeyboardDay::aJob()
 {
-    QVERIFY(Keys::press(QStringLiteral("Nouvelle reprogrammation")));
+    QVERIFY(Keys::tabTo(QStringLiteral("Nouvelle reprogrammation")));
+    hears(QAccessible::Button, QStringLiteral("Nouvelle reprogrammation"));
+    Keys::press(Qt::Key_Space);
     QWidget* price = Drive::field(QStringLiteral("PRIX"));
     QVERIFY(price);
     QVERIFY(Keys::tabTo(price));
+    hears(QAccessible::EditableText, {});
     Keys::typeOver(QStringLiteral("450"));
     typeNotes(QStringLiteral("Notes de travail"), QStringLiteral("Stage 1, EGR conservée"));
 }
@@ -282,6 +351,33 @@ void KeyboardDay::aQuoteAnInvoiceAndAPayment()
     Keys::press(Qt::Key_Return);
     QCoreApplication::processEvents();
     QCOMPARE(QApplication::activeModalWidget(), sheet);
+
+    // A second line: the keyboard goes into the new line's description at once, and is heard there.
+    QVERIFY(Keys::tabTo(QStringLiteral("Ajouter une ligne")));
+    hears(QAccessible::Button, QStringLiteral("Ajouter une ligne"));
+    Keys::press(Qt::Key_Space);
+    hears(QAccessible::EditableText, QStringLiteral("Description"));
+    QVERIFY(qobject_cast<QPlainTextEdit*>(Keys::focused()));
+    Keys::typeOver(secondLine);
+    QVERIFY(Keys::tabTo(QStringLiteral("PU HTVA")));
+    hears(QAccessible::EditableText, QStringLiteral("PU HTVA"));
+    Keys::typeOver(QStringLiteral("50"));
+    // A third one left as it came: the numbered documents will not hold it.
+    QVERIFY(Keys::press(QStringLiteral("Ajouter une ligne")));
+    hears(QAccessible::EditableText, QStringLiteral("Description"));
+    // The lines are one stop of Tab as a whole, on the line being edited; the arrows choose the line.
+    auto* lines = qobject_cast<QListView*>(Keys::tabTo([](QWidget* widget) {
+        return widget == Keys::focused() && qobject_cast<QListView*>(widget)
+            && widget->accessibleName() == QStringLiteral("Lignes");
+    }));
+    QVERIFY(lines);
+    hears(QAccessible::List, QStringLiteral("Lignes"));
+    QCOMPARE(lines->currentIndex().row(), 2);
+    Keys::press(Qt::Key_Up);
+    hearsRow(secondLine);
+    Keys::press(Qt::Key_Tab);
+    hears(QAccessible::EditableText, QStringLiteral("Description"));
+    QCOMPARE(static_cast<QPlainTextEdit*>(Keys::focused())->toPlainText(), secondLine);
     typeNotes(QStringLiteral("Remarques imprimées"), QStringLiteral("Garantie 2 ans."));
     typeNotes(QStringLiteral("Note interne (non imprimée)"), QStringLiteral("Client pressé"));
 
@@ -314,20 +410,67 @@ void KeyboardDay::anExpense()
     QVERIFY(Keys::press(QStringLiteral("Ajouter une dépense")));
     QDialog* sheet = sheetOpenedOn(QStringLiteral("Date"));
     QVERIFY(sheet);
+    hears(QAccessible::NoRole, QStringLiteral("Date"));
     QVERIFY(Keys::fill(QStringLiteral("ex. Alientech, Total, Amazon…"), QStringLiteral("Alientech"), sheet));
+    hears(QAccessible::EditableText, {});
     QVERIFY(Keys::fill(QStringLiteral("Base HTVA"), QStringLiteral("100"), sheet));
     leave(sheet, Qt::Key_Return, window);
     QVERIFY(!Drive::paintedRow(QStringLiteral("Alientech")).isEmpty());
 }
 
+void KeyboardDay::theSearch_data()
+{
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<QString>("query");
+    QTest::addColumn<RecordType>("type");
+    QTest::addColumn<QString>("row");
+
+    const QString invoice = QStringLiteral("F%1-0001").arg(year());
+    const QString quote = QStringLiteral("D%1-0001").arg(year());
+    // From inside the billing section too, and from another section than the record's.
+    QTest::newRow("the invoice, from the billing")
+        << "Facturation" << invoice << RecordType::billingDocument << invoice;
+    QTest::newRow("the quote") << "" << quote << RecordType::billingDocument << quote;
+    QTest::newRow("the client") << "" << lastName << RecordType::client << lastName;
+    QTest::newRow("the vehicle") << "Comptabilité" << plate << RecordType::vehicle << "Golf";
+    QTest::newRow("the job") << "" << plate << RecordType::job << "Golf";
+}
+
 void KeyboardDay::theSearch()
 {
+    QFETCH(QString, from);
+    QFETCH(QString, query);
+    QFETCH(RecordType, type);
+    QFETCH(QString, row);
     QWidget* window = m_computer.window();
+    if (!from.isEmpty())
+        QVERIFY(openSection(from));
+
     Keys::press(Qt::Key_K, Qt::ControlModifier);
-    QDialog* sheet = sheetOpenedOn(QStringLiteral("Nom, plaque, VIN, n° de facture, fournisseur…"));
+    QDialog* opened = sheetOpenedOn(QStringLiteral("Nom, plaque, VIN, n° de facture, fournisseur…"));
+    auto* sheet = qobject_cast<SearchSheet*>(opened);
     QVERIFY(sheet);
-    Keys::typeOver(lastName);
-    leave(sheet, Qt::Key_Escape, window);
+    hears(QAccessible::EditableText, QStringLiteral("Rechercher"));
+    Keys::typeOver(query);
+    QTRY_VERIFY_WITH_TIMEOUT(sheet->complete() && !sheet->hits().isEmpty(), Drive::patience);
+    const QList<GlobalSearch::Hit> hits = sheet->hits();
+    const auto wanted = std::find_if(hits.begin(), hits.end(),
+        [type, &row](const GlobalSearch::Hit& hit) { return hit.record->type() == type && hit.title.contains(row); });
+    QVERIFY(wanted != hits.end());
+    // Down to the hit and back up to it: each hit chosen is heard, while the keyboard stays in the field.
+    const int index = int(wanted - hits.begin());
+    for (int step = 0; step <= index; ++step)
+        Keys::press(Qt::Key_Down);
+    Keys::press(Qt::Key_Up);
+    QCOMPARE(sheet->selected(), index);
+    QCOMPARE(Keys::focused(), sheet->field());
+    const ScreenReader::Read chosen = ScreenReader::row(sheet->rows(), index);
+    QCOMPARE(chosen.name, wanted->title);
+    QVERIFY(chosen.selected);
+
+    Keys::press(Qt::Key_Return);
+    QTRY_VERIFY(!sheet->isVisible());
+    keyboardBackOn(window);
 }
 
 void KeyboardDay::noMouseAndNoTab()
@@ -338,6 +481,23 @@ void KeyboardDay::noMouseAndNoTab()
     QVERIFY(!store.isEmpty());
     QCOMPARE(TestStore::sqlite(store, QStringLiteral("SELECT count(*) FROM Client")), QStringLiteral("1"));
     QCOMPARE(rowsWithATab(store), 0);
+    QCOMPARE(
+        TestStore::sqlite(store, QStringLiteral("SELECT firstName || '|' || lastName || '|' || company FROM Client")),
+        firstName + u'|' + lastName + u'|' + company);
+
+    // The quote and its invoice hold the job's line and the one typed; the line left empty is on neither.
+    const auto context = TestStore::open(QFileInfo(store).absolutePath());
+    QVERIFY(context);
+    const auto documents = context->fetch<BillingDocument>();
+    QCOMPARE(documents.size(), 2);
+    for (const auto& document : documents) {
+        QVERIFY(document->number());
+        const QList<DocumentLine> lines = document->lines();
+        QCOMPARE(lines.size(), 2);
+        QCOMPARE(lines.at(0).unitCents, 40000);
+        QCOMPARE(lines.at(1).description, secondLine);
+        QCOMPARE(lines.at(1).unitCents, 5000);
+    }
 }
 
 int main(int argc, char** argv)

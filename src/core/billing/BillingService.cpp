@@ -42,6 +42,26 @@ void linkTo(BillingDocument& draft, const BillingDocument& source)
 
 // ---- The checks
 
+// A line left as "Ajouter une ligne" made it, or emptied again: nothing to read and nothing to pay. It never reaches
+// a numbered document.
+bool isBlank(const DocumentLine& line)
+{
+    return line.description.trimmed().isEmpty() && line.netCents() == 0;
+}
+
+bool hasContent(const BillingDocument& document)
+{
+    const QList<DocumentLine> lines = document.lines();
+    return std::any_of(lines.begin(), lines.end(), [](const DocumentLine& line) { return !isBlank(line); });
+}
+
+void dropBlankLines(BillingDocument& document)
+{
+    QList<DocumentLine> lines = document.lines();
+    if (lines.removeIf(isBlank) > 0)
+        document.setLines(lines);
+}
+
 // The checks of the document's own content, the credit note's invoice included: what must hold both before the
 // number is asked for and once it has arrived. Gives the invoice a credit note credits.
 Result<std::shared_ptr<BillingDocument>, BillingError> checkContent(
@@ -50,7 +70,7 @@ Result<std::shared_ptr<BillingDocument>, BillingError> checkContent(
     using Code = BillingError::Code;
     if (document.number())
         return BillingError::of(Code::notDraft);
-    if (document.lines().isEmpty())
+    if (!hasContent(document))
         return BillingError::of(Code::noLines);
     const qint64 total = grossCents(document);
     if (total == 0)
@@ -117,6 +137,7 @@ std::optional<qint64> drawLocalCounter(BillingSettings& settings, const QString&
 ValidationResult issue(BillingDocument& document, const std::shared_ptr<BillingDocument>& credited,
     const BillingSettings& settings, const Series& series, qint64 counter, ModelContext& context)
 {
+    dropBlankLines(document);
     document.setCounter(counter);
     document.setPeriod(series.period);
     document.setNumber(Numbering::format(series.pattern, counter, series.issueDate));

@@ -173,8 +173,11 @@ void DocumentLinesSection::addLine()
     if (!m_context)
         return;
     QList<DocumentLine> lines = m_document->lines();
-    lines.append(DocumentLineRules::emptyLine(*currentSettings(*m_context)));
+    const DocumentLine added = DocumentLineRules::emptyLine(*currentSettings(*m_context));
+    lines.append(added);
     m_document->setLines(lines);
+    // The keyboard follows the new line: a space typed next goes into it, not to the button again.
+    m_view->editRow(m_view->linesModel()->rowOf(added.id), DocumentLinesView::Cell::description);
 }
 
 void DocumentLinesSection::refreshJobMenu(bool shown)

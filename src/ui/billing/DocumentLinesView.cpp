@@ -96,8 +96,10 @@ DocumentLinesView::DocumentLinesView(std::shared_ptr<BillingDocument> document, 
     setUniformItemSizes(false);
     setSelectionMode(QAbstractItemView::NoSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
-    // Clicked rows hand the keyboard to their fields; the view itself is never reached by Tab.
-    setFocusPolicy(Qt::ClickFocus);
+    // Tab stops on the list as a whole, on the line being edited: a screen reader hears the list and that line, the
+    // arrows choose the line the entry fields edit, and Tab goes on into them. Clicked rows hand the keyboard to
+    // their fields.
+    setFocusPolicy(Qt::StrongFocus);
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -551,6 +553,21 @@ bool DocumentLinesView::viewportEvent(QEvent* event)
         return true;
     }
     return QListView::viewportEvent(event);
+}
+
+void DocumentLinesView::focusInEvent(QFocusEvent* event)
+{
+    const int row = m_editable && m_editor ? std::max(m_editedRow, 0) : std::max(currentIndex().row(), 0);
+    if (row < m_model->rowCount() && currentIndex().row() != row)
+        selectionModel()->setCurrentIndex(m_model->index(row), QItemSelectionModel::NoUpdate);
+    QListView::focusInEvent(event);
+}
+
+void DocumentLinesView::currentChanged(const QModelIndex& current, const QModelIndex& previous)
+{
+    QListView::currentChanged(current, previous);
+    if (hasFocus() && current.isValid())
+        editRow(current.row());
 }
 
 bool DocumentLinesView::focusNextPrevChild(bool next)

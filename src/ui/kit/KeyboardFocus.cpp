@@ -1,5 +1,7 @@
 #include "KeyboardFocus.h"
 
+#include "kit/FocusAnnouncement.h"
+
 #include <QApplication>
 #include <QDialog>
 #include <QHash>
@@ -43,6 +45,10 @@ protected:
             if (auto* dialog = qobject_cast<QDialog*>(watched); dialog && dialog->isWindow())
                 closed(dialog);
             break;
+        case QEvent::WindowActivate:
+            if (const QPointer<QWidget> opener = m_returning.take(watched))
+                giveBack(opener);
+            break;
         default:
             break;
         }
@@ -64,15 +70,33 @@ private:
         const QPointer<QWidget> opener = m_openers.take(dialog);
         if (!opener || !opener->isVisible())
             return;
+        QWidget* window = opener->window();
         QWidget* active = QApplication::activeWindow();
-        if (active && active != dialog)
+        if (active && active != dialog && active != window)
             return;
-        opener->window()->activateWindow();
-        if (opener->isEnabled() && opener->focusPolicy() != Qt::NoFocus)
+        if (active == window) {
+            giveBack(opener);
+            return;
+        }
+        // A window manager activates the window at its own pace; the keyboard goes back once it has.
+        m_returning.insert(window, opener);
+        window->activateWindow();
+    }
+
+    // Qt announces a new focus widget, not the one the window kept while the dialog was open: a screen reader would
+    // stay silent until another window opened and closed.
+    static void giveBack(QWidget* opener)
+    {
+        if (!opener->isVisible() || !opener->isEnabled() || opener->focusPolicy() == Qt::NoFocus)
+            return;
+        if (!opener->hasFocus())
             opener->setFocus(Qt::ActiveWindowFocusReason);
+        if (opener->hasFocus())
+            FocusAnnouncement::widget(QApplication::focusWidget());
     }
 
     QHash<QObject*, QPointer<QWidget>> m_openers;
+    QHash<QObject*, QPointer<QWidget>> m_returning;
 };
 
 } // namespace

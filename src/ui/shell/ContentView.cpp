@@ -19,6 +19,7 @@
 #include "jobs/JobDetailView.h"
 #include "jobs/JobsView.h"
 #include "kit/EmptyStateView.h"
+#include "kit/FocusAnnouncement.h"
 #include "kit/Theme.h"
 #include "links/AgendaSubscribeSheet.h"
 #include "links/IntakeSheet.h"
@@ -50,6 +51,7 @@
 #include "sync/PublicLinks.h"
 #include "sync/SyncEngine.h"
 
+#include <QListWidget>
 #include <QMessageBox>
 #include <QShowEvent>
 #include <QSplitter>
@@ -133,6 +135,21 @@ void ContentView::showEvent(QShowEvent* event)
         window()->setWindowTitle(navigationTitle());
     if (m_updates && !event->spontaneous())
         m_updates->start();
+    if (!event->spontaneous())
+        takeKeyboardLeftBehind();
+}
+
+// The screen this one replaces (sign-in, the import offer) held the keyboard and went with it: the sidebar takes it,
+// on its current row, so that the arrows move at once and a screen reader hears where it is.
+void ContentView::takeKeyboardLeftBehind()
+{
+    const QWidget* holder = window()->focusWidget();
+    if (holder && holder->isVisible() && holder->window() == window())
+        return;
+    QListWidget* sections = m_sidebar->list();
+    sections->setFocus(Qt::OtherFocusReason);
+    if (sections->hasFocus())
+        FocusAnnouncement::item(sections, sections->currentIndex());
 }
 
 void ContentView::setSection(std::optional<AppSection> section)

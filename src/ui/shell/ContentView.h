@@ -103,6 +103,7 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    void takeKeyboardLeftBehind();
     void followNavigator();
     void onNotification(const QString& name);
     void refreshDetail();

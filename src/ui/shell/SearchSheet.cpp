@@ -1,6 +1,7 @@
 #include "SearchSheet.h"
 
 #include "environment/Navigator.h"
+#include "kit/FocusAnnouncement.h"
 #include "kit/Fonts.h"
 #include "kit/Icons.h"
 #include "kit/KitLabel.h"
@@ -250,8 +251,11 @@ bool SearchSheet::eventFilter(QObject* watched, QEvent* event)
     if (watched == m_field && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Down || key == Qt::Key_Up) {
-            if (!m_hits.isEmpty())
+            if (!m_hits.isEmpty()) {
                 select(GlobalSearch::moveSelection(m_selected, key == Qt::Key_Down ? 1 : -1, m_hits.size()));
+                // The keyboard stays in the field: the hit Return would open is heard as it is chosen.
+                FocusAnnouncement::item(m_rows, m_rows->indexFromItem(m_rows->selectedItems().value(0)));
+            }
             return true;
         }
     }

@@ -57,6 +57,12 @@ private slots:
         row("no lines, no buyer, no seller")
             << Build([](BillingFixture& f) { return f.draft(DocumentKind::invoice, {}, nullptr); })
             << BillingError::of(Code::noLines);
+        row("only lines left blank, no buyer") << Build([](BillingFixture& f) {
+            DocumentLine spaces;
+            spaces.description = QStringLiteral(" \n ");
+            spaces.quantity = 3;
+            return f.draft(DocumentKind::invoice, {DocumentLine(), spaces}, nullptr);
+        }) << BillingError::of(Code::noLines);
         row("lines that cancel out") << Build([](BillingFixture& f) {
             return f.draft(DocumentKind::invoice, {BillingFixture::line(1000), BillingFixture::line(-1000)}, nullptr);
         }) << BillingError::of(Code::zeroTotal);
@@ -180,6 +186,50 @@ private slots:
         QCOMPARE(document->status(), DocumentStatus::issued);
         if (buyer)
             QCOMPARE(document->buyer(), buyer);
+    }
+
+    // A line with neither text nor amount is dropped from the numbered document, in the store too; a line with
+    // either stays, blank-looking or not.
+    void blankLinesAreDropped_data()
+    {
+        QTest::addColumn<QList<DocumentLine>>("lines");
+        QTest::addColumn<QStringList>("kept");
+        auto line = [](const char* description, qint64 unitCents, double quantity = 1) {
+            DocumentLine made = BillingFixture::line(unitCents, 21, quantity);
+            made.description = QString::fromUtf8(description);
+            return made;
+        };
+        QTest::newRow("two untouched lines after the work")
+            << QList{line("Reprogrammation", 40000), line("", 0), line("", 0)} << QStringList{"Reprogrammation"};
+        QTest::newRow("blank lines between, order kept") << QList{line("", 0), line("Stage 1", 40000), line("  ", 0, 4),
+            line("Banc", 5000)} << QStringList{"Stage 1", "Banc"};
+        QTest::newRow("a price without text, a text without price") << QList{line("", 12000),
+            line("Diagnostic offert", 0), line("", 0)} << QStringList{"", "Diagnostic offert"};
+    }
+
+    void blankLinesAreDropped()
+    {
+        QFETCH(QList<DocumentLine>, lines);
+        QFETCH(QStringList, kept);
+        BillingFixture f;
+        auto quote = f.readyDraft(DocumentKind::quote);
+        quote->setLines(lines);
+        const qint64 gross = grossCents(*quote);
+
+        QCOMPARE(failureOf(validateLocally(f, quote)), QStringLiteral("(validée)"));
+        QVERIFY(quote->number());
+        QCOMPARE(grossCents(*quote), gross);
+        const QString uuid = quote->uuid();
+        quote.reset();
+        f.context.reset();
+        f.context = TestStore::open(f.folder);
+        const auto stored = BillingService::find(uuid, *f.context);
+        QVERIFY(stored);
+        QVERIFY(stored->number());
+        QStringList descriptions;
+        for (const DocumentLine& line : stored->lines())
+            descriptions << line.description;
+        QCOMPARE(descriptions, kept);
     }
 
     void localCounters_data()

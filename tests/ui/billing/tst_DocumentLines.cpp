@@ -1,5 +1,6 @@
 #include "../kit/AmountTyping.h"
 #include "EditorHarness.h"
+#include "ScreenReader.h"
 
 #include "billing/DocumentLineRow.h"
 #include "billing/DocumentLineRules.h"
@@ -21,6 +22,7 @@
 #include <QLineEdit>
 #include <QPixmapCache>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QSignalSpy>
 
 #include <algorithm>
@@ -425,6 +427,74 @@ private slots:
         QCOMPARE(list->editedRow(), 0);
         QCOMPARE(QApplication::focusWidget(), editor->unitPrice()->lineEdit());
         QCOMPARE(editor->unitPrice()->lineEdit()->text(), QStringLiteral("10,00"));
+    }
+
+    // "Ajouter une ligne" puts the keyboard in the new line's description, heard there: what is typed next goes into
+    // the line, a space included, and presses the button no more.
+    void anAddedLineTakesTheKeyboard()
+    {
+        EditorHarness h;
+        auto draft = h.f->draft(DocumentKind::quote, manyLines(2), h.f->client());
+        DocumentDetailView& view = h.open(draft);
+        DocumentLinesSection* lines = view.linesSection();
+        auto* add = view.findChild<QPushButton*>(QStringLiteral("addLine"));
+        QVERIFY(add);
+        focus(add);
+
+        QTest::keyClick(add, Qt::Key_Space);
+        QCOMPARE(lines->lineCount(), 3);
+        QCOMPARE(lines->view()->editedRow(), 2);
+        QCOMPARE(QApplication::focusWidget(), lines->editor()->description());
+        const ScreenReader::Read read = ScreenReader::read(QApplication::focusWidget());
+        QCOMPARE(read.role, QAccessible::EditableText);
+        QCOMPARE(read.name, QStringLiteral("Description"));
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Banc de puissance"));
+        QCOMPARE(lines->lineCount(), 3);
+        QTRY_COMPARE(draft->lines().at(2).description, QStringLiteral("Banc de puissance"));
+        QCOMPARE(draft->lines().at(0).description, QStringLiteral("Ligne 1"));
+    }
+
+    // Tab stops on the list of lines as a whole, on the line being edited; the arrows choose the line, heard as they
+    // go, and Tab goes on into the chosen line's fields.
+    void theLinesAreOneStop()
+    {
+        EditorHarness h;
+        auto draft = h.f->draft(DocumentKind::invoice, manyLines(3), h.f->client());
+        DocumentDetailView& view = h.open(draft);
+        DocumentLinesView* list = view.linesSection()->view();
+        DocumentLineRow* editor = view.linesSection()->editor();
+        auto* add = view.findChild<QPushButton*>(QStringLiteral("addLine"));
+        focus(add);
+
+        QTest::keyClick(add, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), list);
+        QAccessibleInterface* read = QAccessible::queryAccessibleInterface(list);
+        QCOMPARE(read->role(), QAccessible::List);
+        QCOMPARE(read->text(QAccessible::Name), QStringLiteral("Lignes"));
+        QCOMPARE(list->currentIndex().row(), 0);
+        for (const int row : {1, 2}) {
+            QTest::keyClick(list, Qt::Key_Down);
+            QCOMPARE(list->editedRow(), row);
+            QVERIFY(read->focusChild());
+            QCOMPARE(read->focusChild()->role(), QAccessible::ListItem);
+            const QString name = read->focusChild()->text(QAccessible::Name);
+            QVERIFY2(name.startsWith(QStringLiteral("Ligne %1, ").arg(row + 1)), qPrintable(name));
+        }
+        QTest::keyClick(list, Qt::Key_Up);
+        QCOMPARE(list->editedRow(), 1);
+        QTest::keyClick(list, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), editor->description());
+        QCOMPARE(editor->description()->toPlainText(), QStringLiteral("Ligne 2"));
+        // Back to the list from the first line's first field, on the line left.
+        list->editRow(0, Cell::description);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+        QCOMPARE(QApplication::focusWidget(), list);
+        QCOMPARE(list->currentIndex().row(), 0);
+        // Going through the lines changed none of them.
+        QStringList descriptions;
+        for (const DocumentLine& line : draft->lines())
+            descriptions << line.description;
+        QCOMPARE(descriptions, QStringList({"Ligne 1", "Ligne 2", "Ligne 3"}));
     }
 
     // Each column's title stands over its cells, whole, in a wide editor and in one as narrow as beside the billing

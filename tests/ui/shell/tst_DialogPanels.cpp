@@ -1,12 +1,20 @@
-#include "environment/DialogPanels.h"
+#include "ScreenReader.h"
 
+#include "environment/DialogPanels.h"
+#include "kit/KeyboardFocus.h"
+
+#include <QApplication>
 #include <QCoroTask>
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QVBoxLayout>
 #include <QWidget>
 
 #include <optional>
@@ -131,6 +139,58 @@ private slots:
         QVERIFY(!QCoro::waitFor(panels.save(save)));
 
         QCOMPARE(openedIn, QStringList({documents, chosen.path(), chosen.path()}));
+    }
+
+    // A file chosen with the keyboard alone (its path typed in the panel, then Return), or the panel left with
+    // Escape: the keyboard comes back to the button that opened it, read there as that button.
+    void theKeyboardComesBackToTheOpener_data()
+    {
+        QTest::addColumn<bool>("confirm");
+        QTest::newRow("path typed, Return") << true;
+        QTest::newRow("Escape") << false;
+    }
+    void theKeyboardComesBackToTheOpener()
+    {
+        QFETCH(bool, confirm);
+        KeyboardFocus::install(*qApp);
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("origine.bin"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("ECU");
+        file.close();
+
+        QWidget window;
+        auto* column = new QVBoxLayout(&window);
+        column->addWidget(new QPushButton(QStringLiteral("Retirer")));
+        auto* opener = new QPushButton(QStringLiteral("Ajouter"));
+        column->addWidget(opener);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        opener->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(opener->hasFocus());
+
+        DialogPanels panels(&window);
+        QTimer::singleShot(0, &window, [&window, path, confirm] {
+            auto* panel = window.findChild<QFileDialog*>(DialogPanels::panelObjectName);
+            QVERIFY(panel);
+            QTRY_VERIFY(QApplication::focusWidget() && QApplication::focusWidget()->window() == panel);
+            QWidget* typing = QApplication::focusWidget();
+            if (confirm) {
+                QTest::keyClicks(typing, path);
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            } else {
+                QTest::keyClick(typing, Qt::Key_Escape);
+            }
+        });
+        Panels::OpenRequest request;
+        request.confirmLabel = QStringLiteral("Ajouter");
+        const QStringList chosen = QCoro::waitFor(panels.open(request));
+        QCOMPARE(chosen, confirm ? QStringList{path} : QStringList());
+        QTRY_COMPARE(QApplication::focusWidget(), opener);
+        const ScreenReader::Read read = ScreenReader::read(QApplication::focusWidget());
+        QCOMPARE(read.role, QAccessible::Button);
+        QCOMPARE(read.name, QStringLiteral("Ajouter"));
     }
 
     void typesMatchExtensionsAsideCase()

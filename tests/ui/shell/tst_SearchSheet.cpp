@@ -1,3 +1,4 @@
+#include "ScreenReader.h"
 #include "ShellHarness.h"
 
 #include "environment/Navigator.h"
@@ -120,6 +121,29 @@ private slots:
         QCOMPARE(rows->child(2)->text(QAccessible::Description), QStringLiteral("Anne Dubois, Véhicule"));
         QCOMPARE(rows->child(1)->text(QAccessible::Name), QStringLiteral("Denis Durand"));
         QCOMPARE(rows->child(1)->text(QAccessible::Description), QStringLiteral("Client"));
+    }
+
+    // Up and Down choose a hit while the keyboard stays in the field; the hit chosen, the one Return opens, is read
+    // as the selected row.
+    void theChosenHitIsRead()
+    {
+        Search t;
+        SearchSheet* sheet = t.open();
+        QVERIFY(sheet);
+        QTest::keyClicks(sheet->field(), QStringLiteral("du"));
+        QCOMPARE(sheet->hits().size(), 3);
+
+        const QList<QPair<Qt::Key, QString>> steps{{Qt::Key_Down, "Denis Durand"}, {Qt::Key_Up, "Anne Dubois"},
+            {Qt::Key_Up, "Volkswagen Golf · 1-ABC-234"}, {Qt::Key_Down, "Anne Dubois"}};
+        for (const auto& [key, heard] : steps) {
+            QTest::keyClick(sheet->field(), key);
+            const ScreenReader::Read read = ScreenReader::row(sheet->rows(), sheet->selected());
+            QCOMPARE(read.role, QAccessible::ListItem);
+            QCOMPARE(read.name, heard);
+            QVERIFY(read.selected);
+            QCOMPARE(sheet->hits().at(sheet->selected()).title, heard);
+            QCOMPARE(sheet->focusWidget(), sheet->field());
+        }
     }
 
     // Nothing found says so; Return then does nothing and the panel stays; Escape closes it.
