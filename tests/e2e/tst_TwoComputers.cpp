@@ -3,9 +3,9 @@
 #include "FakeServer.h"
 #include "IssuedInvoice.h"
 #include "LateBytes.h"
+#include "PutBack.h"
 #include "RefusedTransfers.h"
 #include "SlowServer.h"
-#include "PutBack.h"
 #include "Workshop.h"
 
 #include "account/APIClient.h"

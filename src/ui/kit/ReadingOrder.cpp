@@ -57,7 +57,9 @@ QList<QWidget*> stops(QWidget* window)
     QList<QWidget*> ordered;
     for (auto start = all.begin(); start != all.end();) {
         const int middle = start->place.center().y();
-        auto end = std::find_if(start, all.end(), [middle](const Stop& stop) { return stop.place.top() > middle; });
+        // A line always holds its first control, also one of no height, whose middle lies above its top.
+        auto end = std::find_if(
+            std::next(start), all.end(), [middle](const Stop& stop) { return stop.place.top() > middle; });
         std::stable_sort(start, end, [](const Stop& a, const Stop& b) { return a.place.left() < b.place.left(); });
         for (auto stop = start; stop != end; ++stop)
             ordered.append(stop->widget);

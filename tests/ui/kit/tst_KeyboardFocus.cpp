@@ -1,5 +1,6 @@
 #include "kit/AppStyle.h"
 #include "kit/Fonts.h"
+#include "kit/ReadingOrder.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -94,6 +95,22 @@ private slots:
         QTRY_VERIFY(before->hasFocus());
         QTest::keyClick(before, Qt::Key_Tab);
         QTRY_COMPARE(QApplication::focusWidget(), inside);
+    }
+
+    // A control squeezed to no height still takes its place in the reading order, and the order is found at all.
+    void aControlOfNoHeightIsStillAStop()
+    {
+        QWidget window;
+        auto* first = new QLineEdit(&window);
+        first->setGeometry(10, 10, 100, 20);
+        auto* flat = new QLineEdit(&window);
+        flat->setGeometry(10, 40, 100, 0);
+        auto* last = new QLineEdit(&window);
+        last->setGeometry(10, 60, 100, 20);
+        window.resize(200, 100);
+        window.show();
+        QCOMPARE(ReadingOrder::stops(&window), (QList<QWidget*>{first, flat, last}));
+        QCOMPARE(ReadingOrder::next(&window, flat, true), last);
     }
 
     // However a dialog closes, the keyboard goes back to the window and the field that had it when the dialog
