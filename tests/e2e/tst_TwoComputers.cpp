@@ -577,7 +577,7 @@ private slots:
 
     void aLibraryPutBackFromItsBackupCatchesUp()
     {
-        serveAccounts(QStringList(accountsInOrder) << PutBack::email);
+        serveAccounts(accountsInOrder + retryAccounts + QStringList{slowAccount, PutBack::email});
         PutBack::onRestoringDesk(*m_server, *m_server->accountByEmail(PutBack::email));
     }
 
