@@ -164,9 +164,11 @@ void TestSyncProtocol::noTokenChangesNothing()
 {
     SyncServer s;
     auto a = s.side();
-    s.server().inject("GET", push, Fault::drop(), 2);
+    // The network layer sends a cut request again by itself a varying number of times: every pull is cut.
+    s.server().inject("GET", push, Fault::drop(), -1);
     a->sync();
     QCOMPARE(a->status(), SyncEngine::Status::offline());
+    s.server().clearFaults();
     a->token.clear();
     s.server().clearLog();
     a->sync();
@@ -214,12 +216,13 @@ void TestSyncProtocol::head()
     for (int i = 0; i < 7; ++i)
         s.account().putRecord(QStringLiteral("client"), UuidText::make(), {}, true);
     if (startsOffline) {
-        s.server().inject("GET", push, Fault::drop(), 2);
+        s.server().inject("GET", push, Fault::drop(), -1);
         a->sync();
         QCOMPARE(a->status(), SyncEngine::Status::offline());
+        s.server().clearFaults();
     }
     if (status == 0)
-        s.server().inject("GET", headPath, Fault::drop(), 2);
+        s.server().inject("GET", headPath, Fault::drop(), -1);
     else
         s.server().inject("GET", headPath, Fault::status(status, body));
     s.server().clearLog();

@@ -174,10 +174,13 @@ void TestSyncRow::rowFollowsTheStatus()
     s.shell.h.f.server.releaseHeld();
     QTRY_VERIFY(s.row()->isEnabled());
 
-    s.shell.h.f.server.inject("GET", QStringLiteral("/api/app/sync"), FakeServer::Fault::drop(), 2);
+    // Every pull is cut while the row is read: the network layer sends a cut request again by itself, a varying
+    // number of times.
+    s.shell.h.f.server.inject("GET", QStringLiteral("/api/app/sync"), FakeServer::Fault::drop(), -1);
     s.engine().sync();
     QTRY_COMPARE(s.row()->titleText(), QStringLiteral("Hors ligne"));
     QCOMPARE(s.row()->subtitleText(), QStringLiteral("Reprise automatique à la reconnexion"));
+    s.shell.h.f.server.clearFaults();
 
     s.shell.h.f.server.inject("GET", QStringLiteral("/api/app/sync"),
         FakeServer::Fault::status(500, R"({"error":"Maintenance <b>en cours</b>."})"));
