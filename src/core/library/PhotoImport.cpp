@@ -21,14 +21,14 @@ namespace PhotoImport {
 namespace {
 
 // Each conversion holds a decoded photo of up to 2560 pixels and its encoder: two at once keep the memory bounded.
+// The pool ends with the program, its threads joined.
 QThreadPool& importPool()
 {
-    static QThreadPool* pool = [] {
-        auto* made = new QThreadPool;
-        made->setMaxThreadCount(2);
-        return made;
-    }();
-    return *pool;
+    struct Pool : QThreadPool {
+        Pool() { setMaxThreadCount(2); }
+    };
+    static Pool pool;
+    return pool;
 }
 
 // The raw size that fits within limit on its longer side; the reader scales before it applies the orientation, and

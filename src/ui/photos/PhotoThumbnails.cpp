@@ -4,6 +4,7 @@
 #include "library/PhotoImport.h"
 #include "model/TuneFile.h"
 #include "photos/PhotoTile.h"
+#include "platform/Processors.h"
 
 #include <QCache>
 #include <QFileInfo>
@@ -27,15 +28,14 @@ QString keyOf(const QString& sha256)
     return sha256 + QLatin1Char(':') + QString::number(PhotoImport::tileSize);
 }
 
-// Leaves a core to the interface thread and the import.
+// Leaves a core to the interface thread and the import. The pool ends with the program, its threads joined.
 QThreadPool& decodePool()
 {
-    static QThreadPool* pool = [] {
-        auto* made = new QThreadPool;
-        made->setMaxThreadCount(std::clamp(QThread::idealThreadCount() - 1, 1, 3));
-        return made;
-    }();
-    return *pool;
+    struct Pool : QThreadPool {
+        Pool() { setMaxThreadCount(std::clamp(Processors::usable() - 1, 1, 3)); }
+    };
+    static Pool pool;
+    return pool;
 }
 
 } // namespace
