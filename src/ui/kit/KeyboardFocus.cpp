@@ -153,9 +153,24 @@ private:
     // stay silent until another window opened and closed.
     void giveBack(const Place& opener)
     {
-        QWidget* target = opener.leftToCaller ? nullptr : opener.target();
-        if (!target)
+        if (opener.leftToCaller)
             return;
+        if (takesKeyboard(opener.widget)) {
+            giveTo(opener.widget);
+            return;
+        }
+        // Looked for once the closing is over: what was around the opener may be going with the dialog.
+        QTimer::singleShot(0, this, [this, opener] {
+            QWidget* window = opener.window();
+            if (window && QApplication::activeWindow() == window) {
+                if (QWidget* target = opener.target())
+                    giveTo(target);
+            }
+        });
+    }
+
+    void giveTo(QWidget* target)
+    {
         place(target);
         // What closing the dialog does may still remove the widget (a button replaced by the file it added).
         stopWatching();
