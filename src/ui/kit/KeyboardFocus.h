@@ -9,7 +9,8 @@ class QDialog;
 // - When a dialog closes, the keyboard goes back to the window and the widget that had it when the dialog opened.
 //   A window manager would activate that window again; without one nothing would, and keys would do nothing.
 //   A widget gone or hidden meanwhile, or removed by what closing the dialog did (the button replaced by the file
-//   it added), is replaced by the first control of the nearest part still shown around its place.
+//   it added), is replaced by the first control of the nearest part still shown around its place. A popup the
+//   dialog left open (a typed file name's completions) closes with it.
 namespace KeyboardFocus {
 
 // Applies the behaviour to every widget of the application; installing it again changes nothing.

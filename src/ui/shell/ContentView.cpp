@@ -20,7 +20,6 @@
 #include "jobs/JobsView.h"
 #include "kit/EmptyStateView.h"
 #include "kit/FocusAnnouncement.h"
-#include "kit/KeyboardFocus.h"
 #include "kit/ReadingOrder.h"
 #include "kit/RecordListView.h"
 #include "kit/Theme.h"
