@@ -38,7 +38,7 @@ void Computer::start()
     AppAssembly::Edges edges;
     edges.network = &network;
     edges.secrets = &secrets;
-    edges.panels = &panels;
+    edges.panels = filePanels ? nullptr : &panels;
     edges.workspace = &workspace;
     edges.openUrl = [this](const QUrl& url) { opened.append(url); };
     m_assembly = std::make_unique<AppAssembly>(*qobject_cast<QApplication*>(qApp), edges);

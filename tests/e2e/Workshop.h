@@ -38,6 +38,8 @@ public:
     bool running() const { return bool(m_assembly); }
 
     FakePanels panels;
+    // The program's own file panels, as main has them, instead of the answered ones: a person chooses in them.
+    bool filePanels = false;
     FakeWorkspace workspace;
     MemorySecretStore secrets;
     QNetworkAccessManager network;

@@ -6,20 +6,26 @@
 
 #include "account/AuthStore.h"
 #include "model/BillingDocument.h"
+#include "model/Job.h"
 #include "model/ModelContext.h"
+#include "model/TuneFile.h"
+#include "model/Vehicle.h"
 #include "queries/GlobalSearch.h"
 #include "shell/SearchSheet.h"
 
 #include <QAccessible>
 #include <QComboBox>
+#include <QCryptographicHash>
 #include <QDialog>
 #include <QDir>
 #include <QDirIterator>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
 #include <QListView>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QPointer>
 
 // A workshop's day on the smallest laptop screen, with no window manager, lived with the keyboard alone: no mouse
 // event reaches the program. Every sheet met opens with the keyboard on its first field, gives it back to the window
@@ -39,6 +45,9 @@ private slots:
     void aVehicle();
     // A job of that vehicle, typed in on its page, notes included.
     void aJob();
+    // Its stock file, chosen in the program's file panel by typing its path: the keyboard stays in the stock zone,
+    // on the file's row.
+    void theStockFile();
     void theBillingSettings();
     // A quote from the job with a second line and a third left empty, validated, turned into an invoice, validated,
     // and part of it paid.
@@ -65,8 +74,8 @@ private:
     // The control that holds the keyboard as assistive technology reads it: its role (any role for NoRole) and name
     // (any name when the one given is empty).
     void hears(QAccessible::Role role, const QString& name);
-    // The current row of the list that holds the keyboard, as it is read: its name starts with the text.
-    void hearsRow(const QString& start);
+    // The current row of the list that holds the keyboard, as it is read: its name holds the text.
+    void hearsRow(const QString& text);
 
     Computer m_computer;
     std::unique_ptr<Keys::MouseWatch> m_mouse;
@@ -79,6 +88,8 @@ const QString lastName = QStringLiteral("Lambert");
 const QString company = QStringLiteral("Lambert Motorsport SRL");
 const QString plate = QStringLiteral("1-ABC-234");
 const QString secondLine = QStringLiteral("Diagnostic OBD");
+const QString stockName = QStringLiteral("golf-edc17-stock.bin");
+const QByteArray stockBytes = QByteArrayLiteral("EDC17C64\x00\x01\x02 lecture brute");
 
 QString year()
 {
@@ -118,6 +129,7 @@ int rowsWithATab(const QString& store)
 
 void KeyboardDay::initTestCase()
 {
+    m_computer.filePanels = true;
     m_computer.start();
     m_mouse = std::make_unique<Keys::MouseWatch>();
 }
@@ -140,12 +152,14 @@ void KeyboardDay::hears(QAccessible::Role role, const QString& name)
         QCOMPARE(now.name, name);
 }
 
-void KeyboardDay::hearsRow(const QString& start)
+void KeyboardDay::hearsRow(const QString& text)
 {
-    QTRY_VERIFY(!ScreenReader::currentRow(Keys::focused()).name.isEmpty());
+    // The keyboard may still be on its way to the row, as when an opened record's section comes on screen.
+    (void)QTest::qWaitFor(
+        [&text] { return ScreenReader::currentRow(Keys::focused()).name.contains(text); }, Drive::patience);
     const ScreenReader::Read row = ScreenReader::currentRow(Keys::focused());
     QCOMPARE(row.role, QAccessible::ListItem);
-    QVERIFY2(row.name.startsWith(start), qPrintable(row.name + QStringLiteral(" instead of ") + start));
+    QVERIFY2(row.name.contains(text), qPrintable(row.name + QStringLiteral(" instead of ") + text));
 }
 
 QDialog* KeyboardDay::sheetOpenedOn(const QString& field)
@@ -293,6 +307,35 @@ void KeyboardDay::aJob()
     typeNotes(QStringLiteral("Notes de travail"), QStringLiteral("Stage 1, EGR conservée"));
 }
 
+void KeyboardDay::theStockFile()
+{
+    QWidget* window = m_computer.window();
+    const QString path = QDir(Workshop::desk()).filePath(stockName);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(stockBytes);
+    file.close();
+
+    const QString adding = QStringLiteral("Ajouter le fichier d'origine");
+    QWidget* opener = Keys::tabTo(adding);
+    QVERIFY(opener);
+    hears(QAccessible::Button, adding);
+    QWidget* zone = opener->parentWidget();
+    while (zone && zone->objectName() != QStringLiteral("fileZone"))
+        zone = zone->parentWidget();
+    QVERIFY(zone);
+    Keys::press(Qt::Key_Space);
+    const QPointer<QDialog> panel = Keys::waitForDialog();
+    QVERIFY(qobject_cast<QFileDialog*>(panel.data()));
+    hears(QAccessible::EditableText, {});
+    Keys::typeOver(path);
+    Keys::press(Qt::Key_Return);
+    QTRY_VERIFY(!panel || !panel->isVisible());
+    QVERIFY(Drive::find(stockName, zone));
+    keyboardBackOn(window);
+    QVERIFY2(Keys::isOn(zone), qPrintable(Drive::shownTexts(Keys::focused()).join(u'/')));
+}
+
 void KeyboardDay::theBillingSettings()
 {
     QWidget* window = m_computer.window();
@@ -424,16 +467,23 @@ void KeyboardDay::theSearch_data()
     QTest::addColumn<QString>("query");
     QTest::addColumn<RecordType>("type");
     QTest::addColumn<QString>("row");
+    QTest::addColumn<QString>("heard");
 
     const QString invoice = QStringLiteral("F%1-0001").arg(year());
     const QString quote = QStringLiteral("D%1-0001").arg(year());
-    // From inside the billing section too, and from another section than the record's.
+    // From inside the billing section too, and from another section than the record's. The keyboard ends on the
+    // opened record's row, read with the text given.
     QTest::newRow("the invoice, from the billing")
-        << "Facturation" << invoice << RecordType::billingDocument << invoice;
-    QTest::newRow("the quote") << "" << quote << RecordType::billingDocument << quote;
-    QTest::newRow("the client") << "" << lastName << RecordType::client << lastName;
-    QTest::newRow("the vehicle") << "Comptabilité" << plate << RecordType::vehicle << "Golf";
-    QTest::newRow("the job") << "" << plate << RecordType::job << "Golf";
+        << "Facturation" << invoice << RecordType::billingDocument << invoice << invoice;
+    QTest::newRow("the quote") << "" << quote << RecordType::billingDocument << quote << quote;
+    QTest::newRow("the client") << "" << lastName << RecordType::client << lastName << firstName;
+    QTest::newRow("the vehicle") << "Comptabilité" << plate << RecordType::vehicle << "Golf"
+                                 << "Volkswagen Golf";
+    QTest::newRow("the job") << "" << plate << RecordType::job << "Golf"
+                             << "Volkswagen Golf";
+    QTest::newRow("the expense, from the clients")
+        << "Clients" << QStringLiteral("Alientech") << RecordType::expense << "Alientech"
+        << "Alientech";
 }
 
 void KeyboardDay::theSearch()
@@ -442,6 +492,7 @@ void KeyboardDay::theSearch()
     QFETCH(QString, query);
     QFETCH(RecordType, type);
     QFETCH(QString, row);
+    QFETCH(QString, heard);
     QWidget* window = m_computer.window();
     if (!from.isEmpty())
         QVERIFY(openSection(from));
@@ -470,7 +521,16 @@ void KeyboardDay::theSearch()
 
     Keys::press(Qt::Key_Return);
     QTRY_VERIFY(!sheet->isVisible());
+    // A record opened in a sheet of its own has the keyboard there; left, it goes to the record's row.
+    if (type == RecordType::expense) {
+        QDialog* form = sheetOpenedOn(QStringLiteral("Date"));
+        QVERIFY(form);
+        leave(form, Qt::Key_Escape, window);
+    }
     keyboardBackOn(window);
+    hearsRow(heard);
+    hears(QAccessible::List, {});
+    QVERIFY(Keys::focused() != Drive::find(QStringLiteral("Sections")));
 }
 
 void KeyboardDay::noMouseAndNoTab()
@@ -498,6 +558,17 @@ void KeyboardDay::noMouseAndNoTab()
         QCOMPARE(lines.at(1).description, secondLine);
         QCOMPARE(lines.at(1).unitCents, 5000);
     }
+
+    // The job's stock file, as its bytes were on the desk.
+    const auto files = context->fetch<TuneFile>();
+    QCOMPARE(files.size(), 1);
+    const auto& stock = files.constFirst();
+    QCOMPARE(stock->kind(), FileKind::original);
+    QCOMPARE(stock->originalName(), stockName);
+    QCOMPARE(
+        stock->sha256(), QString::fromLatin1(QCryptographicHash::hash(stockBytes, QCryptographicHash::Sha256).toHex()));
+    QVERIFY(stock->job());
+    QCOMPARE(stock->job()->vehicle()->plate(), plate);
 }
 
 int main(int argc, char** argv)

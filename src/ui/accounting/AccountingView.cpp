@@ -196,6 +196,12 @@ void AccountingView::takeNavigatorExpense()
     setTab(Tab::expenses);
     if (const QDateTime& date = expense->date(); date.isValid() && !m_period.contains(date))
         setPeriod(AccountingPeriod::containing(m_period.kind, date));
+    // The keyboard waits on the expense's row for the form to close, as when the row itself opened it.
+    if (const QModelIndex row = m_expenseModel ? m_expenseModel->indexOf(expense.get()) : QModelIndex();
+        row.isValid()) {
+        m_expenseList->setCurrentIndex(row);
+        m_expenseList->setFocus(Qt::OtherFocusReason);
+    }
     setEditing(expense);
 }
 

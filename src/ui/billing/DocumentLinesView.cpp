@@ -561,6 +561,28 @@ void DocumentLinesView::focusInEvent(QFocusEvent* event)
     if (row < m_model->rowCount() && currentIndex().row() != row)
         selectionModel()->setCurrentIndex(m_model->index(row), QItemSelectionModel::NoUpdate);
     QListView::focusInEvent(event);
+    viewport()->update(visualRect(currentIndex()));
+}
+
+void DocumentLinesView::focusOutEvent(QFocusEvent* event)
+{
+    QListView::focusOutEvent(event);
+    viewport()->update(visualRect(currentIndex()));
+}
+
+// The list is a stop of Tab as a whole, and its rows are painted rather than made of controls that would show the
+// keyboard: with the keyboard on the list, the line it chooses is outlined as a drop area with the keyboard is.
+void DocumentLinesView::paintEvent(QPaintEvent* event)
+{
+    QListView::paintEvent(event);
+    const QModelIndex current = currentIndex();
+    if (!hasFocus() || !current.isValid())
+        return;
+    QPainter painter(viewport());
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(Theme::accent(), 2));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRoundedRect(QRectF(visualRect(current)).adjusted(1, 1, -1, -1), 6, 6);
 }
 
 void DocumentLinesView::currentChanged(const QModelIndex& current, const QModelIndex& previous)

@@ -12,10 +12,10 @@ namespace ReadingOrder {
 
 namespace {
 
-bool isStop(const QWidget* widget, const QWidget* window)
+bool isStop(const QWidget* widget, const QWidget* within)
 {
-    return widget->window() == window && !widget->focusProxy() && (widget->focusPolicy() & Qt::TabFocus) == Qt::TabFocus
-        && widget->isEnabled() && widget->isVisibleTo(window);
+    return widget->window() == within->window() && !widget->focusProxy()
+        && (widget->focusPolicy() & Qt::TabFocus) == Qt::TabFocus && widget->isEnabled() && widget->isVisibleTo(within);
 }
 
 // Where the widget lies on its window's pages: a page inside a scroll area counts from the area's top, however far
@@ -40,16 +40,16 @@ bool isButton(const QWidget* widget)
 
 } // namespace
 
-QList<QWidget*> stops(QWidget* window)
+QList<QWidget*> stops(QWidget* within)
 {
     struct Stop {
         QWidget* widget;
         QRect place;
     };
     std::vector<Stop> all;
-    for (QWidget* widget : window->findChildren<QWidget*>()) {
-        if (isStop(widget, window))
-            all.push_back({widget, place(widget, window)});
+    for (QWidget* widget : within->findChildren<QWidget*>()) {
+        if (isStop(widget, within))
+            all.push_back({widget, place(widget, within)});
     }
     std::stable_sort(
         all.begin(), all.end(), [](const Stop& a, const Stop& b) { return a.place.top() < b.place.top(); });

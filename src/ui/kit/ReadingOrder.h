@@ -9,8 +9,8 @@ class QWidget;
 // scrolled, so the order does not change as the page moves.
 namespace ReadingOrder {
 
-// The visible, enabled controls of the window that take the focus by Tab, in reading order.
-QList<QWidget*> stops(QWidget* window);
+// The visible, enabled controls of the window (or of a part of it) that take the focus by Tab, in reading order.
+QList<QWidget*> stops(QWidget* within);
 
 // The stop after (or before) the one that holds the keyboard, going round at the ends; null when the window has no
 // stop or when the keyboard is on none of them.

@@ -20,6 +20,8 @@
 #include "jobs/JobsView.h"
 #include "kit/EmptyStateView.h"
 #include "kit/FocusAnnouncement.h"
+#include "kit/ReadingOrder.h"
+#include "kit/RecordListView.h"
 #include "kit/Theme.h"
 #include "links/AgendaSubscribeSheet.h"
 #include "links/IntakeSheet.h"
@@ -51,11 +53,15 @@
 #include "sync/PublicLinks.h"
 #include "sync/SyncEngine.h"
 
+#include <QApplication>
 #include <QListWidget>
 #include <QMessageBox>
 #include <QShowEvent>
 #include <QSplitter>
+#include <QTimer>
 #include <QVBoxLayout>
+
+#include <utility>
 
 ContentView::ContentView(const AppServices& environment, ModelContext* context, QWidget* parent)
     : QWidget(parent), m_environment(environment), m_context(context), m_navigator(new Navigator(this)),
@@ -368,6 +374,9 @@ void ContentView::followNavigator()
     setSection(requested);
     // Emptied, so that the next request for the same section is again a change.
     m_navigator->setSection(std::nullopt);
+    // After the new screen's queued show, which selects the record.
+    if (std::exchange(m_keyboardToOpened, false))
+        QTimer::singleShot(0, this, &ContentView::keyboardToOpenedRecord);
 }
 
 void ContentView::onNotification(const QString& name)
@@ -413,7 +422,32 @@ void ContentView::showSearch()
     delete m_searchSheet;
     m_searchSheet = new SearchSheet(m_context, m_navigator, this);
     m_searchSheet->setAttribute(Qt::WA_DeleteOnClose);
+    m_keyboardToOpened = false;
+    connect(m_searchSheet, &QDialog::accepted, this, [this] { m_keyboardToOpened = true; });
     m_searchSheet->open();
+}
+
+// The search leaves the keyboard to the record it opened: its row takes it, as when the user chooses the row in its
+// list. A record opened in a sheet of its own (an expense) has it there; with neither, the screen's first control.
+void ContentView::keyboardToOpenedRecord()
+{
+    if (!m_detail || QApplication::activeModalWidget())
+        return;
+    for (RecordListView* list : m_detail->findChildren<RecordListView*>()) {
+        const QModelIndex row = list->currentIndex();
+        if (!list->isVisible() || !row.isValid() || !list->selectionModel()->isSelected(row))
+            continue;
+        list->setFocus(Qt::OtherFocusReason);
+        FocusAnnouncement::item(list, row);
+        return;
+    }
+    const QWidget* holder = window()->focusWidget();
+    if (holder && holder->isVisible())
+        return;
+    if (QWidget* first = ReadingOrder::stops(m_detail).value(0)) {
+        first->setFocus(Qt::OtherFocusReason);
+        FocusAnnouncement::widget(first);
+    }
 }
 
 void ContentView::showBranding()

@@ -104,6 +104,7 @@ protected:
 
 private:
     void takeKeyboardLeftBehind();
+    void keyboardToOpenedRecord();
     void followNavigator();
     void onNotification(const QString& name);
     void refreshDetail();
@@ -130,6 +131,7 @@ private:
     std::shared_ptr<Client> m_selectedClient;
     QPointer<ClientEditor> m_clientEditor;
     QPointer<SearchSheet> m_searchSheet;
+    bool m_keyboardToOpened = false;
     QPointer<SyncEngine> m_sync;
     QPointer<BrandingSettingsDialog> m_brandingSheet;
 

@@ -4,6 +4,7 @@
 #include "kit/FocusAnnouncement.h"
 #include "kit/Fonts.h"
 #include "kit/Icons.h"
+#include "kit/KeyboardFocus.h"
 #include "kit/KitLabel.h"
 #include "kit/ScreenFit.h"
 #include "kit/Theme.h"
@@ -266,6 +267,9 @@ void SearchSheet::openHit(int index)
 {
     const GlobalSearch::Hit hit = m_hits.at(index);
     QPointer<Navigator> navigator = m_navigator;
+    // The opened record takes the keyboard, not the control that opened the search, which the record's section may
+    // hide or replace.
+    KeyboardFocus::placedByCaller(*this);
     accept();
     if (!navigator)
         return;

@@ -14,6 +14,7 @@
 #include "kit/FieldNote.h"
 #include "kit/Fonts.h"
 #include "kit/QuantityField.h"
+#include "kit/Theme.h"
 #include "model/DocumentTotals.h"
 
 #include <QApplication>
@@ -26,6 +27,7 @@
 #include <QSignalSpy>
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace {
 
@@ -46,6 +48,20 @@ void focus(QWidget* widget)
 {
     widget->setFocus(Qt::MouseFocusReason);
     QTRY_VERIFY(widget->hasFocus());
+}
+
+// How much of the row's left edge, inside its rounded corners, is drawn in the accent colour, from 0 to 1.
+double accentEdge(const QImage& painted, const QRect& row)
+{
+    const QColor accent = Theme::accent();
+    int marked = 0;
+    int seen = 0;
+    for (int y = row.top() + 8; y <= row.bottom() - 8; ++y, ++seen) {
+        const QColor pixel = painted.pixelColor(row.left() + 1, y);
+        marked += std::abs(pixel.red() - accent.red()) < 40 && std::abs(pixel.green() - accent.green()) < 40
+            && std::abs(pixel.blue() - accent.blue()) < 40;
+    }
+    return seen ? double(marked) / seen : 0;
 }
 
 // The rows the model reported as changed, in order.
@@ -495,6 +511,41 @@ private slots:
         for (const DocumentLine& line : draft->lines())
             descriptions << line.description;
         QCOMPARE(descriptions, QStringList({"Ligne 1", "Ligne 2", "Ligne 3"}));
+    }
+
+    // The list with the keyboard shows it: the line the arrows choose is outlined in the accent, and only while the
+    // keyboard is on the list, in a draft and in a numbered document.
+    void theListWithTheKeyboardIsMarked_data()
+    {
+        QTest::addColumn<bool>("numbered");
+        QTest::newRow("draft") << false;
+        QTest::newRow("numbered") << true;
+    }
+    void theListWithTheKeyboardIsMarked()
+    {
+        QFETCH(bool, numbered);
+        EditorHarness h;
+        auto draft = h.f->draft(DocumentKind::invoice, manyLines(3), h.f->client());
+        DocumentDetailView& view = h.open(draft);
+        if (numbered)
+            draft->setNumber(QStringLiteral("F2026-0011"));
+        DocumentLinesView* list = view.linesSection()->view();
+        const auto row = [list](int index) { return list->visualRect(list->model()->index(index, 0)); };
+        QTRY_VERIFY(!row(0).isEmpty());
+
+        focus(list);
+        QCOMPARE(list->currentIndex().row(), 0);
+        QImage painted = list->viewport()->grab().toImage();
+        QVERIFY(accentEdge(painted, row(0)) > 0.8);
+        QVERIFY(accentEdge(painted, row(1)) < 0.2);
+        QTest::keyClick(list, Qt::Key_Down);
+        painted = list->viewport()->grab().toImage();
+        QVERIFY(accentEdge(painted, row(0)) < 0.2);
+        QVERIFY(accentEdge(painted, row(1)) > 0.8);
+
+        list->clearFocus();
+        QTRY_VERIFY(!list->hasFocus());
+        QVERIFY(accentEdge(list->viewport()->grab().toImage(), row(1)) < 0.2);
     }
 
     // Each column's title stands over its cells, whole, in a wide editor and in one as narrow as beside the billing

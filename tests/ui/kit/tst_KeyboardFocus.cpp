@@ -1,12 +1,16 @@
 #include "kit/AppStyle.h"
 #include "kit/Fonts.h"
+#include "kit/KeyboardFocus.h"
 #include "kit/ReadingOrder.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QCompleter>
 #include <QDialog>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QTest>
 #include <QTextEdit>
@@ -28,6 +32,28 @@ QString textOf(const QWidget* box)
     if (const auto* plain = qobject_cast<const QPlainTextEdit*>(box))
         return plain->toPlainText();
     return static_cast<const QTextEdit*>(box)->toPlainText();
+}
+
+// Shows the window with the keyboard on the control, as Tab leaves it.
+bool shownWithKeyboardOn(QWidget& window, QWidget* control)
+{
+    window.show();
+    if (!QTest::qWaitForWindowActive(&window))
+        return false;
+    control->setFocus(Qt::TabFocusReason);
+    return QTest::qWaitFor([control] { return control->hasFocus(); });
+}
+
+// Opens the dialog window-modal over its window, with the keyboard in the one field it is given; Return there accepts.
+QLineEdit* openedWithAField(QDialog* dialog)
+{
+    dialog->setWindowModality(Qt::WindowModal);
+    auto* field = new QLineEdit(dialog);
+    QObject::connect(field, &QLineEdit::returnPressed, dialog, &QDialog::accept);
+    dialog->open();
+    const bool ready = QTest::qWaitForWindowActive(dialog)
+        && QTest::qWaitFor([field] { return QApplication::focusWidget() == field; });
+    return ready ? field : nullptr;
 }
 
 } // namespace
@@ -123,6 +149,7 @@ private slots:
         QTest::newRow("Escape") << "escape";
         QTest::newRow("hidden") << "hide";
         QTest::newRow("deleted on close") << "delete";
+        QTest::newRow("accepted with its completions shown") << "completions";
     }
     void theKeyboardGoesBackToTheOpener()
     {
@@ -132,18 +159,17 @@ private slots:
         column->addWidget(new QLineEdit);
         auto* opener = new QLineEdit;
         column->addWidget(opener);
-        window.show();
-        QVERIFY(QTest::qWaitForWindowActive(&window));
-        opener->setFocus(Qt::TabFocusReason);
-        QTRY_VERIFY(opener->hasFocus());
+        QVERIFY(shownWithKeyboardOn(window, opener));
 
         QPointer<QDialog> dialog = new QDialog(&window);
-        dialog->setWindowModality(Qt::WindowModal);
-        auto* field = new QLineEdit(dialog);
-        dialog->open();
-        QVERIFY(QTest::qWaitForWindowActive(dialog));
-        QTRY_COMPARE(QApplication::focusWidget(), field);
-        if (closing == u"accept")
+        QLineEdit* field = openedWithAField(dialog);
+        QVERIFY(field);
+        if (closing == u"completions") {
+            field->setCompleter(new QCompleter(QStringList{"origine.bin", "origine-lue.bin"}, field));
+            QTest::keyClicks(field, QStringLiteral("ori"));
+            QTRY_VERIFY(field->completer()->popup()->isVisible());
+        }
+        if (closing == u"accept" || closing == u"completions")
             dialog->accept();
         else if (closing == u"reject")
             dialog->reject();
@@ -155,6 +181,77 @@ private slots:
             delete dialog;
         QTRY_COMPARE(QApplication::activeWindow(), &window);
         QTRY_COMPARE(QApplication::focusWidget(), opener);
+        delete dialog;
+    }
+
+    // The control that opened the dialog is gone or hidden when the keyboard goes back, or goes as the dialog closes
+    // (a button replaced by the row of what it added): the keyboard goes to the first control of the part that held
+    // it, never nowhere.
+    void aLostOpenerIsReplacedInItsPlace_data()
+    {
+        QTest::addColumn<QString>("loss");
+        QTest::newRow("deleted while open") << "deleted";
+        QTest::newRow("hidden while open") << "hidden";
+        QTest::newRow("deleted once closed") << "closing";
+    }
+    void aLostOpenerIsReplacedInItsPlace()
+    {
+        QFETCH(QString, loss);
+        QWidget window;
+        auto* column = new QVBoxLayout(&window);
+        column->addWidget(new QLineEdit);
+        auto* zone = new QWidget;
+        auto* inZone = new QVBoxLayout(zone);
+        QPointer<QPushButton> opener = new QPushButton(QStringLiteral("Ajouter"));
+        inZone->addWidget(opener);
+        column->addWidget(zone);
+        column->addWidget(new QLineEdit);
+        QVERIFY(shownWithKeyboardOn(window, opener));
+
+        auto* row = new QPushButton(QStringLiteral("Exporter"));
+        const auto replace = [&] {
+            inZone->addWidget(row);
+            if (loss == u"hidden")
+                opener->hide();
+            else
+                opener->deleteLater();
+        };
+        auto* dialog = new QDialog(&window);
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        if (loss == u"closing")
+            connect(dialog, &QDialog::finished, zone, replace);
+        QLineEdit* field = openedWithAField(dialog);
+        QVERIFY(field);
+        if (loss != u"closing")
+            replace();
+        QTest::keyClick(field, Qt::Key_Return);
+        QTRY_COMPARE(QApplication::activeWindow(), &window);
+        QTRY_VERIFY(loss == u"hidden" || !opener);
+        QTRY_COMPARE(QApplication::focusWidget(), row);
+    }
+
+    // A dialog whose caller places the keyboard itself (the search, on the record it opened) gives nothing back: the
+    // window is activated again with the keyboard where the caller put it.
+    void aCallerPlacesTheKeyboardItself()
+    {
+        QWidget window;
+        auto* column = new QVBoxLayout(&window);
+        auto* opener = new QLineEdit;
+        auto* opened = new QLineEdit;
+        column->addWidget(opener);
+        column->addWidget(opened);
+        QVERIFY(shownWithKeyboardOn(window, opener));
+
+        QPointer<QDialog> dialog = new QDialog(&window);
+        connect(dialog, &QDialog::accepted, opened, [opened] { opened->setFocus(Qt::OtherFocusReason); });
+        KeyboardFocus::placedByCaller(*dialog);
+        QLineEdit* field = openedWithAField(dialog);
+        QVERIFY(field);
+        QTest::keyClick(field, Qt::Key_Return);
+        QTRY_COMPARE(QApplication::activeWindow(), &window);
+        QTRY_COMPARE(QApplication::focusWidget(), opened);
+        QCoreApplication::processEvents();
+        QCOMPARE(QApplication::focusWidget(), opened);
         delete dialog;
     }
 };

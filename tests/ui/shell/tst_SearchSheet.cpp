@@ -4,15 +4,21 @@
 #include "environment/Navigator.h"
 #include "kit/AppStyle.h"
 #include "kit/Fonts.h"
+#include "kit/RecordListView.h"
+#include "model/BillingDocument.h"
 #include "model/Client.h"
+#include "model/Expense.h"
 #include "model/Vehicle.h"
 #include "platform/AppNotifications.h"
 #include "queries/RecordListModel.h"
 #include "queries/VehicleList.h"
 #include "shell/SearchSheet.h"
+#include "shell/Sidebar.h"
 #include "vehicles/VehiclesView.h"
 
 #include <QAccessible>
+#include <QApplication>
+#include <QDialog>
 #include <QLineEdit>
 #include <QListWidget>
 
@@ -178,6 +184,73 @@ private slots:
         QTRY_VERIFY(!t.s.view->searchSheet());
         QCOMPARE(t.s.view->section(), std::optional(AppSection::clients));
         QCOMPARE(t.s.view->selectedClient(), t.durand);
+    }
+
+    // The record opened takes the keyboard on its row, heard there, from its own section as from another; the
+    // control that opened the search does not take it back. An expense opens in its form, which has the keyboard
+    // until it closes on the expense's row.
+    void anOpenedHitTakesTheKeyboard_data()
+    {
+        QTest::addColumn<AppSection>("from");
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<QString>("heard");
+        QTest::addColumn<bool>("form");
+        QTest::newRow("an invoice, from the billing") << AppSection::billing << "F2026-0001"
+                                                      << "F2026-0001" << false;
+        QTest::newRow("an invoice, from the agenda") << AppSection::agenda << "F2026-0001"
+                                                     << "F2026-0001" << false;
+        QTest::newRow("a vehicle, from the billing") << AppSection::billing << "1abc"
+                                                     << "Volkswagen Golf" << false;
+        QTest::newRow("a client, from its own section") << AppSection::clients << "durand"
+                                                        << "Denis Durand" << false;
+        QTest::newRow("an expense, from the clients") << AppSection::clients << "alientech"
+                                                      << "Alientech" << true;
+    }
+    void anOpenedHitTakesTheKeyboard()
+    {
+        QFETCH(AppSection, from);
+        QFETCH(QString, query);
+        QFETCH(QString, heard);
+        QFETCH(bool, form);
+        Search t;
+        auto invoice = std::make_shared<BillingDocument>(DocumentKind::invoice);
+        invoice->setCreatedAt(t.s.h.clock.now());
+        t.s.context->insert(invoice);
+        invoice->setClient(t.durand);
+        invoice->setNumber(QStringLiteral("F2026-0001"));
+        invoice->setStatus(DocumentStatus::issued);
+        auto expense = std::make_shared<Expense>();
+        t.s.context->insert(expense);
+        expense->setDate(t.s.h.clock.now());
+        expense->setSupplier(QStringLiteral("Alientech"));
+        expense->setNetCents(10000);
+
+        ContentView& view = t.s.show();
+        QVERIFY(QTest::qWaitForWindowActive(&view));
+        view.setSection(from);
+        QVERIFY(view.sidebar()->list()->isVisible());
+        view.sidebar()->list()->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(view.sidebar()->list()->hasFocus());
+        // As Ctrl+K asks for it.
+        AppNotifications::shared().post(AppNotifications::mervSearch);
+        QTRY_VERIFY(view.searchSheet() && view.searchSheet()->isActiveWindow());
+        SearchSheet* sheet = view.searchSheet();
+        QTest::keyClicks(sheet->field(), query);
+        QTRY_VERIFY(sheet->complete() && !sheet->hits().isEmpty());
+        QTest::keyClick(sheet->field(), Qt::Key_Return);
+        if (form) {
+            QDialog* opened = nullptr;
+            QTRY_VERIFY((opened = qobject_cast<QDialog*>(QApplication::activeModalWidget())) && opened != sheet
+                && QApplication::focusWidget() && QApplication::focusWidget()->window() == opened);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+            QTRY_VERIFY(!opened->isVisible());
+        }
+        QTRY_COMPARE(QApplication::activeWindow(), &view);
+        QTRY_VERIFY(qobject_cast<RecordListView*>(QApplication::focusWidget()));
+        QVERIFY(view.detail()->isAncestorOf(QApplication::focusWidget()));
+        const ScreenReader::Read row = ScreenReader::currentRow(QApplication::focusWidget());
+        QCOMPARE(row.role, QAccessible::ListItem);
+        QVERIFY2(row.name.contains(heard), qPrintable(row.name));
     }
 
     // While open the panel follows the store.
