@@ -14,7 +14,9 @@ KeyLease::KeyLease(std::shared_ptr<Keeper> keeper) : m_keeper(std::move(keeper))
         ++m_keeper->m_count;
 }
 
-KeyLease::KeyLease(const KeyLease& other) : KeyLease(other.m_keeper) {}
+KeyLease::KeyLease(const KeyLease& other) : KeyLease(other.m_keeper)
+{
+}
 
 KeyLease& KeyLease::operator=(KeyLease other) noexcept
 {

@@ -91,7 +91,8 @@ void KeysAhead::start(Texts texts, const SortKeyMaker& sortKey, bool compact)
             FreedMemory::giveBack();
     };
     if (sorted)
-        spawn(m_sortChunks, texts.sort, chunkDone, [sortKey](auto part) { return makeSortKeys(std::move(part), sortKey); });
+        spawn(m_sortChunks, texts.sort, chunkDone,
+            [sortKey](auto part) { return makeSortKeys(std::move(part), sortKey); });
     if (searched)
         spawn(m_searchChunks, texts.search, chunkDone,
             [compact](auto part) { return makeSearchBlock(std::move(part), compact); });

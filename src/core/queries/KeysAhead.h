@@ -32,7 +32,7 @@ public:
         std::vector<QString> search;
     };
 
-    explicit KeysAhead(RecordKeySlots& into) : m_into(into) {}
+    explicit KeysAhead(RecordKeySlots& into) : m_into(into) { }
 
     // Starts making the keys on worker threads, the sort keys first; nothing when keys are already being made.
     void start(Texts texts, const SortKeyMaker& sortKey, bool compact);

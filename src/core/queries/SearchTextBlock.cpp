@@ -17,7 +17,9 @@ constexpr int readingPause = 8;
 
 } // namespace
 
-SearchTextBlock::SearchTextBlock(std::shared_ptr<KeyLease::Keeper> keeper) : m_keeper(std::move(keeper)) {}
+SearchTextBlock::SearchTextBlock(std::shared_ptr<KeyLease::Keeper> keeper) : m_keeper(std::move(keeper))
+{
+}
 
 // The views still read under a lease outlive the block.
 SearchTextBlock::~SearchTextBlock()

@@ -100,7 +100,8 @@ private slots:
             switch (meanwhile) {
             case Meanwhile::renamed:
                 for (const auto& client : clients)
-                    static_cast<Client&>(*client).setLastName(nameOf(int(&client - clients.data()), QStringLiteral("Zoë")));
+                    static_cast<Client&>(*client).setLastName(
+                        nameOf(int(&client - clients.data()), QStringLiteral("Zoë")));
                 // New keys may take the room that the old ones would have left.
                 for (int i = 0; i < clientCount; ++i) {
                     const auto& client = static_cast<const Client&>(*clients[size_t(i)]);
@@ -129,10 +130,12 @@ private slots:
         if (meanwhile == Meanwhile::renamed) {
             const KeyLease lease = cache.lease();
             for (int i = 0; i < clientCount; ++i) {
-                const std::optional<RecordKeySlots::SearchView> keys = cache.kept().searchKeys(*clients[size_t(i)], lease);
+                const std::optional<RecordKeySlots::SearchView> keys
+                    = cache.kept().searchKeys(*clients[size_t(i)], lease);
                 QVERIFY(keys);
                 QCOMPARE(std::string(keys->search), folded(nameOf(i, QStringLiteral("Zoë"))));
-                QCOMPARE(std::string(keys->compact), Text::compact(Text::folded(nameOf(i, QStringLiteral("Zoë")))).toStdString());
+                QCOMPARE(std::string(keys->compact),
+                    Text::compact(Text::folded(nameOf(i, QStringLiteral("Zoë")))).toStdString());
             }
         }
     }
