@@ -97,7 +97,7 @@ struct SearchKeys {
     std::string_view compact;
 };
 
-SearchKeys viewOf(const RecordKeyCache::Keys& keys)
+SearchKeys viewOf(const RecordKeySlots::Keys& keys)
 {
     return {std::string_view(keys.search.constData(), size_t(keys.search.size())),
         std::string_view(keys.compact.constData(), size_t(keys.compact.size()))};
@@ -286,6 +286,7 @@ public:
                 cache.awaitSearchKeys();
             m_keysMade[size_t(kind)] = wait || cache.takeSearchKeysIfMade();
             m_caches[size_t(kind)] = &cache;
+            m_leases[size_t(kind)] = cache.lease();
         };
         cacheOf(Kind::client, setups.at(0));
         cacheOf(Kind::vehicle, VehicleList::setup());
@@ -297,31 +298,36 @@ public:
     // Whether every record's text can be read, none of them being still folded.
     bool complete() const
     {
-        return std::all_of(m_keysMade.begin(), m_keysMade.end(), [](bool made) {
-            return made;
-        }) && std::all_of(m_caches.begin(), m_caches.end(), [](const RecordKeyCache* c) { return c->blockComplete(); });
+        return std::all_of(m_keysMade.begin(), m_keysMade.end(), [](bool made) { return made; })
+            && std::all_of(
+                m_caches.begin(), m_caches.end(), [](const RecordKeyCache* c) { return c->block().complete(); });
     }
+
+    // The views given stay valid while the leases live.
+    const std::array<KeyLease, 5>& leases() const { return m_leases; }
 
     std::optional<SearchKeys> operator()(Kind kind, const Record& record)
     {
         RecordKeyCache& cache = *m_caches[size_t(kind)];
-        const RecordKeyCache::BlockText block = cache.blockText(record, m_cursors[size_t(kind)]);
-        if (block.status == RecordKeyCache::BlockText::kept)
+        const KeyLease& lease = m_leases[size_t(kind)];
+        const SearchTextBlock::Found block = cache.block().text(record, m_cursors[size_t(kind)], lease);
+        if (block.status == SearchTextBlock::Found::kept)
             return SearchKeys{block.text, {}};
-        if (block.status == RecordKeyCache::BlockText::pending)
+        if (block.status == SearchTextBlock::Found::pending)
             return std::nullopt;
-        if (const auto keys = cache.searchKeys(record))
+        if (const auto keys = cache.kept().searchKeys(record, lease))
             return SearchKeys{keys->search, keys->compact};
         // Its keys may be among those the workers are still making.
         if (!m_keysMade[size_t(kind)])
             return std::nullopt;
-        const RecordKeyCache::SearchView keys
-            = cache.keepSearchKeys(record, GlobalSearchFields::text(kind, record), kind == Kind::vehicle);
+        const RecordKeySlots::SearchView keys
+            = cache.kept().keepSearchKeys(record, GlobalSearchFields::text(kind, record), kind == Kind::vehicle, lease);
         return SearchKeys{keys.search, keys.compact};
     }
 
 private:
     std::array<RecordKeyCache*, 5> m_caches{};
+    std::array<KeyLease, 5> m_leases;
     std::array<bool, 5> m_keysMade{};
     std::array<size_t, 5> m_cursors{};
 };
@@ -451,8 +457,8 @@ QStringList tokens(const QString& query)
 
 bool matches(const QStringList& fields, const QStringList& tokens)
 {
-    RecordKeyCache::Keys keys;
-    RecordKeyCache::makeSearchKeys(Text::joinPresent(fields, QStringLiteral(" ")), false, keys);
+    RecordKeySlots::Keys keys;
+    RecordKeySlots::makeSearchKeys(Text::joinPresent(fields, QStringLiteral(" ")), false, keys);
     Kept kept;
     kept.setTexts(viewOf(keys).search, {});
     return matchesKeys(kept, queryOf(tokens));
@@ -476,9 +482,9 @@ QList<Hit> find(const QString& text, const Records& records)
     if (!query)
         return {};
     Best best;
-    RecordKeyCache::Keys keys;
+    RecordKeySlots::Keys keys;
     const auto keysOf = [&keys](Kind kind, const Record& record) {
-        RecordKeyCache::makeSearchKeys(GlobalSearchFields::text(kind, record), false, keys);
+        RecordKeySlots::makeSearchKeys(GlobalSearchFields::text(kind, record), false, keys);
         return std::optional(viewOf(keys));
     };
     const auto all = [&](Kind kind, const auto& list) {
@@ -508,8 +514,10 @@ QList<Hit> findIn(
     // Waiting for every folded text: taken in at the first search, which a panel that waits runs with its empty query
     // as it opens, rather than at the first key.
     ContextTexts texts(context, !found);
-    if (found)
+    if (found) {
         found->complete = texts.complete();
+        found->leases = texts.leases();
+    }
     std::optional<Query> query = queryOf(text);
     if (!query)
         return {};
@@ -595,6 +603,7 @@ QList<Hit> resume(ModelContext& context, Narrowing& found, HitRows* rows)
     if (!search)
         return {};
     ContextTexts texts(context, false);
+    found.leases = texts.leases();
     const bool allFolded = texts.complete();
     QElapsedTimer clock;
     clock.start();

@@ -70,8 +70,8 @@ QList<Hit> find(const QString& query, ModelContext& context, qsizetype pieceSize
 
 // What a search over a context kept for the next, when the next query extends it.
 struct Narrowing {
-    // A candidate and what the searches read of it: its folded text (UTF-8, seen in the context's keys, which stay
-    // as long as no record changes), the compact form where the keys keep one, and its title once it could be a hit.
+    // A candidate and what the searches read of it: its folded text (UTF-8, seen in the context's keys under the
+    // leases below), the compact form where the keys keep one, and its title once it could be a hit.
     // A search keeps one for every record its first letter matches: the views are cut into pointers and sizes, and
     // the title, made for few of them, is held apart.
     struct Kept {
@@ -104,6 +104,8 @@ struct Narrowing {
     // Per kind, whether its candidates are all its records, in the store's order, none of them tested yet as none could
     // enter the hits: they are then listed only once a query that extends this one may read them.
     std::array<bool, 5> untested{};
+    // The leases of the keys, one per kind, under which the candidates' texts were read: they keep those bytes.
+    std::array<KeyLease, 5> leases;
     // The first word of the query whose candidates these are.
     QString first;
     // Whether every record's folded text could be read, none of them being still folded.

@@ -26,6 +26,19 @@ quint64 prefixOf(QByteArrayView key)
     return prefix;
 }
 
+// Holds a lease of the keys for a pass that reads them, and gives back the one it found, as passes may nest.
+class LeaseFor {
+public:
+    LeaseFor(KeyLease& held, KeyLease lease) : m_held(held), m_outer(std::exchange(held, std::move(lease))) { }
+    ~LeaseFor() { m_held = std::move(m_outer); }
+    LeaseFor(const LeaseFor&) = delete;
+    LeaseFor& operator=(const LeaseFor&) = delete;
+
+private:
+    KeyLease& m_held;
+    KeyLease m_outer;
+};
+
 } // namespace
 
 RecordListModel::RecordListModel(ModelContext& context, Setup setup, QObject* parent)
@@ -113,7 +126,7 @@ void RecordListModel::makeKeysAhead(
         for (size_t first = 0; first < count; first += textsPerTask)
             runs.push_back({&kind, first, std::min(first + textsPerTask, count)});
     }
-    // The texts of every kind but those kept in a block (read between the events, see RecordKeyCache::makeBlock) are
+    // The texts of every kind but those kept in a block (read between the events, see SearchTextBlock) are
     // read by worker threads before any key is made, while this thread does only what meanwhile asks and then waits:
     // records change only on this thread, so nothing changes them meanwhile, and each slot is written by one worker.
     const auto readTexts = [](const Run& run) {
@@ -138,7 +151,7 @@ void RecordListModel::makeKeysAhead(
         const Setup& setup = *kind.setup;
         RecordKeyCache& cache = RecordKeyCache::of(context, setup.sharedKeys, setup.type, setup.readers);
         if (kind.inBlock) {
-            cache.makeBlock(std::move(kind.texts.records), setup.searchText, textsPerPiece);
+            cache.block().make(std::move(kind.texts.records), setup.searchText, textsPerPiece);
             continue;
         }
         cache.makeAhead(std::move(kind.texts), kind.sorted ? setup.sortKeyMaker : RecordKeyCache::SortKeyMaker(),
@@ -266,7 +279,7 @@ RecordListModel::Entry* RecordListModel::at(qsizetype row) const
 quint32 RecordListModel::slotOf(Entry& entry)
 {
     if (entry.slot == noSlot)
-        entry.slot = m_keys->slotOf(*entry.record);
+        entry.slot = m_keys->kept().slotOf(*entry.record);
     return entry.slot;
 }
 
@@ -288,9 +301,10 @@ void RecordListModel::refreshSortKey(Entry& entry)
     if (!m_setup.sortKey)
         return;
     const quint32 slot = slotOf(entry);
-    if (!m_keys->hasSortKey(slot))
-        m_keys->keepSortKey(slot, m_setup.sortKey(*entry.record));
-    entry.rank = prefixOf(m_keys->sortKey(slot));
+    RecordKeySlots& kept = m_keys->kept();
+    if (!kept.hasSortKey(slot))
+        kept.keepSortKey(slot, m_setup.sortKey(*entry.record));
+    entry.rank = prefixOf(kept.sortKey(slot, m_lease));
 }
 
 void RecordListModel::refreshSearchKey(Entry& entry)
@@ -299,8 +313,8 @@ void RecordListModel::refreshSearchKey(Entry& entry)
     if (!m_setup.searchText)
         return;
     const quint32 slot = slotOf(entry);
-    if (!m_keys->hasSearchKeys(slot))
-        m_keys->keepSearchKeys(slot, m_setup.searchText(*entry.record), m_setup.compactFallback);
+    if (!m_keys->kept().hasSearchKeys(slot))
+        m_keys->kept().keepSearchKeys(slot, m_setup.searchText(*entry.record), m_setup.compactFallback);
 }
 
 bool RecordListModel::accepts(Entry& entry)
@@ -311,9 +325,9 @@ bool RecordListModel::accepts(Entry& entry)
         return true;
     if (!m_setup.searchText)
         return false;
-    if (entry.searchStale || !m_keys->hasSearchKeys(entry.slot))
+    if (entry.searchStale || !m_keys->kept().hasSearchKeys(entry.slot))
         refreshSearchKey(entry);
-    const RecordKeyCache::SearchView keys = m_keys->searchKeys(entry.slot);
+    const RecordKeySlots::SearchView keys = m_keys->kept().searchKeys(entry.slot, m_lease);
     if (keys.search.find(std::string_view(m_foldedQuery.constData(), size_t(m_foldedQuery.size())))
         != std::string_view::npos)
         return true;
@@ -341,7 +355,7 @@ bool RecordListModel::before(const Entry* a, const Entry* b) const
 
 QByteArrayView RecordListModel::sortKeyOf(const Entry& entry) const
 {
-    return m_keys->sortKey(entry.slot);
+    return m_keys->kept().sortKey(entry.slot, m_lease);
 }
 
 void RecordListModel::markChanged(Record& record)
@@ -364,6 +378,7 @@ void RecordListModel::apply()
 // and reaches the records only for equal ranks that the keys or setLessThan() tell apart.
 void RecordListModel::sortAll()
 {
+    const LeaseFor reading(m_lease, m_keys->lease());
     struct Ranked {
         quint64 rank;
         qint64 rowId;
@@ -377,8 +392,8 @@ void RecordListModel::sortAll()
             continue;
         if (entry.stale)
             refreshSortKey(entry);
-        ranked.push_back({entry.rank, entry.record->rowId(),
-            m_setup.sortKey ? m_keys->sortKey(entry.slot) : QByteArrayView(), &entry});
+        ranked.push_back(
+            {entry.rank, entry.record->rowId(), m_setup.sortKey ? sortKeyOf(entry) : QByteArrayView(), &entry});
     }
     // Many keys share their first eight bytes (names of one make): their bytes are compared from here, and only
     // equal keys reach the records.
@@ -406,6 +421,7 @@ void RecordListModel::sortAll()
 // them: the searches step over them, so that they only ever compare records in order.
 void RecordListModel::applyEach()
 {
+    const LeaseFor reading(m_lease, m_keys->lease());
     const std::vector<Entry*> changed(m_changed.begin(), m_changed.end());
     m_changed.clear();
     for (Entry* entry : changed) {
@@ -505,6 +521,7 @@ std::vector<RecordListModel::Entry*>::iterator RecordListModel::placedBound(
 // those that come are inserted, each run of neighbours with one signal.
 void RecordListModel::applyAll()
 {
+    const LeaseFor reading(m_lease, m_keys->lease());
     std::vector<Entry*> changed(m_changed.begin(), m_changed.end());
     m_changed.clear();
     for (Entry* entry : changed)

@@ -60,7 +60,7 @@ public:
         // The name under which the folded texts and sort keys are kept in the context for every list of this kind
         // (the same functions and readers); none keeps them in this list only.
         QString sharedKeys = {};
-        // For shared keys that only a search over every record reads (RecordKeyCache::blockText), the search texts
+        // For shared keys that only a search over every record reads (SearchTextBlock::text), the search texts
         // made ahead are kept in one block for the kind; a list of this setup makes its own as it needs them.
         bool searchTextsInBlock = false;
     };
@@ -187,6 +187,8 @@ private:
     // The keys of the records: those shared by every list of the kind, or this list's own.
     RecordKeyCache* m_keys = nullptr;
     std::unique_ptr<RecordKeyCache> m_ownKeys;
+    // Held while a pass reads the keys' bytes.
+    KeyLease m_lease;
     std::function<bool(const Record&)> m_filter;
     std::function<QString(const Record&)> m_rowText;
     std::function<bool(const Record&, const Record&)> m_lessThan;

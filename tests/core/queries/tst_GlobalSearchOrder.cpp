@@ -155,7 +155,7 @@ private slots:
             for (const RecordListModel::Setup& setup : setups) {
                 const RecordKeyCache& cache = RecordKeyCache::of(context, setup.sharedKeys, setup.type, setup.readers);
                 if (readBefore)
-                    QTRY_VERIFY(!cache.readingBlock());
+                    QTRY_VERIFY(!cache.block().reading());
             }
         }
         const QString query = QStringLiteral("zo");

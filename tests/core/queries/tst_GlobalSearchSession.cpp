@@ -96,7 +96,7 @@ private slots:
         QCOMPARE(answers.count(), 1);
         QVERIFY(!session.complete());
         for (const RecordListModel::Setup& setup : GlobalSearch::keySetups())
-            QVERIFY(RecordKeyCache::of(context, setup.sharedKeys, setup.type, setup.readers).readingBlock());
+            QVERIFY(RecordKeyCache::of(context, setup.sharedKeys, setup.type, setup.readers).block().reading());
         QVERIFY(session.hits() != reference(query, m_records));
         QTRY_VERIFY(session.complete());
         QVERIFY(answers.count() > 1);

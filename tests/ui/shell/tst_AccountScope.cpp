@@ -78,9 +78,9 @@ public:
 bool searchTextsFolded(ModelContext& context, const Client& client)
 {
     const RecordListModel::Setup setup = GlobalSearch::keySetups().at(0);
+    const RecordKeyCache& cache = RecordKeyCache::of(context, setup.sharedKeys, setup.type, setup.readers);
     size_t cursor = 0;
-    return RecordKeyCache::of(context, setup.sharedKeys, setup.type, setup.readers).blockText(client, cursor).status
-        != RecordKeyCache::BlockText::absent;
+    return cache.block().text(client, cursor, cache.lease()).status != SearchTextBlock::Found::absent;
 }
 
 QStringList labelTexts(const QWidget& widget)

@@ -1,0 +1,168 @@
+#include "KeysAhead.h"
+
+#include "RecordKeySlots.h"
+#include "model/Record.h"
+
+#include "platform/FreedMemory.h"
+
+#include <QtConcurrent>
+
+#include <algorithm>
+#include <atomic>
+
+namespace {
+
+// Below this many records per task, starting one costs more than it saves; above it, work that the user waits for
+// meanwhile (a screen's figures worked out by the shared workers) would wait long for a worker.
+constexpr size_t chunkSize = 1024;
+// Behind every other work of the shared workers.
+constexpr int aheadPriority = -1;
+
+template <class T> std::vector<T> slice(std::vector<T>& from, size_t first, size_t end)
+{
+    return {std::make_move_iterator(from.begin() + qsizetype(first)),
+        std::make_move_iterator(from.begin() + qsizetype(end))};
+}
+
+} // namespace
+
+KeysAhead::Made KeysAhead::makeSortKeys(std::vector<QStringList> texts, const SortKeyMaker& sortKey)
+{
+    const auto key = sortKey();
+    Made made;
+    made.sort.resize(texts.size());
+    for (size_t i = 0; i < texts.size(); ++i) {
+        made.sort[i] = key(texts[i]);
+        made.sort[i].squeeze();
+    }
+    return made;
+}
+
+KeysAhead::Made KeysAhead::makeSearchBlock(std::vector<QString> texts, bool compact)
+{
+    Made made;
+    made.sizes.reserve(texts.size());
+    for (const QString& text : texts) {
+        RecordKeySlots::Keys keys;
+        RecordKeySlots::makeSearchKeys(text, compact, keys);
+        made.texts += keys.search;
+        made.texts += keys.compact;
+        made.sizes.emplace_back(quint32(keys.search.size()), quint32(keys.compact.size()));
+    }
+    made.texts.squeeze();
+    return made;
+}
+
+template <class Text, class Make>
+void KeysAhead::spawn(
+    std::vector<Chunk>& chunks, std::vector<Text>& texts, const std::function<void()>& done, Make make)
+{
+    const size_t count = texts.size();
+    for (size_t first = 0; first < count; first += chunkSize) {
+        auto part = slice(texts, first, std::min(first + chunkSize, count));
+        chunks.push_back({first,
+            QtConcurrent::task([part = std::move(part), make, done]() mutable {
+                Made made = make(std::exchange(part, {}));
+                done();
+                return made;
+            })
+                .withPriority(aheadPriority)
+                .spawn()});
+    }
+}
+
+void KeysAhead::start(Texts texts, const SortKeyMaker& sortKey, bool compact)
+{
+    if (m_chunksLeft > 0 || texts.records.empty())
+        return;
+    m_for = std::move(texts.records);
+    m_changedMeanwhile.clear();
+    m_sortChunks.clear();
+    m_searchChunks.clear();
+    const size_t count = m_for.size();
+    const bool sorted = sortKey && texts.sort.size() == count;
+    const bool searched = texts.search.size() == count;
+    const size_t chunksPerKind = (count + chunkSize - 1) / chunkSize;
+    // The texts were read on worker threads and each chunk frees its own once folded: when the last chunk is done,
+    // the pages they took, spread over the workers' heaps between the keys kept, go back to the system.
+    auto running = std::make_shared<std::atomic<size_t>>((sorted ? chunksPerKind : 0) + (searched ? chunksPerKind : 0));
+    const std::function<void()> chunkDone = [running] {
+        if (running->fetch_sub(1) == 1)
+            FreedMemory::giveBack();
+    };
+    if (sorted)
+        spawn(m_sortChunks, texts.sort, chunkDone,
+            [sortKey](auto part) { return makeSortKeys(std::move(part), sortKey); });
+    if (searched)
+        spawn(m_searchChunks, texts.search, chunkDone,
+            [compact](auto part) { return makeSearchBlock(std::move(part), compact); });
+    m_chunksLeft = m_sortChunks.size() + m_searchChunks.size();
+    if (m_chunksLeft == 0) {
+        m_for.clear();
+        return;
+    }
+    // Taken in only when a list asks for them: taking them in as they come would keep this thread busy while the
+    // program starts.
+    m_into.reserve(count, sorted);
+}
+
+// The block of search keys the workers made is kept as it is, as a page of its own (a copy would leave the workers'
+// heaps with the room of the first).
+void KeysAhead::take(Chunk& chunk)
+{
+    chunk.taken = true;
+    Made made = chunk.keys.takeResult();
+    const char* texts = made.sizes.empty() ? nullptr : m_into.keepPage(std::move(made.texts));
+    const size_t count = std::max(made.sort.size(), made.sizes.size());
+    for (size_t i = 0; i < count; ++i) {
+        const Record& record = *m_for[chunk.first + i];
+        const bool stale = record.isDeleted() || m_changedMeanwhile.contains(&record);
+        if (texts) {
+            const auto [searchSize, compactSize] = made.sizes[i];
+            if (stale)
+                m_into.countUnread(searchSize + compactSize);
+            else
+                m_into.takeSearchKeys(record, texts, searchSize, compactSize);
+            texts += searchSize + compactSize;
+        } else if (!stale) {
+            m_into.takeSortKey(record, made.sort[i]);
+        }
+    }
+    if (--m_chunksLeft == 0) {
+        m_for.clear();
+        m_changedMeanwhile.clear();
+    }
+}
+
+void KeysAhead::awaitAll(std::vector<Chunk>& chunks)
+{
+    for (Chunk& chunk : chunks) {
+        if (!chunk.taken)
+            take(chunk);
+    }
+}
+
+void KeysAhead::awaitSortKeys()
+{
+    awaitAll(m_sortChunks);
+}
+
+void KeysAhead::awaitSearchKeys()
+{
+    awaitAll(m_searchChunks);
+}
+
+bool KeysAhead::takeSearchKeysIfMade()
+{
+    const bool made = std::all_of(m_searchChunks.begin(), m_searchChunks.end(),
+        [](const Chunk& chunk) { return chunk.taken || chunk.keys.isFinished(); });
+    if (made)
+        awaitAll(m_searchChunks);
+    return made;
+}
+
+void KeysAhead::changed(const Record& record)
+{
+    if (m_chunksLeft > 0)
+        m_changedMeanwhile.insert(&record);
+}

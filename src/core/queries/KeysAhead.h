@@ -1,0 +1,78 @@
+#pragma once
+
+#include <QByteArray>
+#include <QFuture>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+class Record;
+class RecordKeySlots;
+
+// The keys of every record of a kind made ahead on worker threads, from texts read from the records, and taken into
+// the slots when a list asks for them, waiting for the workers that are still at it, for the records that did not
+// change meanwhile.
+class KeysAhead {
+public:
+    // The sort key from texts alone, for one thread: each thread that makes keys gets its own function (a collator
+    // serves one thread at a time).
+    using SortKeyMaker = std::function<std::function<QByteArray(const QStringList& texts)>()>;
+
+    // What the keys are made from, all read on the context's thread.
+    struct Texts {
+        std::vector<std::shared_ptr<Record>> records;
+        // The texts each record's sort key is made from, in the order of records; empty for no sort key.
+        std::vector<QStringList> sort;
+        // Each record's search text before folding, in the order of records; empty for no search.
+        std::vector<QString> search;
+    };
+
+    explicit KeysAhead(RecordKeySlots& into) : m_into(into) { }
+
+    // Starts making the keys on worker threads, the sort keys first; nothing when keys are already being made.
+    void start(Texts texts, const SortKeyMaker& sortKey, bool compact);
+    // Takes in the sort keys made, waiting for the workers that are still at it.
+    void awaitSortKeys();
+    // The same for the search keys.
+    void awaitSearchKeys();
+    // Takes in the search keys made when the workers are done with all of them, without waiting; false while some are
+    // still being made (a record without keys may then be among them).
+    bool takeSearchKeysIfMade();
+    // The record changed or went: the keys made from its old texts are not taken in.
+    void changed(const Record& record);
+
+private:
+    // What the workers make of a run of records: their sort keys, or their search keys end to end in one block.
+    struct Made {
+        std::vector<QByteArray> sort;
+        QByteArray texts;
+        // Per record, the sizes of its folded text and of its compact form, which follows it in texts.
+        std::vector<std::pair<quint32, quint32>> sizes;
+    };
+    struct Chunk {
+        size_t first;
+        QFuture<Made> keys;
+        bool taken = false;
+    };
+
+    // What a worker makes of the texts of a run of records; the texts are freed as it returns.
+    static Made makeSortKeys(std::vector<QStringList> texts, const SortKeyMaker& sortKey);
+    static Made makeSearchBlock(std::vector<QString> texts, bool compact);
+    template <class Text, class Make>
+    void spawn(std::vector<Chunk>& chunks, std::vector<Text>& texts, const std::function<void()>& done, Make make);
+    void take(Chunk& chunk);
+    void awaitAll(std::vector<Chunk>& chunks);
+
+    RecordKeySlots& m_into;
+    // The records the keys are for, and those of them that changed since their texts were read.
+    std::vector<std::shared_ptr<Record>> m_for;
+    std::vector<Chunk> m_sortChunks;
+    std::vector<Chunk> m_searchChunks;
+    std::unordered_set<const Record*> m_changedMeanwhile;
+    size_t m_chunksLeft = 0;
+};

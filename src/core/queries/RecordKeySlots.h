@@ -1,0 +1,100 @@
+#pragma once
+
+#include "KeyLease.h"
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QHash>
+#include <QString>
+
+#include <memory>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+class Record;
+
+// The keys kept per record of one kind: its folded search texts and its sort key, each record in a slot of one vector
+// found through a flat hash, the folded texts lying end to end with the others' in a few pages rather than in
+// allocations of their own. The bytes are read through views handed out under a lease (see KeyLease).
+class RecordKeySlots {
+public:
+    // The search keys of one text, as folded.
+    struct Keys {
+        QByteArray search;
+        QByteArray compact;
+        bool hasSearch = false;
+    };
+    // The search keys of a text: folded (case and accents set aside) and, when asked, reduced to letters and digits.
+    static void makeSearchKeys(const QString& text, bool compact, Keys& into);
+
+    // The folded search text of a record and its compact form as kept, valid while the lease it was read under lives.
+    struct SearchView {
+        std::string_view search;
+        std::string_view compact;
+    };
+
+    explicit RecordKeySlots(std::shared_ptr<KeyLease::Keeper> keeper);
+    ~RecordKeySlots();
+    RecordKeySlots(const RecordKeySlots&) = delete;
+    RecordKeySlots& operator=(const RecordKeySlots&) = delete;
+
+    // Where the record's keys are kept, the same for as long as it lives; made empty (no key) on first ask.
+    quint32 slotOf(const Record& record);
+    bool hasSearchKeys(quint32 slot) const { return m_slots[slot].hasSearch; }
+    SearchView searchKeys(quint32 slot, const KeyLease& lease) const;
+    // The record's search keys, none while it has none.
+    std::optional<SearchView> searchKeys(const Record& record, const KeyLease& lease) const;
+    // Folds the text into the record's search keys and keeps them.
+    void keepSearchKeys(quint32 slot, const QString& text, bool compact);
+    SearchView keepSearchKeys(const Record& record, const QString& text, bool compact, const KeyLease& lease);
+
+    bool hasSortKey(quint32 slot) const { return m_slots[slot].hasSort; }
+    // The sort key kept, or the one forgotten last while the record has none: the lists that are in order by it read
+    // it until they take the new one.
+    QByteArrayView sortKey(quint32 slot, const KeyLease& lease) const;
+    void keepSortKey(quint32 slot, QByteArray key);
+
+    // The record changed: its keys are made again when next asked for.
+    void forget(const Record& record);
+    // The record went: its slot is handed to the next one.
+    void remove(const Record& record);
+
+    // Keys made elsewhere, taken in for the records that have none: a page of search keys end to end, kept as it is,
+    // whose bytes the records' keys then point into.
+    const char* keepPage(QByteArray page);
+    void takeSortKey(const Record& record, QByteArray& key);
+    void takeSearchKeys(const Record& record, const char* search, quint32 searchSize, quint32 compactSize);
+    // Bytes of a page kept that no record reads.
+    void countUnread(size_t bytes) { m_forgottenBytes += bytes; }
+    void reserve(size_t more, bool sorted);
+
+private:
+    // One record's search keys, end to end in one of the pages, which never move their bytes while a lease is out.
+    struct Slot {
+        const char* search = nullptr;
+        quint32 searchSize = 0;
+        quint32 compactSize = 0;
+        bool hasSearch = false;
+        bool hasSort = false;
+    };
+
+    void putSortKey(quint32 slot, QByteArray& key);
+    void dropSearchKeys(Slot& slot);
+    void keepSearchBytes(Slot& slot, std::string_view search, std::string_view compact);
+    void compactIfWorth();
+    void compactPages();
+
+    std::shared_ptr<KeyLease::Keeper> m_keeper;
+    // Each record's slot in m_slots; the slots of deleted records are handed to the next ones.
+    QHash<const Record*, quint32> m_slotOf;
+    std::vector<Slot> m_slots;
+    // The sort keys by slot, for the kinds that have them.
+    std::vector<QByteArray> m_sortKeys;
+    std::vector<quint32> m_vacantSlots;
+    // The pages of the search keys: the blocks the workers made, then those filled here, one after the other. The
+    // bytes of forgotten keys stay until they outweigh the kept ones; all kept ones are then moved to one page.
+    std::vector<QByteArray> m_pages;
+    size_t m_keptBytes = 0;
+    size_t m_forgottenBytes = 0;
+};

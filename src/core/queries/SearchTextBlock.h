@@ -1,0 +1,78 @@
+#pragma once
+
+#include "KeyLease.h"
+
+#include <QByteArray>
+#include <QFuture>
+#include <QString>
+
+#include <deque>
+#include <functional>
+#include <memory>
+#include <string_view>
+#include <unordered_set>
+#include <vector>
+
+class QTimer;
+class Record;
+
+// Folded search texts made ahead for the records of a kind, kept end to end in one block rather than one key per
+// record: a search over every record of a kind reads them in the store's order, and one allocation per record would
+// cost more than the texts. The context's thread reads the texts of a piece of records at a time, pausing between two
+// pieces so that the events go first, and worker threads fold each piece, which is then kept as it is (a copy would
+// leave the workers' heaps with the room of the first). Folded pieces are taken in, in order, between the same
+// events. A record that changes or goes meanwhile is left out of the block.
+class SearchTextBlock {
+public:
+    explicit SearchTextBlock(std::shared_ptr<KeyLease::Keeper> keeper);
+    ~SearchTextBlock();
+    SearchTextBlock(const SearchTextBlock&) = delete;
+    SearchTextBlock& operator=(const SearchTextBlock&) = delete;
+
+    // Makes the block anew of the records' texts, pieceSize records to a piece.
+    void make(std::vector<std::shared_ptr<Record>> records, std::function<QString(const Record&)> searchText,
+        size_t pieceSize);
+    // Reads the texts left at once and takes every piece in, waiting for the workers.
+    void awaitAll();
+    // Whether texts are still to be read between the events.
+    bool reading() const { return !m_toRead.empty(); }
+    // Whether every piece has been taken in (also when there is no block).
+    bool complete() const { return m_toRead.empty() && m_folding.empty(); }
+    // The record changed or went: its text, if any, is no longer read from the block.
+    void leaveOut(const Record& record);
+
+    // Where the record's folded search text stands: kept in the block; in a piece not taken in yet; or not in the
+    // block, as the record changed since or was not there. The text is valid while the lease it was read under lives.
+    struct Found {
+        enum Status { kept, pending, absent } status = absent;
+        std::string_view text = {};
+    };
+    // cursor, 0 at the start of a walk over the records in the store's order, is where the next is looked for.
+    Found text(const Record& record, size_t& cursor, const KeyLease& lease) const;
+
+private:
+    // The texts of a run of records, each ending at its entry of ends.
+    struct Piece {
+        QByteArray texts;
+        std::vector<quint32> ends;
+    };
+
+    void readPiece();
+    void takeFolded(bool wait);
+    void retirePieces();
+
+    std::shared_ptr<KeyLease::Keeper> m_keeper;
+    // The texts kept, pieceSize records of m_records to a piece; those of the records in m_outOfBlock, which changed
+    // or went since, are not read.
+    std::vector<Piece> m_pieces;
+    // The pieces still being folded, in order, after those taken in.
+    std::deque<QFuture<Piece>> m_folding;
+    size_t m_pieceSize = 0;
+    // The records whose texts are still to be read, from m_read on, between two events.
+    std::vector<std::shared_ptr<Record>> m_toRead;
+    std::function<QString(const Record&)> m_searchText;
+    size_t m_read = 0;
+    std::unique_ptr<QTimer> m_reading;
+    std::vector<const Record*> m_records;
+    std::unordered_set<const Record*> m_outOfBlock;
+};
