@@ -8,4 +8,9 @@ namespace FreedMemory {
 // when a large part of what the screens held has just gone, not for every event.
 void giveBack();
 
+// Lets every thread of the program share at most that many heaps. The C library otherwise gives a heap of its own to
+// each thread that finds the others busy, up to eight per processor, and every heap keeps its freed pages apart. Called
+// before the program starts threads of its own: a heap made before stays in use.
+void limitHeaps(int count);
+
 } // namespace FreedMemory

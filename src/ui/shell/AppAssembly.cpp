@@ -12,6 +12,8 @@
 #include "library/FileStore.h"
 #include "platform/Clock.h"
 #include "platform/DesktopWorkspace.h"
+#include "platform/FreedMemory.h"
+#include "platform/Processors.h"
 #include "platform/RunningInstance.h"
 #include "platform/Settings.h"
 #include "platform/SystemTimeZone.h"
@@ -107,8 +109,12 @@ AppAssembly::AppAssembly(QApplication& application, Edges edges)
 
 // Later starts may already be waiting: their requests are read once the event loop runs, when the window exists.
 AppAssembly::AppAssembly(QApplication& application, Edges edges, std::unique_ptr<RunningInstance> instance)
-    : m_services(std::make_unique<Services>(std::move(edges))), m_instance(std::move(instance))
+    : m_instance(std::move(instance))
 {
+    // Before the services start the first worker: the store's loaders, the search and the photo pools then share a
+    // heap per processor, and what one of them frees serves the next instead of staying in a heap of its own.
+    FreedMemory::limitHeaps(Processors::usable());
+    m_services = std::make_unique<Services>(std::move(edges));
     m_app = std::make_unique<MervalonApp>(application, m_services->environment());
     QObject::connect(m_instance.get(), &RunningInstance::activationRequested, m_app->window(), [this] { show(); });
 }
