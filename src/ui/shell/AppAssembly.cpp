@@ -112,8 +112,10 @@ AppAssembly::AppAssembly(QApplication& application, Edges edges, std::unique_ptr
     : m_instance(std::move(instance))
 {
     // Before the services start the first worker: the store's loaders, the search and the photo pools then share a
-    // heap per processor, and what one of them frees serves the next instead of staying in a heap of its own.
-    FreedMemory::limitHeaps(Processors::usable());
+    // heap per processor and one more, and what one of them frees serves the next instead of staying in a heap of its
+    // own. One heap per processor alone made the search's workers wait on each other: its later keys took twice as
+    // long.
+    FreedMemory::limitHeaps(Processors::usable() + 1);
     m_services = std::make_unique<Services>(std::move(edges));
     m_app = std::make_unique<MervalonApp>(application, m_services->environment());
     QObject::connect(m_instance.get(), &RunningInstance::activationRequested, m_app->window(), [this] { show(); });
