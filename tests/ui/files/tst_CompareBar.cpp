@@ -282,7 +282,8 @@ private slots:
     }
 };
 
-// Run in Belgian French whatever the machine's locale (tst_NumbersInCLocale runs in the C locale).
+// Run in Belgian French whatever the machine's locale (tst_NumbersInCLocale runs in the C locale); ctest also sets it
+// before the program starts.
 int main(int argc, char** argv)
 {
     qputenv("LC_ALL", "fr_BE.UTF-8");
