@@ -53,14 +53,12 @@ std::optional<DocumentLine> DocumentLine::fromJson(const QJsonValue& value)
     const auto id = UuidText::parseCanonical(*idText);
     if (!id)
         return std::nullopt;
-    DocumentLine line;
-    line.id = *id;
-    line.description = *description;
-    line.quantity = *quantity;
-    line.unitCents = *unitCents;
-    line.vatRate = *vatRate;
-    line.discountPercent = *discountPercent;
-    return line;
+    return DocumentLine{.id = *id,
+        .description = *description,
+        .quantity = *quantity,
+        .unitCents = *unitCents,
+        .vatRate = *vatRate,
+        .discountPercent = *discountPercent};
 }
 
 QJsonArray DocumentLine::toJsonArray(const QList<DocumentLine>& lines)
@@ -109,14 +107,14 @@ std::optional<QList<DocumentLine>> DocumentLine::fromBlobArray(QByteArrayView by
     // the bytes can hold, whatever count damaged bytes give.
     lines.reserve(qsizetype(std::min<quint64>(count, quint64(bytes.size()) / smallestLineBytes)));
     for (quint32 i = 0; i < count && in.ok(); ++i) {
-        DocumentLine line;
-        line.id = QUuid::fromRfc4122(in.raw(16));
-        line.description = in.text(lineColumn);
-        line.quantity = in.real();
-        line.unitCents = in.i64();
-        line.vatRate = in.real();
-        line.discountPercent = in.real();
-        lines.append(line);
+        // Every member given, so that no id is made to be thrown away: a load reads every line of every document.
+        // The members are read in the order written, as a braced list is evaluated.
+        lines.append(DocumentLine{.id = QUuid::fromRfc4122(in.raw(16)),
+            .description = in.text(lineColumn),
+            .quantity = in.real(),
+            .unitCents = in.i64(),
+            .vatRate = in.real(),
+            .discountPercent = in.real()});
     }
     return StoreBlob::whenComplete(in, lines);
 }

@@ -28,7 +28,7 @@ namespace {
 constexpr int rowHeight = 44;
 
 // The rows shown: a copy of the hits, read again as a whole when they change.
-class HitsModel final : public QAbstractListModel {
+class VehicleHitsModel final : public QAbstractListModel {
 public:
     using QAbstractListModel::QAbstractListModel;
 
@@ -59,9 +59,12 @@ private:
     QList<std::shared_ptr<Vehicle>> m_hits;
 };
 
-class HitDelegate final : public QStyledItemDelegate {
+class VehicleHitDelegate final : public QStyledItemDelegate {
 public:
-    explicit HitDelegate(const HitsModel* model, QObject* parent) : QStyledItemDelegate(parent), m_model(model) { }
+    explicit VehicleHitDelegate(const VehicleHitsModel* model, QObject* parent)
+        : QStyledItemDelegate(parent), m_model(model)
+    {
+    }
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
@@ -110,7 +113,7 @@ public:
     }
 
 private:
-    const HitsModel* m_model;
+    const VehicleHitsModel* m_model;
 };
 
 // The picker's own search box: bordered in the accent, with no clear button.
@@ -186,12 +189,12 @@ VehiclePickerSheet::VehiclePickerSheet(
     searchColumn->addWidget(boxHolder);
 
     m_results = new QStackedWidget(search);
-    auto* hitsModel = new HitsModel(this);
+    auto* hitsModel = new VehicleHitsModel(this);
     m_list = new QListView;
     m_list->setObjectName(QStringLiteral("pickerList"));
     m_list->setAccessibleName(QStringLiteral("Véhicules"));
     m_list->setModel(hitsModel);
-    m_list->setItemDelegate(new HitDelegate(hitsModel, m_list));
+    m_list->setItemDelegate(new VehicleHitDelegate(hitsModel, m_list));
     m_list->setUniformItemSizes(true);
     m_list->setSelectionMode(QAbstractItemView::NoSelection);
     m_list->setFocusPolicy(Qt::NoFocus);
