@@ -137,12 +137,24 @@ QString trimSpacesAndNewlines(const QString& text)
 
 QString joinPresent(const QStringList& texts, const QString& glue)
 {
-    QStringList present;
+    // Measured first and written once: the search reads such a text for every record.
+    qsizetype size = 0;
     for (const QString& text : texts) {
         if (!text.isEmpty())
-            present.append(text);
+            size += (size > 0 ? glue.size() : 0) + text.size();
     }
-    return present.join(glue);
+    QString joined;
+    if (size == 0)
+        return joined;
+    joined.reserve(size);
+    for (const QString& text : texts) {
+        if (text.isEmpty())
+            continue;
+        if (!joined.isEmpty())
+            joined += glue;
+        joined += text;
+    }
+    return joined;
 }
 
 int compareCodePoints(QStringView a, QStringView b)

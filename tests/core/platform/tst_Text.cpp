@@ -11,6 +11,28 @@ class TestText : public QObject {
     Q_OBJECT
 
 private slots:
+    void joinPresent_data()
+    {
+        QTest::addColumn<QStringList>("texts");
+        QTest::addColumn<QString>("joined");
+        QTest::newRow("none") << QStringList() << QString();
+        QTest::newRow("all empty") << QStringList{QString(), QStringLiteral("")} << QString();
+        QTest::newRow("one") << QStringList{QStringLiteral("Dupont")} << QStringLiteral("Dupont");
+        QTest::newRow("gaps") << QStringList{QString(), QStringLiteral("Golf"), QString(), QStringLiteral("1-ABC-123"),
+            QString()} << QStringLiteral("Golf · 1-ABC-123");
+        QTest::newRow("every one") << QStringList{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}
+                                   << QStringLiteral("a · b · c");
+    }
+
+    void joinPresent()
+    {
+        QFETCH(QStringList, texts);
+        QFETCH(QString, joined);
+        const QString made = Text::joinPresent(texts, QStringLiteral(" · "));
+        QCOMPARE(made, joined);
+        QCOMPARE(made.isNull(), joined.isNull());
+    }
+
     void graphemes_data()
     {
         QTest::addColumn<QString>("text");
