@@ -87,6 +87,22 @@ public:
         }
     }
 
+    // The same from a place in the store's order (counting the deleted records) until the action, handed each live
+    // record and its place, returns false: the place it stopped at, or the end's.
+    template <class T, class Action> size_t forEachFrom(size_t place, Action&& action) const
+    {
+        const auto& stored = m_records[index(T::staticType)];
+        for (; place < stored.size(); ++place) {
+            const Record& record = *stored[place];
+            if (!record.m_deleted && !action(static_cast<const T&>(record), place))
+                return place;
+        }
+        return stored.size();
+    }
+
+    // How many records of the type the store's order holds, the deleted ones too: at least the live ones.
+    template <class T> size_t storedCount() const { return m_records[index(T::staticType)].size(); }
+
     // Every live record of the type, in the store's order.
     std::vector<std::shared_ptr<Record>> records(RecordType type) const
     {
@@ -96,6 +112,19 @@ public:
         for (const auto& record : stored) {
             if (!record->m_deleted)
                 live.push_back(record);
+        }
+        return live;
+    }
+
+    // The same, not shared: each is valid until recordRemoved tells that it went.
+    std::vector<const Record*> liveRecords(RecordType type) const
+    {
+        const auto& stored = m_records[index(type)];
+        std::vector<const Record*> live;
+        live.reserve(stored.size());
+        for (const auto& record : stored) {
+            if (!record->m_deleted)
+                live.push_back(record.get());
         }
         return live;
     }

@@ -260,16 +260,18 @@ QList<Hit> hitsOf(const Best& best, HitRows* rows)
 constexpr size_t recordsPerLook = 256;
 constexpr qint64 goNanoseconds = 6'000'000;
 
-// A search over every record of a context that could not read them all yet: its best hits so far, and per kind, in
-// the store's order, the records whose texts were still being folded and the candidates found since among them.
+// A search over every record of a context that could not read them all yet: its best hits so far, and per kind, the
+// place in the store's order from which its records are still to be searched and the candidates found among them since.
+// The texts come in in the store's order, so a kind's walk stops at the first record whose text is still being folded
+// and goes on from there.
 struct Unfinished {
-    struct Waiting {
-        const Record* record;
-        quint32 position;
+    struct Rest {
+        size_t place; // in the store's order, deleted records counted
+        quint32 position; // among the live records of the kind
     };
     Query query;
     Best best;
-    std::array<std::vector<Waiting>, 5> waiting;
+    std::array<std::optional<Rest>, 5> rest;
     std::array<std::vector<Kept>, 5> later;
 };
 
@@ -348,19 +350,37 @@ template <class Action> void forEachOf(const ModelContext& context, Kind kind, A
     }
 }
 
+template <class Action> size_t forEachFrom(const ModelContext& context, Kind kind, size_t place, Action&& action)
+{
+    switch (kind) {
+    case Kind::client:
+        return context.forEachFrom<Client>(place, action);
+    case Kind::vehicle:
+        return context.forEachFrom<Vehicle>(place, action);
+    case Kind::job:
+        return context.forEachFrom<Job>(place, action);
+    case Kind::document:
+        return context.forEachFrom<BillingDocument>(place, action);
+    case Kind::expense:
+        return context.forEachFrom<Expense>(place, action);
+    }
+    return 0;
+}
+
+// At least the count of the kind's live records, told without looking at each.
 size_t countOf(const ModelContext& context, Kind kind)
 {
     switch (kind) {
     case Kind::client:
-        return size_t(context.fetchCount<Client>());
+        return context.storedCount<Client>();
     case Kind::vehicle:
-        return size_t(context.fetchCount<Vehicle>());
+        return context.storedCount<Vehicle>();
     case Kind::job:
-        return size_t(context.fetchCount<Job>());
+        return context.storedCount<Job>();
     case Kind::document:
-        return size_t(context.fetchCount<BillingDocument>());
+        return context.storedCount<BillingDocument>();
     case Kind::expense:
-        return size_t(context.fetchCount<Expense>());
+        return context.storedCount<Expense>();
     }
     return 0;
 }
@@ -434,6 +454,80 @@ void searchEvery(
             }
         }
     }
+}
+
+// One go of a search that could not read every text yet, over each kind from where its last go stopped, until every
+// record was searched, the texts still being folded were reached or the go has taken its time. It goes alone: the
+// shared workers keep the processors busy folding the texts meanwhile, and a search worker that the system left
+// waiting would hold this thread up, and the events with it. Once every record was searched, found's candidates are
+// complete, in the store's order.
+QList<Hit> goOn(ModelContext& context, Narrowing& found, const std::shared_ptr<Unfinished>& search, ContextTexts& texts,
+    HitRows* rows)
+{
+    found.leases = texts.leases();
+    const bool allFolded = texts.complete();
+    QElapsedTimer clock;
+    clock.start();
+    found.moreReady = false;
+    size_t walked = 0;
+    for (const Kind kind : {Kind::client, Kind::vehicle, Kind::job, Kind::document, Kind::expense}) {
+        const size_t index = size_t(kind);
+        std::optional<Unfinished::Rest>& rest = search->rest[index];
+        if (!rest || found.moreReady)
+            continue;
+        std::vector<Kept>& later = search->later[index];
+        // A kind none of whose records could enter is left untested at once, as see() would leave each of them.
+        if (rest->place == 0 && later.empty() && found.candidates[index].empty()
+            && !search->best.wants(bestRank[index])) {
+            found.untested[index] = true;
+            rest.reset();
+            continue;
+        }
+        // Room for every record of the kind at once: growing the list as it fills would copy it and touch fresh pages
+        // again at each step, and a reservation only takes the pages the matches fill.
+        if (later.capacity() == 0)
+            later.reserve(countOf(context, kind));
+        quint32 position = rest->position;
+        bool stopped = false;
+        forEachFrom(context, kind, rest->place, [&](const Record& record, size_t place) {
+            if (++walked % recordsPerLook == 0 && clock.nsecsElapsed() > goNanoseconds)
+                found.moreReady = true;
+            Kept kept;
+            kept.record = &record;
+            kept.position = position;
+            const Seen seen = found.moreReady ? Seen::waiting : see(search->best, search->query, kind, kept, texts);
+            if (seen == Seen::waiting) {
+                rest = Unfinished::Rest{place, position};
+                stopped = true;
+                return false;
+            }
+            ++position;
+            if (seen == Seen::kept)
+                later.push_back(std::move(kept));
+            return true;
+        });
+        if (!stopped)
+            rest.reset();
+    }
+    found.complete = allFolded
+        && std::none_of(search->rest.begin(), search->rest.end(), [](const auto& rest) { return rest.has_value(); });
+    if (!found.complete)
+        return hitsOf(search->best, rows);
+    found.unfinished.reset();
+    for (size_t kind = 0; kind < found.candidates.size(); ++kind) {
+        std::vector<Kept>& candidates = found.candidates[kind];
+        std::vector<Kept>& later = search->later[kind];
+        if (candidates.empty()) {
+            candidates = std::move(later);
+            continue;
+        }
+        const auto before = qsizetype(candidates.size());
+        candidates.insert(
+            candidates.end(), std::make_move_iterator(later.begin()), std::make_move_iterator(later.end()));
+        std::inplace_merge(candidates.begin(), candidates.begin() + before, candidates.end(),
+            [](const Kept& a, const Kept& b) { return a.position < b.position; });
+    }
+    return hitsOf(search->best, rows);
 }
 
 // Tests the records of the list with see() and keeps in it, in their order, those for which keep(seen) holds.
@@ -551,50 +645,13 @@ QList<Hit> findIn(
         searchEvery(best, *query, context, texts, found, size_t(pieceSize));
         return hitsOf(best, rows);
     }
-    // A search that cannot read every text yet is kept for resume(). It goes alone: the shared workers keep the
-    // processors busy folding the texts meanwhile, and a search worker that the system left waiting would hold this
-    // thread up, and the events with it.
-    const auto unfinished = found ? std::make_shared<Unfinished>() : nullptr;
-    Best local;
-    Best& best = unfinished ? unfinished->best : local;
-    QElapsedTimer clock;
-    clock.start();
-    size_t walked = 0;
-    const auto all = [&](Kind kind) {
-        return [&, kind, position = quint32(0)](const Record& record) mutable {
-            if (unfinished && !found->moreReady && ++walked % recordsPerLook == 0)
-                found->moreReady = clock.nsecsElapsed() > goNanoseconds;
-            if (found && found->moreReady) {
-                unfinished->waiting[size_t(kind)].push_back({&record, position++});
-                return;
-            }
-            Kept kept;
-            kept.record = &record;
-            kept.position = position++;
-            const Seen seen = see(best, *query, kind, kept, texts);
-            if (seen == Seen::kept && found)
-                found->candidates[size_t(kind)].push_back(std::move(kept));
-            else if (seen == Seen::waiting && unfinished)
-                unfinished->waiting[size_t(kind)].push_back({&record, kept.position});
-        };
-    };
-    for (const Kind kind : {Kind::client, Kind::vehicle, Kind::job, Kind::document, Kind::expense}) {
-        // A kind none of whose records could enter is left untested at once, as see() would leave each of them.
-        if (found && !found->moreReady && !best.wants(bestRank[size_t(kind)])) {
-            found->untested[size_t(kind)] = true;
-            continue;
-        }
-        // Room for every record of the kind at once: growing the list as it fills would copy it and touch fresh pages
-        // again at each step, and a reservation only takes the pages the matches fill.
-        if (found)
-            found->candidates[size_t(kind)].reserve(countOf(context, kind));
-        forEachOf(context, kind, all(kind));
-    }
-    if (unfinished) {
-        unfinished->query = *query;
-        found->unfinished = unfinished;
-    }
-    return hitsOf(best, rows);
+    // A search that cannot read every text yet is kept for resume(), which takes its first go at once.
+    Q_ASSERT(found);
+    const auto unfinished = std::make_shared<Unfinished>();
+    unfinished->query = *query;
+    unfinished->rest.fill(Unfinished::Rest{0, 0});
+    found->unfinished = unfinished;
+    return goOn(context, *found, unfinished, texts, rows);
 }
 
 QList<Hit> resume(ModelContext& context, Narrowing& found, HitRows* rows)
@@ -603,48 +660,7 @@ QList<Hit> resume(ModelContext& context, Narrowing& found, HitRows* rows)
     if (!search)
         return {};
     ContextTexts texts(context, false);
-    found.leases = texts.leases();
-    const bool allFolded = texts.complete();
-    QElapsedTimer clock;
-    clock.start();
-    found.moreReady = false;
-    for (size_t kind = 0; kind < search->waiting.size(); ++kind) {
-        std::vector<Unfinished::Waiting>& waiting = search->waiting[kind];
-        search->later[kind].reserve(search->later[kind].size() + waiting.size());
-        size_t still = 0;
-        for (size_t i = 0; i < waiting.size(); ++i) {
-            const Unfinished::Waiting record = waiting[i];
-            if (!found.moreReady && i % recordsPerLook == 0)
-                found.moreReady = clock.nsecsElapsed() > goNanoseconds;
-            if (found.moreReady) {
-                waiting[still++] = record;
-                continue;
-            }
-            Kept kept;
-            kept.record = record.record;
-            kept.position = record.position;
-            const Seen seen = see(search->best, search->query, Kind(kind), kept, texts);
-            if (seen == Seen::kept)
-                search->later[kind].push_back(std::move(kept));
-            else if (seen == Seen::waiting)
-                waiting[still++] = record;
-        }
-        waiting.resize(still);
-    }
-    found.complete = allFolded && !found.moreReady;
-    if (!found.complete)
-        return hitsOf(search->best, rows);
-    found.unfinished.reset();
-    for (size_t kind = 0; kind < found.candidates.size(); ++kind) {
-        std::vector<Kept>& candidates = found.candidates[kind];
-        std::vector<Kept>& later = search->later[kind];
-        const auto before = qsizetype(candidates.size());
-        candidates.insert(
-            candidates.end(), std::make_move_iterator(later.begin()), std::make_move_iterator(later.end()));
-        std::inplace_merge(candidates.begin(), candidates.begin() + before, candidates.end(),
-            [](const Kept& a, const Kept& b) { return a.position < b.position; });
-    }
-    return hitsOf(search->best, rows);
+    return goOn(context, found, search, texts, rows);
 }
 
 std::vector<RecordListModel::Setup> keySetups()

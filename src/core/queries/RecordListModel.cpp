@@ -115,12 +115,12 @@ void RecordListModel::makeKeysAhead(
         const bool sorted = setup.sortTexts && setup.sortKeyMaker;
         Kind& kind
             = kinds.emplace_back(Kind{&setup, sorted, setup.searchTextsInBlock && setup.searchText && !sorted, {}});
+        if (kind.inBlock)
+            continue;
         kind.texts.records = setup.all(context);
         const size_t count = kind.texts.records.size();
         if (kind.sorted)
             kind.texts.sort.resize(count);
-        if (kind.inBlock)
-            continue;
         if (setup.searchText)
             kind.texts.search.resize(count);
         for (size_t first = 0; first < count; first += textsPerTask)
@@ -144,14 +144,16 @@ void RecordListModel::makeKeysAhead(
         QFuture<void> reading = QtConcurrent::map(runs, readTexts);
         meanwhile();
         reading.waitForFinished();
-    } else {
+    } else if (!runs.empty()) {
         QtConcurrent::blockingMap(runs, readTexts);
     }
     for (Kind& kind : kinds) {
         const Setup& setup = *kind.setup;
         RecordKeyCache& cache = RecordKeyCache::of(context, setup.sharedKeys, setup.type, setup.readers);
         if (kind.inBlock) {
-            cache.block().make(std::move(kind.texts.records), setup.searchText, textsPerPiece);
+            // Not shared: the block hears of those that go before they could.
+            cache.block().make(
+                [&context, type = setup.type] { return context.liveRecords(type); }, setup.searchText, textsPerPiece);
             continue;
         }
         cache.makeAhead(std::move(kind.texts), kind.sorted ? setup.sortKeyMaker : RecordKeyCache::SortKeyMaker(),

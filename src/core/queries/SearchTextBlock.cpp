@@ -34,25 +34,21 @@ void SearchTextBlock::retirePieces()
     m_pieces.clear();
 }
 
-void SearchTextBlock::make(
-    std::vector<std::shared_ptr<Record>> records, std::function<QString(const Record&)> searchText, size_t pieceSize)
+void SearchTextBlock::make(Records records, std::function<QString(const Record&)> searchText, size_t pieceSize)
 {
     m_outOfBlock.clear();
     retirePieces();
     m_folding.clear();
     m_pieceSize = pieceSize;
-    m_records.resize(records.size());
-    std::transform(records.begin(), records.end(), m_records.begin(), [](const auto& r) { return r.get(); });
-    m_toRead = std::move(records);
-    m_searchText = std::move(searchText);
+    m_records.clear();
     m_read = 0;
-    if (m_toRead.empty())
-        return;
+    m_gather = std::move(records);
+    m_searchText = std::move(searchText);
     if (!m_reading) {
         m_reading = std::make_unique<QTimer>();
         m_reading->setInterval(readingPause);
         QObject::connect(m_reading.get(), &QTimer::timeout, m_reading.get(), [this] {
-            if (!m_toRead.empty())
+            if (reading())
                 readPiece();
             takeFolded(false);
         });
@@ -62,7 +58,7 @@ void SearchTextBlock::make(
 
 void SearchTextBlock::awaitAll()
 {
-    while (!m_toRead.empty())
+    while (reading())
         readPiece();
     takeFolded(true);
 }
@@ -86,11 +82,21 @@ void SearchTextBlock::takeFolded(bool wait)
 
 void SearchTextBlock::readPiece()
 {
-    const size_t end = std::min(m_read + m_pieceSize, m_toRead.size());
+    // A record that changes or goes before they are gathered is gathered as it is then, or not at all.
+    if (m_gather) {
+        m_records = m_gather();
+        m_gather = nullptr;
+        if (m_records.empty()) {
+            m_searchText = nullptr;
+            return;
+        }
+    }
+    const size_t end = std::min(m_read + m_pieceSize, m_records.size());
     std::vector<QString> texts;
     texts.reserve(end - m_read);
+    // A record left out may be gone: its text, never read from the block, stays empty.
     for (size_t i = m_read; i < end; ++i)
-        texts.push_back(m_searchText(*m_toRead[i]));
+        texts.push_back(m_outOfBlock.contains(m_records[i]) ? QString() : m_searchText(*m_records[i]));
     m_folding.push_back(QtConcurrent::task([texts = std::move(texts)] {
         Piece piece;
         piece.ends.reserve(texts.size());
@@ -104,15 +110,16 @@ void SearchTextBlock::readPiece()
                             .withPriority(foldPriority)
                             .spawn());
     m_read = end;
-    if (m_read < m_toRead.size())
+    if (m_read < m_records.size())
         return;
-    m_toRead = {};
     m_searchText = nullptr;
 }
 
 SearchTextBlock::Found SearchTextBlock::text(const Record& record, size_t& cursor, const KeyLease& lease) const
 {
     Q_ASSERT(lease.holds(*m_keeper));
+    if (m_gather)
+        return {Found::pending};
     // The walk skips the records deleted since the block was made, and meets those added since nowhere in it.
     size_t at = cursor;
     while (at < m_records.size() && m_records[at] != &record)

@@ -29,15 +29,17 @@ public:
     SearchTextBlock(const SearchTextBlock&) = delete;
     SearchTextBlock& operator=(const SearchTextBlock&) = delete;
 
-    // Makes the block anew of the records' texts, pieceSize records to a piece.
-    void make(std::vector<std::shared_ptr<Record>> records, std::function<QString(const Record&)> searchText,
-        size_t pieceSize);
+    // The records of a block, in the store's order, not held: each is left out (leaveOut()) before it goes.
+    using Records = std::function<std::vector<const Record*>()>;
+    // Makes the block anew of the texts of the records that records gives, pieceSize records to a piece; they are
+    // gathered between the events too, before the first piece is read, their texts being still to come meanwhile.
+    void make(Records records, std::function<QString(const Record&)> searchText, size_t pieceSize);
     // Reads the texts left at once and takes every piece in, waiting for the workers.
     void awaitAll();
     // Whether texts are still to be read between the events.
-    bool reading() const { return !m_toRead.empty(); }
+    bool reading() const { return bool(m_searchText); }
     // Whether every piece has been taken in (also when there is no block).
-    bool complete() const { return m_toRead.empty() && m_folding.empty(); }
+    bool complete() const { return !reading() && m_folding.empty(); }
     // The record changed or went: its text, if any, is no longer read from the block.
     void leaveOut(const Record& record);
 
@@ -68,8 +70,9 @@ private:
     // The pieces still being folded, in order, after those taken in.
     std::deque<QFuture<Piece>> m_folding;
     size_t m_pieceSize = 0;
-    // The records whose texts are still to be read, from m_read on, between two events.
-    std::vector<std::shared_ptr<Record>> m_toRead;
+    // The records of the block still to be gathered, when they are.
+    Records m_gather;
+    // The texts of m_records are still to be read from m_read on, between two events, while m_searchText is set.
     std::function<QString(const Record&)> m_searchText;
     size_t m_read = 0;
     std::unique_ptr<QTimer> m_reading;

@@ -12,6 +12,7 @@
 #include "platform/Money.h"
 #include "platform/Text.h"
 #include "queries/GlobalSearch.h"
+#include "queries/GlobalSearchSession.h"
 #include "queries/RecordKeyCache.h"
 #include "queries/RecordListModel.h"
 #include "queries/VehicleList.h"
@@ -194,6 +195,30 @@ private slots:
         QVERIFY(
             std::any_of(withAdded.begin(), withAdded.end(), [&added](const Hit& hit) { return hit.record == added; }));
         QCOMPARE(GlobalSearch::find(QStringLiteral("d"), context), reference(QStringLiteral("d"), m_records));
+    }
+
+    // Records that go while their texts made ahead are still to be read, some of them dropped by the context at once,
+    // are never read: the search of every record and the panel's search give the hits without them.
+    void recordsGoneBeforeTheirTextsWereRead()
+    {
+        ModelContext& context = m_library->context();
+        std::vector<RecordListModel::Setup> setups = GlobalSearch::keySetups();
+        setups.push_back(VehicleList::setup());
+        RecordListModel::makeKeysAhead(context, setups);
+        // More than half of a kind deleted lets the context let go of them: nothing else holds these.
+        std::vector<std::weak_ptr<Expense>> gone;
+        while (gone.size() <= size_t(m_records.expenses.size())) {
+            gone.push_back(m_records.expenses.takeLast());
+            context.remove(gone.back().lock());
+        }
+        QVERIFY(std::all_of(gone.begin(), gone.end(), [](const auto& expense) { return expense.expired(); }));
+        for (const QString& query : {QStringLiteral("d"), QStringLiteral("dos")}) {
+            GlobalSearchSession session(context);
+            session.setQuery(query);
+            QTRY_VERIFY(session.complete());
+            QCOMPARE(session.hits(), reference(query, m_records));
+            QCOMPARE(GlobalSearch::find(query, context), reference(query, m_records));
+        }
     }
 
 private:

@@ -41,6 +41,15 @@ struct Read {
     }
 };
 
+// The records as a block is made of them.
+std::vector<const Record*> blockRecords(const std::vector<std::shared_ptr<Record>>& records)
+{
+    std::vector<const Record*> made;
+    for (const auto& record : records)
+        made.push_back(record.get());
+    return made;
+}
+
 enum class Meanwhile { renamed, deleted, blockMadeAgain, contextClosed };
 
 } // namespace
@@ -75,7 +84,7 @@ private slots:
         }
         RecordKeyCache& cache = RecordKeyCache::of(*context, QStringLiteral("test"), RecordType::client, {});
         const auto text = [](const Record& r) { return static_cast<const Client&>(r).lastName(); };
-        cache.block().make(clients, text, 256);
+        cache.block().make([records = blockRecords(clients)] { return records; }, text, 256);
         cache.awaitSearchKeys();
 
         Read read;
@@ -114,7 +123,8 @@ private slots:
                     context->remove(client);
                 break;
             case Meanwhile::blockMadeAgain:
-                cache.block().make({clients.begin(), clients.begin() + 10}, text, 4);
+                cache.block().make(
+                    [records = blockRecords({clients.begin(), clients.begin() + 10})] { return records; }, text, 4);
                 cache.awaitSearchKeys();
                 break;
             case Meanwhile::contextClosed:
