@@ -2,6 +2,7 @@
 
 #include "platform/Text.h"
 
+#include <QElapsedTimer>
 #include <QTimer>
 #include <QtConcurrent>
 
@@ -11,9 +12,13 @@ namespace {
 
 // Behind every other work of the shared workers.
 constexpr int foldPriority = -1;
-// Between two pieces read on the context's thread: that thread stays free most of the time while the window is new and
-// the user begins.
+// Between two turns of reading on the context's thread: that thread stays free most of the time while the window is new
+// and the user begins.
 constexpr int readingPause = 8;
+// How long a turn of reading may go on, the clock being looked at every so many records: a turn taken from a busy
+// processor takes longer, and reads less.
+constexpr qint64 readingTurnNanoseconds = 1'000'000;
+constexpr size_t recordsPerLook = 64;
 
 } // namespace
 
@@ -44,22 +49,25 @@ void SearchTextBlock::make(Records records, std::function<QString(const Record&)
     m_read = 0;
     m_gather = std::move(records);
     m_searchText = std::move(searchText);
+    m_texts.clear();
     if (!m_reading) {
         m_reading = std::make_unique<QTimer>();
         m_reading->setInterval(readingPause);
         QObject::connect(m_reading.get(), &QTimer::timeout, m_reading.get(), [this] {
             if (reading())
-                readPiece();
+                readPiece(false);
             takeFolded(false);
         });
     }
-    m_reading->start();
+    // Once the events waiting now are handled: what was shown meanwhile (the search's panel) is painted first.
+    QMetaObject::invokeMethod(
+        m_reading.get(), [timer = m_reading.get()] { timer->start(); }, Qt::QueuedConnection);
 }
 
 void SearchTextBlock::awaitAll()
 {
     while (reading())
-        readPiece();
+        readPiece(true);
     takeFolded(true);
 }
 
@@ -80,7 +88,7 @@ void SearchTextBlock::takeFolded(bool wait)
         m_reading->stop();
 }
 
-void SearchTextBlock::readPiece()
+void SearchTextBlock::readPiece(bool whole)
 {
     // A record that changes or goes before they are gathered is gathered as it is then, or not at all.
     if (m_gather) {
@@ -91,13 +99,20 @@ void SearchTextBlock::readPiece()
             return;
         }
     }
-    const size_t end = std::min(m_read + m_pieceSize, m_records.size());
-    std::vector<QString> texts;
-    texts.reserve(end - m_read);
-    // A record left out may be gone: its text, never read from the block, stays empty.
-    for (size_t i = m_read; i < end; ++i)
-        texts.push_back(m_outOfBlock.contains(m_records[i]) ? QString() : m_searchText(*m_records[i]));
-    m_folding.push_back(QtConcurrent::task([texts = std::move(texts)] {
+    const size_t end = std::min((m_read / m_pieceSize + 1) * m_pieceSize, m_records.size());
+    if (m_texts.empty())
+        m_texts.reserve(end - m_read);
+    QElapsedTimer clock;
+    clock.start();
+    while (m_read < end) {
+        // A record left out may be gone: its text, never read from the block, stays empty.
+        const Record* record = m_records[m_read];
+        m_texts.push_back(m_outOfBlock.contains(record) ? QString() : m_searchText(*record));
+        ++m_read;
+        if (!whole && m_read < end && m_read % recordsPerLook == 0 && clock.nsecsElapsed() > readingTurnNanoseconds)
+            return;
+    }
+    m_folding.push_back(QtConcurrent::task([texts = std::move(m_texts)] {
         Piece piece;
         piece.ends.reserve(texts.size());
         for (const QString& text : texts) {
@@ -109,7 +124,7 @@ void SearchTextBlock::readPiece()
     })
                             .withPriority(foldPriority)
                             .spawn());
-    m_read = end;
+    m_texts = {};
     if (m_read < m_records.size())
         return;
     m_searchText = nullptr;

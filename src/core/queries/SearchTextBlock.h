@@ -18,8 +18,8 @@ class Record;
 
 // Folded search texts made ahead for the records of a kind, kept end to end in one block rather than one key per
 // record: a search over every record of a kind reads them in the store's order, and one allocation per record would
-// cost more than the texts. The context's thread reads the texts of a piece of records at a time, pausing between two
-// pieces so that the events go first, and worker threads fold each piece, which is then kept as it is (a copy would
+// cost more than the texts. The context's thread reads the texts in short turns, pausing between two turns so that the
+// events go first, and worker threads fold each piece of records read, which is then kept as it is (a copy would
 // leave the workers' heaps with the room of the first). Folded pieces are taken in, in order, between the same
 // events. A record that changes or goes meanwhile is left out of the block.
 class SearchTextBlock {
@@ -59,7 +59,9 @@ private:
         std::vector<quint32> ends;
     };
 
-    void readPiece();
+    // Reads the texts of the piece begun until it is full, or, unless whole, the turn's time is up; a full piece goes to
+    // the workers to be folded.
+    void readPiece(bool whole);
     void takeFolded(bool wait);
     void retirePieces();
 
@@ -75,6 +77,8 @@ private:
     // The texts of m_records are still to be read from m_read on, between two events, while m_searchText is set.
     std::function<QString(const Record&)> m_searchText;
     size_t m_read = 0;
+    // The texts read of the piece begun.
+    std::vector<QString> m_texts;
     std::unique_ptr<QTimer> m_reading;
     std::vector<const Record*> m_records;
     std::unordered_set<const Record*> m_outOfBlock;
