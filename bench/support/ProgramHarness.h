@@ -75,7 +75,8 @@ inline PaintWatch* watch()
 }
 
 // Handles the events until the watched widget (or a child of it) has been painted and nothing more is waiting; false
-// when that did not happen within ten seconds.
+// when that did not happen within ten seconds. The objects let go with deleteLater() are deleted as the program's event
+// loop deletes them once the event that let them go was handled: with no loop running here, they would all live on.
 inline bool settleUntilPainted()
 {
     QElapsedTimer deadline;
@@ -83,6 +84,7 @@ inline bool settleUntilPainted()
     while (deadline.elapsed() < 10000) {
         QCoreApplication::sendPostedEvents();
         const bool busy = QAbstractEventDispatcher::instance()->processEvents(QEventLoop::AllEvents);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         if (watch()->painted && !busy)
             return true;
     }
