@@ -458,8 +458,8 @@ void searchEvery(
 
 // One go of a search that could not read every text yet, over each kind from where its last go stopped, until every
 // record was searched, the texts still being folded were reached or the go has taken its time. It goes alone: the
-// shared workers keep the processors busy folding the texts meanwhile, and a search worker that the system left
-// waiting would hold this thread up, and the events with it. Once every record was searched, found's candidates are
+// workers that fold the texts keep the processors busy meanwhile, and a search worker that the system left waiting
+// would hold this thread up, and the events with it. Once every record was searched, found's candidates are
 // complete, in the store's order.
 QList<Hit> goOn(ModelContext& context, Narrowing& found, const std::shared_ptr<Unfinished>& search, ContextTexts& texts,
     HitRows* rows)

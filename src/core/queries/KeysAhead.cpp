@@ -3,6 +3,7 @@
 #include "RecordKeySlots.h"
 #include "model/Record.h"
 
+#include "platform/BackgroundWork.h"
 #include "platform/FreedMemory.h"
 
 #include <QtConcurrent>
@@ -13,9 +14,9 @@
 namespace {
 
 // Below this many records per task, starting one costs more than it saves; above it, work that the user waits for
-// meanwhile (a screen's figures worked out by the shared workers) would wait long for a worker.
+// meanwhile (a screen's figures worked out by the shared workers) would wait long for a processor.
 constexpr size_t chunkSize = 1024;
-// Behind every other work of the shared workers.
+// In turn with the search texts' folding, among the work that can wait.
 constexpr int aheadPriority = -1;
 
 template <class T> std::vector<T> slice(std::vector<T>& from, size_t first, size_t end)
@@ -62,10 +63,12 @@ void KeysAhead::spawn(
         auto part = slice(texts, first, std::min(first + chunkSize, count));
         chunks.push_back({first,
             QtConcurrent::task([part = std::move(part), make, done]() mutable {
+                BackgroundWork::yieldToWindow();
                 Made made = make(std::exchange(part, {}));
                 done();
                 return made;
             })
+                .onThreadPool(BackgroundWork::pool())
                 .withPriority(aheadPriority)
                 .spawn()});
     }

@@ -1,5 +1,6 @@
 #include "SearchTextBlock.h"
 
+#include "platform/BackgroundWork.h"
 #include "platform/Text.h"
 
 #include <QElapsedTimer>
@@ -10,7 +11,7 @@
 
 namespace {
 
-// Behind every other work of the shared workers.
+// In turn with the keys made ahead, among the work that can wait.
 constexpr int foldPriority = -1;
 // Between two turns of reading on the context's thread: that thread stays free most of the time while the window is new
 // and the user begins.
@@ -113,6 +114,7 @@ void SearchTextBlock::readPiece(bool whole)
             return;
     }
     m_folding.push_back(QtConcurrent::task([texts = std::move(m_texts)] {
+        BackgroundWork::yieldToWindow();
         Piece piece;
         piece.ends.reserve(texts.size());
         for (const QString& text : texts) {
@@ -122,6 +124,7 @@ void SearchTextBlock::readPiece(bool whole)
         piece.texts.squeeze();
         return piece;
     })
+                            .onThreadPool(BackgroundWork::pool())
                             .withPriority(foldPriority)
                             .spawn());
     m_texts = {};

@@ -59,8 +59,8 @@ private:
         std::vector<quint32> ends;
     };
 
-    // Reads the texts of the piece begun until it is full, or, unless whole, the turn's time is up; a full piece goes to
-    // the workers to be folded.
+    // Reads the texts of the piece begun until it is full, or, unless whole, the turn's time is up; a full piece goes
+    // to the workers to be folded.
     void readPiece(bool whole);
     void takeFolded(bool wait);
     void retirePieces();
