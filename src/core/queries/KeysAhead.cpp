@@ -29,13 +29,19 @@ template <class T> std::vector<T> slice(std::vector<T>& from, size_t first, size
 
 KeysAhead::Made KeysAhead::makeSortKeys(std::vector<QStringList> texts, const SortKeyMaker& sortKey)
 {
+    // End to end, and kept in one allocation of their size once made: a key of its own per record would be one of
+    // tens of thousands of small blocks kept among the room of the texts they were made from, freed after them, which
+    // the heap could then lend to little else.
     const auto key = sortKey();
+    QByteArray keys;
     Made made;
-    made.sort.resize(texts.size());
-    for (size_t i = 0; i < texts.size(); ++i) {
-        made.sort[i] = key(texts[i]);
-        made.sort[i].squeeze();
+    made.sortEnds.reserve(texts.size());
+    for (const QStringList& text : texts) {
+        keys += key(text);
+        made.sortEnds.push_back(quint32(keys.size()));
     }
+    texts = {};
+    made.sort = QByteArray(keys.constData(), keys.size());
     return made;
 }
 
@@ -116,7 +122,8 @@ void KeysAhead::take(Chunk& chunk)
     chunk.taken = true;
     Made made = chunk.keys.takeResult();
     const char* texts = made.sizes.empty() ? nullptr : m_into.keepPage(std::move(made.texts));
-    const size_t count = std::max(made.sort.size(), made.sizes.size());
+    const char* sortKeys = made.sortEnds.empty() ? nullptr : m_into.keepSortPage(std::move(made.sort));
+    const size_t count = std::max(made.sortEnds.size(), made.sizes.size());
     for (size_t i = 0; i < count; ++i) {
         const Record& record = *m_for[chunk.first + i];
         const bool stale = record.isDeleted() || m_changedMeanwhile.contains(&record);
@@ -128,7 +135,9 @@ void KeysAhead::take(Chunk& chunk)
                 m_into.takeSearchKeys(record, texts, searchSize, compactSize);
             texts += searchSize + compactSize;
         } else if (!stale) {
-            m_into.takeSortKey(record, made.sort[i]);
+            const quint32 begin = i == 0 ? 0 : made.sortEnds[i - 1];
+            QByteArray key = QByteArray::fromRawData(sortKeys + begin, qsizetype(made.sortEnds[i] - begin));
+            m_into.takeSortKey(record, key);
         }
     }
     if (--m_chunksLeft == 0) {

@@ -47,9 +47,11 @@ public:
     void changed(const Record& record);
 
 private:
-    // What the workers make of a run of records: their sort keys, or their search keys end to end in one block.
+    // What the workers make of a run of records: their sort keys, or their search keys, end to end in one block.
     struct Made {
-        std::vector<QByteArray> sort;
+        QByteArray sort;
+        // Per record, where its sort key ends in sort.
+        std::vector<quint32> sortEnds;
         QByteArray texts;
         // Per record, the sizes of its folded text and of its compact form, which follows it in texts.
         std::vector<std::pair<quint32, quint32>> sizes;

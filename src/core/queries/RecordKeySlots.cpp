@@ -31,6 +31,8 @@ RecordKeySlots::~RecordKeySlots()
         m_keeper->retire(std::move(page));
     for (QByteArray& key : m_sortKeys)
         m_keeper->retire(std::move(key));
+    for (QByteArray& page : m_sortPages)
+        m_keeper->retire(std::move(page));
 }
 
 quint32 RecordKeySlots::slotOf(const Record& record)
@@ -132,6 +134,12 @@ const char* RecordKeySlots::keepPage(QByteArray page)
 {
     m_pages.push_back(std::move(page));
     return m_pages.back().constData();
+}
+
+const char* RecordKeySlots::keepSortPage(QByteArray page)
+{
+    m_sortPages.push_back(std::move(page));
+    return m_sortPages.back().constData();
 }
 
 void RecordKeySlots::takeSortKey(const Record& record, QByteArray& key)

@@ -63,6 +63,9 @@ public:
     // Keys made elsewhere, taken in for the records that have none: a page of search keys end to end, kept as it is,
     // whose bytes the records' keys then point into.
     const char* keepPage(QByteArray page);
+    // The same for sort keys made elsewhere, end to end, which the keys taken in (takeSortKey()) then point into: kept
+    // as long as these keys are, whichever of them were forgotten since.
+    const char* keepSortPage(QByteArray page);
     void takeSortKey(const Record& record, QByteArray& key);
     void takeSearchKeys(const Record& record, const char* search, quint32 searchSize, quint32 compactSize);
     // Bytes of a page kept that no record reads.
@@ -95,6 +98,7 @@ private:
     // The pages of the search keys: the blocks the workers made, then those filled here, one after the other. The
     // bytes of forgotten keys stay until they outweigh the kept ones; all kept ones are then moved to one page.
     std::vector<QByteArray> m_pages;
+    std::vector<QByteArray> m_sortPages;
     size_t m_keptBytes = 0;
     size_t m_forgottenBytes = 0;
 };
