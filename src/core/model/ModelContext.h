@@ -88,16 +88,15 @@ public:
     }
 
     // The same from a place in the store's order (counting the deleted records) until the action, handed each live
-    // record and its place, returns false: the place it stopped at, or the end's.
-    template <class T, class Action> size_t forEachFrom(size_t place, Action&& action) const
+    // record and its place, returns false.
+    template <class T, class Action> void forEachFrom(size_t place, Action&& action) const
     {
         const auto& stored = m_records[index(T::staticType)];
         for (; place < stored.size(); ++place) {
             const Record& record = *stored[place];
             if (!record.m_deleted && !action(static_cast<const T&>(record), place))
-                return place;
+                return;
         }
-        return stored.size();
     }
 
     // How many records of the type the store's order holds, the deleted ones too: at least the live ones.

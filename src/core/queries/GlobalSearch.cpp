@@ -350,7 +350,7 @@ template <class Action> void forEachOf(const ModelContext& context, Kind kind, A
     }
 }
 
-template <class Action> size_t forEachFrom(const ModelContext& context, Kind kind, size_t place, Action&& action)
+template <class Action> void forEachFrom(const ModelContext& context, Kind kind, size_t place, Action&& action)
 {
     switch (kind) {
     case Kind::client:
@@ -364,7 +364,6 @@ template <class Action> size_t forEachFrom(const ModelContext& context, Kind kin
     case Kind::expense:
         return context.forEachFrom<Expense>(place, action);
     }
-    return 0;
 }
 
 // At least the count of the kind's live records, told without looking at each.
@@ -487,9 +486,11 @@ QList<Hit> goOn(ModelContext& context, Narrowing& found, const std::shared_ptr<U
         // again at each step, and a reservation only takes the pages the matches fill.
         if (later.capacity() == 0)
             later.reserve(countOf(context, kind));
-        quint32 position = rest->position;
-        bool stopped = false;
-        forEachFrom(context, kind, rest->place, [&](const Record& record, size_t place) {
+        // Set again where the walk stops, if it does.
+        const Unfinished::Rest from = *rest;
+        rest.reset();
+        quint32 position = from.position;
+        forEachFrom(context, kind, from.place, [&](const Record& record, size_t place) {
             if (++walked % recordsPerLook == 0 && clock.nsecsElapsed() > goNanoseconds)
                 found.moreReady = true;
             Kept kept;
@@ -498,7 +499,6 @@ QList<Hit> goOn(ModelContext& context, Narrowing& found, const std::shared_ptr<U
             const Seen seen = found.moreReady ? Seen::waiting : see(search->best, search->query, kind, kept, texts);
             if (seen == Seen::waiting) {
                 rest = Unfinished::Rest{place, position};
-                stopped = true;
                 return false;
             }
             ++position;
@@ -506,8 +506,6 @@ QList<Hit> goOn(ModelContext& context, Narrowing& found, const std::shared_ptr<U
                 later.push_back(std::move(kept));
             return true;
         });
-        if (!stopped)
-            rest.reset();
     }
     found.complete = allFolded
         && std::none_of(search->rest.begin(), search->rest.end(), [](const auto& rest) { return rest.has_value(); });
