@@ -47,7 +47,9 @@ void onAddingDesk(FakeServer& server, FakeServer::Account& account, const QStrin
     const qint64 head = account.revision;
     server.clearFaults();
     Desks::syncOnce(first);
-    QCOMPARE(account.fileBytes(Desks::theFile(first)->uuid()), bytes);
+    // A pass that the desk had begun by itself before the click may be the one that ends first: the click's own pass
+    // carries the bytes.
+    QTRY_COMPARE_WITH_TIMEOUT(account.fileBytes(Desks::theFile(first)->uuid()), bytes, 60000);
     QCOMPARE(account.revision, head);
     QVERIFY(second.raise(QStringLiteral("sent")));
     QVERIFY(second.waitFor(QStringLiteral("arrived")));
