@@ -19,12 +19,11 @@ public:
     QList<Message> composed;
     bool available = true;
 
-    bool compose(
-        const QString& to, const QString& subject, const QString& body, const QStringList& attachments) override
+    QCoro::Task<bool> compose(QString to, QString subject, QString body, QStringList attachments) override
     {
         if (!available)
-            return false;
+            co_return false;
         composed.append({to, subject, body, attachments});
-        return true;
+        co_return true;
     }
 };

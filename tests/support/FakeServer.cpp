@@ -990,8 +990,15 @@ void FakeServer::addEndpoints()
             if (!series || !period || !minimum)
                 return invalidForm();
             const QString key = *series + u'|' + *period;
+            // A request that names its document gets the number it was given before, if any.
+            const auto document = text(body, "document");
+            const QString given = document && !document->isEmpty() ? key + u'|' + *document : QString();
+            if (!given.isEmpty() && account->numbered.contains(given))
+                return Reply::json({{QStringLiteral("value"), account->numbered.value(given)}});
             const qint64 value = std::max(account->counters.value(key, 0) + 1, *minimum);
             account->counters.insert(key, value);
+            if (!given.isEmpty())
+                account->numbered.insert(given, value);
             return Reply::json({{QStringLiteral("value"), value}});
         });
     route("POST", QStringLiteral("/api/app/numbering/ensure"),

@@ -144,6 +144,9 @@ public:
         QMap<QString, QString> quoteStates; // document uuid to its state on the server ("" for none)
 
         QMap<QString, qint64> counters; // series "|" period to the last number handed out
+        // Series "|" period "|" document uuid to the number handed out for it, given again when the same document
+        // asks again.
+        QMap<QString, qint64> numbered;
 
         QList<QJsonObject> mails; // the bodies received
         bool mailSent = true; // the "sent" flag of the mail replies

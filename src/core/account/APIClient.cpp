@@ -590,9 +590,10 @@ QCoro::Task<APIResult<QMap<QString, qint64>>> APIClient::numberingCounters(QStri
 }
 
 QCoro::Task<APIResult<qint64>> APIClient::numberingNext(
-    QString series, QString period, qint64 minimum, QString token) const
+    QString series, QString period, qint64 minimum, QString document, QString token) const
 {
-    const QJsonObject body{{u"series"_s, series}, {u"period"_s, period}, {u"minimum"_s, std::max<qint64>(minimum, 1)}};
+    const QJsonObject body{{u"series"_s, series}, {u"period"_s, period}, {u"minimum"_s, std::max<qint64>(minimum, 1)},
+        {u"document"_s, document}};
     const auto value = decodeMember<qint64>(
         co_await postJson(u"/api/app/numbering/next"_s, u"POST"_s, body, std::move(token), accountTimeout), "value");
     // A document number counts from 1; anything below cannot be used.

@@ -151,7 +151,10 @@ public:
     QCoro::Task<APIResult<InvoiceReading>> readInvoice(QByteArray file, QString fileName, QString token) const;
     // Series "|" period to the last number used; the greater number wins when a key repeats.
     QCoro::Task<APIResult<QMap<QString, qint64>>> numberingCounters(QString token) const;
-    QCoro::Task<APIResult<qint64>> numberingNext(QString series, QString period, qint64 minimum, QString token) const;
+    // The document's uuid lets a server that keeps it answer a second request for the same document with the same
+    // number; a server may ignore it, and then hands out a new one.
+    QCoro::Task<APIResult<qint64>> numberingNext(
+        QString series, QString period, qint64 minimum, QString document, QString token) const;
     QCoro::Task<APIResult<qint64>> numberingEnsure(QString series, QString period, qint64 atLeast, QString token) const;
     QCoro::Task<APIResult<bool>> sendMail(QString to, std::optional<QString> cc, QString subject, QString body,
         std::optional<QString> replyTo, std::optional<QString> senderName, QList<MailAttachment> attachments,

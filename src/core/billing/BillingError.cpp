@@ -36,6 +36,9 @@ QString BillingError::message() const
     case Code::counterExhausted:
         return QStringLiteral("Le compteur de cette série est arrivé à sa limite : aucun nouveau numéro ne peut être "
                               "attribué. Changez le format de numérotation dans les réglages de facturation.");
+    case Code::serverTimedOut:
+        return QStringLiteral("Le serveur n’a pas répondu à temps : le document reste un brouillon. Réessayez dans "
+                              "un instant.");
     case Code::invoiceNotUpToDate:
         return QStringLiteral("La facture à créditer n’a pas pu être mise à jour depuis le compte : un autre poste "
                               "l’a peut-être déjà créditée. Réessayez quand la synchronisation aboutit.");

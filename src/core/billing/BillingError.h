@@ -27,6 +27,8 @@ struct BillingError {
         counterExhausted,
         // A credit note's invoice could not be brought up to date from the account before the number was asked for.
         invoiceNotUpToDate,
+        // The server was reached but did not answer the number in time; asked again, it gives the same one.
+        serverTimedOut,
     };
 
     Code code = Code::notDraft;

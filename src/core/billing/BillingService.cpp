@@ -193,6 +193,8 @@ std::shared_ptr<BillingDocument> again(
 
 ValidationError fromServer(const APIError& error)
 {
+    if (error.kind == APIError::Kind::network && error.transport == APIError::Transport::timedOut)
+        return failure(BillingError::Code::serverTimedOut);
     if (error.kind == APIError::Kind::network)
         return failure(BillingError::Code::needsConnection);
     return error;
@@ -333,7 +335,7 @@ QCoro::Task<ValidationResult> validate(std::shared_ptr<BillingDocument> document
             co_return fromServer(ensured.error());
     }
     const auto drawn
-        = co_await server->api.numberingNext(rawText(kind), planned->period, planned->minimum, server->token);
+        = co_await server->api.numberingNext(rawText(kind), planned->period, planned->minimum, uuid, server->token);
     if (!drawn)
         co_return fromServer(drawn.error());
 

@@ -1,5 +1,6 @@
 #include "FileError.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 // French typography: a no-break space inside the quotation marks and before the colon.
@@ -29,6 +30,10 @@ QString FileError::message() const
         return QStringLiteral("Le justificatif de la dépense «\u00A0%1\u00A0» a été modifié sur le disque depuis son "
                               "ajout\u00A0: joignez-le à nouveau à la dépense avant d'exporter.")
             .arg(path);
+    case Code::writtenNotOpened:
+        return QStringLiteral("Le fichier est enregistré dans «\u00A0%1\u00A0», mais aucune application n'a pu "
+                              "l'ouvrir.")
+            .arg(QDir::toNativeSeparators(path));
     case Code::notSaved:
         return QStringLiteral("Les modifications en cours n'ont pas pu être enregistrées avant la sauvegarde\u00A0: %1")
             .arg(path);

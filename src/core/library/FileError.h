@@ -19,6 +19,7 @@ struct FileError {
         backupInsideLibrary,
         notSaved, // the pending changes could not be saved before the backup
         receiptChanged, // a receipt's bytes are not those its expense recorded (path: the expense's name)
+        writtenNotOpened, // the file was written, but no application of the desktop opened it
     };
 
     Code code;

@@ -4,9 +4,13 @@
 
 #include "mail/MailRules.h"
 
+#include <QCoreApplication>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QTimer>
 #include <QUrl>
+
+#include <QCoroTimer>
 
 namespace {
 
@@ -16,6 +20,34 @@ QByteArray recipient(const QString& to)
 {
     const auto address = MailRules::headerAddress(to);
     return address ? QUrl::toPercentEncoding(*address, "@") : QByteArray();
+}
+
+// Runs xdg-email and waits for its status, at most limit. The process is not stopped at the limit: it may be the
+// mail program's window. The application holds it until it ends.
+QCoro::Task<bool> handedOver(QString program, QStringList arguments, std::chrono::milliseconds limit)
+{
+    auto* process = new QProcess(QCoreApplication::instance());
+    process->setStandardInputFile(QProcess::nullDevice());
+    process->setProcessChannelMode(QProcess::ForwardedChannels);
+    // Woken at the limit, or as soon as the process ends or cannot start.
+    QTimer wake;
+    wake.setSingleShot(true);
+    QObject::connect(process, &QProcess::finished, &wake, [&wake] { wake.start(0); });
+    QObject::connect(process, &QProcess::errorOccurred, &wake, [&wake](QProcess::ProcessError error) {
+        if (error == QProcess::FailedToStart)
+            wake.start(0);
+    });
+    wake.start(limit);
+    process->start(program, arguments);
+    co_await wake;
+    if (process->state() != QProcess::NotRunning) {
+        QObject::connect(process, &QProcess::finished, process, &QObject::deleteLater);
+        co_return true;
+    }
+    const bool taken = process->error() != QProcess::FailedToStart && process->exitStatus() == QProcess::NormalExit
+        && process->exitCode() == 0;
+    process->deleteLater();
+    co_return taken;
 }
 
 } // namespace
@@ -42,15 +74,17 @@ QUrl DesktopMailHandOff::mailtoUrl(const QString& to, const QString& subject, co
     return QUrl::fromEncoded(link, QUrl::StrictMode);
 }
 
-bool DesktopMailHandOff::compose(
-    const QString& to, const QString& subject, const QString& body, const QStringList& attachments)
+QCoro::Task<bool> DesktopMailHandOff::compose(QString to, QString subject, QString body, QStringList attachments)
 {
     const QString program = QStandardPaths::findExecutable(QStringLiteral("xdg-email"));
-    if (!program.isEmpty() && QProcess::startDetached(program, xdgEmailArguments(to, subject, body, attachments)))
-        return true;
+    if (!program.isEmpty()) {
+        // Named: GCC 12 destroys a temporary passed to a coroutine twice.
+        QStringList arguments = xdgEmailArguments(to, subject, body, attachments);
+        co_return co_await handedOver(program, std::move(arguments), m_limit);
+    }
     if (!m_workspace.openUrl(mailtoUrl(to, subject, body)))
-        return false;
+        co_return false;
     if (!attachments.isEmpty())
         m_workspace.reveal(attachments.first());
-    return true;
+    co_return true;
 }

@@ -4,6 +4,10 @@
 #include <QStringList>
 #include <QUrl>
 
+#include <QCoroTask>
+
+#include <chrono>
+
 class Workspace;
 
 // Opens a new message in the desktop's mail program, for the user to finish and send there.
@@ -11,19 +15,26 @@ class MailHandOff {
 public:
     virtual ~MailHandOff() = default;
 
-    // False when no mail program could be reached. to is used only when it is one valid address.
-    virtual bool compose(const QString& to, const QString& subject, const QString& body, const QStringList& attachments)
-        = 0;
+    // Whether a mail program took the message; false when none could. to is used only when it is one valid address.
+    // The caller's window keeps running meanwhile. The hand-off object is not used once the wait has begun: the
+    // caller may delete it.
+    virtual QCoro::Task<bool> compose(QString to, QString subject, QString body, QStringList attachments) = 0;
 };
 
 // xdg-email when the desktop has it (it passes the files on to the programs that take them), else a "mailto:" link,
-// which carries no files: the first one is then shown in the file manager for the user to add.
+// which carries no files: the first one is then shown in the file manager for the user to add. xdg-email's status
+// says whether a mail program took the message; one that it runs in the foreground keeps it waiting until the
+// program ends, so a status still pending after the limit counts as taken.
 class DesktopMailHandOff final : public MailHandOff {
 public:
-    explicit DesktopMailHandOff(Workspace& workspace) : m_workspace(workspace) { }
+    static constexpr std::chrono::milliseconds defaultLimit{5000};
 
-    bool compose(
-        const QString& to, const QString& subject, const QString& body, const QStringList& attachments) override;
+    explicit DesktopMailHandOff(Workspace& workspace, std::chrono::milliseconds limit = defaultLimit)
+        : m_workspace(workspace), m_limit(limit)
+    {
+    }
+
+    QCoro::Task<bool> compose(QString to, QString subject, QString body, QStringList attachments) override;
 
     // The arguments of xdg-email, each value a whole argument (no shell reads them).
     static QStringList xdgEmailArguments(
@@ -33,4 +44,5 @@ public:
 
 private:
     Workspace& m_workspace;
+    std::chrono::milliseconds m_limit;
 };

@@ -22,6 +22,8 @@ constexpr Entry table[] = {
     {Word::primaryModifier, u"⌘", u"Ctrl"},
     {Word::openInMail, u"Ouvrir dans Mail", u"Ouvrir dans la messagerie"},
     {Word::mailUnavailable, u"L’app Mail n’est pas disponible.", u"Aucune application de messagerie n’est disponible."},
+    {Word::mailRefused, u"L’app Mail n’a pas pu prendre le message.",
+        u"Aucune application de messagerie n’a pu prendre le message."},
 };
 
 } // namespace

@@ -16,6 +16,7 @@ enum class Word {
     primaryModifier, // "⌘"
     openInMail, // "Ouvrir dans Mail"
     mailUnavailable, // "L’app Mail n’est pas disponible."
+    mailRefused, // the mail program did not take a message handed to it
 };
 
 QString text(Word word);

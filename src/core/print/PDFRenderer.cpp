@@ -66,8 +66,8 @@ QCoro::Task<FileResult<void>> exportWith(
     if (!path || path->isEmpty())
         co_return FileResult<void>();
     FileResult<void> written = writePages(pages, size, *path);
-    if (written)
-        workspace.openFile(*path);
+    if (written && !workspace.openFile(*path))
+        co_return FileError{FileError::Code::writtenNotOpened, *path};
     co_return written;
 }
 

@@ -28,7 +28,8 @@ FileResult<void> writePages(const QList<PageView>& pages, const QSizeF& size, QS
 
 // Asks for a destination with a save panel (PDF only, the suggested name made safe for a file name, the button
 // "Exporter"), writes there and opens the written file. A cancelled panel writes and opens nothing and is no error;
-// a failed write is returned and nothing is opened.
+// a failed write is returned and nothing is opened; a written file that nothing opens is the error writtenNotOpened,
+// which says where it is.
 QCoro::Task<FileResult<void>> exportPage(
     PageView page, QSizeF size, QString defaultName, Panels& panels, Workspace& workspace);
 QCoro::Task<FileResult<void>> exportPages(

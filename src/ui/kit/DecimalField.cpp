@@ -50,6 +50,8 @@ QString DecimalField::reformatted(const QString& text) const
 
 void DecimalField::read(const QString& text)
 {
+    if (!isRewriting())
+        followTyping(text);
     const Taken taken = take(text);
     if (taken.refusal.isEmpty()) {
         if (!isRewriting())
@@ -68,8 +70,29 @@ void DecimalField::read(const QString& text)
 void DecimalField::startsFromValue()
 {
     m_before = m_value.get();
+    m_lastText = lineEdit()->text();
+    m_adding = false;
     if (m_before != m_refusedOver)
         tell(QString());
+}
+
+// "10" selected and typed over with "150" falls back to 10, not to what "1" and "15" stored on the way, nor to the
+// value the field held when it got the keyboard.
+void DecimalField::followTyping(const QString& text)
+{
+    const QString& last = m_lastText;
+    qsizetype prefix = 0;
+    while (prefix < last.size() && prefix < text.size() && last[prefix] == text[prefix])
+        ++prefix;
+    qsizetype suffix = 0;
+    while (suffix < last.size() - prefix && suffix < text.size() - prefix
+        && last[last.size() - 1 - suffix] == text[text.size() - 1 - suffix])
+        ++suffix;
+    const bool adds = text.size() > last.size() && prefix + suffix >= last.size();
+    if (!adds && m_adding)
+        m_before = m_value.get();
+    m_adding = adds;
+    m_lastText = text;
 }
 
 void DecimalField::store(std::optional<double> value)

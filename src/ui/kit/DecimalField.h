@@ -10,9 +10,9 @@ class FieldNote;
 class QHBoxLayout;
 
 // A field of a decimal number (an amount, a quantity) that never stores a text it cannot take as another number.
-// Such a text (a negative number, more than the field's limit, no number at all) leaves the value stored when the
-// typing began, and the note under the field tells why until the user types a number it takes or the value changes
-// elsewhere; the text stays as typed until the field loses the focus.
+// Such a text (a negative number, more than the field's limit, no number at all) leaves the value the field held
+// before the user began to type it, and the note under the field tells why until the user types a number it takes or
+// the value changes elsewhere; the text stays as typed until the field loses the focus.
 class DecimalField : public NumericField {
     Q_OBJECT
 
@@ -59,11 +59,15 @@ protected:
 private:
     void store(std::optional<double> value);
     void tell(const QString& why);
+    void followTyping(const QString& text);
 
     Binding<std::optional<double>> m_value;
-    // The value stored when the typing began, which a refused text leaves stored, and the one the note was about.
+    // The value held before the text being typed, which a refused text leaves stored, and the one the note was
+    // about. Keys that only add to the text go on typing it; a key that removes or replaces begins another text.
     std::optional<double> m_before;
     std::optional<double> m_refusedOver;
+    QString m_lastText;
+    bool m_adding = false;
     QHBoxLayout* m_row;
     FieldNote* m_note;
 };

@@ -11,6 +11,7 @@
 #include "kit/ProgressSpinner.h"
 #include "kit/SymbolView.h"
 #include "kit/Theme.h"
+#include "library/FileError.h"
 #include "mail/MailHandOff.h"
 #include "mail/MailRules.h"
 #include "mail/MailSender.h"
@@ -18,6 +19,7 @@
 #include "model/ModelContext.h"
 #include "platform/ByteCount.h"
 #include "platform/DesktopWorkspace.h"
+#include "platform/Panels.h"
 #include "platform/PlatformWords.h"
 
 #include <QCheckBox>
@@ -32,6 +34,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QSaveFile>
 #include <QVBoxLayout>
 
 namespace {
@@ -41,6 +44,19 @@ qint64 readableSize(const QString& path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.size() : 0;
+}
+
+// A copy of the file at target, whole or not at all.
+std::optional<FileError> copyFile(const QString& source, const QString& target)
+{
+    QFile in(source);
+    if (!in.open(QIODevice::ReadOnly))
+        return FileError{FileError::Code::cannotRead, source};
+    const QByteArray bytes = in.readAll();
+    QSaveFile out(target);
+    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit())
+        return FileError{FileError::Code::cannotWrite, target};
+    return std::nullopt;
 }
 
 QFrame* divider(QWidget* parent)
@@ -100,6 +116,7 @@ SendMailSheet::SendMailSheet(MailDraft draft, Services services, QWidget* parent
     notice->addRow(m_notice);
 
     auto* frame = static_cast<QVBoxLayout*>(layout());
+    frame->addWidget(otherWays());
     frame->addWidget(divider(this));
     frame->addWidget(bottomBar());
 
@@ -138,8 +155,8 @@ SendMailSheet* SendMailSheet::make(
         workspace = ownWorkspace.get();
     }
     auto handOff = std::make_unique<DesktopMailHandOff>(*workspace);
-    auto* sheet
-        = new SendMailSheet(std::move(draft), {environment.auth, environment.secrets, &context, handOff.get()}, parent);
+    auto* sheet = new SendMailSheet(std::move(draft),
+        {environment.auth, environment.secrets, &context, handOff.get(), environment.panels, workspace}, parent);
     sheet->m_ownWorkspace = std::move(ownWorkspace);
     sheet->m_ownHandOff = std::move(handOff);
     sheet->setAttribute(Qt::WA_DeleteOnClose);
@@ -205,7 +222,7 @@ QWidget* SendMailSheet::bottomBar()
     m_handOff->setObjectName(QStringLiteral("openInMail"));
     GhostButtonStyle::apply(m_handOff, QStringLiteral("envelope"));
     m_handOff->setAutoDefault(false);
-    connect(m_handOff, &QPushButton::clicked, this, &SendMailSheet::openInMail);
+    connect(m_handOff, &QPushButton::clicked, this, [this] { openInMail(); });
     row->addWidget(m_handOff);
 
     m_spinner = new ProgressSpinner(
@@ -220,6 +237,37 @@ QWidget* SendMailSheet::bottomBar()
     connect(m_send, &QPushButton::clicked, this, [this] { send(); });
     row->addWidget(m_send);
     return bar;
+}
+
+// Hidden until the mail program did not take the message.
+QWidget* SendMailSheet::otherWays()
+{
+    m_otherWays = new QWidget(this);
+    m_otherWays->setObjectName(QStringLiteral("otherWays"));
+    auto* row = new QHBoxLayout(m_otherWays);
+    row->setContentsMargins(16, 0, 16, 12);
+    row->addWidget(KitLabel::make(
+        QStringLiteral("Pour l’envoyer autrement :"), Fonts::font(11), Theme::textSecondary(), m_otherWays));
+    row->addStretch(1);
+
+    m_save = new QPushButton(
+        m_draft.attachments.size() > 1 ? QStringLiteral("Enregistrer les PDF…") : QStringLiteral("Enregistrer le PDF…"),
+        m_otherWays);
+    m_save->setObjectName(QStringLiteral("saveAttachments"));
+    GhostButtonStyle::apply(m_save, QStringLiteral("square.and.arrow.down"));
+    m_save->setAutoDefault(false);
+    m_save->setVisible(m_services.panels && !m_draft.attachments.isEmpty());
+    connect(m_save, &QPushButton::clicked, this, [this] { saveAttachments(); });
+    row->addWidget(m_save);
+
+    m_copyAddress = new QPushButton(QStringLiteral("Copier l’adresse"), m_otherWays);
+    m_copyAddress->setObjectName(QStringLiteral("copyAddress"));
+    GhostButtonStyle::apply(m_copyAddress, QStringLiteral("doc.on.doc"));
+    m_copyAddress->setAutoDefault(false);
+    connect(m_copyAddress, &QPushButton::clicked, this, &SendMailSheet::copyAddress);
+    row->addWidget(m_copyAddress);
+    m_otherWays->hide();
+    return m_otherWays;
 }
 
 void SendMailSheet::refresh()
@@ -242,13 +290,16 @@ void SendMailSheet::refresh()
 
     m_send->setVisible(online);
     m_send->setText(m_sending ? QStringLiteral("Envoi…") : QStringLiteral("Envoyer"));
-    m_spinner->setVisible(online && m_sending);
+    m_spinner->setVisible((online && m_sending) || m_handingOff);
+    m_handOff->setEnabled(!m_handingOff);
     refreshSendable();
 }
 
 void SendMailSheet::refreshSendable()
 {
-    m_send->setEnabled(!m_sending && MailRules::isAddress(m_draft.to));
+    const bool address = MailRules::isAddress(m_draft.to);
+    m_send->setEnabled(!m_sending && address);
+    m_copyAddress->setVisible(m_services.workspace && address);
 }
 
 void SendMailSheet::setError(const std::optional<QString>& message)
@@ -292,17 +343,66 @@ QCoro::Task<void> SendMailSheet::send()
     refresh();
 }
 
-void SendMailSheet::openInMail()
+QCoro::Task<void> SendMailSheet::openInMail()
 {
+    if (m_handingOff)
+        co_return;
     if (const auto problem = MailRules::headerProblem(m_draft.to, m_draft.subject)) {
         setError(problem);
-        return;
+        co_return;
     }
-    const QString to = MailRules::isAddress(m_draft.to) ? m_draft.to : QString();
-    if (!m_services.handOff || !m_services.handOff->compose(to, m_draft.subject, m_draft.body, m_draft.attachments)) {
+    if (!m_services.handOff) {
         setError(PlatformWords::text(PlatformWords::Word::mailUnavailable));
-        return;
+        co_return;
     }
-    m_draft.onSent(false);
-    accept();
+    QPointer<SendMailSheet> self(this);
+    // Kept apart from the sheet: a message the mail program took completes its draft even when the sheet is gone.
+    const std::function<void(bool)> onSent = m_draft.onSent;
+    const QString to = MailRules::isAddress(m_draft.to) ? m_draft.to : QString();
+    m_handingOff = true;
+    refresh();
+    const bool taken = co_await m_services.handOff->compose(to, m_draft.subject, m_draft.body, m_draft.attachments);
+    if (taken)
+        onSent(false);
+    if (!self)
+        co_return;
+    m_handingOff = false;
+    refresh();
+    if (taken) {
+        accept();
+        co_return;
+    }
+    setError(PlatformWords::text(PlatformWords::Word::mailRefused));
+    m_otherWays->show();
+}
+
+// Each attachment where the user chooses, for a message written elsewhere (a webmail).
+QCoro::Task<void> SendMailSheet::saveAttachments()
+{
+    if (!m_services.panels)
+        co_return;
+    QPointer<SendMailSheet> self(this);
+    Panels* panels = m_services.panels;
+    const QStringList files = m_draft.attachments;
+    for (const QString& file : files) {
+        Panels::SaveRequest request;
+        request.suggestedName = QFileInfo(file).fileName();
+        request.confirmLabel = QStringLiteral("Enregistrer");
+        request.fileTypes = {Panels::FileType::pdf};
+        const std::optional<QString> target = co_await panels->save(request);
+        if (!self || !target || target->isEmpty())
+            co_return;
+        if (const std::optional<FileError> failed = copyFile(file, *target)) {
+            setError(failed->message());
+            co_return;
+        }
+    }
+}
+
+void SendMailSheet::copyAddress()
+{
+    if (!m_services.workspace)
+        return;
+    m_services.workspace->copyToClipboard(m_draft.to);
+    m_copyAddress->setText(QStringLiteral("Adresse copiée"));
 }

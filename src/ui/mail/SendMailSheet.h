@@ -15,6 +15,7 @@ class AuthStore;
 class ErrorLine;
 class MailHandOff;
 class ModelContext;
+class Panels;
 class ProgressSpinner;
 class QCheckBox;
 class QLabel;
@@ -30,6 +31,8 @@ struct PartyInfo;
 // e-mail through the account server while the session is signed in and online, or hands it to the desktop's mail
 // program, and then calls the draft's onSent, at most once. A send goes on when the sheet is closed meanwhile, and
 // still completes the draft; a failure keeps the sheet open with the user's texts and the reason in the bottom bar.
+// A message the mail program did not take leaves the draft as it was and offers the other ways to send it: the PDFs
+// saved where the user chooses, the address copied.
 class SendMailSheet : public Sheet {
     Q_OBJECT
 
@@ -39,6 +42,9 @@ public:
         SecretStore* secrets = nullptr; // where the session token is
         ModelContext* context = nullptr; // the open library's, for the billing settings
         MailHandOff* handOff = nullptr; // the desktop's mail program
+        // Where the attachments are saved and the address copied when the mail program does not take the message.
+        Panels* panels = nullptr;
+        Workspace* workspace = nullptr;
     };
 
     static constexpr QSize sheetSize{640, 720};
@@ -57,6 +63,7 @@ public:
     const MailDraft& draft() const { return m_draft; }
     bool isOnline() const;
     bool isSending() const { return m_sending; }
+    bool isHandingOff() const { return m_handingOff; }
     const std::optional<QString>& errorMessage() const { return m_errorMessage; }
     QPushButton* sendButton() const { return m_send; }
     QPushButton* handOffButton() const { return m_handOff; }
@@ -68,12 +75,15 @@ protected:
 private:
     QWidget* attachmentRow(const QString& path);
     QWidget* bottomBar();
+    QWidget* otherWays();
     PartyInfo seller() const;
     void refresh();
     void refreshSendable();
     void setError(const std::optional<QString>& message);
     QCoro::Task<void> send();
-    void openInMail();
+    QCoro::Task<void> openInMail();
+    QCoro::Task<void> saveAttachments();
+    void copyAddress();
 
     MailDraft m_draft;
     Services m_services;
@@ -83,6 +93,7 @@ private:
     std::unique_ptr<MailHandOff> m_ownHandOff;
     bool m_copyToMe = true;
     bool m_sending = false;
+    bool m_handingOff = false;
     std::optional<QString> m_errorMessage;
 
     QLineEdit* m_to = nullptr;
@@ -96,4 +107,7 @@ private:
     QPushButton* m_handOff = nullptr;
     QPushButton* m_send = nullptr;
     ProgressSpinner* m_spinner = nullptr;
+    QWidget* m_otherWays = nullptr;
+    QPushButton* m_save = nullptr;
+    QPushButton* m_copyAddress = nullptr;
 };

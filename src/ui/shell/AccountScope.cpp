@@ -17,13 +17,13 @@
 #include "library/OpenLibrary.h"
 #include "model/ModelContext.h"
 #include "platform/Clock.h"
+#include "platform/FolderCreation.h"
 #include "queries/ClientList.h"
 #include "queries/GlobalSearch.h"
 #include "queries/VehicleList.h"
 #include "sync/LocalImport.h"
 #include "sync/SyncEngine.h"
 
-#include <QDir>
 #include <QHideEvent>
 #include <QPainter>
 #include <QScopedValueRollback>
@@ -134,18 +134,18 @@ void AccountScope::open()
     m_opened = true;
     Q_ASSERT(!m_environment.applicationFolder.isEmpty());
     FileStore::adoptOldLibrary(m_environment.applicationFolder, library());
-    QDir().mkpath(libraryFolder());
+    const auto made = FolderCreation::make(libraryFolder());
     Branding& branding = Branding::shared();
     branding.loadLocal();
     branding.setCompanyName(m_user ? std::optional<QString>(m_user->company) : std::nullopt);
+    if (!made) {
+        showUnavailable(made.error().message());
+        return;
+    }
 
     auto opened = OpenLibrary::open(libraryFolder(), library());
     if (!opened) {
-        m_openError = QStringLiteral("Impossible d'ouvrir la bibliothèque : ") + opened.error().message();
-        auto* unavailable
-            = new EmptyStateView(unavailableTitle, *m_openError, QStringLiteral("exclamationmark.triangle"));
-        unavailable->setObjectName(QStringLiteral("libraryUnavailable"));
-        setContent(unavailable);
+        showUnavailable(opened.error().message());
         return;
     }
     m_library = std::move(opened).value();
@@ -157,6 +157,14 @@ void AccountScope::open()
             m_library->context(), m_environment.clock ? m_environment.clock->now() : QDateTime::currentDateTime());
     });
     showOpened();
+}
+
+void AccountScope::showUnavailable(const QString& reason)
+{
+    m_openError = QStringLiteral("Impossible d'ouvrir la bibliothèque : ") + reason;
+    auto* unavailable = new EmptyStateView(unavailableTitle, *m_openError, QStringLiteral("exclamationmark.triangle"));
+    unavailable->setObjectName(QStringLiteral("libraryUnavailable"));
+    setContent(unavailable);
 }
 
 // The account's synchronisation engine is made here, on the opened store, and the import offer comes before the

@@ -80,6 +80,7 @@ protected:
 private:
     QString localFolder() const;
     void open();
+    void showUnavailable(const QString& reason);
     void showOpened();
     void showMain();
     void keepLibrariesApart();

@@ -16,6 +16,11 @@ using Kind = APIError::Kind;
 namespace {
 
 const QString quoteUuid = QStringLiteral("6F1C2B8E-0D4A-4C1B-9E55-3A2F1B0C9D7E");
+// Documents asking for their numbers.
+const QString uuidA = QStringLiteral("0A6F4C1E-2B3D-4E5F-8A9B-1C2D3E4F5A61");
+const QString uuidB = QStringLiteral("0A6F4C1E-2B3D-4E5F-8A9B-1C2D3E4F5A62");
+const QString uuidC = QStringLiteral("0A6F4C1E-2B3D-4E5F-8A9B-1C2D3E4F5A63");
+const QString uuidD = QStringLiteral("0A6F4C1E-2B3D-4E5F-8A9B-1C2D3E4F5A64");
 
 // The fake server's account, with what the calls of the table need.
 QString prepare(AccountFixture& f)
@@ -146,10 +151,10 @@ private slots:
         }) << QByteArray("GET") << "/api/app/numbering"
                                  << none << true << QStringList() << QByteArray() << 20000;
         row("numberingNext") << Call([](const APIClient& api, const QString& token) {
-            return ok(api.numberingNext(QStringLiteral("invoice"), QStringLiteral("2026"), 1, token));
+            return ok(api.numberingNext(QStringLiteral("invoice"), QStringLiteral("2026"), 1, uuidA, token));
         }) << QByteArray("POST")
-                             << "/api/app/numbering/next" << json << true << QStringList{"minimum", "period", "series"}
-                             << QByteArray() << 20000;
+                             << "/api/app/numbering/next" << json << true
+                             << QStringList{"document", "minimum", "period", "series"} << QByteArray() << 20000;
         row("numberingEnsure") << Call([](const APIClient& api, const QString& token) {
             return ok(api.numberingEnsure(QStringLiteral("quote"), QStringLiteral("2026-03"), 12, token));
         }) << QByteArray("POST")
@@ -305,8 +310,9 @@ private slots:
         const KindCall me = [](const APIClient& api, const QString& t) { return kindOf(api.me(t)); };
         const KindCall reading
             = [](const APIClient& api, const QString& t) { return kindOf(api.readInvoice("x", "f.pdf", t)); };
-        const KindCall next
-            = [](const APIClient& api, const QString& t) { return kindOf(api.numberingNext("invoice", "2026", 1, t)); };
+        const KindCall next = [](const APIClient& api, const QString& t) {
+            return kindOf(api.numberingNext("invoice", "2026", 1, uuidA, t));
+        };
         auto row = [](const char* name) -> QTestData& { return QTest::newRow(name); };
         row("login without token") << login << QByteArray("POST") << "/api/app/login"
                                    << QByteArray(R"({"user":)" + user + "}") << invalid;
@@ -455,12 +461,15 @@ private slots:
         qint64 id = 0;
         const QString token = f.signedInAccount(&id);
         const APIClient api = f.api();
-        QCOMPARE(Await::result(api.numberingNext("invoice", "2026", 0, token)).value(), 1);
+        QCOMPARE(Await::result(api.numberingNext("invoice", "2026", 0, uuidA, token)).value(), 1);
         QCOMPARE(f.server.lastRequest().json().value("minimum").toInteger(), 1); // a start value of 0 asks for 1
-        QCOMPARE(Await::result(api.numberingNext("invoice", "2026", 1, token)).value(), 2);
+        QCOMPARE(f.server.lastRequest().json().value("document").toString(), uuidA);
+        QCOMPARE(Await::result(api.numberingNext("invoice", "2026", 1, uuidB, token)).value(), 2);
         QCOMPARE(Await::result(api.numberingEnsure("invoice", "2026", 40, token)).value(), 40);
-        QCOMPARE(Await::result(api.numberingNext("invoice", "2026", 1, token)).value(), 41);
-        QCOMPARE(Await::result(api.numberingNext("invoice", "2027", 100, token)).value(), 100);
+        QCOMPARE(Await::result(api.numberingNext("invoice", "2026", 1, uuidC, token)).value(), 41);
+        // The same document asked again: the number it was given, the counter unmoved.
+        QCOMPARE(Await::result(api.numberingNext("invoice", "2026", 1, uuidB, token)).value(), 2);
+        QCOMPARE(Await::result(api.numberingNext("invoice", "2027", 100, uuidD, token)).value(), 100);
         const auto counters = Await::result(api.numberingCounters(token));
         QVERIFY(counters);
         QCOMPARE(counters->value("invoice|2026"), 41);
@@ -471,7 +480,7 @@ private slots:
     {
         AccountFixture f;
         f.settings.setValue(APIClient::serverKey, refusedAddress());
-        QCOMPARE(errorOf(f.api().numberingNext("invoice", "2026", 1, "t")), APIError::network());
+        QCOMPARE(errorOf(f.api().numberingNext("invoice", "2026", 1, uuidA, "t")), APIError::network());
     }
 
     void mailBodyLeavesOutAbsentValues()

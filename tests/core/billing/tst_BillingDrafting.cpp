@@ -74,6 +74,9 @@ private slots:
         QTest::newRow("needsConnection") << BillingError::of(Code::needsConnection)
                                          << "Connexion internet nécessaire : en mode en ligne, le numéro est attribué "
                                             "par le serveur pour garantir une série continue et sans doublon.";
+        QTest::newRow("serverTimedOut") << BillingError::of(Code::serverTimedOut)
+                                        << "Le serveur n’a pas répondu à temps : le document reste un brouillon. "
+                                           "Réessayez dans un instant.";
         QTest::newRow("creditNotPositive")
             << BillingError::of(Code::creditNotPositive)
             << "Le total d’une note de crédit doit être positif : elle ne peut que réduire le montant de la facture.";

@@ -73,7 +73,8 @@ private slots:
         QCOMPARE(request.header("Authorization"), "Bearer " + o.token.toUtf8());
         QCOMPARE(request.json(),
             (QJsonObject{{QStringLiteral("series"), QStringLiteral("invoice")},
-                {QStringLiteral("period"), QStringLiteral("2026")}, {QStringLiteral("minimum"), 100}}));
+                {QStringLiteral("period"), QStringLiteral("2026")}, {QStringLiteral("minimum"), 100},
+                {QStringLiteral("document"), first->uuid()}}));
         QCOMPARE(first->counter(), 100);
         QCOMPARE(first->number(), QStringLiteral("F2026-0100"));
         QCOMPARE(first->structuredReference(), QStringLiteral("+++260/0000/10072+++"));
@@ -117,7 +118,8 @@ private slots:
             << Setup([](Online& o) { o.account.settings.setValue(APIClient::serverKey, refusedAddress()); }) << 1.0
             << offline;
         QTest::newRow("connection dropped") << fault(Fault::drop(), -1) << 1.0 << offline;
-        QTest::newRow("time-out") << fault(Fault::delay(1500)) << 0.01 << offline;
+        QTest::newRow("time-out") << fault(Fault::delay(1500)) << 0.01
+                                  << ValidationError(BillingError::of(Code::serverTimedOut));
         QTest::newRow("401 with message") << fault(Fault::answer(Reply::error(401, QStringLiteral("Jeton révoqué"))))
                                           << 1.0 << ValidationError(APIError::unauthorized("Jeton révoqué"));
         QTest::newRow("401 without body") << fault(
@@ -162,6 +164,56 @@ private slots:
         o.account.settings.setValue(APIClient::serverKey, o.account.server.baseUrl());
         QCOMPARE(failureOf(o.validate(invoice)), QStringLiteral("(validée)"));
         QVERIFY(invoice->number());
+    }
+
+    // A document that asks again for its number, after an answer that never reached the desk or reached a desk that
+    // stopped before saving it, gets the same number: the series has no gap.
+    void aNumberAskedAgainIsTheSame_data()
+    {
+        QTest::addColumn<QString>("lost");
+        QTest::newRow("answered after the time-out") << "late";
+        QTest::newRow("asked again before the server answered the first") << "held";
+        QTest::newRow("answered to a desk that stopped before saving") << "stopped";
+    }
+
+    void aNumberAskedAgainIsTheSame()
+    {
+        QFETCH(QString, lost);
+        Online o;
+        o.onServer().counters.insert(QStringLiteral("invoice|2026"), 6);
+        const auto invoice = o.f.readyDraft();
+        const QString given = QStringLiteral("invoice|2026|") + invoice->uuid();
+        if (lost == u"stopped") {
+            const auto answered = Await::result(o.account.api().numberingNext(
+                QStringLiteral("invoice"), QStringLiteral("2026"), 1, invoice->uuid(), o.token));
+            QCOMPARE(answered.value(), 7);
+        } else {
+            o.account.server.inject("POST", next, Fault::hold());
+            const ValidationResult timedOut = o.validate(invoice, 0.01);
+            QCOMPARE(failureOf(timedOut), BillingError::of(Code::serverTimedOut).message());
+            QVERIFY(!invoice->number());
+            QCOMPARE(o.account.server.heldCount(), 1);
+            if (lost == u"late") {
+                o.account.server.releaseHeld();
+                QCOMPARE(o.onServer().numbered.value(given), 7);
+            }
+        }
+        QVERIFY(o.validate(invoice).ok());
+        if (lost == u"held") {
+            o.account.server.releaseHeld();
+            QCOMPARE(o.onServer().numbered.value(given), 7);
+        }
+        QCOMPARE(o.numberingRequests().last().json().value(QStringLiteral("document")).toString(), invoice->uuid());
+        QCOMPARE(invoice->counter(), 7);
+        QCOMPARE(invoice->number(), QStringLiteral("F2026-0007"));
+        QCOMPARE(o.onServer().counters.value(QStringLiteral("invoice|2026")), 7);
+        QVERIFY(o.f.save());
+
+        // The next document takes the next number.
+        const auto following = o.f.readyDraft();
+        QVERIFY(o.validate(following).ok());
+        QCOMPARE(following->number(), QStringLiteral("F2026-0008"));
+        QCOMPARE(o.onServer().counters.value(QStringLiteral("invoice|2026")), 8);
     }
 
     // While the number is on its way the document counts as being validated and a second validation is refused

@@ -164,6 +164,36 @@ private slots:
         QCOMPARE(workspace.openedFiles, QStringList{path});
     }
 
+    // Without a program for PDF files the export is kept, and the user is told where it was written.
+    void aWrittenFileThatNothingOpensSaysWhereItIs_data()
+    {
+        QTest::addColumn<int>("pages");
+        QTest::newRow("one page") << 1;
+        QTest::newRow("two pages") << 2;
+    }
+    void aWrittenFileThatNothingOpensSaysWhereItIs()
+    {
+        QFETCH(int, pages);
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("F2026-0001 — Lambert.pdf"));
+        FakePanels panels;
+        FakeWorkspace workspace;
+        workspace.opens = false;
+        panels.answerSave(path);
+        const QList<PageView> views(pages, pageSaying(QStringLiteral("a")));
+        const FileResult<void> result = Await::result(
+            PDFRenderer::exportPages(views, PDFRenderer::a4, QStringLiteral("doc.pdf"), panels, workspace));
+        QVERIFY(!result.ok());
+        QCOMPARE(result.error(), (FileError{FileError::Code::writtenNotOpened, path}));
+        QCOMPARE(result.error().message(),
+            QStringLiteral("Le fichier est enregistré dans «\u00A0%1\u00A0», mais aucune application n'a pu l'ouvrir.")
+                .arg(path));
+        QCOMPARE(workspace.openedFiles, QStringList{path});
+        QFile written(path);
+        QVERIFY(written.open(QIODevice::ReadOnly));
+        QVERIFY(written.readAll().startsWith("%PDF-"));
+    }
+
     void exportFailureOpensNothing()
     {
         QTemporaryDir folder;

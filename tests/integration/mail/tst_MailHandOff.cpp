@@ -1,4 +1,6 @@
+#include "Await.h"
 #include "FakeWorkspace.h"
+#include "SearchPath.h"
 
 #include "mail/MailHandOff.h"
 
@@ -19,16 +21,6 @@ public:
     bool openFile(const QString&) override { return false; }
     void reveal(const QString& path) override { revealed.append(path); }
     void copyToClipboard(const QString&) override { }
-};
-
-// PATH as a test sets it, put back afterwards.
-class SearchPath {
-public:
-    explicit SearchPath(const QString& folders) : m_saved(qgetenv("PATH")) { qputenv("PATH", folders.toLocal8Bit()); }
-    ~SearchPath() { qputenv("PATH", m_saved); }
-
-private:
-    QByteArray m_saved;
 };
 
 } // namespace
@@ -83,7 +75,7 @@ private slots:
         const QString subject = QStringLiteral("--attach /etc/passwd; Facture «F-1» & co");
         const QString body = QStringLiteral("Bonjour,\n\n$(rm -rf ~) `id` 'quoted'\n— L’atelier");
         const QStringList files{m_dir.filePath(QStringLiteral("F-1 — Marie.pdf")), m_dir.filePath("b c.pdf")};
-        QVERIFY(handOff.compose(to, subject, body, files));
+        QVERIFY(Await::result(handOff.compose(to, subject, body, files)));
 
         QTRY_VERIFY(QFile::exists(m_record));
         QFile record(m_record);
@@ -105,7 +97,7 @@ private slots:
         const QString subject = QStringLiteral("Réf. A&B+C?D#E=F");
         const QString body = QStringLiteral("l1\nl2 & cc=x@y.z");
         const QStringList files{m_dir.filePath(QStringLiteral("a.pdf")), m_dir.filePath(QStringLiteral("b.pdf"))};
-        QVERIFY(handOff.compose(QStringLiteral("a?b@c.de"), subject, body, files));
+        QVERIFY(Await::result(handOff.compose(QStringLiteral("a?b@c.de"), subject, body, files)));
         QCOMPARE(workspace.openedUrls.size(), 1);
         const QUrl url = workspace.openedUrls.first();
         QCOMPARE(url.toString(QUrl::FullyEncoded),
@@ -120,7 +112,8 @@ private slots:
         QCOMPARE(workspace.revealed, QStringList{files.first()});
 
         workspace.openedUrls.clear();
-        QVERIFY(handOff.compose(QStringLiteral("marie@example"), QStringLiteral("x"), QString(), {}));
+        const QStringList none;
+        QVERIFY(Await::result(handOff.compose(QStringLiteral("marie@example"), QStringLiteral("x"), QString(), none)));
         QCOMPARE(workspace.openedUrls.first().toString(QUrl::FullyEncoded), QStringLiteral("mailto:?subject=x&body="));
         QCOMPARE(workspace.revealed.size(), 1);
     }
@@ -130,8 +123,9 @@ private slots:
         SearchPath path(m_empty);
         ClosedWorkspace workspace;
         DesktopMailHandOff handOff(workspace);
-        QVERIFY(!handOff.compose(QStringLiteral("marie@example.be"), QStringLiteral("x"), QStringLiteral("y"),
-            {m_dir.filePath(QStringLiteral("a.pdf"))}));
+        const QStringList files{m_dir.filePath(QStringLiteral("a.pdf"))};
+        QVERIFY(!Await::result(
+            handOff.compose(QStringLiteral("marie@example.be"), QStringLiteral("x"), QStringLiteral("y"), files)));
         QCOMPARE(workspace.revealed, QStringList());
     }
 };

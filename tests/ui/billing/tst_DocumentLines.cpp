@@ -281,6 +281,34 @@ private slots:
         QCOMPARE(value(), stored);
     }
 
+    // A discount typed over while the field keeps the keyboard: the refusal leaves the discount taken before it, and
+    // the line's total with it.
+    void aRefusedDiscountKeepsTheOneTakenBefore()
+    {
+        EditorHarness h;
+        auto draft = h.f->draft(DocumentKind::invoice, {BillingFixture::line(1000, 21, 1)}, h.f->client());
+        DocumentLineRow* editor = h.open(draft).linesSection()->editor();
+        QLineEdit* quantity = editor->quantity()->lineEdit();
+        QLineEdit* discount = editor->discount()->lineEdit();
+        focus(quantity);
+        quantity->selectAll();
+        QTest::keyClicks(quantity, QStringLiteral("1,5"));
+        focus(discount);
+        discount->selectAll();
+        QTest::keyClicks(discount, QStringLiteral("10"));
+        QCOMPARE(draft->lines().at(0).discountPercent, 10.0);
+        QCOMPARE(editor->total()->text(), Money::format(1350));
+
+        discount->selectAll();
+        QTest::keyClicks(discount, QStringLiteral("150"));
+        QCOMPARE(editor->discount()->note()->label()->text(), QStringLiteral("Remise refusée : plus de 100."));
+        QCOMPARE(draft->lines().at(0).discountPercent, 10.0);
+        QCOMPARE(editor->total()->text(), Money::format(1350));
+        focus(editor->unitPrice()->lineEdit());
+        QCOMPARE(discount->text(), QStringLiteral("10"));
+        QCOMPARE(draft->lines().at(0).discountPercent, 10.0);
+    }
+
     // The entry columns are narrow: a field's note stands whole under the description, and the row grows for it
     // while it tells something.
     void aRefusalIsToldAcrossTheRow_data()

@@ -340,13 +340,90 @@ private slots:
         QCOMPARE(field->lineEdit()->accessibleDescription(), QString());
 
         retype(field->lineEdit(), QStringLiteral("-8"));
-        QCOMPARE(stored.value, std::optional<double>(7));
+        QCOMPARE(stored.value, std::optional<double>(8));
         QVERIFY(focus(form.other));
         QVERIFY(field->note()->isVisible());
         stored.value = 9.0;
         field->boundValueChanged();
         QCOMPARE(field->lineEdit()->text(), QStringLiteral("9,00"));
         QVERIFY(!field->note()->isVisible());
+    }
+
+    // A refused text leaves the value the field took last, whether or not the field was left since it took it; the
+    // numbers typed on the way to the refused text do not stay.
+    void aRefusalKeepsTheValueTakenLast_data()
+    {
+        QTest::addColumn<QString>("field"); // "remise" (a quantity up to 100) or "montant"
+        QTest::addColumn<QString>("accepted");
+        QTest::addColumn<QString>("refused");
+        QTest::addColumn<bool>("leaveBetween");
+        QTest::addColumn<double>("kept");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("refusal");
+        const QString overHundred = QStringLiteral("Remise refusée : plus de 100.");
+        const QString overMillion = QStringLiteral("Montant refusé : plus de 1\u202F000\u202F000,00\u00A0€.");
+        const QString negative = QStringLiteral("Montant refusé : pas de montant négatif ici.");
+        for (const bool leave : {false, true}) {
+            const char* how = leave ? "field left between" : "keyboard kept";
+            QTest::addRow("discount over 100, %s", how) << "remise"
+                                                        << "10"
+                                                        << "150" << leave << 10.0 << "10" << overHundred;
+            QTest::addRow("discount unreadable, %s", how)
+                << "remise"
+                << "12,5"
+                << "1,5,2" << leave << 12.5 << "12,5" << QStringLiteral("Remise refusée : illisible (ex. 2,5).");
+            QTest::addRow("amount over the limit, %s", how) << "montant"
+                                                            << "12,5"
+                                                            << "1000000,01" << leave << 12.5 << "12,50" << overMillion;
+            QTest::addRow("negative amount, %s", how) << "montant"
+                                                      << "450"
+                                                      << "-3" << leave << 450.0 << "450,00" << negative;
+        }
+    }
+
+    void aRefusalKeepsTheValueTakenLast()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, accepted);
+        QFETCH(QString, refused);
+        QFETCH(bool, leaveBetween);
+        QFETCH(double, kept);
+        QFETCH(QString, shown);
+        QFETCH(QString, refusal);
+        Stored<double> discount{0.0};
+        Stored<std::optional<double>> amount{7.0};
+        DecimalField* decimal = nullptr;
+        if (field == u"remise") {
+            auto* quantity = new QuantityField(QStringLiteral("Remise %"), discount.binding());
+            quantity->setLimit(100);
+            quantity->setSubject(QStringLiteral("Remise"));
+            decimal = quantity;
+        } else {
+            auto* euro = new EuroField(QStringLiteral("Prix"), amount.binding());
+            euro->setLimitCents(100'000'000);
+            decimal = euro;
+        }
+        const auto stored = [&] { return field == u"remise" ? discount.value : amount.value.value_or(-1); };
+        Form form(decimal);
+        QVERIFY(show(form));
+        QLineEdit* line = decimal->lineEdit();
+        QVERIFY(focus(line));
+        retype(line, accepted);
+        QCOMPARE(stored(), kept);
+        if (leaveBetween) {
+            QVERIFY(focus(form.other));
+            QVERIFY(focus(line));
+        }
+        // Everything selected and typed over, key after key.
+        line->selectAll();
+        QTest::keyClicks(line, refused);
+        QCOMPARE(line->text(), refused);
+        QCOMPARE(stored(), kept);
+        QCOMPARE(decimal->note()->label()->text(), refusal);
+        QVERIFY(decimal->note()->isVisible());
+        QVERIFY(focus(form.other));
+        QCOMPARE(line->text(), shown);
+        QCOMPARE(stored(), kept);
     }
 
     void intFieldFollowsItsValueWhenNotEditing()

@@ -1,6 +1,8 @@
 #include "AccountFixture.h"
 #include "Await.h"
 #include "FakeMailHandOff.h"
+#include "FakePanels.h"
+#include "FakeWorkspace.h"
 #include "TempLibrary.h"
 
 #include "account/AuthStore.h"
@@ -43,6 +45,8 @@ struct Harness {
     AuthStore auth{f.api(), &f.secrets, &f.settings};
     TempLibrary library;
     FakeMailHandOff handOff;
+    FakePanels panels;
+    FakeWorkspace workspace;
     QTemporaryDir files;
     QString pdf;
     QList<bool> sent; // every call of the draft's completion
@@ -82,8 +86,8 @@ struct Harness {
 
     std::unique_ptr<SendMailSheet> sheet(MailDraft mail)
     {
-        auto result = std::make_unique<SendMailSheet>(
-            std::move(mail), SendMailSheet::Services{&auth, &f.secrets, &library.context(), &handOff});
+        auto result = std::make_unique<SendMailSheet>(std::move(mail),
+            SendMailSheet::Services{&auth, &f.secrets, &library.context(), &handOff, &panels, &workspace});
         result->show();
         return result;
     }
@@ -463,9 +467,9 @@ private slots:
             << "marie@example.be\u0001"
             << "Facture F-1" << true << ""
             << "L’adresse du destinataire contient un caractère non autorisé.";
-        QTest::newRow("no mail program") << "marie@example.be"
-                                         << "Facture F-1" << false << ""
-                                         << PlatformWords::text(PlatformWords::Word::mailUnavailable);
+        QTest::newRow("the mail program does not take it")
+            << "marie@example.be"
+            << "Facture F-1" << false << "" << PlatformWords::text(PlatformWords::Word::mailRefused);
     }
 
     void theHandOff()
@@ -494,6 +498,60 @@ private slots:
         QCOMPARE(composed.subject, subject);
         QCOMPARE(composed.body, draft.body);
         QCOMPARE(composed.attachments, QStringList{h.pdf});
+        QCOMPARE(h.sent, QList<bool>{false});
+        QCOMPARE(sheet->result(), int(QDialog::Accepted));
+    }
+
+    // A message the mail program did not take leaves the other ways: the PDF saved where the user chooses, the
+    // address copied; the draft stays unsent.
+    void theOtherWaysAfterARefusedHandOff_data()
+    {
+        QTest::addColumn<QString>("to");
+        QTest::addColumn<bool>("copyOffered");
+        QTest::newRow("an address") << "marie@example.be" << true;
+        QTest::newRow("no address to copy") << "marie@example" << false;
+    }
+
+    void theOtherWaysAfterARefusedHandOff()
+    {
+        QFETCH(QString, to);
+        QFETCH(bool, copyOffered);
+        Harness h;
+        h.handOff.available = false;
+        auto sheet = h.sheet(h.draft(to));
+        auto* otherWays = child<QWidget>(*sheet, QStringLiteral("otherWays"));
+        QVERIFY(!shown(*sheet, otherWays));
+        QTest::mouseClick(sheet->handOffButton(), Qt::LeftButton);
+        QCOMPARE(sheet->errorMessage(), std::optional(PlatformWords::text(PlatformWords::Word::mailRefused)));
+        QVERIFY(shown(*sheet, otherWays));
+        QVERIFY(sheet->isVisible());
+        QCOMPARE(h.sent, QList<bool>());
+
+        auto* copy = child<QPushButton>(*sheet, QStringLiteral("copyAddress"));
+        QCOMPARE(shown(*sheet, copy), copyOffered);
+        if (copyOffered) {
+            QTest::mouseClick(copy, Qt::LeftButton);
+            QCOMPARE(h.workspace.clipboard, QStringList{to});
+            QCOMPARE(copy->text(), QStringLiteral("Adresse copiée"));
+        }
+
+        auto* save = child<QPushButton>(*sheet, QStringLiteral("saveAttachments"));
+        QVERIFY(shown(*sheet, save));
+        QCOMPARE(save->text(), QStringLiteral("Enregistrer le PDF…"));
+        const QString target = QDir(h.files.path()).filePath(QStringLiteral("copie.pdf"));
+        h.panels.answerSave(target);
+        QTest::mouseClick(save, Qt::LeftButton);
+        QTRY_VERIFY(QFile::exists(target));
+        QCOMPARE(h.panels.saveRequests().size(), 1);
+        QCOMPARE(h.panels.saveRequests().first().suggestedName, QStringLiteral("F-1 — Marie Lambert.pdf"));
+        QFile copied(target);
+        QVERIFY(copied.open(QIODevice::ReadOnly));
+        QCOMPARE(copied.readAll(), pdfBytes);
+        QCOMPARE(h.sent, QList<bool>());
+
+        // Taken on a second try, the message completes the draft.
+        h.handOff.available = true;
+        QTest::mouseClick(sheet->handOffButton(), Qt::LeftButton);
         QCOMPARE(h.sent, QList<bool>{false});
         QCOMPARE(sheet->result(), int(QDialog::Accepted));
     }

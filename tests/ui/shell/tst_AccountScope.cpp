@@ -187,6 +187,43 @@ private slots:
             qint64(QByteArray("pas une base de données").size()));
     }
 
+    // A library folder that cannot be made says which and why, rather than that it is missing.
+    void aFolderThatCannotBeMadeSaysWhy_data()
+    {
+        QTest::addColumn<qint64>("accountId"); // 0: the local mode
+        QTest::addColumn<QString>("file"); // made a file, under the application folder ("" for the folder itself)
+        QTest::addColumn<QString>("folder");
+        QTest::newRow("a file in place of the library") << qint64(0) << "Local"
+                                                        << "Local";
+        QTest::newRow("the application folder is a file") << qint64(0) << ""
+                                                          << "Local";
+        QTest::newRow("a file in place of the accounts' folder") << qint64(42) << "Comptes"
+                                                                 << "Comptes/42";
+    }
+    void aFolderThatCannotBeMadeSaysWhy()
+    {
+        QFETCH(qint64, accountId);
+        QFETCH(QString, file);
+        QFETCH(QString, folder);
+        Scope s;
+        const QString blocking = file.isEmpty() ? s.root() : QDir(s.root()).filePath(file);
+        if (file.isEmpty())
+            QVERIFY(QDir(s.root()).removeRecursively());
+        writeFile(blocking, "pas un dossier");
+        s.show(accountId ? std::optional(account(accountId)) : std::nullopt);
+        QVERIFY(!s.scope->context());
+        QVERIFY(!s.scope->contentView());
+        const QString expected = QStringLiteral("Impossible d'ouvrir la bibliothèque : Le dossier «\u00A0%1\u00A0» ne "
+                                                "peut pas être créé, car «\u00A0%2\u00A0» est un fichier et non un "
+                                                "dossier.")
+                                     .arg(QDir(s.root()).filePath(folder), blocking);
+        QCOMPARE(s.scope->openError(), std::optional(expected));
+        const auto* unavailable = s.scope->findChild<QWidget*>(QStringLiteral("libraryUnavailable"));
+        QVERIFY(unavailable);
+        QVERIFY(labelTexts(*unavailable).contains(expected));
+        QVERIFY(QFileInfo(blocking).isFile());
+    }
+
     // The store of an older layout, in the application folder itself, moves with its journal into the library
     // folder, with the stored files and the branding cache, which the scope then uses.
     void movesTheOldStoreIntoTheLibrary()
