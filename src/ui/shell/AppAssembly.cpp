@@ -3,6 +3,7 @@
 #include "environment/AppServices.h"
 #include "kit/QtTranslations.h"
 #include "shell/MervalonApp.h"
+#include "shell/StartOptions.h"
 
 #include "account/APIClient.h"
 #include "account/AppUpdater.h"
@@ -149,7 +150,16 @@ Settings& AppAssembly::settings() const
     return m_services->settings;
 }
 
-int AppAssembly::run(QApplication& application)
+int AppAssembly::run(int argc, char* argv[])
+{
+    if (const std::optional<int> answered = StartOptions::answer(argc, argv))
+        return *answered;
+    SystemTimeZone::pin(); // before Qt starts a thread: it sets a variable, which is safe only while none runs
+    QApplication application(argc, argv);
+    return runWindow(application);
+}
+
+int AppAssembly::runWindow(QApplication& application)
 {
     auto instance = std::make_unique<RunningInstance>();
     switch (instance->claim()) {

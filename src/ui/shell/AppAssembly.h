@@ -46,16 +46,19 @@ public:
     AuthStore& auth() const;
     Settings& settings() const;
 
-    // Starts the program. The per-user claim comes before anything is built: when a copy already runs for this
-    // user, brings it to the front and ends with status 0; when that copy does not answer, says so and ends with
-    // status 1; otherwise assembles the program, shows its window and runs until it quits.
-    static int run(QApplication& application);
+    // Runs the program with the process's arguments; its exit status. The options it answers itself (StartOptions)
+    // come first, before the application or anything else is made. Then the per-user claim comes before anything is
+    // built: when a copy already runs for this user, brings it to the front and ends with status 0; when that copy
+    // does not answer, says so and ends with status 1; otherwise assembles the program, shows its window and runs
+    // until it quits.
+    static int run(int argc, char* argv[]);
 
     // Shows the window, in front.
     void show();
 
 private:
     AppAssembly(QApplication& application, Edges edges, std::unique_ptr<RunningInstance> instance);
+    static int runWindow(QApplication& application);
 
     struct Services;
     std::unique_ptr<Services> m_services;

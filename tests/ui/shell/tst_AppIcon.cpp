@@ -23,6 +23,22 @@ QRect ink(const QImage& image)
     return box;
 }
 
+// Where the icon holds that colour, or nearly.
+QRect coloured(const QImage& image, const QColor& colour)
+{
+    QRect box;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor pixel = image.pixelColor(x, y);
+            if (qAbs(pixel.red() - colour.red()) + qAbs(pixel.green() - colour.green())
+                    + qAbs(pixel.blue() - colour.blue())
+                < 40)
+                box |= QRect(x, y, 1, 1);
+        }
+    }
+    return box;
+}
+
 // The column's pixels that are mostly the letters' colour rather than the tile's.
 QList<QColor> strongest(const QImage& image, int x)
 {
@@ -47,15 +63,15 @@ private slots:
         Theme::source().setAccentHex(std::nullopt);
     }
 
-    // A dark rounded tile with a sixteenth of the side free around it, the logo across the middle of it.
-    void theTileAndTheLogo_data()
+    // A dark rounded tile with a sixteenth of the side free around it, what it shows across the middle of it.
+    void theTile_data()
     {
         QTest::addColumn<int>("size");
-        for (const int size : {16, 24, 48, 128, 512})
+        for (const int size : {16, 22, 24, 32, 48, 128, 512})
             QTest::addRow("%d", size) << size;
     }
 
-    void theTileAndTheLogo()
+    void theTile()
     {
         QFETCH(int, size);
         const QImage image = AppIcon::image(size);
@@ -71,15 +87,53 @@ private slots:
         // The rounded corner leaves the tile's bounding corner out.
         QVERIFY(qAlpha(image.pixel(inset, inset)) < 128);
 
-        const QRect letters = ink(image);
-        QVERIFY(!letters.isEmpty());
-        const QPointF centre = QRectF(letters).center();
+        const QRect drawn = ink(image);
+        QVERIFY(!drawn.isEmpty());
+        const QPointF centre = QRectF(drawn).center();
         QVERIFY2(qAbs(centre.x() - size / 2.0) <= qMax(1.0, size * 0.03), qPrintable(QString::number(centre.x())));
         QVERIFY2(qAbs(centre.y() - size / 2.0) <= qMax(1.0, size * 0.06), qPrintable(QString::number(centre.y())));
+    }
+
+    // From 48 px up, the logo spans most of the tile's width in one row.
+    void theLogo_data()
+    {
+        QTest::addColumn<int>("size");
+        for (const int size : {48, 64, 128, 512})
+            QTest::addRow("%d", size) << size;
+    }
+
+    void theLogo()
+    {
+        QFETCH(int, size);
+        const QRect letters = ink(AppIcon::image(size));
         const double tileWidth = size - 2.0 * size / 16;
         QVERIFY2(letters.width() >= tileWidth * 0.7 && letters.width() <= tileWidth * 0.85,
             qPrintable(QString::number(letters.width())));
         QVERIFY(letters.height() < letters.width() / 4);
+    }
+
+    // Up to 32 px the icon is a mark that a panel can show: a white letter nearly half as tall as the tile, and
+    // under it, apart from it, a bar of the accent at least a pixel high.
+    void theSmallMark_data()
+    {
+        QTest::addColumn<int>("size");
+        for (const int size : {16, 22, 24, 32})
+            QTest::addRow("%d", size) << size;
+    }
+
+    void theSmallMark()
+    {
+        QFETCH(int, size);
+        const QImage image = AppIcon::image(size);
+        const double tileSide = size - 2.0 * size / 16;
+        const QRect letter = coloured(image, Qt::white);
+        QVERIFY2(letter.height() >= tileSide * 0.45, qPrintable(QString::number(letter.height())));
+        QVERIFY2(letter.width() >= tileSide / 2, qPrintable(QString::number(letter.width())));
+        const QRect bar = coloured(image, Theme::accent());
+        QVERIFY(!bar.isEmpty());
+        QVERIFY2(bar.top() > letter.bottom(), qPrintable(QStringLiteral("%1, %2").arg(bar.top()).arg(letter.bottom())));
+        QVERIFY(bar.width() >= tileSide / 3);
+        QVERIFY(ink(image).bottom() - bar.bottom() <= 1);
     }
 
     // The logo's letters are white and its last letter is the product's accent, large enough to tell apart.
