@@ -1,5 +1,10 @@
 #include "SyncFixture.h"
 
+#include "MemorySecretStore.h"
+
+#include "account/AuthStore.h"
+#include "account/Keychain.h"
+#include "account/ServerJson.h"
 #include "sync/SyncRetry.h"
 
 #include <QJsonDocument>
@@ -112,6 +117,8 @@ private slots:
     void checksKeepToThePlan_data();
     void checksKeepToThePlan();
     void aCheckDuringARunAsksForNoOtherRun();
+    void theNetworkComingBackAsksThroughThePlan_data();
+    void theNetworkComingBackAsksThroughThePlan();
     void aSlowServerIsWaitedFor();
 };
 
@@ -365,6 +372,49 @@ void TestSyncRetry::aCheckDuringARunAsksForNoOtherRun()
     QCOMPARE(s.count("POST", syncPath), 1);
     QCOMPARE(a->status(), SyncEngine::Status::idle());
     QVERIFY(!a->engine->nextTry());
+}
+
+void TestSyncRetry::theNetworkComingBackAsksThroughThePlan_data()
+{
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("the server could not be reached") << false;
+    QTest::newRow("the server refused") << true;
+}
+
+// The session hears the server again while a run is planned: the run comes at once when the server could not be
+// reached, and keeps its planned time when the server itself refused it.
+void TestSyncRetry::theNetworkComingBackAsksThroughThePlan()
+{
+    QFETCH(bool, refused);
+    SyncServer s;
+    auto a = s.side();
+    a->sync();
+    MemorySecretStore secrets;
+    secrets.set(Keychain::tokenAccount, a->token);
+    a->settings.setValue(AuthStore::userKey, ServerJson::bytes(ProUser::fromJson(s.account().profileJson())->toJson()));
+    AuthStore auth(APIClient(a->network, &a->settings), &secrets, &a->settings);
+    s.server().injectEverywhere(refused ? refusal(503) : Fault::drop());
+    Await::done(auth.restore());
+    QVERIFY(auth.offline());
+    a->engine->followSession(&auth);
+    const auto client = a->client(QStringLiteral("Garage"));
+    a->sync();
+    QVERIFY(a->engine->nextTry());
+    s.server().clearFaults();
+    const int pushes = s.count("POST", syncPath);
+
+    auth.serverAnswered();
+    QVERIFY(!auth.offline());
+    if (refused) {
+        QVERIFY(!a->engine->isRunning());
+        QVERIFY(a->engine->nextTry());
+        QCOMPARE(s.count("POST", syncPath), pushes);
+        return;
+    }
+    QTRY_VERIFY(s.account().record(QStringLiteral("client"), client->uuid()));
+    QTRY_COMPARE(a->status(), SyncEngine::Status::idle());
+    QVERIFY(!a->engine->nextTry());
+    QCOMPARE(s.count("POST", syncPath), pushes + 1);
 }
 
 // Every answer comes later than a check of the head used to wait for, though within its time-out: the desk does not
