@@ -41,6 +41,7 @@ void Computer::start()
     edges.panels = filePanels ? nullptr : &panels;
     edges.workspace = &workspace;
     edges.openUrl = [this](const QUrl& url) { opened.append(url); };
+    edges.timeScale = timeScale;
     m_assembly = std::make_unique<AppAssembly>(*qobject_cast<QApplication*>(qApp), edges);
     m_assembly->show();
     QVERIFY(QTest::qWaitForWindowExposed(window()));

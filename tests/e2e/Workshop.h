@@ -44,6 +44,8 @@ public:
     MemorySecretStore secrets;
     QNetworkAccessManager network;
     QList<QUrl> opened;
+    // How long a second of the synchronisation's plan lasts, in seconds, from the next start.
+    double timeScale = 1.0;
 
 private:
     std::unique_ptr<AppAssembly> m_assembly;

@@ -610,6 +610,7 @@ void FakeServer::readBody(QTcpSocket* socket, Incoming& incoming)
 void FakeServer::handleRequest(const Request& request, QTcpSocket* socket, const std::optional<Fault>& fault)
 {
     m_log.append(request);
+    m_log.last().arrived = std::chrono::steady_clock::now();
 
     if (m_strict && !takeExpectation(request)) {
         const QString what = QString::fromLatin1(request.method) + u' ' + request.path;

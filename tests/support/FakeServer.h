@@ -16,6 +16,7 @@
 #include <QStringList>
 #include <QUrlQuery>
 
+#include <chrono>
 #include <functional>
 #include <map>
 #include <memory>
@@ -44,6 +45,7 @@ public:
         QByteArray body; // empty when the body was spooled
         std::shared_ptr<QFile> spooled; // a body larger than the spooling threshold, on disk and open
         QString spooledSha256; // its digest, taken as it arrived
+        std::chrono::steady_clock::time_point arrived; // when it came whole, as the log took it
 
         QString bodySha256() const; // lower-case hex, of the body wherever it is kept
         bool hasHeader(const QByteArray& name) const; // names compare case-insensitively

@@ -4,7 +4,9 @@
 #include "ServerLink.h"
 #include "StreamedUpload.h"
 
+#include "platform/Clock.h"
 #include "platform/DeleteLater.h"
+#include "platform/HttpDate.h"
 #include "platform/Settings.h"
 #include "platform/Text.h"
 
@@ -91,26 +93,32 @@ APIError refusalMessage(int status, const QByteArray& body)
 }
 
 // The seconds of a "Retry-After" field, given as a number or as an HTTP date; none when it says neither.
-std::optional<int> retryAfterSeconds(const QByteArray& field)
+// The pause a refusal asks for: digits are seconds, however many there are; an HTTP date is the time left until it,
+// none once it has passed. Anything else asks for nothing, and the client's own schedule decides.
+std::optional<int> retryAfterSeconds(const QByteArray& field, const QDateTime& now)
 {
     const QByteArray value = field.trimmed();
     if (value.isEmpty())
         return std::nullopt;
-    bool number = false;
-    const qint64 seconds = value.toLongLong(&number);
-    if (number && value.front() != '+' && value.front() != '-')
-        return int(std::clamp<qint64>(seconds, 0, std::numeric_limits<int>::max()));
-    const QDateTime at = QDateTime::fromString(QString::fromLatin1(value), Qt::RFC2822Date);
-    if (!at.isValid())
+    if (std::all_of(value.begin(), value.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+        qsizetype first = 0;
+        while (first < value.size() - 1 && value.at(first) == '0')
+            ++first;
+        // Past nine digits the number no longer fits: it asks for longer than any pause the client takes.
+        const QByteArray digits = value.sliced(first);
+        return digits.size() > 9 ? std::numeric_limits<int>::max() : digits.toInt();
+    }
+    const std::optional<QDateTime> at = HttpDate::read(value, now);
+    if (!at)
         return std::nullopt;
-    return int(std::clamp<qint64>(QDateTime::currentDateTimeUtc().secsTo(at), 0, std::numeric_limits<int>::max()));
+    return int(std::clamp<qint64>(now.secsTo(*at), 0, std::numeric_limits<int>::max()));
 }
 
-APIError refusal(int status, const QByteArray& body, const QByteArray& retryAfter = {})
+APIError refusal(int status, const QByteArray& body, std::optional<int> retryAfter = std::nullopt)
 {
     APIError error = refusalMessage(status, body);
     error.status = status;
-    error.retryAfter = retryAfterSeconds(retryAfter);
+    error.retryAfter = retryAfter;
     return error;
 }
 
@@ -205,8 +213,8 @@ QJsonObject emptyObject()
 
 } // namespace
 
-APIClient::APIClient(QNetworkAccessManager* network, Settings* settings, double timeScale)
-    : m_network(network), m_settings(settings), m_timeScale(timeScale)
+APIClient::APIClient(QNetworkAccessManager* network, Settings* settings, double timeScale, const Clock* clock)
+    : m_network(network), m_settings(settings), m_timeScale(timeScale), m_clock(clock)
 {
 }
 
@@ -411,6 +419,7 @@ QCoro::Task<APIClient::Exchanged> APIClient::exchange(QString path, QString meth
     }
 
     ReplyLimits limits(reply.get(), maxBodyBytes, limitsTiming, std::move(sink));
+    const Clock* clock = m_clock;
     co_await reply.get();
 
     if (limits.exceeded())
@@ -419,7 +428,8 @@ QCoro::Task<APIClient::Exchanged> APIClient::exchange(QString path, QString meth
     if (limits.refused())
         co_return Exchanged{QByteArray(), true};
     // The server refused the call with more than a message: its status says what happened.
-    const QByteArray retryAfter = reply->rawHeader("Retry-After");
+    const std::optional<int> retryAfter
+        = retryAfterSeconds(reply->rawHeader("Retry-After"), clock ? clock->now() : QDateTime::currentDateTime());
     if (limits.errorBodyDropped() && status.isValid())
         co_return Exchanged{refusal(status.toInt(), {}, retryAfter), false, status.toInt()};
     if (!status.isValid())

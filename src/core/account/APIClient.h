@@ -24,6 +24,7 @@
 
 #include <optional>
 
+class Clock;
 class QIODevice;
 class QNetworkAccessManager;
 class Settings;
@@ -62,8 +63,9 @@ public:
 
     static inline const QString serverKey = QStringLiteral("varudoZid.server");
 
-    // timeScale multiplies every time-out; tests shorten them with it.
-    APIClient(QNetworkAccessManager* network, Settings* settings, double timeScale = 1.0);
+    // timeScale multiplies every time-out; tests shorten them with it. The clock tells the time a refusal's date is
+    // counted from; the system's when none is given. It must outlive the calls.
+    APIClient(QNetworkAccessManager* network, Settings* settings, double timeScale = 1.0, const Clock* clock = nullptr);
     // Applies to the requests sent from now on.
     void setTimeScale(double timeScale) { m_timeScale = timeScale; }
 
@@ -203,4 +205,5 @@ private:
     QPointer<QNetworkAccessManager> m_network;
     Settings* m_settings;
     double m_timeScale;
+    const Clock* m_clock;
 };

@@ -4,6 +4,7 @@
 #include "SyncTracking.h"
 #include "SyncTransfers.h"
 
+#include "account/AuthStore.h"
 #include "account/Keychain.h"
 #include "account/SecretStore.h"
 #include "billing/PendingNumbering.h"
@@ -20,6 +21,7 @@
 #include <QCoreApplication>
 #include <QJsonDocument>
 #include <QPointer>
+#include <QScopedValueRollback>
 
 #include <algorithm>
 #include <cmath>
@@ -65,14 +67,32 @@ const QString awaitedOne = QStringLiteral(
 const QString awaitedSeveral = QStringLiteral(
     "%1 fichiers ne sont pas encore sur le serveur (%2)\u00A0: ils seront téléchargés dès leur arrivée.");
 
-} // namespace
-
-// ---- Creation and state
-
-QString SyncEngine::cursorKey(qint64 account)
+// The settings keys where an earlier version kept an account's pull cursor, the end of its last complete run, the
+// uuids of records the account deleted and the files found to differ from their records; the first start moves them
+// into the library (the cursor only when it may take it, see adoptSettingsProgress) and removes them.
+QString cursorKey(qint64 account)
 {
     return QStringLiteral("sync.cursor.") + QString::number(account);
 }
+
+QString deletedRecordsKey(qint64 account)
+{
+    return QStringLiteral("sync.deleted.") + QString::number(account);
+}
+
+QString changedContentsKey(qint64 account)
+{
+    return QStringLiteral("sync.changed.") + QString::number(account);
+}
+
+QString lastSyncKey(qint64 account)
+{
+    return QStringLiteral("sync.last.") + QString::number(account);
+}
+
+} // namespace
+
+// ---- Creation and state
 
 QString SyncEngine::waitingMessage(int files)
 {
@@ -112,21 +132,6 @@ QString SyncEngine::refusedMessage(const QStringList& names)
         QStringLiteral("Le serveur a refusé %1 fichiers (%2)\u00A0: ils ne seront renvoyés que s’ils changent."));
 }
 
-QString SyncEngine::deletedRecordsKey(qint64 account)
-{
-    return QStringLiteral("sync.deleted.") + QString::number(account);
-}
-
-QString SyncEngine::changedContentsKey(qint64 account)
-{
-    return QStringLiteral("sync.changed.") + QString::number(account);
-}
-
-QString SyncEngine::lastSyncKey(qint64 account)
-{
-    return QStringLiteral("sync.last.") + QString::number(account);
-}
-
 SyncEngine::TokenProvider SyncEngine::secretToken(SecretStore* secrets)
 {
     return [secrets]() -> QCoro::Task<std::optional<QString>> {
@@ -141,9 +146,9 @@ SyncEngine::TokenProvider SyncEngine::secretToken(SecretStore* secrets)
 }
 
 SyncEngine::SyncEngine(OpenLibrary& library, qint64 accountID, const APIClient& api, Settings* settings,
-    TokenProvider tokenProvider, QObject* parent)
+    TokenProvider tokenProvider, SyncPlan::Pace pace, QObject* parent)
     : QObject(parent), m_state(this, &library.context(), accountID, api, settings, library.folder()),
-      m_tokenProvider(std::move(tokenProvider))
+      m_tokenProvider(std::move(tokenProvider)), m_plan(std::move(pace))
 {
     ModelContext* context = &library.context();
     m_state.fileArrived = [this](const QString& uuid) { emit fileArrived(uuid); };
@@ -152,9 +157,16 @@ SyncEngine::SyncEngine(OpenLibrary& library, qint64 accountID, const APIClient& 
 
     m_debounce.setSingleShot(true);
     m_debounce.setInterval(std::chrono::seconds(1));
-    connect(&m_debounce, &QTimer::timeout, this, [this] { sync(); });
-    m_retry.setSingleShot(true);
-    connect(&m_retry, &QTimer::timeout, this, [this] { sync(); });
+    // A change made here is something a refusal for good did not see; while a run planned after a refusal is still to
+    // come, that run takes it.
+    connect(&m_debounce, &QTimer::timeout, this, [this] {
+        m_plan.changed();
+        if (!m_plan.holds())
+            sync();
+    });
+    connect(&m_plan, &SyncPlan::retryDue, this, [this] { sync(); });
+    connect(&m_plan, &SyncPlan::checkDue, this, [this] { checkByPlan(); });
+    connect(&m_plan, &SyncPlan::nextTryChanged, this, &SyncEngine::nextTryChanged);
     // Once the engine has run, a save of the library asks for the next run; its own saves during a run ask nothing.
     connect(&library, &OpenLibrary::saved, this, [this] {
         if (m_started && !m_running)
@@ -342,34 +354,6 @@ void SyncEngine::fail(const SyncFailure& failure)
     }
 }
 
-// After a run that met a refusal that may pass by itself, the next one comes by itself, each pause longer than the
-// one before; a run without one ends the series.
-void SyncEngine::planRetry()
-{
-    if (!m_state.setback.any) {
-        m_setbacksInRow = 0;
-        m_retry.stop();
-        setNextTry(std::nullopt);
-        return;
-    }
-    const std::chrono::seconds pause = SyncRetry::pause(m_schedule, m_setbacksInRow++, m_state.setback);
-    const auto scaled = std::chrono::milliseconds(
-        std::max<qint64>(1, std::llround(double(std::chrono::milliseconds(pause).count()) * m_schedule.timeScale)));
-    m_retry.start(scaled);
-    setNextTry(pause);
-}
-
-void SyncEngine::setNextTry(std::optional<std::chrono::seconds> pause)
-{
-    const std::optional<QDateTime> next
-        = pause ? std::optional(QDateTime::currentDateTime().addSecs(pause->count())) : std::nullopt;
-    if (!next && !m_nextTry)
-        return;
-    m_retryPause = pause;
-    m_nextTry = next;
-    emit nextTryChanged();
-}
-
 // ---- Runs
 
 QCoro::Task<void> SyncEngine::sync()
@@ -388,6 +372,7 @@ QCoro::Task<void> SyncEngine::sync()
     if (!self || m_state.destroyed)
         co_return;
 
+    m_waiters->lastWentThrough = false;
     if (token) {
         setStatus(Status::syncing());
         // Numbers imported on this machine must be known to the server before anything else; a failure keeps them
@@ -398,7 +383,8 @@ QCoro::Task<void> SyncEngine::sync()
 
         m_state.waitingFiles = 0;
         m_state.setback = {};
-        m_retry.stop();
+        m_plan.runStarted();
+        m_lastToken = token;
         m_state.refusedFiles.clear();
         m_state.changedFiles.clear();
         m_state.unreadableFiles.clear();
@@ -440,14 +426,13 @@ QCoro::Task<void> SyncEngine::sync()
             setAwaitedFiles(m_state.awaitedFiles);
             emit lastSyncChanged();
             setStatus(filesStatus());
+            m_waiters->lastWentThrough = true;
             emit serverAnswered();
         }
         m_state.saveIgnoringFailure();
         if (failure && failure->api)
             m_state.setback.note(*failure->api);
-        m_refusedForGood
-            = (failure && failure->api && !SyncRetry::passes(*failure->api)) || !m_state.refusedFiles.isEmpty();
-        planRetry();
+        m_plan.runEnded(m_state.setback, failure && failure->api && !SyncRetry::passes(*failure->api));
         if (!failure && pushWaits)
             scheduleSoon();
     }
@@ -464,40 +449,48 @@ QCoro::Task<void> SyncEngine::sync()
     }
 }
 
-QCoro::Task<void> SyncEngine::syncAndWait()
+QCoro::Task<bool> SyncEngine::syncAndWait()
 {
+    // The engine may go meanwhile: only the shared waiters are read after a wait.
+    const std::shared_ptr<RunWaiters> waiters = m_waiters;
+    const quint64 before = waiters->finished;
     if (!m_running) {
         co_await sync();
-        co_return;
+        co_return !waiters->ended && waiters->finished > before && waiters->lastWentThrough;
     }
+    // The running run ends, then the one asked for here starts and ends.
     m_rerun = true;
-    // The running run ends, then the one asked for here starts and ends. The engine may go meanwhile: only the
-    // shared waiters are read after a wait.
-    const std::shared_ptr<RunWaiters> waiters = m_waiters;
-    const quint64 target = waiters->finished + 2;
-    while (!waiters->ended && waiters->finished < target) {
+    while (!waiters->ended && waiters->finished < before + 2) {
         const RunAwaiter awaiter{waiters.get()};
         co_await awaiter;
     }
+    co_return !waiters->ended && waiters->lastWentThrough;
 }
 
 QCoro::Task<void> SyncEngine::checkRemote()
 {
-    if (m_running)
+    if (m_running || m_plan.holds())
         co_return;
     QPointer<SyncEngine> self(this);
     const std::optional<QString> token = sendable(co_await m_tokenProvider());
-    if (!self || m_state.destroyed || !token || m_running)
+    if (!self || m_state.destroyed || !token || m_running || m_plan.holds())
         co_return;
+    // Another session may send again what the last one was refused.
+    if (m_lastToken && token != m_lastToken)
+        m_plan.changed();
     const APIResult<QByteArray> reply = co_await m_state.api.raw(QStringLiteral("/api/app/sync/head"),
         QStringLiteral("GET"), std::nullopt, QStringLiteral("application/json"), {}, *token, headTimeout);
-    if (!self || m_state.destroyed)
+    // A run begun meanwhile pulls, and plans after its own refusals: what this check learnt asks for nothing more.
+    if (!self || m_state.destroyed || m_running || m_plan.holds())
         co_return;
     if (!reply) {
         const APIError& error = reply.error();
+        SyncRetry::Setback setback;
         if (error.kind == APIError::Kind::network)
             setStatus(error.transport == APIError::Transport::timedOut ? Status::slow() : Status::offline());
-        else if (!SyncRetry::passes(error) || !m_retry.isActive())
+        else if (setback.note(error))
+            m_plan.checkRefused(setback);
+        else if (error.kind == APIError::Kind::unauthorized || !m_plan.refusedForGood())
             co_await sync();
         co_return;
     }
@@ -506,7 +499,8 @@ QCoro::Task<void> SyncEngine::checkRemote()
         co_return;
     const QJsonDocument document = QJsonDocument::fromJson(reply.value());
     if (!document.isObject()) {
-        co_await sync();
+        if (!m_plan.refusedForGood())
+            co_await sync();
         co_return;
     }
     const QJsonObject head = document.object();
@@ -523,7 +517,41 @@ QCoro::Task<void> SyncEngine::checkRemote()
             setStatus(Status::idle());
         co_return;
     }
-    co_await sync();
+    // A run would send first what the server refused for good.
+    if (!m_plan.refusedForGood())
+        co_await sync();
+}
+
+QCoro::Task<void> SyncEngine::checkByPlan()
+{
+    QPointer<SyncEngine> self(this);
+    co_await checkRemote();
+    if (self && !m_state.destroyed)
+        m_plan.checkEnded();
+}
+
+void SyncEngine::followSession(AuthStore* auth)
+{
+    if (!auth)
+        return;
+    connect(this, &SyncEngine::serverAnswered, auth, [this, auth] {
+        const QScopedValueRollback answering(m_answering, true);
+        auth->serverAnswered();
+    });
+    connect(auth, &AuthStore::offlineChanged, this, [this](bool offline) {
+        // The answer that ended the offline session came from this engine, which needs no other run for it.
+        if (!offline && !m_answering)
+            networkReturned();
+    });
+}
+
+// A server that could not be reached may be back: the run planned for it comes now. One that refused keeps its
+// planned time, and one that refused for good waits for a change.
+void SyncEngine::networkReturned()
+{
+    if (m_plan.holds() || m_plan.refusedForGood())
+        return;
+    sync();
 }
 
 // Whether a check that finds nothing new to pull runs all the same: the server answers again after a failed run
@@ -533,7 +561,10 @@ QCoro::Task<void> SyncEngine::checkRemote()
 bool SyncEngine::asksAgain() const
 {
     const bool unanswered = m_status.kind == Status::Kind::offline || m_status.kind == Status::Kind::slow;
-    const bool stalled = m_status.kind == Status::Kind::failed && !m_retry.isActive() && !m_refusedForGood;
+    if (m_plan.refusedForGood())
+        return false;
+    const bool stalled
+        = m_status.kind == Status::Kind::failed && !m_plan.retryPlanned() && m_state.refusedFiles.isEmpty();
     return ((unanswered || stalled) && m_unsent) || !m_awaitedFiles.isEmpty();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "SyncPlan.h"
 #include "SyncPull.h"
 #include "SyncPush.h"
 #include "SyncRetry.h"
@@ -24,6 +25,7 @@
 #include <unordered_set>
 #include <vector>
 
+class AuthStore;
 class ModelContext;
 class OpenLibrary;
 class Record;
@@ -33,8 +35,9 @@ class Settings;
 // The synchronisation of one account's library with the account server. A run pushes the local changes and
 // deletions, uploads the new contents of tune files and receipts, pulls what changed on the server and applies it,
 // then downloads the contents still missing. Runs never overlap: a request made during a run gives exactly one more
-// run when it ends. A run that meets a refusal that may pass by itself plans the next one after a pause (SyncRetry).
-// The outcome shows in status(), never as an error to the caller.
+// run when it ends. The engine alone decides when the desk talks to the account by itself, by one plan (SyncPlan): the
+// run tried again after a refusal, the checks of the server's head, the runs after saves and when the network comes
+// back. The outcome shows in status(), never as an error to the caller.
 //
 // The engine works on the library it is given (its records, its "Files" folder and the memories kept in its store), so
 // two engines may live in one process. It must be destroyed before its library. Everything runs on the library's
@@ -65,10 +68,6 @@ public:
     // A pull past its bounds (PullLimits).
     static inline const QString pullLimitMessage = SyncPull::limitMessage;
 
-    // The settings keys where an earlier version kept an account's pull cursor and the end of its last complete run;
-    // the first start moves them into the library when it may take them (see adoptSettingsProgress) and removes them.
-    static QString cursorKey(qint64 account);
-    static QString lastSyncKey(qint64 account);
     // The status of a run that exchanged every record but could not fetch or keep some files.
     static QString waitingMessage(int files);
     // The status of a run that did not send files whose bytes on disk differ from their records' (by their names).
@@ -79,10 +78,6 @@ public:
     static QString awaitedMessage(const QStringList& names);
     // The status of a run whose files the server refused for a reason that will not pass (by their names).
     static QString refusedMessage(const QStringList& names);
-    // The settings keys where an earlier version kept the uuids of records the account deleted and the files found
-    // to differ from their records; the first start moves them into the library and removes them.
-    static QString deletedRecordsKey(qint64 account);
-    static QString changedContentsKey(qint64 account);
 
     // Where a file whose bytes differ from its record's lies, its digest in the record, and its size and time of
     // change on disk then (size -1: missing).
@@ -91,9 +86,9 @@ public:
     static TokenProvider secretToken(SecretStore* secrets);
 
     // The account's library, whose saves ask for a run once the engine has run; settings and the library outlive the
-    // engine.
+    // engine. The pace is the plan's: its pauses after refusals and its checks of the head.
     SyncEngine(OpenLibrary& library, qint64 accountID, const APIClient& api, Settings* settings,
-        TokenProvider tokenProvider, QObject* parent = nullptr);
+        TokenProvider tokenProvider, SyncPlan::Pace pace = {}, QObject* parent = nullptr);
     ~SyncEngine() override;
 
     Status status() const { return m_status; }
@@ -118,20 +113,26 @@ public:
     void setTimeScale(double timeScale) { m_state.api.setTimeScale(timeScale); }
     // The wait of scheduleSoon(); a second unless set.
     void setDebounceDelay(std::chrono::milliseconds delay) { m_debounce.setInterval(delay); }
-    // The pauses before a run is tried again after a refusal that may pass by itself.
-    void setRetrySchedule(SyncRetry::Schedule schedule) { m_schedule = std::move(schedule); }
     // The run planned after such a refusal: when it comes, and the pause it follows; nothing when none is planned.
-    std::optional<QDateTime> nextTry() const { return m_nextTry; }
-    std::optional<std::chrono::seconds> retryPause() const { return m_retryPause; }
+    std::optional<QDateTime> nextTry() const { return m_plan.nextTry(); }
+    std::optional<std::chrono::seconds> retryPause() const { return m_plan.retryPause(); }
 
     // Runs one synchronisation, or asks for one more at the end of the running one and returns at once.
     QCoro::Task<void> sync();
     // Returns once a run that started after this call has ended (the one it starts, or the one that follows the
-    // running one).
-    QCoro::Task<void> syncAndWait();
+    // running one): whether the last run to end by then went through, pull included. False when no token was there
+    // or when the engine went meanwhile.
+    QCoro::Task<bool> syncAndWait();
     // Asks the server whether anything is waiting and runs sync() when there is, or when the server answers again
-    // after a failed run while something made here waits.
+    // after a failed run while something made here waits; as the plan allows (SyncPlan). Sends nothing while a run
+    // is under way or a run planned after a refusal is still to come.
     QCoro::Task<void> checkRemote();
+    // Checks the server's head by itself, each check some seconds after the one before has ended, until stopped.
+    void startChecks() { m_plan.startChecks(); }
+    void stopChecks() { m_plan.stopChecks(); }
+    // Follows the session's view of the network: an answer of the account ends an offline session, and the network
+    // coming back asks for a run through the plan. The session must outlive the engine.
+    void followSession(AuthStore* auth);
     // Runs sync() after the debounce delay, restarted by each call.
     void scheduleSoon();
 
@@ -165,6 +166,7 @@ private:
     struct RunWaiters {
         std::vector<std::coroutine_handle<>> handles;
         quint64 finished = 0;
+        bool lastWentThrough = false; // the last run to end
         bool ended = false; // the engine is gone
     };
     // Holds no ownership: the waiting coroutine keeps the waiters alive.
@@ -183,8 +185,8 @@ private:
     void setAwaitedFiles(const QStringList& names);
     void setPendingRequests(int count);
     void fail(const SyncFailure& failure);
-    void planRetry();
-    void setNextTry(std::optional<std::chrono::seconds> pause);
+    QCoro::Task<void> checkByPlan();
+    void networkReturned();
     void adoptSettingsMemories();
     void adoptSettingsProgress();
 
@@ -208,10 +210,7 @@ private:
     QStringList m_awaitedFiles;
     std::shared_ptr<RunWaiters> m_waiters = std::make_shared<RunWaiters>();
     QTimer m_debounce;
-    SyncRetry::Schedule m_schedule;
-    QTimer m_retry;
-    int m_setbacksInRow = 0;
-    bool m_refusedForGood = false; // the last run met a refusal that will not pass by itself
-    std::optional<QDateTime> m_nextTry;
-    std::optional<std::chrono::seconds> m_retryPause;
+    SyncPlan m_plan;
+    std::optional<QString> m_lastToken; // the session of the last run
+    bool m_answering = false; // the session hears of an answer of this engine's
 };

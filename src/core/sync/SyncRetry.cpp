@@ -18,6 +18,7 @@ bool Setback::note(const APIError& error)
     if (!passes(error))
         return false;
     any = true;
+    answered = answered || error.kind == APIError::Kind::server;
     if (error.retryAfter)
         asked = std::max(asked.value_or(0), *error.retryAfter);
     return true;
@@ -25,13 +26,12 @@ bool Setback::note(const APIError& error)
 
 std::chrono::seconds pause(const Schedule& schedule, int earlier, const Setback& setback)
 {
-    if (setback.asked)
-        // Asked for no pause at all, the server still gets a second.
-        return std::clamp(std::chrono::seconds(*setback.asked), std::chrono::seconds(1), schedule.longestAsked);
-    if (schedule.pauses.empty())
-        return 5min;
-    const auto step = std::min<std::size_t>(std::size_t(std::max(earlier, 0)), schedule.pauses.size() - 1);
-    return schedule.pauses.at(step);
+    std::chrono::seconds step = 5min;
+    if (!schedule.pauses.empty())
+        step = schedule.pauses.at(std::min<std::size_t>(std::size_t(std::max(earlier, 0)), schedule.pauses.size() - 1));
+    if (!setback.asked)
+        return step;
+    return std::max(step, std::min(std::chrono::seconds(*setback.asked), schedule.longestAsked));
 }
 
 } // namespace SyncRetry

@@ -8,8 +8,9 @@
 
 // When a run is tried again after the server refused something for a reason that passes by itself: it could not
 // answer (a 5xx), asked for time (408, 429), or the exchange broke off or lasted too long. The pauses grow with each
-// run in a row that meets such a refusal; a pause the server asks for ("Retry-After") is taken instead, up to a
-// bound. Any other refusal is no reason to try again.
+// run in a row that meets such a refusal. A pause the server asks for ("Retry-After") lengthens the step, never
+// shortens it: a server that asks for no pause, or for a time already gone, still waits the step. Any other refusal is
+// no reason to try again.
 namespace SyncRetry {
 
 using namespace std::chrono_literals;
@@ -19,8 +20,6 @@ struct Schedule {
     std::vector<std::chrono::seconds> pauses{5s, 30s, 2min, 5min};
     // The longest pause a server may ask for.
     std::chrono::seconds longestAsked = 15min;
-    // Multiplies the timers only, not the pauses said; tests shorten them with it.
-    double timeScale = 1.0;
 };
 
 // Whether a refusal may pass by itself, so that trying again later makes sense.
@@ -30,12 +29,14 @@ bool passes(const APIError& error);
 struct Setback {
     bool any = false;
     std::optional<int> asked; // seconds
+    bool answered = false; // the server itself refused, rather than not being reached
 
     // Counts the refusal when it may pass by itself; says whether it did.
     bool note(const APIError& error);
 };
 
-// The pause after a run with a setback, the runs with one before it in a row being `earlier`.
+// The pause after a run with a setback, the runs with one before it in a row being `earlier`: the schedule's step,
+// or the pause the server asked for when that is longer, held at longestAsked.
 std::chrono::seconds pause(const Schedule& schedule, int earlier, const Setback& setback);
 
 } // namespace SyncRetry

@@ -29,8 +29,6 @@
 #include "platform/Clock.h"
 #include "print/DocumentPDF.h"
 #include "print/PDFRenderer.h"
-#include "sync/SyncCatchUp.h"
-#include "sync/SyncEngine.h"
 
 #include <QDialog>
 #include <QHBoxLayout>
@@ -444,10 +442,11 @@ QCoro::Task<void> DocumentDetailView::runValidation()
     const Clock& clock = *m_clock;
     AuthStore* auth = m_environment.auth;
     SecretStore* secrets = m_environment.secrets;
-    Settings* settings = m_environment.settings;
 
     std::optional<BillingService::NumberingServer> server;
     if (!isLocalMode()) {
+        // Made before the wait for the token: the view, and the account's synchronisation, may go meanwhile.
+        server = m_environment.numberingServer({});
         std::optional<QString> token;
         if (auth && secrets)
             token = co_await secrets->read(Keychain::tokenAccount);
@@ -460,9 +459,7 @@ QCoro::Task<void> DocumentDetailView::runValidation()
             }
             co_return;
         }
-        server = BillingService::NumberingServer{auth->api(), *token, settings};
-        if (const QPointer<SyncEngine> sync = m_environment.sync)
-            server->catchUp = [sync] { return SyncCatchUp::run(sync.data()); };
+        server->token = *token;
     }
     const ValidationResult result = co_await BillingService::validate(document, context.data(), clock, server);
     if (!self)

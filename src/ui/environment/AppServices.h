@@ -8,6 +8,9 @@
 #include <chrono>
 #include <functional>
 
+namespace BillingService {
+struct NumberingServer;
+}
 class AppUpdater;
 class AuthStore;
 class Clock;
@@ -60,4 +63,11 @@ struct AppServices {
     std::function<void(const QString& message)> alert = {};
     // The account's synchronisation; none in the local mode.
     SyncEngine* sync = nullptr;
+    // How long a second of the synchronisation's plan (its pauses after refusals, its checks of the server) lasts, in
+    // seconds; the whole-application tests compress it.
+    double syncTimeScale = 1.0;
+
+    // The account server as a validation reaches it with the session's token: a credit note waits there for the
+    // account's synchronisation to bring the library up to date, when there is one and it still runs then.
+    BillingService::NumberingServer numberingServer(const QString& token) const;
 };

@@ -26,7 +26,6 @@
 
 #include <QHideEvent>
 #include <QPainter>
-#include <QScopedValueRollback>
 #include <QShowEvent>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -117,6 +116,8 @@ void AccountScope::showEvent(QShowEvent* event)
     Branding::shared().setFolder(libraryFolder());
     if (!m_opened)
         open();
+    if (m_sync && m_main)
+        m_sync->startChecks();
     startBranding();
 }
 
@@ -126,6 +127,8 @@ void AccountScope::hideEvent(QHideEvent* event)
         return;
     m_shown = false;
     ++m_brandingRun;
+    if (m_sync)
+        m_sync->stopChecks();
     Branding::shared().reset();
 }
 
@@ -173,8 +176,10 @@ void AccountScope::showOpened()
 {
     AuthStore* auth = m_environment.auth;
     if (m_user && auth && m_environment.settings) {
+        SyncPlan::Pace pace;
+        pace.timeScale = m_environment.syncTimeScale;
         m_sync = std::make_unique<SyncEngine>(*m_library, m_user->id, auth->api(), m_environment.settings,
-            SyncEngine::secretToken(m_environment.secrets));
+            SyncEngine::secretToken(m_environment.secrets), pace);
         // The engine calls this once its run is over; the sign-out ends this scope.
         m_sync->onUnauthorized = [auth] { auth->signOut(); };
     }
@@ -271,34 +276,10 @@ void AccountScope::startSync()
     connect(m_sync.get(), &SyncEngine::pendingRequestsChanged, m_main, &ContentView::setPendingRequests);
     m_main->setPendingRequests(m_sync->pendingRequests());
 
-    // The engine's answer from the server ends an offline session; the run that got it needs no other.
-    connect(m_sync.get(), &SyncEngine::serverAnswered, this, [this] {
-        const QScopedValueRollback answering(m_serverAnswering, true);
-        m_environment.auth->serverAnswered();
-    });
-    connect(m_environment.auth, &AuthStore::offlineChanged, this, [this](bool offline) {
-        if (!offline && m_sync && !m_serverAnswering)
-            m_sync->sync();
-    });
+    m_sync->followSession(m_environment.auth);
     m_sync->sync();
-    scheduleHeadCheck();
-}
-
-void AccountScope::scheduleHeadCheck()
-{
-    const auto check = [this] { checkHead(); };
-    m_environment.delay(std::chrono::seconds(5), this, check);
-}
-
-// Checks never overlap: the next one is planned once this one has ended.
-QCoro::Task<void> AccountScope::checkHead()
-{
-    QPointer<AccountScope> self(this);
-    if (!m_sync || !m_shown)
-        co_return;
-    co_await m_sync->checkRemote();
-    if (self && self->m_shown)
-        self->scheduleHeadCheck();
+    if (m_shown)
+        m_sync->startChecks();
 }
 
 void AccountScope::followProfile()

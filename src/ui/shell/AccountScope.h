@@ -30,9 +30,9 @@ class QVBoxLayout;
 // leaving the screen puts the product look back. A scope is never reused for another library: the root view builds
 // a fresh one, with its own store, for each account or for the local mode.
 //
-// When signed in, the account's synchronisation engine runs on the store: a first run when the main window shows,
-// a check of the server every 5 seconds after the previous one, and a run when the session comes back online (the
-// engine itself runs again a second after the last of a burst of its library's saves).
+// When signed in, the account's synchronisation engine runs on the store: a first run when the main window shows, then
+// the engine's own plan while the scope is on screen (its checks of the server, its runs after saves, after
+// refusals and when the session comes back online); the scope only shows its status.
 //
 // When the user has just left the local mode and the local library holds clients, the offer to import them comes
 // between the store's opening and the main window; neither the main window nor its synchronisation starts before
@@ -91,8 +91,6 @@ private:
     void startBranding();
     QCoro::Task<void> applyBranding(quint64 run, std::optional<BrandingInfo> info);
     void startSync();
-    void scheduleHeadCheck();
-    QCoro::Task<void> checkHead();
     void foldSearchTexts();
 
     AppServices m_environment;
@@ -110,5 +108,4 @@ private:
     QPointer<QMessageBox> m_importAlert;
     quint64 m_brandingRun = 0;
     bool m_shown = false;
-    bool m_serverAnswering = false;
 };

@@ -54,7 +54,7 @@ struct AppAssembly::Services {
         : edges(std::move(given)), network(edges.network ? edges.network : &ownNetwork),
           secrets(edges.secrets ? edges.secrets : &keychain),
           openUrl(edges.openUrl ? edges.openUrl : [](const QUrl& url) { QDesktopServices::openUrl(url); }),
-          auth(APIClient(network, &settings), secrets, &settings),
+          auth(APIClient(network, &settings, 1.0, &clock), secrets, &settings),
           updateCheck(network, clock, edges.updateManifest.value_or(UpdateCheck::manifestAddress())),
           updater(updateCheck, openUrl)
     {
@@ -94,6 +94,7 @@ struct AppAssembly::Services {
         environment.panels = edges.panels;
         environment.workspace = edges.workspace ? edges.workspace : &desktop;
         environment.clock = &clock;
+        environment.syncTimeScale = edges.timeScale;
         return environment;
     }
 };

@@ -24,8 +24,8 @@ class Workspace;
 class AppAssembly {
 public:
     // What lies outside the program. Each edge left empty is the desktop's own: the network, the keyring, the file
-    // panels, the desktop's handlers of links and files, the maker's update manifest and the application folder that
-    // holds the libraries. The given ones must outlive the assembly.
+    // panels, the desktop's handlers of links and files, the maker's update manifest, the application folder that
+    // holds the libraries and the pace of time. The given ones must outlive the assembly.
     struct Edges {
         QString applicationFolder = {};
         QNetworkAccessManager* network = nullptr;
@@ -34,6 +34,9 @@ public:
         Workspace* workspace = nullptr;
         std::function<void(const QUrl&)> openUrl = {};
         std::optional<QUrl> updateManifest = std::nullopt;
+        // How long a second of the synchronisation's plan lasts, in seconds: the tests compress the pauses after
+        // refusals and the checks of the server with it.
+        double timeScale = 1.0;
     };
 
     explicit AppAssembly(QApplication& application);

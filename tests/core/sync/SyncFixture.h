@@ -2,6 +2,7 @@
 
 #include "AccountFixture.h"
 #include "Await.h"
+#include "FixedClock.h"
 #include "TestStore.h"
 
 #include "library/FileStore.h"
@@ -32,6 +33,27 @@
 #include <map>
 #include <memory>
 
+// The settings keys where an earlier version kept what the engine now keeps in the library, as those versions
+// wrote them.
+namespace LegacyKeys {
+inline QString cursor(qint64 account)
+{
+    return QStringLiteral("sync.cursor.") + QString::number(account);
+}
+inline QString lastSync(qint64 account)
+{
+    return QStringLiteral("sync.last.") + QString::number(account);
+}
+inline QString deletedRecords(qint64 account)
+{
+    return QStringLiteral("sync.deleted.") + QString::number(account);
+}
+inline QString changedContents(qint64 account)
+{
+    return QStringLiteral("sync.changed.") + QString::number(account);
+}
+} // namespace LegacyKeys
+
 // One machine of the account: its own application folder, settings file, store and engine.
 struct SyncSide {
     QTemporaryDir root;
@@ -45,6 +67,18 @@ struct SyncSide {
     ModelContext* context = nullptr; // the library's
     std::unique_ptr<SyncEngine> engine;
     int unauthorized = 0;
+    // Tells the time the server's dates are read against.
+    FixedClock clock{QDateTime::fromSecsSinceEpoch(QDateTime::currentSecsSinceEpoch(), Qt::UTC)};
+    // A run tried again after a refusal, and a check of the head, come only in the tests that shorten the plan: here
+    // they wait hours.
+    SyncPlan::Pace pace = distantPace();
+
+    static SyncPlan::Pace distantPace()
+    {
+        SyncPlan::Pace distant;
+        distant.timeScale = 1000;
+        return distant;
+    }
 
     // The program's own time-outs unless a test shortens them: a machine however busy never reaches them.
     SyncSide(AccountFixture& fixture, qint64 accountID, const QString& sessionToken, double scale = 1.0)
@@ -60,15 +94,24 @@ struct SyncSide {
     {
         library = std::make_unique<OpenLibrary>(TestStore::open(folder, LibraryID::account(account)));
         context = &library->context();
-        engine = std::make_unique<SyncEngine>(*library, account, APIClient(network, &settings, timeScale), &settings,
+        makeEngine();
+    }
+    void makeEngine()
+    {
+        engine = std::make_unique<SyncEngine>(
+            *library, account, APIClient(network, &settings, timeScale, &clock), &settings,
             [this]() -> QCoro::Task<std::optional<QString>> {
                 co_return token.isEmpty() ? std::nullopt : std::optional<QString>(token);
-            });
+            },
+            pace);
         engine->onUnauthorized = [this] { ++unauthorized; };
-        // A run tried again after a refusal comes only in the tests that shorten its pause: here it waits hours.
-        SyncRetry::Schedule distant;
-        distant.timeScale = 1000;
-        engine->setRetrySchedule(distant);
+    }
+    // A new engine on the same library, on another pace.
+    void setPace(const SyncPlan::Pace& given)
+    {
+        pace = given;
+        engine.reset();
+        makeEngine();
     }
     void close()
     {

@@ -3,7 +3,6 @@
 
 #include "billing/BillingService.h"
 #include "billing/InvoiceCredits.h"
-#include "sync/SyncCatchUp.h"
 
 #include <chrono>
 
@@ -79,12 +78,12 @@ struct TwoDesks {
         BillingService::NumberingServer server{
             APIClient(desk.network, &desk.settings, desk.timeScale), desk.token, &desk.settings};
         if (catchUp)
-            server.catchUp = [engine = desk.engine.get()] { return SyncCatchUp::run(engine); };
+            server.catchUp = [engine = desk.engine.get()] { return engine->syncAndWait(); };
         return Await::result(BillingService::validate(note, desk.context, clock, server));
     }
 
     SyncSide& desk(QChar name) { return name == u'A' ? *a : *b; }
-    static void run(SyncSide& desk) { Await::done(desk.engine->syncAndWait()); }
+    static void run(SyncSide& desk) { (void)Await::result(desk.engine->syncAndWait()); }
     int pushes() const { return s.count("POST", pushPath); }
 
     qint64 creditedOnServer()

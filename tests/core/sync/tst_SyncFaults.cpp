@@ -89,7 +89,8 @@ void TestSyncFaults::faultTable_data()
         const bool pull = step == Step::pull1 || step == Step::pull3;
         const bool push = step == Step::push1 || step == Step::push2;
         const auto row = [&](const char* fault) -> QTestData& { return QTest::addRow("%s, %s", name, fault); };
-        // The head passes every answer but an unreachable server on to a full run, which then goes through.
+        // The head passes every answer but an unreachable server on to a full run, which then goes through; one that
+        // may pass by itself (a server error) plans that run after the schedule's first pause instead.
         const Outcome refused = head ? Outcome::idle : Outcome::expired;
         row("401") << step << error(401) << 1 << refused;
         row("403") << step << error(403) << 1 << refused;

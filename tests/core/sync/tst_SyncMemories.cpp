@@ -47,9 +47,9 @@ private slots:
         QStringList deleted;
         for (int i = 0; i < 2500; ++i)
             deleted.append(UuidText::make());
-        side->settings.setValue(SyncEngine::deletedRecordsKey(side->account), deleted);
+        side->settings.setValue(LegacyKeys::deletedRecords(side->account), deleted);
         side->open();
-        QVERIFY(!side->settings.contains(SyncEngine::deletedRecordsKey(side->account)));
+        QVERIFY(!side->settings.contains(LegacyKeys::deletedRecords(side->account)));
 
         // A lagging desk sends its versions of the first, a middle and the last of them.
         for (const QString& uuid : {deleted.first(), deleted.at(1250), deleted.last()})
@@ -71,9 +71,9 @@ private slots:
         const QVariantMap entry{{QStringLiteral("path"), QStringLiteral("/tmp/a.bin")},
             {QStringLiteral("digest"), QStringLiteral("ab12")}, {QStringLiteral("size"), 42},
             {QStringLiteral("modified"), modified.toMSecsSinceEpoch()}};
-        side->settings.setValue(SyncEngine::changedContentsKey(side->account), QVariantMap{{uuid, entry}});
+        side->settings.setValue(LegacyKeys::changedContents(side->account), QVariantMap{{uuid, entry}});
         side->open();
-        QVERIFY(!side->settings.contains(SyncEngine::changedContentsKey(side->account)));
+        QVERIFY(!side->settings.contains(LegacyKeys::changedContents(side->account)));
         side->close();
         side->open();
         const SyncChangedContents kept(side->context);
@@ -161,12 +161,12 @@ private slots:
         QVERIFY(side->context->save());
         side->close();
         const QDateTime last(QDate(2026, 5, 4), QTime(10, 20));
-        side->settings.setValue(SyncEngine::cursorKey(side->account), 40);
-        side->settings.setValue(SyncEngine::lastSyncKey(side->account), last);
+        side->settings.setValue(LegacyKeys::cursor(side->account), 40);
+        side->settings.setValue(LegacyKeys::lastSync(side->account), last);
 
         side->open();
-        QVERIFY(!side->settings.contains(SyncEngine::cursorKey(side->account)));
-        QVERIFY(!side->settings.contains(SyncEngine::lastSyncKey(side->account)));
+        QVERIFY(!side->settings.contains(LegacyKeys::cursor(side->account)));
+        QVERIFY(!side->settings.contains(LegacyKeys::lastSync(side->account)));
         QCOMPARE(side->engine->cursor(), expected);
         QCOMPARE(side->engine->lastSync(), expected == 40 ? std::optional(last) : std::nullopt);
         side->close();
@@ -193,7 +193,7 @@ private slots:
         side->sync();
         const std::optional<QDateTime> last = side->engine->lastSync();
         QVERIFY(last);
-        QVERIFY(!side->settings.contains(SyncEngine::lastSyncKey(side->account)));
+        QVERIFY(!side->settings.contains(LegacyKeys::lastSync(side->account)));
         side->close();
         side->open();
         QCOMPARE(side->engine->lastSync()->toMSecsSinceEpoch(), last->toMSecsSinceEpoch());

@@ -109,8 +109,9 @@ void TestSyncProtocol::syncAndWaitAwaitsALaterRun()
     // Made while the first run waits: only a run that starts afterwards counts.
     a->client(QStringLiteral("Après"));
     bool done = false;
+    bool wentThrough = false;
     const auto wait = [&]() -> QCoro::Task<void> {
-        co_await a->engine->syncAndWait();
+        wentThrough = co_await a->engine->syncAndWait();
         done = true;
     };
     auto waiting = wait();
@@ -118,8 +119,26 @@ void TestSyncProtocol::syncAndWaitAwaitsALaterRun()
     QVERIFY(!done);
     s.server().releaseHeld();
     QVERIFY(until([&] { return done; }));
+    QVERIFY(wentThrough);
     QCOMPARE(runs.count(), 2);
     QVERIFY(s.account().record(QStringLiteral("client"), a->context->fetch<Client>().first()->uuid()));
+
+    // A run that fails says so, whether it starts at once or after the running one.
+    const Fault maintenance = Fault::status(500, R"({"error":"Maintenance."})");
+    s.server().inject("POST", push, maintenance);
+    a->client(QStringLiteral("Refusé"));
+    QVERIFY(!Await::result(a->engine->syncAndWait()));
+    s.server().inject("GET", push, Fault::hold());
+    auto held = a->engine->sync();
+    QVERIFY(until([&] { return s.server().heldCount() == 1; }));
+    a->client(QStringLiteral("Plus tard"));
+    s.server().inject("POST", push, maintenance);
+    bool laterWentThrough = true;
+    const auto waitLater = [&]() -> QCoro::Task<void> { laterWentThrough = co_await a->engine->syncAndWait(); };
+    auto later = waitLater();
+    s.server().releaseHeld();
+    QVERIFY(until([&] { return !laterWentThrough; }));
+    QCOMPARE(a->status().kind, SyncEngine::Status::Kind::failed);
 }
 
 // The run saves what was made while it waited, so no save of the user's asks for a push of it: the run that ends
@@ -197,7 +216,9 @@ void TestSyncProtocol::head_data()
     QTest::newRow("cursor as text") << QByteArray(R"({"cursor":"7"})") << 200 << false << true << 0 << idle;
     QTest::newRow("not JSON") << QByteArray("<html>") << 200 << false << true << 0 << idle;
     QTest::newRow("an array") << QByteArray("[7]") << 200 << false << true << 0 << idle;
-    QTest::newRow("server error") << QByteArray(R"({"error":"x"})") << 500 << false << true << 0 << idle;
+    // A refusal that may pass by itself is a step of the series: the run comes after the schedule's first pause.
+    QTest::newRow("server error") << QByteArray(R"({"error":"x"})") << 500 << false << false << 0 << idle;
+    QTest::newRow("refused for good") << QByteArray(R"({"error":"x"})") << 400 << false << true << 0 << idle;
     QTest::newRow("unreachable") << QByteArray() << 0 << false << false << 0 << offline;
 }
 
@@ -231,6 +252,8 @@ void TestSyncProtocol::head()
     QCOMPARE(runs.count(), syncs ? 1 : 0);
     QCOMPARE(a->engine->pendingRequests(), requests);
     QCOMPARE(int(a->status().kind), finalKind);
+    if (!startsOffline)
+        QCOMPARE(a->engine->retryPause(), status == 500 ? std::optional(std::chrono::seconds(5)) : std::nullopt);
 }
 
 // Each call restarts the wait, so a burst gives one run, a full delay after its last call. A machine too busy to make

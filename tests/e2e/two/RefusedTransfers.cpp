@@ -16,13 +16,7 @@ namespace {
 const QByteArray refusal = R"({"error":"Service momentanément indisponible."})";
 
 // Runs tried again after a refusal come after a hundredth of their pauses: 50 ms, 300 ms, 1.2 s, then every 3 s.
-void shortenRetries(const Computer& computer)
-{
-    SyncRetry::Schedule schedule;
-    schedule.timeScale = 0.01;
-    if (SyncEngine* engine = Desks::engineOf(computer))
-        engine->setRetrySchedule(schedule);
-}
+constexpr double quickPlan = 0.01;
 
 } // namespace
 
@@ -30,10 +24,10 @@ void onSendingDesk(FakeServer& server, FakeServer::Account& account, const QStri
 {
     Desks::putCarWithJob(account, plate);
     Computer first;
+    first.timeScale = quickPlan;
     Desks::startSignedIn(first, server.baseUrl(), email);
     SyncEngine* engine = Desks::engineOf(first);
     QVERIFY(engine);
-    shortenRetries(first);
     QTRY_VERIFY_WITH_TIMEOUT(engine->lastSync().has_value() && !engine->isRunning(), 60000);
     QVERIFY(Drive::clickRow(QStringLiteral("Interventions")));
     QVERIFY(Drive::clickRow(plate));
@@ -70,11 +64,10 @@ void onSendingDesk(FakeServer& server, FakeServer::Account& account, const QStri
 void onFetchingDesk()
 {
     Computer second;
+    second.timeScale = quickPlan;
     Desks::startSignedInAsTold(second);
     SyncEngine* engine = Desks::engineOf(second);
     QVERIFY(engine);
-    // The first run, begun at the sign-in, keeps the program's own first pause.
-    shortenRetries(second);
     Desks::RowWatch watch(second);
     QVERIFY(Desks::raise(Desks::handshake(), QStringLiteral("ready")));
 

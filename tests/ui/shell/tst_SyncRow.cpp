@@ -36,17 +36,18 @@ struct SignedIn {
         user.id = server.id;
         user.email = server.email;
         user.company = QStringLiteral("Garage Durand");
-        scope = std::make_unique<AccountScope>(shell.environment(), user);
+        // A run tried again after a refusal, and a check of the head, come only when a test asks: here they wait hours.
+        AppServices environment = shell.environment();
+        environment.syncTimeScale = 1000;
+        scope = std::make_unique<AccountScope>(environment, user);
         scope->resize(1200, 800);
         scope->show();
-        // A run tried again after a refusal comes only when a test waits for it: here it waits hours.
-        SyncRetry::Schedule distant;
-        distant.timeScale = 1000;
-        scope->syncEngine()->setRetrySchedule(distant);
     }
     ~SignedIn() { scope.reset(); }
 
     SyncEngine& engine() const { return *scope->syncEngine(); }
+    // A check of the head, as the engine makes them by itself.
+    void check() const { Await::done(engine().checkRemote()); }
     SyncStatusRow* row() const { return scope->contentView()->footer()->syncRow(); }
     int pulls() const { return shell.h.requestCount("GET", QStringLiteral("/api/app/sync")); }
 };
@@ -120,10 +121,7 @@ void TestSyncRow::headCheckFeedsTheBadge()
     SignedIn s;
     QTRY_COMPARE(s.engine().status(), SyncEngine::Status::idle());
     s.server.intakeRequests = {QJsonObject{{QStringLiteral("id"), 1}}, QJsonObject{{QStringLiteral("id"), 2}}};
-    // The first check waits 5 seconds after the main window shows.
-    QCOMPARE(s.shell.waits.size(), 1);
-    QCOMPARE(s.shell.waits.first().delay, std::chrono::seconds(5));
-    s.shell.fireWait();
+    s.check();
     QTRY_COMPARE(s.engine().pendingRequests(), 2);
     const Sidebar* sidebar = s.scope->contentView()->sidebar();
     QVERIFY(sidebar->list()->item(int(AppSection::clients))->text().endsWith(QStringLiteral("2")));
@@ -133,10 +131,8 @@ void TestSyncRow::headCheckFeedsTheBadge()
     QVERIFY(notice);
     QVERIFY(notice->isVisibleTo(s.scope->contentView()));
     QCOMPARE(notice->text(), ClientList::intakeNotice(2));
-    // The next check is planned once this one has ended.
-    QTRY_COMPARE(s.shell.waits.size(), 1);
     s.server.intakeRequests.clear();
-    s.shell.fireWait();
+    s.check();
     QTRY_COMPARE(s.engine().pendingRequests(), 0);
     QCOMPARE(sidebar->list()->item(int(AppSection::clients))->text(), sectionTitle(AppSection::clients));
     QVERIFY(!notice->isVisibleTo(s.scope->contentView()));
@@ -243,8 +239,7 @@ void TestSyncRow::headCheckSendsWhatWaitedOffline()
     QCOMPARE(s.row()->titleText(), QStringLiteral("Hors ligne"));
 
     server.clearFaults();
-    QCOMPARE(s.shell.waits.size(), 1);
-    s.shell.fireWait();
+    s.check();
     QTRY_VERIFY(s.server.record(QStringLiteral("client"), client->uuid()));
     QTRY_COMPARE(s.row()->titleText(), QStringLiteral("Synchronisé"));
     QVERIFY(!s.engine().hasUnsent());
@@ -264,8 +259,7 @@ void TestSyncRow::rowNamesAFileNotOnTheServerYet()
     QVERIFY(s.row()->isEnabled());
 
     s.server.files.insert(uuid, bytes);
-    QTRY_COMPARE(s.shell.waits.size(), 1);
-    s.shell.fireWait();
+    s.check();
     QTRY_COMPARE(s.row()->titleText(), QStringLiteral("Synchronisé"));
     const auto files = s.scope->context()->fetch<TuneFile>();
     QCOMPARE(files.size(), 1);
@@ -349,8 +343,7 @@ void TestSyncRow::oneAnswerEndsOffline()
     if (byRun) {
         s.row()->click();
     } else {
-        QCOMPARE(s.shell.waits.size(), 1);
-        s.shell.fireWait();
+        s.check();
     }
     QTRY_VERIFY(!s.shell.h.auth.offline());
     QTRY_COMPARE(accountLine(), QStringLiteral("Émile Durand"));
