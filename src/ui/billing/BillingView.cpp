@@ -82,6 +82,29 @@ private:
     QWidget* m_buttons;
 };
 
+// The rows are as tall as their layout at the list's width: narrow, the total and the status go under the buyer.
+class RowsFollowWidth final : public QObject {
+public:
+    explicit RowsFollowWidth(RecordListView* list) : QObject(list), m_list(list), m_rows(list->viewport())
+    {
+        m_rows->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == m_rows && event->type() == QEvent::Resize)
+            m_list->setRowHeight(DocumentRow::rowHeight(m_rows->width() - 2 * rowMargin) + 4);
+        return QObject::eventFilter(watched, event);
+    }
+
+    // The room left on each side of a painted row.
+    static constexpr int rowMargin = 6;
+
+private:
+    RecordListView* m_list;
+    QWidget* m_rows;
+};
+
 } // namespace
 
 BillingView::BillingView(const AppServices& environment, const ScreenWiring& wiring, ModelContext* context,
@@ -115,11 +138,13 @@ BillingView::BillingView(const AppServices& environment, const ScreenWiring& wir
     m_listView = new RecordListView(
         &m_list->model(), DocumentRow::rowHeight() + 4,
         [clock](QPainter& painter, const QRect& rect, const Record& record, bool) {
-            DocumentRow::paint(painter, QRectF(rect).adjusted(6, 0, -6, 0),
+            DocumentRow::paint(painter,
+                QRectF(rect).adjusted(RowsFollowWidth::rowMargin, 0, -RowsFollowWidth::rowMargin, 0),
                 DocumentRowContent::of(static_cast<const BillingDocument&>(record), clock->now()));
         },
         pane);
     m_listView->setObjectName(QStringLiteral("billingList"));
+    new RowsFollowWidth(m_listView);
     m_list->model().setRowText<BillingDocument>(
         [clock](const BillingDocument& document) { return DocumentRowContent::of(document, clock->now()).spoken(); });
     m_empty = parts.addList(m_listView, QStringLiteral("billingListEmpty"), 16);

@@ -5,6 +5,7 @@
 #include "billing/DocumentRow.h"
 #include "billing/DocumentSheet.h"
 #include "kit/CardModifier.h"
+#include "kit/FlowLayout.h"
 #include "kit/Fonts.h"
 #include "kit/GhostButtonStyle.h"
 #include "kit/KitLabel.h"
@@ -33,21 +34,25 @@ ClientDocumentsSection::ClientDocumentsSection(const AppServices& environment, c
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(12);
 
-    auto* header = new QHBoxLayout;
+    // The title keeps its whole words: on a narrow page the buttons go under it.
+    auto* header = new FlowLayout(nullptr, 8, 8);
     header->addWidget(new SectionTitle(QStringLiteral("Devis et factures"), QStringLiteral("doc.text.fill"), this));
-    header->addStretch(1);
-    auto addButton
-        = [this, header](const QString& text, const QString& symbol, const QString& name, DocumentKind kind) {
-              auto* button = new QPushButton(text, this);
-              button->setObjectName(name);
-              GhostButtonStyle::apply(button, symbol);
-              connect(button, &QPushButton::clicked, this, [this, kind] { newDocument(kind); });
-              header->addWidget(button);
-          };
+    auto* buttons = new QWidget(this);
+    auto* buttonRow = new QHBoxLayout(buttons);
+    buttonRow->setContentsMargins(0, 0, 0, 0);
+    auto addButton = [this, buttons, buttonRow](
+                         const QString& text, const QString& symbol, const QString& name, DocumentKind kind) {
+        auto* button = new QPushButton(text, buttons);
+        button->setObjectName(name);
+        GhostButtonStyle::apply(button, symbol);
+        connect(button, &QPushButton::clicked, this, [this, kind] { newDocument(kind); });
+        buttonRow->addWidget(button);
+    };
     addButton(
         QStringLiteral("Nouveau devis"), QStringLiteral("doc.text"), QStringLiteral("newQuote"), DocumentKind::quote);
     addButton(QStringLiteral("Nouvelle facture"), QStringLiteral("doc.text.fill"), QStringLiteral("newInvoice"),
         DocumentKind::invoice);
+    header->addWidget(buttons, Qt::AlignRight);
     column->addLayout(header);
 
     m_rowsLayout = new QVBoxLayout;

@@ -66,7 +66,26 @@ void DocumentActionsRow::setActions(const QList<Action>& actions)
         m_layout->addWidget(widget);
         m_widgets.append(widget);
     }
+    placeInTabOrder();
     adjustSize();
+}
+
+// Made after the page under the header, the buttons would come last in Qt's order of Tab: they go where the row
+// stands, after the last control before it.
+void DocumentActionsRow::placeInTabOrder()
+{
+    QWidget* before = previousInFocusChain();
+    while (before != this && (before->focusPolicy() == Qt::NoFocus || isAncestorOf(before)))
+        before = before->previousInFocusChain();
+    if (before == this)
+        return;
+    for (QWidget* widget : std::as_const(m_widgets)) {
+        QWidget* button = qobject_cast<QAbstractButton*>(widget) ? widget : widget->findChild<QAbstractButton*>();
+        if (!button)
+            continue;
+        QWidget::setTabOrder(before, button);
+        before = button;
+    }
 }
 
 QWidget* DocumentActionsRow::make(const Action& action)

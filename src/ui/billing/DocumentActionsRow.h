@@ -8,7 +8,7 @@ class FlowLayout;
 
 // The workflow buttons of the document editor's header, in the order and with the labels DocumentActions gives.
 // The buttons are made again only when the list changes, and one that is replaced is removed once its own click
-// has been handled.
+// has been handled. Tab reaches them where the row stands, before the page under the header.
 class DocumentActionsRow : public QWidget {
     Q_OBJECT
 
@@ -27,6 +27,7 @@ signals:
 
 private:
     QWidget* make(const DocumentActions::Action& action);
+    void placeInTabOrder();
 
     FlowLayout* m_layout;
     QList<DocumentActions::Action> m_actions;

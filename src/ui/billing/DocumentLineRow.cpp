@@ -26,10 +26,13 @@
 
 namespace {
 
-// The table's widths, and the narrower ones it takes where those would leave the description less than roomy.
+// The table's widths, and the narrower ones it takes where those would leave the description less than roomy; where
+// even those leave it less than a long word (beside the billing list on the smallest screen), the closest ones.
 constexpr DocumentLineRow::Columns standard{0, 60, 100, 60, 70, 100, 26, 10};
 constexpr DocumentLineRow::Columns narrow{0, 48, 86, 48, 62, 88, 26, 6};
+constexpr DocumentLineRow::Columns closest{0, 48, 80, 48, 62, 80, 26, 3};
 constexpr int roomy = 150;
+constexpr int longWord = 130;
 constexpr int noteSpacing = 2;
 
 int fixedWidth(const DocumentLineRow::Columns& columns, bool editable)
@@ -171,7 +174,9 @@ void DocumentLineRow::write(const std::function<void(DocumentLine&)>& change)
 DocumentLineRow::Columns DocumentLineRow::columns(int rowWidth, bool editable)
 {
     const int inside = rowWidth - 2 * horizontalPadding;
-    Columns chosen = inside - fixedWidth(standard, editable) >= roomy ? standard : narrow;
+    Columns chosen = inside - fixedWidth(standard, editable) >= roomy ? standard
+        : inside - fixedWidth(narrow, editable) >= longWord           ? narrow
+                                                                      : closest;
     chosen.description = std::max(1, inside - fixedWidth(chosen, editable));
     if (!editable)
         chosen.remove = 0;
@@ -282,7 +287,7 @@ QList<QWidget*> DocumentLineRow::keyboardFields(bool available) const
     QList<QWidget*> fields;
     for (QWidget* field : {static_cast<QWidget*>(m_description), static_cast<QWidget*>(m_quantity->lineEdit()),
              static_cast<QWidget*>(m_unit->lineEdit()), static_cast<QWidget*>(m_discount->lineEdit()),
-             static_cast<QWidget*>(m_rate)}) {
+             static_cast<QWidget*>(m_rate), static_cast<QWidget*>(m_delete)}) {
         if (!available || (field->isEnabled() && field->isVisibleTo(this)))
             fields.append(field);
     }

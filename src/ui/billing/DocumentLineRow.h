@@ -64,7 +64,8 @@ public:
     // The sign after the unit price.
     QLabel* euroSign() const { return m_euro; }
 
-    // The widgets that take the keyboard, left to right; only those that take it now when available is true.
+    // The widgets that take the keyboard, left to right, the delete button last; only those that take it now when
+    // available is true.
     QList<QWidget*> keyboardFields(bool available) const;
     // The row's height at its width for the description it shows, with the notes of its entry fields.
     int neededHeight() const;

@@ -18,6 +18,7 @@
 #include "model/Job.h"
 #include "model/Vehicle.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
@@ -215,8 +216,16 @@ void DocumentLinesSection::refresh(bool editable, bool locked)
     m_addLine->setEnabled(!locked);
     m_header->setEditable(editable);
 
+    const QWidget* focused = QApplication::focusWidget();
+    const bool hadKeyboard = focused && (focused == m_view || m_view->isAncestorOf(focused));
     m_view->refresh(editable, locked);
-    m_empty->setVisible(m_view->linesModel()->rowCount() == 0);
+    // Without a line the list is no stop of Tab: "Aucune ligne." stands in its place, and the keyboard that was on
+    // the last line removed goes on to add another.
+    const bool listed = m_view->linesModel()->rowCount() > 0;
+    m_empty->setVisible(!listed);
+    m_view->setVisible(listed);
+    if (!listed && hadKeyboard && m_addLine->isVisible() && m_addLine->isEnabled())
+        m_addLine->setFocus(Qt::OtherFocusReason);
 }
 
 DocumentLineRow* DocumentLinesSection::editor() const

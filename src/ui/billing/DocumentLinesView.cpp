@@ -176,9 +176,11 @@ void DocumentLinesView::editRow(int row, std::optional<Cell> focus)
         return;
     const DocumentLinesModel::Row& shown = m_model->row(row);
     if (shown.line.id != m_edited || row != m_editedRow) {
-        // Leaving a line ends the typing in it: the field it had shows its value again before it edits another.
+        // Leaving a line ends the typing in a number: the field shows its value again before it edits another. The
+        // other fields take the new line's values with the keyboard in them, which then goes on without a gap, heard
+        // once where it lands.
         QWidget* focused = QApplication::focusWidget();
-        if (focused && m_editor->isAncestorOf(focused))
+        if (focused && m_editor->isAncestorOf(focused) && qobject_cast<QLineEdit*>(focused))
             focused->clearFocus();
         const int previous = m_editedRow;
         m_edited = shown.line.id;

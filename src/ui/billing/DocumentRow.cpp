@@ -43,6 +43,23 @@ qreal rightHeight(const DocumentBadge& badge)
     return QFontMetricsF(totalFont()).height() + 3 + DocumentStatusBadge::size(badge).height();
 }
 
+// Below this width the total and the badge leave the number and the buyer too little room beside them: they go on a
+// line of their own under the buyer.
+constexpr qreal stackedBelow = 280;
+
+// The title may take a second line there, the buyer then coming under it.
+qreal stackedHeight(bool numbered, const DocumentBadge& badge)
+{
+    return leftHeight(numbered) + QFontMetricsF(titleFont(numbered)).height() + 3
+        + std::max(QFontMetricsF(totalFont()).height(), qreal(DocumentStatusBadge::size(badge).height()));
+}
+
+const DocumentBadge& sampleBadge()
+{
+    static const DocumentBadge sample{QStringLiteral("BROUILLON"), DocumentBadge::Colour::muted};
+    return sample;
+}
+
 } // namespace
 
 DocumentRow::DocumentRow(std::shared_ptr<BillingDocument> document, const Clock& clock, QWidget* parent)
@@ -68,8 +85,20 @@ void DocumentRow::refresh()
 
 int DocumentRow::rowHeight()
 {
-    const DocumentBadge sample{QStringLiteral("BROUILLON"), DocumentBadge::Colour::muted};
-    return qCeil(std::max({leftHeight(true), leftHeight(false), rightHeight(sample)}) + 2 * verticalPadding);
+    return qCeil(std::max({leftHeight(true), leftHeight(false), rightHeight(sampleBadge())}) + 2 * verticalPadding);
+}
+
+int DocumentRow::rowHeight(qreal boxWidth)
+{
+    if (!stacks(boxWidth))
+        return rowHeight();
+    return qCeil(
+        std::max(stackedHeight(true, sampleBadge()), stackedHeight(false, sampleBadge())) + 2 * verticalPadding);
+}
+
+bool DocumentRow::stacks(qreal boxWidth)
+{
+    return boxWidth < stackedBelow;
 }
 
 QSize DocumentRow::sizeHint() const
@@ -77,8 +106,60 @@ QSize DocumentRow::sizeHint() const
     return {200, rowHeight()};
 }
 
+void DocumentRow::paintStacked(QPainter& painter, const QRectF& box, const DocumentRowContent& content)
+{
+    painter.save();
+    painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
+    const qreal top = box.center().y() - stackedHeight(content.numbered, content.badge) / 2;
+    const QFont title = titleFont(content.numbered);
+    const QFontMetricsF titleMetrics(title);
+    Icons::paint(painter,
+        QRectF(box.left(), top + titleMetrics.height() / 2 - symbolWidth / 2, symbolWidth, symbolWidth), content.symbol,
+        content.numbered ? Theme::accent() : Theme::textMuted(), 16);
+    const qreal left = box.left() + symbolWidth + spacing;
+    const qreal width = std::max<qreal>(0, box.right() - left);
+    painter.setFont(title);
+    painter.setPen(content.numbered ? QColor(Qt::white) : Theme::textSecondary());
+    const QRectF titleBox(left, top, width, 2 * titleMetrics.height());
+    const qreal titleHeight = std::min(titleBox.height(),
+        titleMetrics.boundingRect(titleBox, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, content.title).height());
+    painter.drawText(titleBox, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, content.title);
+    const QFont buyer = buyerFont();
+    const QFontMetricsF buyerMetrics(buyer);
+    painter.setFont(buyer);
+    const QRectF line(left, top + titleHeight + 2, width, buyerMetrics.height());
+    painter.setPen(Theme::textSecondary());
+    painter.drawText(
+        line, Qt::AlignLeft | Qt::AlignVCenter, buyerMetrics.elidedText(content.buyer, Qt::ElideRight, line.width()));
+
+    const QFont total = totalFont();
+    const QFontMetricsF totalMetrics(total);
+    const QSizeF badge = DocumentStatusBadge::size(content.badge);
+    const qreal bottomHeight = std::max(totalMetrics.height(), badge.height());
+    const qreal bottomTop = top + stackedHeight(content.numbered, content.badge) - bottomHeight;
+    painter.setFont(total);
+    painter.setPen(Qt::white);
+    painter.drawText(QRectF(left, bottomTop, width, bottomHeight), Qt::AlignLeft | Qt::AlignVCenter, content.total);
+    if (!content.excess.isEmpty()) {
+        const qreal from = left + totalMetrics.horizontalAdvance(content.total + QStringLiteral(" "));
+        const qreal room = std::max<qreal>(0, box.right() - badge.width() - spacing - from);
+        painter.setFont(buyer);
+        painter.setPen(DocumentStatusBadge::colour(DocumentBadge::Colour::overdue));
+        painter.drawText(QRectF(from, bottomTop, room, bottomHeight), Qt::AlignLeft | Qt::AlignVCenter,
+            buyerMetrics.elidedText(content.excess, Qt::ElideRight, room));
+    }
+    DocumentStatusBadge::paint(painter,
+        QRectF(QPointF(box.right() - badge.width(), bottomTop + (bottomHeight - badge.height()) / 2), badge),
+        content.badge);
+    painter.restore();
+}
+
 void DocumentRow::paint(QPainter& painter, const QRectF& box, const DocumentRowContent& content)
 {
+    if (stacks(box.width())) {
+        paintStacked(painter, box, content);
+        return;
+    }
     painter.save();
     painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
     const qreal middle = box.center().y();

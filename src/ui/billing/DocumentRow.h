@@ -27,9 +27,14 @@ public:
     // Reads the document again: a draft being edited shows its new total, a numbered one its number.
     void refresh();
 
-    // The row drawn in a box, its texts centred vertically; a box of rowHeight() leaves 4 above and below.
+    // The row drawn in a box, its texts centred vertically; a box of rowHeight() leaves 4 above and below. In a narrow
+    // box the total and the status go on a line of their own under the buyer, so that the number and the buyer keep
+    // the whole width.
     static void paint(QPainter& painter, const QRectF& box, const DocumentRowContent& content);
     static int rowHeight();
+    // The height of a row drawn in a box of that width.
+    static int rowHeight(qreal boxWidth);
+    static bool stacks(qreal boxWidth);
 
     QSize sizeHint() const override;
 
@@ -37,6 +42,8 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    static void paintStacked(QPainter& painter, const QRectF& box, const DocumentRowContent& content);
+
     std::shared_ptr<BillingDocument> m_document;
     const Clock& m_clock;
     DocumentRowContent m_content;

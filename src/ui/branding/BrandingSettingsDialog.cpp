@@ -11,6 +11,7 @@
 #include "kit/GhostButtonStyle.h"
 #include "kit/KitLabel.h"
 #include "kit/SectionTitle.h"
+#include "kit/SingleChoice.h"
 #include "kit/SubmitButton.h"
 #include "kit/Theme.h"
 
@@ -289,6 +290,8 @@ void BrandingSettingsDialog::refresh()
         m_swatches[index]->setSelected(isSelected(presets()[index], branding.accentHex()));
     for (MoodSwatch* swatch : std::as_const(m_moods))
         swatch->setCurrent(swatch->mood() == branding.background());
+    SingleChoice::keepTabStop(QList<QAbstractButton*>(m_swatches.begin(), m_swatches.end()));
+    SingleChoice::keepTabStop(QList<QAbstractButton*>(m_moods.begin(), m_moods.end()));
     m_removeLogoButton->setVisible(!branding.logo().isNull());
     m_well->update();
 }

@@ -55,6 +55,17 @@ private:
     FileKind m_kind;
 };
 
+// The file a row's buttons act on, as they are heard: its kind as its zone titles it, then its name.
+QString heardFile(const TuneFile& file)
+{
+    QString kind = QStringLiteral("fichier");
+    if (file.kind() == FileKind::original)
+        kind = QStringLiteral("fichier d'origine");
+    else if (file.kind() == FileKind::modified)
+        kind = QStringLiteral("fichier tuned (modifié)");
+    return kind + QStringLiteral(" « ") + file.originalName() + QStringLiteral(" »");
+}
+
 } // namespace
 
 FileRow::FileRow(const AppServices& environment, std::shared_ptr<TuneFile> file, std::function<void()> onDelete,
@@ -86,6 +97,7 @@ FileRow::FileRow(const AppServices& environment, std::shared_ptr<TuneFile> file,
         QStringLiteral("Afficher dans le ") + PlatformWords::text(PlatformWords::Word::fileManager), std::nullopt,
         this);
     reveal->setObjectName(QStringLiteral("revealFile"));
+    reveal->setAccessibleName(revealName(*m_file));
     reveal->setVisible(m_environment.workspace != nullptr);
     connect(reveal, &QAbstractButton::clicked, this, &FileRow::reveal);
     row->addWidget(reveal, 0, Qt::AlignVCenter);
@@ -93,6 +105,7 @@ FileRow::FileRow(const AppServices& environment, std::shared_ptr<TuneFile> file,
     auto* exporter = new IconButton(
         QStringLiteral("square.and.arrow.up"), QStringLiteral("Exporter une copie"), std::nullopt, this);
     exporter->setObjectName(QStringLiteral("exportFile"));
+    exporter->setAccessibleName(exportName(*m_file));
     exporter->setVisible(m_environment.panels != nullptr);
     connect(exporter, &QAbstractButton::clicked, this, [this] { exportCopy(); });
     row->addWidget(exporter, 0, Qt::AlignVCenter);
@@ -100,11 +113,28 @@ FileRow::FileRow(const AppServices& environment, std::shared_ptr<TuneFile> file,
     auto* remove
         = new IconButton(QStringLiteral("trash"), QStringLiteral("Supprimer"), IconButton::Role::destructive, this);
     remove->setObjectName(QStringLiteral("deleteFile"));
+    remove->setAccessibleName(deleteName(*m_file));
     connect(remove, &QAbstractButton::clicked, this, [this] {
         if (m_onDelete)
             m_onDelete();
     });
     row->addWidget(remove, 0, Qt::AlignVCenter);
+}
+
+QString FileRow::revealName(const TuneFile& file)
+{
+    return QStringLiteral("Afficher le ") + heardFile(file) + QStringLiteral(" dans le ")
+        + PlatformWords::text(PlatformWords::Word::fileManager);
+}
+
+QString FileRow::exportName(const TuneFile& file)
+{
+    return QStringLiteral("Exporter une copie du ") + heardFile(file);
+}
+
+QString FileRow::deleteName(const TuneFile& file)
+{
+    return QStringLiteral("Supprimer le ") + heardFile(file);
 }
 
 QString FileRow::detailLine(const TuneFile& file)

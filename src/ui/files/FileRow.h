@@ -25,6 +25,11 @@ public:
 
     const std::shared_ptr<TuneFile>& file() const { return m_file; }
 
+    // The names the reveal, export and delete buttons are heard by, which tell the file they act on: "Supprimer le
+    // fichier d'origine « stock.bin »". Their tooltips keep the short words.
+    static QString revealName(const TuneFile& file);
+    static QString exportName(const TuneFile& file);
+    static QString deleteName(const TuneFile& file);
     // "12 ko · 13 déc. 2026, 15:00 · SHA 1a2b3c4d".
     static QString detailLine(const TuneFile& file);
     // The detail line as the row shows it: broken only between its parts, each of which stays on one line.

@@ -1,6 +1,7 @@
 #include "HexDiffView.h"
 
 #include "files/RegionRow.h"
+#include "kit/FocusAnnouncement.h"
 #include "kit/Fonts.h"
 #include "kit/Icons.h"
 #include "kit/KitLabel.h"
@@ -289,6 +290,8 @@ HexDiffView::HexDiffView(
     close->setAutoDefault(false);
     close->setDefault(true);
     connect(close, &QPushButton::clicked, this, &QDialog::accept);
+    // Return in the field jumps rather than closes: the keyboard goes to the zone holding the address.
+    m_search->lineEdit()->installEventFilter(this);
     header->addWidget(close, 0, Qt::AlignTop);
     layout->addLayout(header);
 
@@ -363,7 +366,34 @@ QString HexDiffView::limitText() const
 
 void HexDiffView::applyFilter()
 {
-    static_cast<RegionModel*>(m_list->model())->setFirst(HexDiffText::firstListed(m_result.regions, jumpTo()));
+    auto* zones = static_cast<RegionModel*>(m_list->model());
+    const qsizetype first = zones->first();
+    zones->setFirst(HexDiffText::firstListed(m_result.regions, jumpTo()));
+    const QModelIndex top = zones->index(0, 0);
+    if (top.isValid() && m_list->currentIndex() != top)
+        m_list->setCurrentIndex(top);
+    // The zone the typing jumped to is heard while the keyboard stays in the field.
+    if (zones->first() != first && m_search->lineEdit()->hasFocus())
+        FocusAnnouncement::item(m_list, top);
+}
+
+void HexDiffView::jump()
+{
+    applyFilter();
+    if (m_list->model()->rowCount() > 0)
+        m_list->setFocus(Qt::OtherFocusReason);
+}
+
+bool HexDiffView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_search->lineEdit() && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            jump();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void HexDiffView::paintEvent(QPaintEvent*)

@@ -9,8 +9,9 @@ class QListView;
 class SearchField;
 
 // The byte comparison window over a finished comparison: the header with the counts, the field to jump to an
-// address typed in hexadecimal and "Fermer"; the names of the two files, with a note when zones were found beyond
-// those kept; then the list of zones from the one holding the address on, each painted by RegionRow. It reads no
+// address typed in hexadecimal (the zone jumped to is heard as it is typed; Return there takes the keyboard to it,
+// where elsewhere it closes the window) and "Fermer"; the names of the two files, with a note when zones were found
+// beyond those kept; then the list of zones from the one holding the address on, each painted by RegionRow. It reads no
 // file and changes nothing. The address and the bytes of each zone are texts the user selects with the mouse and
 // copies.
 class HexDiffView : public QDialog {
@@ -34,7 +35,11 @@ public:
     // The legend's note, empty when every zone found was kept.
     QString limitText() const;
 
+    // Return in the jump field: the keyboard goes to the zone holding the address, when one is listed.
+    void jump();
+
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:

@@ -477,6 +477,8 @@ void JobDetailView::makeToolbar()
     }
     auto* remove = plainButton(QStringLiteral("deleteJob"), QStringLiteral("Supprimer"), QStringLiteral("trash"),
         QStringLiteral("Supprimer l'intervention"));
+    // Heard apart from the bins of the job's files.
+    remove->setAccessibleName(remove->toolTip());
     connect(remove, &QPushButton::clicked, this, &JobDetailView::confirmDeletion);
 }
 

@@ -4,6 +4,7 @@
 #include "kit/Icons.h"
 #include "kit/KeyboardFocus.h"
 #include "kit/PickerWheel.h"
+#include "kit/QtPartNames.h"
 #include "kit/Theme.h"
 #include "kit/ThemeSource.h"
 
@@ -51,6 +52,7 @@ void install(QApplication& application)
     apply(application);
     PickerWheel::install(application);
     KeyboardFocus::install(application);
+    QtPartNames::install(application);
     static bool following = false;
     if (following)
         return;

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QFocusEvent>
 #include <QHash>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -27,6 +28,20 @@ void polish(QObject* widget)
         rich->setTabChangesFocus(true);
     else if (auto* area = qobject_cast<QScrollArea*>(widget))
         area->setFocusPolicy(Qt::NoFocus);
+}
+
+// Tab brings the page to the control it lands on, however it came there: from outside the page, or to a control
+// the page made again after the others, which comes last in Qt's own order of Tab.
+void scrollTo(QObject* watched, const QFocusEvent* event)
+{
+    const Qt::FocusReason reason = event->reason();
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (!widget || (reason != Qt::TabFocusReason && reason != Qt::BacktabFocusReason))
+        return;
+    for (QWidget* part = widget->parentWidget(); part; part = part->parentWidget()) {
+        if (auto* area = qobject_cast<QScrollArea*>(part))
+            area->ensureWidgetVisible(widget);
+    }
 }
 
 bool takesKeyboard(const QWidget* widget)
@@ -87,6 +102,9 @@ protected:
         switch (event->type()) {
         case QEvent::Polish:
             polish(watched);
+            break;
+        case QEvent::FocusIn:
+            scrollTo(watched, static_cast<QFocusEvent*>(event));
             break;
         case QEvent::Show:
             if (auto* dialog = qobject_cast<QDialog*>(watched); dialog && dialog->isWindow())

@@ -41,6 +41,9 @@ public:
         return {option.rect.width(), m_rowHeight};
     }
 
+    int rowHeight() const { return m_rowHeight; }
+    void setRowHeight(int height) { m_rowHeight = height; }
+
 private:
     const RecordListModel* m_model;
     int m_rowHeight;
@@ -83,6 +86,15 @@ void RecordListView::reportSelection()
         return;
     m_selected = now;
     emit selectedRecordChanged();
+}
+
+void RecordListView::setRowHeight(int height)
+{
+    auto* rows = static_cast<RowDelegate*>(itemDelegate());
+    if (rows->rowHeight() == height)
+        return;
+    rows->setRowHeight(height);
+    scheduleDelayedItemsLayout();
 }
 
 std::shared_ptr<Record> RecordListView::selectedRecord() const

@@ -23,6 +23,9 @@ public:
     // The model must outlive the view.
     RecordListView(RecordListModel* model, int rowHeight, PaintRow paintRow, QWidget* parent = nullptr);
 
+    // Every row takes the new height (rows laid out otherwise at a narrower width).
+    void setRowHeight(int height);
+
     std::shared_ptr<Record> selectedRecord() const;
     // Selects the record's row and scrolls to it; a record that is not listed clears the selection.
     void selectRecord(const Record* record);

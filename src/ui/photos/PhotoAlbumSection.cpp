@@ -122,6 +122,7 @@ PhotoAlbumSection::PhotoAlbumSection(const AppServices& environment, std::shared
     if (m_environment.sync)
         connect(m_environment.sync, &SyncEngine::fileArrived, m_thumbnails, &PhotoThumbnails::fileArrived);
     connect(m_grid, &QAbstractItemView::clicked, this, [this](const QModelIndex& index) { view(index.row()); });
+    connect(m_grid, &PhotoGrid::opened, this, [this](const QModelIndex& index) { view(index.row()); });
     connect(m_model, &QAbstractItemModel::modelReset, this, &PhotoAlbumSection::refresh);
     refresh();
 }

@@ -22,8 +22,8 @@ class QLabel;
 
 // A vehicle's photo album, made with only the vehicle: the header with the count and "Ajouter des photos", the
 // line of the last add's error, and the grid of thumbnails (or the dashed empty state). Image files dropped on it
-// or picked become photos of the vehicle, one after another as each is stored; a click on a tile opens the viewer
-// at that photo. It works in the vehicle's own store.
+// or picked become photos of the vehicle, one after another as each is stored; a click on a tile, or Return, Enter or
+// Space on the one the arrows chose, opens the viewer at that photo. It works in the vehicle's own store.
 class PhotoAlbumSection : public QWidget {
     Q_OBJECT
 

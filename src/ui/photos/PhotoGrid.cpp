@@ -2,6 +2,8 @@
 
 #include "photos/PhotoTile.h"
 
+#include <QKeyEvent>
+
 #include <algorithm>
 
 namespace {
@@ -87,4 +89,15 @@ QSize PhotoGrid::minimumSizeHint() const
 void PhotoGrid::rowsChanged()
 {
     updateGeometry();
+}
+
+void PhotoGrid::keyPressEvent(QKeyEvent* event)
+{
+    const int key = event->key();
+    if ((key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space) && currentIndex().isValid()) {
+        event->accept();
+        emit opened(currentIndex());
+        return;
+    }
+    QListView::keyPressEvent(event);
 }

@@ -171,4 +171,14 @@ void PhotoTile::paint(QPainter* painter, const QStyleOptionViewItem& option, con
         painter->drawImage(QRectF(option.rect.left(), option.rect.top() + top, size.width(), lines), shown,
             QRectF(0, top * shown.devicePixelRatio(), shown.width(), lines * shown.devicePixelRatio()));
     }
+    // The tile the arrows chose, while the grid holds the keyboard.
+    if (option.state & QStyle::State_HasFocus) {
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing);
+        painter->setPen(QPen(Theme::accent(), 3));
+        painter->setBrush(Qt::NoBrush);
+        painter->drawRoundedRect(
+            QRectF(option.rect.topLeft(), QSizeF(size)).adjusted(1.5, 1.5, -1.5, -1.5), cornerRadius, cornerRadius);
+        painter->restore();
+    }
 }

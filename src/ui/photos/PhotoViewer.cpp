@@ -1,6 +1,7 @@
 #include "PhotoViewer.h"
 
 #include "kit/Confirmation.h"
+#include "kit/FocusAnnouncement.h"
 #include "kit/Fonts.h"
 #include "kit/IconButton.h"
 #include "kit/KitLabel.h"
@@ -41,6 +42,8 @@ public:
     explicit PhotoCanvas(const PhotoViewer* viewer, QWidget* parent) : QWidget(parent), m_viewer(viewer)
     {
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+        // The arrow keys put the keyboard on the photo, which is heard by what it shows.
+        setFocusPolicy(Qt::StrongFocus);
     }
 
 protected:
@@ -48,10 +51,15 @@ protected:
     {
         QPainter painter(this);
         painter.fillRect(rect(), Qt::black);
+        if (hasFocus()) {
+            painter.setPen(QPen(Theme::accent(), 2));
+            painter.drawRect(QRectF(rect()).adjusted(1, 1, -1, -1));
+        }
         const QImage& image = m_viewer->image();
         if (!image.isNull()) {
             painter.setRenderHint(QPainter::SmoothPixmapTransform);
-            const QSizeF fitted = QSizeF(image.size()).scaled(QSizeF(size()), Qt::KeepAspectRatio);
+            const QSizeF fitted
+                = QSizeF(image.size()).scaled(QSizeF(rect().adjusted(2, 2, -2, -2).size()), Qt::KeepAspectRatio);
             QRectF target(QPointF(), fitted);
             target.moveCenter(QRectF(rect()).center());
             painter.drawImage(target, image);
@@ -60,6 +68,18 @@ protected:
         painter.setFont(Fonts::font(13));
         painter.setPen(Theme::textMuted());
         painter.drawText(rect(), Qt::AlignCenter, m_viewer->notice());
+    }
+
+    void focusInEvent(QFocusEvent* event) override
+    {
+        QWidget::focusInEvent(event);
+        update();
+    }
+
+    void focusOutEvent(QFocusEvent* event) override
+    {
+        QWidget::focusOutEvent(event);
+        update();
     }
 
 private:
@@ -177,6 +197,16 @@ QString PhotoViewer::caption() const
         + shown.originalName() + QStringLiteral("  ·  ajoutée le ") + Format::date(shown.addedAt(), false);
 }
 
+QString PhotoViewer::spokenCaption() const
+{
+    const QList<std::shared_ptr<TuneFile>> all = photos();
+    if (m_index < 0 || m_index >= all.size())
+        return QStringLiteral("Aucune photo");
+    const TuneFile& shown = *all.at(m_index);
+    return QStringLiteral("Photo %1 sur %2 : ").arg(m_index + 1).arg(all.size()) + shown.originalName()
+        + QStringLiteral(", ajoutée le ") + Format::date(shown.addedAt(), false);
+}
+
 QString PhotoViewer::notice() const
 {
     const std::shared_ptr<TuneFile> shown = photo();
@@ -195,6 +225,10 @@ void PhotoViewer::move(int step)
         return;
     m_index = stepped;
     refresh();
+    // The keyboard stays where it was; what it is on is heard again, now with the photo shown.
+    QWidget* focused = focusWidget();
+    if (focused && (focused == m_canvas || m_arrows.contains(focused)))
+        FocusAnnouncement::widget(focused);
 }
 
 void PhotoViewer::refresh()
@@ -207,6 +241,10 @@ void PhotoViewer::refresh()
         button->setVisible(shown && button->property("available").toBool());
     m_caption->setText(caption());
     m_caption->setVisible(shown);
+    const QString notice = this->notice();
+    m_canvas->setAccessibleName(spokenCaption() + (notice.isEmpty() ? QString() : QStringLiteral(". ") + notice));
+    for (QAbstractButton* arrow : m_arrows)
+        arrow->setAccessibleDescription(spokenCaption());
     load();
     m_canvas->update();
 }
@@ -301,7 +339,11 @@ bool PhotoViewer::stepKey(QKeyEvent* event)
 {
     if (event->key() != Qt::Key_Left && event->key() != Qt::Key_Right)
         return false;
+    const bool onPhoto = m_canvas->hasFocus();
     move(event->key() == Qt::Key_Left ? -1 : 1);
+    // Qt announces the photo as the keyboard comes onto it; once there, move() announces each step.
+    if (!onPhoto)
+        m_canvas->setFocus(Qt::OtherFocusReason);
     event->accept();
     return true;
 }

@@ -20,9 +20,10 @@ class QHBoxLayout;
 class QLabel;
 
 // One photo of a vehicle's album, large, in a sheet of 1100 × 760: the arrows (buttons and keys) step through the
-// album and wrap at its ends; the bar reveals the stored file, exports a copy or deletes the photo after
-// confirmation. The image is decoded at 2200 pixels on a worker; the previous one stays until the next is ready,
-// and a decode that is no longer the shown photo's lands nowhere.
+// album and wrap at its ends, the keys putting the keyboard on the photo, which is heard with its place in the album;
+// the bar reveals the stored file, exports a copy or deletes the photo after confirmation. The image is decoded at 2200
+// pixels on a worker; the previous one stays until the next is ready, and a decode that is no longer the shown photo's
+// lands nowhere.
 class PhotoViewer : public QDialog {
     Q_OBJECT
 
@@ -35,6 +36,8 @@ public:
     const QImage& image() const { return m_image; }
     // The line under the title: "3 / 7  ·  IMG_2041.jpg  ·  ajoutée le 13 déc. 2026"; empty without a photo.
     QString caption() const;
+    // The photo as it is heard: "Photo 3 sur 7 : IMG_2041.jpg, ajoutée le 13 déc. 2026".
+    QString spokenCaption() const;
     // The text over the black area while there is no image.
     QString notice() const;
 

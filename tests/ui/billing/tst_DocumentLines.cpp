@@ -438,7 +438,7 @@ private slots:
         QVERIFY(drawn);
     }
 
-    // Every field of every line is reached by the keyboard and by the mouse.
+    // Every field of every line, its bin last, is reached by the keyboard and by the mouse.
     void keyboardAndMouseReachEveryLine()
     {
         EditorHarness h;
@@ -450,18 +450,18 @@ private slots:
 
         focus(editor->description());
         QStringList visited;
-        for (int step = 0; step < 10; ++step) {
+        for (int step = 0; step < 12; ++step) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
             visited.append(
                 QStringLiteral("%1:%2").arg(list->editedRow()).arg(QApplication::focusWidget()->objectName()));
         }
         QCOMPARE(visited,
-            QStringList({"0:text", "0:text", "0:text", "0:vatRate", "1:description", "1:text", "1:text", "1:text",
-                "1:vatRate", "2:description"}));
+            QStringList({"0:text", "0:text", "0:text", "0:vatRate", "0:deleteLine", "1:description", "1:text", "1:text",
+                "1:text", "1:vatRate", "1:deleteLine", "2:description"}));
         QCOMPARE(QApplication::focusWidget(), editor->description());
         QTest::keyClick(editor->description(), Qt::Key_Backtab);
         QCOMPARE(list->editedRow(), 1);
-        QCOMPARE(QApplication::focusWidget(), editor->vatRate());
+        QCOMPARE(QApplication::focusWidget(), editor->deleteButton());
 
         // A click on a painted row's cell edits that line, in that cell.
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->cellRect(2, Cell::discount).center());

@@ -267,7 +267,13 @@ private slots:
         search->setText(QStringLiteral("xyz"));
         QCOMPARE(view->list()->model()->rowCount(), 3);
 
+        // Return in the field jumps: the window stays, the keyboard on the zones. From there Return closes it, as
+        // "Fermer" does.
         QTest::keyClick(search->lineEdit(), Qt::Key_Return);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(view && view->isVisible());
+        QCOMPARE(view->focusWidget(), view->list());
+        QTest::keyClick(view->list(), Qt::Key_Return);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(!view);
         QVERIFY(!bar->diffView());
