@@ -222,8 +222,8 @@ void ContentView::refreshDetail()
     screen->show();
 }
 
-// The agenda is kept, hidden, between visits: it follows the store meanwhile, and a visit rebuilds none of the cards
-// of the week's jobs that did not change. Each visit shows the current week.
+// The agenda is kept, hidden, between visits: it notes the store's changes meanwhile, and a visit rebuilds none of the
+// cards of the week's jobs that did not change. Each visit shows the current week.
 QWidget* ContentView::keptAgenda()
 {
     if (m_agenda) {
