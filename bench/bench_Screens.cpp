@@ -9,7 +9,8 @@
 //    been painted, against 100 ms;
 //  - the first key typed in the search of Clients and of Véhicules, until the screen has been repainted, against 50 ms;
 //  - the global search opened as soon as the window is painted, until painted, and its first key until repainted,
-//    against 50 ms, and the longest wait of the event loop in the first three seconds after the paint, against 50 ms;
+//    against 50 ms, the longest wait of the event loop in the first three seconds after the paint, against 50 ms, and
+//    when its hits were complete, against 3 s after the paint;
 //  - the first visit of each section in a program kept on two processors, against 100 ms;
 //  - on two processors kept busy by two processes that turn without end (a CPU hog, as other programs on a busy
 //    laptop), the global search opened and typed in at the paint and the longest wait of the event loop after the
@@ -30,8 +31,10 @@
 //  - the start of the program (a child process, from its launch until its main window of the library is painted)
 //    against the load of the library alone (a child process that only opens the store), median of three each.
 // Every figure is printed twice, from child processes with TZ=Europe/Brussels and from one with TZ unset (where the C
-// library would look at the system's zone file at each conversion), each line saying which. Run it in a Release
-// build. With MERVALON_BENCH_SCREENS_ONLY set, the start of the program is left out.
+// library would look at the system's zone file at each conversion), each line saying which. A figure beyond its goal
+// ends its line with MISSED, and the run goes on to its end; a child that fails (a screen not painted, hits that are
+// not the search's) is said, the others still run, and the benchmark then exits with 1. Run it in a Release build. With
+// MERVALON_BENCH_SCREENS_ONLY set, the start of the program is left out.
 
 #include "BenchSupport.h"
 #include "support/ProgramHarness.h"
@@ -304,6 +307,16 @@ void longDocumentFigures(ContentView* content, const std::shared_ptr<Client>& cl
     Library::remove(draft, *content->context());
 }
 
+// A memory figure in megabytes against its goal.
+QString megabytesLine(const QString& what, qint64 kilobytes, double goalMegabytes)
+{
+    const double megabytes = double(kilobytes) / 1024.0;
+    return QStringLiteral("%1: %2 MB %3")
+        .arg(what)
+        .arg(megabytes, 0, 'f', 0)
+        .arg(SearchFigures::goal(megabytes, goalMegabytes, QStringLiteral("%1 MB").arg(goalMegabytes)));
+}
+
 qint64 sinceLaunch()
 {
     return QDateTime::currentMSecsSinceEpoch() - qEnvironmentVariable(launchVariable).toLongLong();
@@ -395,8 +408,8 @@ int figures(int argc, char** argv)
         }
     }
 
-    print(QStringLiteral("resident memory after every section was shown: %1 MB (goal <= 250 MB)")
-              .arg(double(statusKilobytes("VmRSS:")) / 1024.0, 0, 'f', 0));
+    print(
+        megabytesLine(QStringLiteral("resident memory after every section was shown"), statusKilobytes("VmRSS:"), 250));
 
     print(ratioLine(QStringLiteral("Clients, first key typed in the search until repainted"),
         firstSearchKey(content, AppSection::clients, QStringLiteral("clientSearch"), u'd'), 50));
@@ -504,18 +517,19 @@ int figures(int argc, char** argv)
     expectPainted(QStringLiteral("The clients"));
 
     const qint64 residentAfter = statusKilobytes("VmRSS:");
-    print(QStringLiteral("resident memory after every section and sheet was shown (peak %2 MB): %1 MB (goal <= 250 MB)")
-              .arg(double(residentAfter) / 1024.0, 0, 'f', 0)
-              .arg(double(statusKilobytes("VmHWM:")) / 1024.0, 0, 'f', 0));
-    print(QStringLiteral("memory the screens add after every section and sheet was shown: %1 MB (goal <= 64 MB)")
-              .arg(double(residentAfter - residentBefore) / 1024.0, 0, 'f', 0));
+    print(megabytesLine(QStringLiteral("resident memory after every section and sheet was shown (peak %1 MB)")
+                            .arg(double(statusKilobytes("VmHWM:")) / 1024.0, 0, 'f', 0),
+        residentAfter, 250));
+    print(megabytesLine(QStringLiteral("memory the screens add after every section and sheet was shown"),
+        residentAfter - residentBefore, 64));
     if (!withStart)
         return 0;
     print(QStringLiteral("start of the program until its main window is painted: %1 ms; load of the library alone: %2 "
-                         "ms; ratio %3 (goal <= 1.5)")
+                         "ms; ratio %3 %4")
               .arg(start)
               .arg(load)
-              .arg(double(start) / double(load), 0, 'f', 2));
+              .arg(double(start) / double(load), 0, 'f', 2)
+              .arg(SearchFigures::goal(double(start) / double(load), 1.5, QStringLiteral("1.5"))));
     return 0;
 }
 
@@ -586,12 +600,17 @@ int main(int argc, char** argv)
         }
         print(QStringLiteral("Library generated in %1 s").arg(double(generation.elapsed()) / 1000, 0, 'f', 1));
     }
+    // A child that fails is said, and the others still measure.
+    int failed = 0;
     for (const std::optional<QString>& zone :
         {std::optional(QStringLiteral("Europe/Brussels")), std::optional<QString>()}) {
         for (const char* role : {"--at-paint", "--two-processors", "--busy-two-processors", "--figures"}) {
-            if (!figuresInZone(self, QString::fromLatin1(role), zone))
-                return 1;
+            if (!figuresInZone(self, QString::fromLatin1(role), zone)) {
+                print(QStringLiteral("The child %1 (TZ %2) failed.")
+                          .arg(QString::fromLatin1(role), zone.value_or(QStringLiteral("unset"))));
+                ++failed;
+            }
         }
     }
-    return 0;
+    return failed == 0 ? 0 : 1;
 }

@@ -30,12 +30,21 @@ namespace SearchFigures {
 using namespace BenchSupport;
 using namespace ProgramHarness;
 
+// A goal line's end: the goal, and MISSED when the figure is beyond it, so that a run goes on to its end and a reader
+// still finds every miss.
+inline QString goal(double figure, double limit, const QString& limitText)
+{
+    return QStringLiteral("(goal <= %1)%2").arg(limitText, figure > limit ? QStringLiteral(" MISSED") : QString());
+}
+
 inline QString ratioLine(const QString& what, qint64 nanoseconds, double referenceMs)
 {
-    return QStringLiteral("%1: %2 ms; ratio %3 (goal <= 1)")
+    const double ratio = milliseconds(nanoseconds) / referenceMs;
+    return QStringLiteral("%1: %2 ms; ratio %3 %4")
         .arg(what)
         .arg(milliseconds(nanoseconds), 0, 'f', 1)
-        .arg(milliseconds(nanoseconds) / referenceMs, 0, 'f', 2);
+        .arg(ratio, 0, 'f', 2)
+        .arg(goal(ratio, 1, QStringLiteral("1")));
 }
 
 // The event loop run as the program runs it, with a timer due every millisecond beside its events: the time between
@@ -94,8 +103,9 @@ public:
 };
 
 // Opens the global search as soon as the main window is painted, types one key, and watches the event loop until
-// three seconds after the paint; prints each figure against the goal, its label begun by what. The hits must be
-// complete within waitForHits milliseconds of the paint.
+// three seconds after the paint; prints each figure against the goal, its label begun by what, and when the hits were
+// complete, against waitForHits milliseconds after the paint (MISSED when they were not complete by then). False when
+// the hits, once complete, are not the most the search shows.
 inline bool searchAtPaint(ContentView* content, const QString& what, double goalMs, qint64 waitForHits)
 {
     QElapsedTimer sincePaint;
@@ -137,11 +147,19 @@ inline bool searchAtPaint(ContentView* content, const QString& what, double goal
         what + QStringLiteral("global search opened at the paint, first key (\"d\") until repainted"), key, goalMs));
     print(ratioLine(what
             + QStringLiteral("longest wait of the event loop in the first 3 s after the paint (search opened and "
-                             "typed in at the paint; hits complete %1 ms after the paint)")
-                  .arg(complete),
+                             "typed in at the paint)"),
         longest, goalMs));
-    if (complete < 0 || sheet->hits().size() != GlobalSearch::maxHits) {
-        print(QStringLiteral("The global search was not complete, or found %1 hits.").arg(sheet->hits().size()));
+    const QString hitsWhat = what + QStringLiteral("global search opened and typed in at the paint, hits complete");
+    if (complete < 0)
+        print(
+            QStringLiteral("%1: not within %2 ms of the paint (goal <= %2 ms) MISSED").arg(hitsWhat).arg(waitForHits));
+    else
+        print(QStringLiteral("%1: %2 ms after the paint %3")
+                  .arg(hitsWhat)
+                  .arg(complete)
+                  .arg(goal(double(complete), double(waitForHits), QStringLiteral("%1 ms").arg(waitForHits))));
+    if (complete >= 0 && sheet->hits().size() != GlobalSearch::maxHits) {
+        print(QStringLiteral("The global search found %1 hits.").arg(sheet->hits().size()));
         return false;
     }
     sheet->reject();

@@ -66,13 +66,18 @@ void KeysAhead::spawn(
 {
     const size_t count = texts.size();
     for (size_t first = 0; first < count; first += chunkSize) {
-        auto part = slice(texts, first, std::min(first + chunkSize, count));
-        chunks.push_back({first,
-            QtConcurrent::task([part = std::move(part), make, done]() mutable {
+        auto work = std::make_shared<Claimed>();
+        work->make = [part = slice(texts, first, std::min(first + chunkSize, count)), make, done]() mutable {
+            Made made = make(std::exchange(part, {}));
+            done();
+            return made;
+        };
+        chunks.push_back({first, work,
+            QtConcurrent::task([work] {
+                if (work->claimed.exchange(true))
+                    return Made();
                 BackgroundWork::yieldToWindow();
-                Made made = make(std::exchange(part, {}));
-                done();
-                return made;
+                return std::exchange(work->make, {})();
             })
                 .onThreadPool(BackgroundWork::pool())
                 .withPriority(aheadPriority)
@@ -116,11 +121,20 @@ void KeysAhead::start(Texts texts, const SortKeyMaker& sortKey, bool compact)
 }
 
 // The block of search keys the workers made is kept as it is, as a page of its own (a copy would leave the workers'
-// heaps with the room of the first).
-void KeysAhead::take(Chunk& chunk)
+// heaps with the room of the first). A run that no worker began is made here rather than waited for; one that a worker
+// is still at is left, as that worker gives way to this thread and to every other program.
+bool KeysAhead::take(Chunk& chunk)
 {
+    Made made;
+    if (chunk.work && !chunk.work->claimed.exchange(true))
+        made = std::exchange(chunk.work->make, {})();
+    else if (chunk.keys.isFinished())
+        made = chunk.keys.takeResult();
+    else
+        return false;
     chunk.taken = true;
-    Made made = chunk.keys.takeResult();
+    chunk.work.reset();
+    chunk.keys = {};
     const char* texts = made.sizes.empty() ? nullptr : m_into.keepPage(std::move(made.texts));
     const char* sortKeys = made.sortEnds.empty() ? nullptr : m_into.keepSortPage(std::move(made.sort));
     const size_t count = std::max(made.sortEnds.size(), made.sizes.size());
@@ -144,13 +158,16 @@ void KeysAhead::take(Chunk& chunk)
         m_for.clear();
         m_changedMeanwhile.clear();
     }
+    return true;
 }
 
+// A run a worker is still at is left to it: until its keys come, those who asked make the keys of its records as they
+// need them, so it counts as made from now on (its claim is let go to say so).
 void KeysAhead::awaitAll(std::vector<Chunk>& chunks)
 {
     for (Chunk& chunk : chunks) {
-        if (!chunk.taken)
-            take(chunk);
+        if (!chunk.taken && !take(chunk))
+            chunk.work.reset();
     }
 }
 
@@ -166,8 +183,9 @@ void KeysAhead::awaitSearchKeys()
 
 bool KeysAhead::takeSearchKeysIfMade()
 {
-    const bool made = std::all_of(m_searchChunks.begin(), m_searchChunks.end(),
-        [](const Chunk& chunk) { return chunk.taken || chunk.keys.isFinished(); });
+    const bool made = std::all_of(m_searchChunks.begin(), m_searchChunks.end(), [](const Chunk& chunk) {
+        return chunk.taken || !chunk.work || (chunk.work->claimed && chunk.keys.isFinished());
+    });
     if (made)
         awaitAll(m_searchChunks);
     return made;

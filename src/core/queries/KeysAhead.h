@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <unordered_set>
@@ -15,8 +16,9 @@ class Record;
 class RecordKeySlots;
 
 // The keys of every record of a kind made ahead on worker threads, from texts read from the records, and taken into
-// the slots when a list asks for them, waiting for the workers that are still at it, for the records that did not
-// change meanwhile.
+// the slots when a list asks for them, for the records that did not change meanwhile. The workers give way to the
+// window's thread, so it never waits for them: it makes the runs that no worker began, and leaves those a worker is
+// still at to be taken later, the list making the keys of their records as it needs them meanwhile.
 class KeysAhead {
 public:
     // The sort key from texts alone, for one thread: each thread that makes keys gets its own function (a collator
@@ -36,7 +38,8 @@ public:
 
     // Starts making the keys on worker threads, the sort keys first; nothing when keys are already being made.
     void start(Texts texts, const SortKeyMaker& sortKey, bool compact);
-    // Takes in the sort keys made, waiting for the workers that are still at it.
+    // Takes in the sort keys made, and makes here those that no worker began; those a worker is still at are taken
+    // in at a later call.
     void awaitSortKeys();
     // The same for the search keys.
     void awaitSearchKeys();
@@ -56,8 +59,15 @@ private:
         // Per record, the sizes of its folded text and of its compact form, which follows it in texts.
         std::vector<std::pair<quint32, quint32>> sizes;
     };
+    // A run's texts and what makes its keys of them, for whichever of a worker and the window's thread claims it
+    // first.
+    struct Claimed {
+        std::atomic<bool> claimed = false;
+        std::function<Made()> make;
+    };
     struct Chunk {
         size_t first;
+        std::shared_ptr<Claimed> work;
         QFuture<Made> keys;
         bool taken = false;
     };
@@ -67,7 +77,7 @@ private:
     static Made makeSearchBlock(std::vector<QString> texts, bool compact);
     template <class Text, class Make>
     void spawn(std::vector<Chunk>& chunks, std::vector<Text>& texts, const std::function<void()>& done, Make make);
-    void take(Chunk& chunk);
+    bool take(Chunk& chunk);
     void awaitAll(std::vector<Chunk>& chunks);
 
     RecordKeySlots& m_into;

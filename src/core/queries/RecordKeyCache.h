@@ -47,7 +47,7 @@ public:
     // Starts making the keys of the records on worker threads, the sort keys first; nothing when keys are already
     // being made ahead.
     void makeAhead(Texts texts, const SortKeyMaker& sortKey, bool compact);
-    // Takes in the sort keys made ahead, waiting for the workers that are still at it.
+    // Takes in the sort keys made ahead, making here those no worker began; never waits for a worker (see KeysAhead).
     void awaitSortKeys();
     // The same for the search keys, and for the pieces of the block.
     void awaitSearchKeys();

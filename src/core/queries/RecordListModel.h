@@ -92,7 +92,8 @@ public:
 
     // Starts making the sort keys and folded search texts of every record of lists of those kinds (ones with shared
     // keys) on worker threads, from texts read here, so that the first such lists and their first search find them
-    // ready; a list made before they are done waits for them. Records that change meanwhile get theirs when asked.
+    // ready; a list made before they are done makes those no worker began, and the keys of the records a worker is
+    // still at as it needs them, never waiting for a worker. Records that change meanwhile get theirs when asked.
     // meanwhile, when given, runs on this thread while the workers read the texts; it must not change any record.
     static void makeKeysAhead(
         ModelContext& context, const std::vector<Setup>& setups, const std::function<void()>& meanwhile = {});

@@ -35,15 +35,49 @@ namespace {
 
 constexpr int contentMaxWidth = 1400;
 
+// What a card shows of its job: a card is kept while its job shows the same.
+enum class CardLine { time, vehicle, title, client, plate };
+struct CardFace {
+    JobStatus status = JobStatus::planned;
+    QString help;
+    QList<std::pair<CardLine, QString>> lines;
+    bool operator==(const CardFace&) const = default;
+};
+
+CardFace faceOf(const Job& job)
+{
+    CardFace face{job.jobStatus(), AgendaWeek::cardHelp(job), {}};
+    if (const std::optional<QString> time = AgendaWeek::timeLine(job.date()))
+        face.lines.append({CardLine::time, *time});
+    const std::shared_ptr<Vehicle> vehicle = job.vehicle();
+    face.lines.append({CardLine::vehicle, vehicle ? vehicle->displayName() : QStringLiteral("—")});
+    face.lines.append({CardLine::title, job.title()});
+    if (vehicle) {
+        if (const std::shared_ptr<Client> client = vehicle->client())
+            face.lines.append({CardLine::client, client->fullName()});
+        if (!vehicle->plate().isEmpty())
+            face.lines.append({CardLine::plate, vehicle->plate().toUpper()});
+    }
+    return face;
+}
+
 // A job's card: the whole area is one button, with the status bar along its leading edge.
 class JobCard final : public QAbstractButton {
 public:
-    JobCard(JobStatus status, QWidget* parent = nullptr) : QAbstractButton(parent), m_status(status)
+    JobCard(const std::shared_ptr<Job>& job, CardFace face, QWidget* parent = nullptr)
+        : QAbstractButton(parent), m_job(job), m_face(std::move(face))
     {
         setCursor(Qt::PointingHandCursor);
         setFocusPolicy(Qt::TabFocus);
         Theme::repaintOnChange(this);
     }
+
+    // Whether the card shows the job as it is.
+    bool shows(const std::shared_ptr<Job>& job, const CardFace& face) const
+    {
+        return m_job.lock() == job && m_face == face;
+    }
+    const CardFace& face() const { return m_face; }
 
     QSize sizeHint() const override { return layout() ? layout()->sizeHint() : QSize(); }
     QSize minimumSizeHint() const override { return layout() ? layout()->minimumSize() : QSize(); }
@@ -59,16 +93,32 @@ protected:
         shape.addRoundedRect(QRectF(rect()), 8, 8);
         painter.fillPath(shape, Theme::withOpacity(Theme::card(), 0.9));
         painter.setClipPath(shape);
-        painter.fillRect(QRectF(0, 0, 3, height()), Theme::color(m_status));
+        painter.fillRect(QRectF(0, 0, 3, height()), Theme::color(m_face.status));
     }
 
 private:
-    JobStatus m_status;
+    std::weak_ptr<Job> m_job;
+    CardFace m_face;
 };
 
-QLabel* cardLine(const QString& text, const QFont& font, const QColor& color, QWidget* parent)
+QLabel* cardLine(const QString& text, CardLine line, QWidget* parent)
 {
-    QLabel* label = KitLabel::make(text, font, color, parent);
+    const auto look = [line]() -> std::pair<QFont, QColor> {
+        switch (line) {
+        case CardLine::time:
+            return {Fonts::font(11, Fonts::heavy), Theme::accent()};
+        case CardLine::vehicle:
+            return {Fonts::font(12, QFont::Bold), Qt::white};
+        case CardLine::title:
+            return {Fonts::font(11), Theme::textSecondary()};
+        case CardLine::client:
+            return {Fonts::font(11), Theme::textMuted()};
+        case CardLine::plate:
+            return {Fonts::monospaced(10, QFont::Bold), Theme::textMuted()};
+        }
+        return {};
+    }();
+    QLabel* label = KitLabel::make(text, look.first, look.second, parent);
     label->setWordWrap(true);
     label->setAttribute(Qt::WA_TransparentForMouseEvents);
     return label;
@@ -155,7 +205,10 @@ AgendaView::AgendaView(const AppServices& environment, const ScreenWiring& wirin
     };
     paint();
     connect(&Theme::source(), &ThemeSource::moodChanged, this, paint);
-    connect(&Theme::source(), &ThemeSource::accentChanged, this, &AgendaView::scheduleRefresh);
+    connect(&Theme::source(), &ThemeSource::accentChanged, this, [this] {
+        m_restyle = true;
+        scheduleRefresh();
+    });
     if (m_context) {
         connect(m_context, &ModelContext::contentChanged, this, [this](RecordType type) {
             if (type == RecordType::job || type == RecordType::vehicle || type == RecordType::client)
@@ -183,42 +236,79 @@ void AgendaView::move(int days)
 
 void AgendaView::showCurrentWeek()
 {
-    m_week = startOfWeek(now());
+    const QDateTime week = startOfWeek(now());
+    if (week == m_week && !m_stale && now().date() == m_shownToday)
+        return;
+    m_week = week;
     refresh();
 }
 
+void AgendaView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (m_stale)
+        refresh();
+}
+
+// A hidden agenda is refreshed when it is shown again.
 void AgendaView::scheduleRefresh()
 {
-    if (m_queued)
+    m_stale = true;
+    if (m_queued || !isVisible())
         return;
     m_queued = true;
     QTimer::singleShot(0, this, [this] {
         m_queued = false;
-        refresh();
+        if (m_stale)
+            refresh();
     });
 }
 
 void AgendaView::refresh()
 {
+    m_stale = false;
     QList<std::shared_ptr<Job>> jobs;
     if (m_context)
         jobs = m_context->fetch<Job>();
     QList<std::shared_ptr<Job>> weekJobs = AgendaWeek::jobsOfWeek(jobs, m_week);
+    jobs.clear();
     std::stable_sort(
         weekJobs.begin(), weekJobs.end(), [](const auto& a, const auto& b) { return a->date() < b->date(); });
 
     m_title->setText(AgendaWeek::title(m_week).toUpper());
     m_summary->setText(AgendaWeek::summary(weekJobs));
 
-    while (QLayoutItem* item = m_grid->takeAt(0)) {
-        delete item->widget();
-        delete item;
+    QHash<const Job*, QAbstractButton*> unused = std::exchange(m_cards, {});
+    if (std::exchange(m_restyle, false)) {
+        qDeleteAll(std::exchange(unused, {}));
+        m_shownDays.clear();
     }
-    for (const QDateTime& day : AgendaWeek::days(m_week))
-        m_grid->addWidget(dayColumn(day, AgendaWeek::jobsOfDay(weekJobs, day.date())), 1);
+    const QList<QDateTime> days = AgendaWeek::days(m_week);
+    const QList<QWidget*> replaced
+        = m_shownDays == days && m_shownToday == now().date() ? QList<QWidget*>() : m_columns;
+    if (m_columns.isEmpty() || !replaced.isEmpty())
+        placeColumns(days);
+    for (qsizetype i = 0; i < days.size(); ++i)
+        fillColumn(m_columns.at(i), AgendaWeek::jobsOfDay(weekJobs, days.at(i).date()), unused);
+    qDeleteAll(unused);
+    // Their cards were moved to the new columns first.
+    qDeleteAll(replaced);
 }
 
-QWidget* AgendaView::dayColumn(const QDateTime& day, const QList<std::shared_ptr<Job>>& jobs)
+void AgendaView::placeColumns(const QList<QDateTime>& days)
+{
+    while (QLayoutItem* item = m_grid->takeAt(0))
+        delete item;
+    m_columns.clear();
+    for (const QDateTime& day : days) {
+        m_columns.append(dayColumn(day));
+        m_grid->addWidget(m_columns.last(), 1);
+    }
+    m_shownDays = days;
+    m_shownToday = now().date();
+}
+
+QWidget* AgendaView::dayColumn(const QDateTime& day)
 {
     const bool weekend = AgendaWeek::isWeekend(day.date());
     auto* column = new RoundedFill(8, [weekend] { return weekend ? Theme::withOpacity(Qt::white, 0.015) : QColor(); });
@@ -245,18 +335,45 @@ QWidget* AgendaView::dayColumn(const QDateTime& day, const QList<std::shared_ptr
     headerLayout->addWidget(weekday);
     headerLayout->addWidget(number);
     layout->addWidget(header);
-
-    for (const auto& job : jobs)
-        layout->addWidget(card(job));
     layout->addStretch(1);
     return column;
 }
 
-QWidget* AgendaView::card(const std::shared_ptr<Job>& job)
+// The day's cards under its header, those that show their job as it is taken from the unused ones.
+void AgendaView::fillColumn(
+    QWidget* column, const QList<std::shared_ptr<Job>>& jobs, QHash<const Job*, QAbstractButton*>& unused)
 {
-    auto* button = new JobCard(job->jobStatus());
+    QList<QWidget*> cards;
+    for (const auto& job : jobs) {
+        auto* kept = static_cast<JobCard*>(unused.take(job.get()));
+        if (kept && !kept->shows(job, faceOf(*job))) {
+            delete kept;
+            kept = nullptr;
+        }
+        QAbstractButton* shown = kept ? kept : card(job);
+        m_cards.insert(job.get(), shown);
+        cards.append(shown);
+    }
+    auto* layout = static_cast<QVBoxLayout*>(column->layout());
+    QList<QWidget*> placed;
+    for (int i = 1; i < layout->count(); ++i) {
+        if (QWidget* widget = layout->itemAt(i)->widget())
+            placed.append(widget);
+    }
+    if (placed == cards)
+        return;
+    while (layout->count() > 1)
+        delete layout->takeAt(1);
+    for (QWidget* card : cards)
+        layout->addWidget(card);
+    layout->addStretch(1);
+}
+
+QAbstractButton* AgendaView::card(const std::shared_ptr<Job>& job)
+{
+    auto* button = new JobCard(job, faceOf(*job));
     button->setObjectName(QStringLiteral("jobCard"));
-    button->setToolTip(AgendaWeek::cardHelp(*job));
+    button->setToolTip(button->face().help);
     button->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
     auto* lines = new QVBoxLayout(button);
     lines->setContentsMargins(8, 7, 8, 7);
@@ -264,23 +381,12 @@ QWidget* AgendaView::card(const std::shared_ptr<Job>& job)
 
     // The card is read as it is seen: its lines, then what its help says.
     QStringList shown;
-    const auto addLine = [&](const QString& text, const QFont& font, const QColor& colour) {
-        lines->addWidget(cardLine(text, font, colour, button));
+    for (const auto& [line, text] : button->face().lines) {
+        lines->addWidget(cardLine(text, line, button));
         shown.append(text);
-    };
-    if (const std::optional<QString> time = AgendaWeek::timeLine(job->date()))
-        addLine(*time, Fonts::font(11, Fonts::heavy), Theme::accent());
-    const std::shared_ptr<Vehicle> vehicle = job->vehicle();
-    addLine(vehicle ? vehicle->displayName() : QStringLiteral("—"), Fonts::font(12, QFont::Bold), Qt::white);
-    addLine(job->title(), Fonts::font(11), Theme::textSecondary());
-    if (vehicle) {
-        if (const std::shared_ptr<Client> client = vehicle->client())
-            addLine(client->fullName(), Fonts::font(11), Theme::textMuted());
-        if (!vehicle->plate().isEmpty())
-            addLine(vehicle->plate().toUpper(), Fonts::monospaced(10, QFont::Bold), Theme::textMuted());
     }
     button->setAccessibleName(Text::joinPresent(shown << button->toolTip(), QStringLiteral(", ")));
-    if (job->jobStatus() == JobStatus::cancelled) {
+    if (button->face().status == JobStatus::cancelled) {
         auto* faded = new QGraphicsOpacityEffect(button);
         faded->setOpacity(0.45);
         button->setGraphicsEffect(faded);

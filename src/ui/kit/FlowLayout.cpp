@@ -19,19 +19,19 @@ void FlowLayout::addItem(QLayoutItem* item)
     m_items.append(item);
 }
 
+// The item QLayout makes keeps the widget's hints and its heights for a few widths until the widget changes: a
+// line of text is then laid out once, not at every pass of the layouts above.
 void FlowLayout::addWidget(QWidget* widget, Qt::Alignment alignment)
 {
-    addChildWidget(widget);
-    auto* item = new QWidgetItem(widget);
-    item->setAlignment(alignment);
-    addItem(item);
+    QLayout::addWidget(widget);
+    m_items.last()->setAlignment(alignment);
     invalidate();
 }
 
 void FlowLayout::insertWidget(int index, QWidget* widget)
 {
-    addChildWidget(widget);
-    m_items.insert(qBound(0, index, int(m_items.size())), new QWidgetItem(widget));
+    QLayout::addWidget(widget);
+    m_items.move(m_items.size() - 1, qBound(0, index, int(m_items.size()) - 1));
     invalidate();
 }
 

@@ -198,7 +198,7 @@ void ContentView::refreshDetail()
         screen = new DashboardView(
             m_environment, m_wiring, m_context, [this] { newClient(); }, place);
     } else if (shown == AppSection::agenda) {
-        screen = new AgendaView(m_environment, m_wiring, m_context, m_navigator, place);
+        screen = keptAgenda();
     } else if (shown == AppSection::jobs) {
         screen = new JobsView(m_environment, m_wiring, m_context, m_navigator, place);
     } else if (shown == AppSection::accounting) {
@@ -212,10 +212,27 @@ void ContentView::refreshDetail()
         screen->setObjectName(QStringLiteral("sectionScreen"));
     }
     screen->setProperty("section", rawText(shown));
-    delete m_detail;
+    if (m_detail && m_detail == m_agenda)
+        m_detail->hide();
+    else
+        delete m_detail;
     m_detail = screen;
-    place->layout()->addWidget(screen);
+    if (screen != m_agenda)
+        place->layout()->addWidget(screen);
     screen->show();
+}
+
+// The agenda is kept, hidden, between visits: it notes the store's changes meanwhile, and a visit rebuilds none of the
+// cards of the week's jobs that did not change. Each visit shows the current week.
+QWidget* ContentView::keptAgenda()
+{
+    if (m_agenda) {
+        m_agenda->showCurrentWeek();
+        return m_agenda;
+    }
+    m_agenda = new AgendaView(m_environment, m_wiring, m_context, m_navigator, m_detailPlace);
+    m_detailPlace->layout()->addWidget(m_agenda);
+    return m_agenda;
 }
 
 void ContentView::assembleWiring()

@@ -18,6 +18,7 @@
 #include <optional>
 #include <variant>
 
+class AgendaView;
 class Client;
 class ModelContext;
 class Navigator;
@@ -108,6 +109,7 @@ private:
     void followNavigator();
     void onNotification(const QString& name);
     void refreshDetail();
+    QWidget* keptAgenda();
     // Connects the screens: the views and editors of the other sections they embed or open, and the actions of
     // services assembled apart. Made once, before the first screen.
     void assembleWiring();
@@ -125,6 +127,7 @@ private:
     ErrorBanner* m_notice;
     QWidget* m_detailPlace; // holds the section's screen, m_detail
     QWidget* m_detail = nullptr;
+    QPointer<AgendaView> m_agenda;
     UpdateSchedule* m_updates = nullptr;
     MakeSample m_makeSample;
     std::optional<AppSection> m_section = AppSection::dashboard;

@@ -2,18 +2,21 @@
 #include "model/Client.h"
 #include "model/ModelContext.h"
 #include "model/Vehicle.h"
+#include "platform/BackgroundWork.h"
 #include "platform/CollationKeys.h"
 #include "platform/Text.h"
 #include "queries/ClientList.h"
 #include "queries/RecordListModel.h"
 #include "queries/VehicleList.h"
 
+#include <QSemaphore>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
 #include <QThreadPool>
 
 #include <algorithm>
+#include <atomic>
 
 namespace {
 
@@ -160,6 +163,55 @@ private slots:
         QCoreApplication::processEvents();
         clients->setQuery(QString());
         QCOMPARE(rows<Client>(*clients).first(), w.clients[0]->uuid());
+    }
+
+    // A list made while workers are still at its keys does not wait for them (they give way to this thread): it makes
+    // the keys it needs itself, and the keys those workers bring later are taken in without undoing changes made
+    // meanwhile.
+    void listsNeverWaitForAWorker()
+    {
+        Workshop w;
+        QVERIFY(w.context);
+        QThread* window = QThread::currentThread();
+        QSemaphore held;
+        QSemaphore gate;
+        std::atomic<bool> gateTimedOut = false;
+        RecordListModel::Setup setup = ClientList::setup();
+        setup.sortKeyMaker = [real = setup.sortKeyMaker, window, &held, &gate, &gateTimedOut] {
+            return [key = real(), window, &held, &gate, &gateTimedOut](const QStringList& texts) {
+                // Held until released, or for 20 s at most in all if this thread waits for them.
+                if (QThread::currentThread() != window && !gateTimedOut) {
+                    held.release();
+                    if (!gate.tryAcquire(1, 20000))
+                        gateTimedOut = true;
+                }
+                return key(texts);
+            };
+        };
+        RecordListModel::makeKeysAhead(*w.context, {setup, VehicleList::setup()});
+        QVERIFY(held.tryAcquire(1, 10000));
+
+        RecordListModel clients(*w.context, setup);
+        QCOMPARE(rows<Client>(clients), expectedClients(*w.context, QString()));
+        clients.setQuery(QStringLiteral("dubois"));
+        QCOMPARE(rows<Client>(clients), expectedClients(*w.context, QStringLiteral("dubois")));
+        QVERIFY(!gateTimedOut);
+
+        w.change();
+        QCoreApplication::processEvents();
+        gate.release(1 << 20);
+        BackgroundWork::pool().waitForDone();
+        QVERIFY(!gateTimedOut);
+        const auto again = std::make_unique<RecordListModel>(*w.context, setup);
+        QCOMPARE(rows<Client>(*again), expectedClients(*w.context, QString()));
+        clients.setQuery(QString());
+        QCOMPARE(rows<Client>(clients), expectedClients(*w.context, QString()));
+        for (const QString& query :
+            {QStringLiteral("new-plate"), QStringLiteral("ZEBULON"), QStringLiteral("emile1")}) {
+            clients.setQuery(query);
+            QVERIFY2(clients.rowCount() > 0, qPrintable(query));
+            QCOMPARE(rows<Client>(clients), expectedClients(*w.context, query));
+        }
     }
 };
 

@@ -14,6 +14,7 @@
 #include <QAbstractButton>
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
+#include <QPointer>
 #include <QTest>
 
 namespace {
@@ -201,6 +202,80 @@ private slots:
         // A fresh agenda each time, on the current week.
         view.setSection(AppSection::agenda);
         QCOMPARE(qobject_cast<AgendaView*>(view.detail())->week(), AgendaView::startOfWeek(s.h.clock.now()));
+    }
+
+    // The agenda is kept between visits: a visit after nothing changed shows the same cards, and a visit after jobs
+    // changed while it was hidden shows them as they are, keeping the cards of the jobs that did not change.
+    void keptBetweenVisitsAndRefreshedOnChange()
+    {
+        ShellHarness s;
+        const QDateTime today = s.h.clock.now();
+        const auto addJob = [&](const QDateTime& date, const QString& title) {
+            auto job = std::make_shared<Job>();
+            job->setDate(date);
+            job->setService(title);
+            job->setStage(QStringLiteral("—"));
+            s.context->insert(job);
+            return job;
+        };
+        const auto kept = addJob(today, QStringLiteral("Stage 1"));
+        const auto edited = addJob(today, QStringLiteral("Stage 2"));
+        const auto moved = addJob(today, QStringLiteral("Vidange"));
+        const auto removed = addJob(today, QStringLiteral("Diagnostic"));
+        ContentView& view = s.show();
+        view.setSection(AppSection::agenda);
+        auto* agenda = qobject_cast<AgendaView*>(view.detail());
+        QVERIFY(agenda);
+        const auto cardOf = [agenda](const QString& title) -> QAbstractButton* {
+            for (QAbstractButton* card : agenda->findChildren<QAbstractButton*>(QStringLiteral("jobCard"))) {
+                if (texts(card).contains(title))
+                    return card;
+            }
+            return nullptr;
+        };
+        QPointer<QAbstractButton> keptCard = cardOf(QStringLiteral("Stage 1"));
+        QPointer<QAbstractButton> editedCard = cardOf(QStringLiteral("Stage 2"));
+        QVERIFY(keptCard && editedCard);
+
+        // Another week paged to, then another section and back: the current week, as it was.
+        agenda->move(7);
+        view.setSection(AppSection::clients);
+        view.setSection(AppSection::agenda);
+        QCOMPARE(view.detail(), agenda);
+        QCOMPARE(agenda->week(), AgendaView::startOfWeek(today));
+        QVERIFY(agenda->isVisible());
+        QCOMPARE(agenda->findChildren<QAbstractButton*>(QStringLiteral("jobCard")).size(), 4);
+        keptCard = cardOf(QStringLiteral("Stage 1"));
+        editedCard = cardOf(QStringLiteral("Stage 2"));
+        view.setSection(AppSection::clients);
+        view.setSection(AppSection::agenda);
+        QCOMPARE(cardOf(QStringLiteral("Stage 1")), keptCard.data());
+        QCOMPARE(cardOf(QStringLiteral("Stage 2")), editedCard.data());
+
+        // Changes while the agenda is hidden.
+        view.setSection(AppSection::jobs);
+        edited->setService(QStringLiteral("Stage 2+"));
+        moved->setDate(today.addDays(-21));
+        s.context->remove(removed);
+        addJob(today, QStringLiteral("Nouvelle"));
+        QCoreApplication::processEvents();
+        view.setSection(AppSection::agenda);
+        QStringList shown;
+        for (QAbstractButton* card : agenda->findChildren<QAbstractButton*>(QStringLiteral("jobCard")))
+            shown << texts(card).join(u'|');
+        shown.sort();
+        QCOMPARE(shown,
+            (QStringList{QStringLiteral("10:00|—|Nouvelle"), QStringLiteral("10:00|—|Stage 1"),
+                QStringLiteral("10:00|—|Stage 2+")}));
+        QCOMPARE(cardOf(QStringLiteral("Stage 1")), keptCard.data());
+        QVERIFY(!editedCard);
+        QCOMPARE(
+            agenda->findChild<QLabel*>(QStringLiteral("agendaSummary"))->text(), QStringLiteral("3 interventions"));
+
+        // While shown, it follows the store too.
+        kept->setService(QStringLiteral("Stage 1+"));
+        QTRY_VERIFY(cardOf(QStringLiteral("Stage 1+")));
+        QVERIFY(!keptCard);
     }
 
     void subscriptionOnlyWhenGiven()
