@@ -33,9 +33,11 @@ QFont totalFont()
     return Fonts::monospaced(12, Fonts::semibold);
 }
 
-qreal leftHeight(bool numbered)
+// The title and the buyer, and the excess on a line of its own under them when there is one.
+qreal leftHeight(bool numbered, bool withExcess)
 {
-    return QFontMetricsF(titleFont(numbered)).height() + 2 + QFontMetricsF(buyerFont()).height();
+    const qreal line = QFontMetricsF(buyerFont()).height();
+    return QFontMetricsF(titleFont(numbered)).height() + 2 + line + (withExcess ? 1 + line : 0);
 }
 
 qreal rightHeight(const DocumentBadge& badge)
@@ -69,7 +71,8 @@ void DocumentRow::refresh()
 int DocumentRow::rowHeight()
 {
     const DocumentBadge sample{QStringLiteral("BROUILLON"), DocumentBadge::Colour::muted};
-    return qCeil(std::max({leftHeight(true), leftHeight(false), rightHeight(sample)}) + 2 * verticalPadding);
+    return qCeil(
+        std::max({leftHeight(true, true), leftHeight(false, true), rightHeight(sample)}) + 2 * verticalPadding);
 }
 
 QSize DocumentRow::sizeHint() const
@@ -102,7 +105,8 @@ void DocumentRow::paint(QPainter& painter, const QRectF& box, const DocumentRowC
     const qreal width = std::max<qreal>(0, box.right() - rightWidth - spacing - left);
     const QFont title = titleFont(content.numbered);
     const QFontMetricsF titleMetrics(title);
-    const qreal top = middle - leftHeight(content.numbered) / 2;
+    const bool withExcess = !content.excess.isEmpty();
+    const qreal top = middle - leftHeight(content.numbered, withExcess) / 2;
     painter.setFont(title);
     painter.setPen(content.numbered ? QColor(Qt::white) : Theme::textSecondary());
     painter.drawText(QRectF(left, top, width, titleMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
@@ -110,18 +114,17 @@ void DocumentRow::paint(QPainter& painter, const QRectF& box, const DocumentRowC
     const QFont buyer = buyerFont();
     const QFontMetricsF buyerMetrics(buyer);
     painter.setFont(buyer);
-    QRectF line(left, top + titleMetrics.height() + 2, width, buyerMetrics.height());
-    QString buyerText = content.buyer;
-    if (!content.excess.isEmpty()) {
-        const QString excess = buyerMetrics.elidedText(content.excess, Qt::ElideRight, width);
-        painter.setPen(DocumentStatusBadge::colour(DocumentBadge::Colour::overdue));
-        painter.drawText(line, Qt::AlignLeft | Qt::AlignVCenter, excess);
-        line.setLeft(line.left() + buyerMetrics.horizontalAdvance(excess));
-        buyerText.prepend(QStringLiteral(" · "));
-    }
+    const QRectF line(left, top + titleMetrics.height() + 2, width, buyerMetrics.height());
     painter.setPen(Theme::textSecondary());
-    painter.drawText(line, Qt::AlignLeft | Qt::AlignVCenter,
-        buyerMetrics.elidedText(buyerText, Qt::ElideRight, std::max<qreal>(0, line.width())));
+    painter.drawText(
+        line, Qt::AlignLeft | Qt::AlignVCenter, buyerMetrics.elidedText(content.buyer, Qt::ElideRight, width));
+    if (withExcess) {
+        // A line of its own: the buyer and the excess are each read whole on a narrow list.
+        const QRectF under(left, line.bottom() + 1, width, buyerMetrics.height());
+        painter.setPen(DocumentStatusBadge::colour(DocumentBadge::Colour::overdue));
+        painter.drawText(under, Qt::AlignLeft | Qt::AlignVCenter,
+            buyerMetrics.elidedText(content.excess, Qt::ElideRight, under.width()));
+    }
     painter.restore();
 }
 
