@@ -10,6 +10,7 @@
 #include "billing/DocumentActionsRow.h"
 #include "billing/DocumentDetailView.h"
 #include "billing/DocumentSheet.h"
+#include "environment/DialogPanels.h"
 #include "environment/Navigator.h"
 #include "kit/Announcement.h"
 #include "kit/AppStyle.h"
@@ -26,8 +27,10 @@
 #include <QAbstractButton>
 #include <QAccessible>
 #include <QApplication>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListView>
 #include <QMessageBox>
 #include <QScreen>
@@ -136,6 +139,27 @@ struct SignedIn {
     SyncStatusRow* row() const { return footer()->syncRow(); }
 };
 
+// The program's panels, over a window made after the services that hand them out.
+struct OverTheWindow final : Panels {
+    std::unique_ptr<DialogPanels> shown;
+
+    // Awaited apart from the return: GCC 12 destroys a conditional's awaited result twice.
+    QCoro::Task<std::optional<QString>> save(SaveRequest request) override
+    {
+        std::optional<QString> chosen;
+        if (shown)
+            chosen = co_await shown->save(std::move(request));
+        co_return chosen;
+    }
+    QCoro::Task<QStringList> open(OpenRequest request) override
+    {
+        QStringList chosen;
+        if (shown)
+            chosen = co_await shown->open(std::move(request));
+        co_return chosen;
+    }
+};
+
 // The local desk of a workshop: a client with an issued invoice of 544,50 € and the main window at the screen's
 // size, active.
 struct Local {
@@ -170,6 +194,11 @@ struct Local {
     }
 
     ~Local() { shell.view.reset(); }
+
+    // The program's own file panels over the window in place of the answered ones: a person chooses in them.
+    void withFilePanels() { environment.panels = &filePanels; }
+
+    OverTheWindow filePanels;
 
     ModelContext& context() const { return *shell.context; }
 
@@ -482,6 +511,39 @@ Heard exportCancelled(Stage& stage)
     return hearFocused();
 }
 
+// The program's own save panel over the screen, left with the key: the keyboard comes back to the button, and a
+// package written with Return is told.
+Heard exportThroughThePanel(Stage& stage, Qt::Key key)
+{
+    Local& w = stage.workshop();
+    w.withFilePanels();
+    w.show();
+    w.filePanels.shown = std::make_unique<DialogPanels>(&w.view());
+    AccountingView* accounting = w.accounting();
+    auto* button = accounting ? accounting->findChild<QAbstractButton*>(QStringLiteral("exportButton")) : nullptr;
+    if (!button)
+        return {};
+    button->setFocus(Qt::TabFocusReason);
+    press(Qt::Key_Space);
+    QFileDialog* panel = nullptr;
+    if (!waitFor([&] { return (panel = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())); }))
+        return {};
+    if (key == Qt::Key_Return) {
+        panel->setDirectory(w.shell.h.f.dir.path());
+        auto* name = panel->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        if (!name)
+            return {};
+        name->setFocus();
+        name->setText(QStringLiteral("Export comptable T1 2026.zip"));
+    }
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : panel, key);
+    if (!waitFor([&] { return !accounting->isExporting() && !QApplication::activeModalWidget(); }))
+        return {};
+    if (!waitFor([&] { return QApplication::focusWidget() == button; }))
+        return hearFocused();
+    return hearFocused();
+}
+
 // 9. The period picker: three radio buttons, the chosen one checked, and Tab enters on it.
 Heard periodKindsAreRadioButtons(Stage& stage)
 {
@@ -593,6 +655,14 @@ private slots:
         row("export written and told", exportWritten, QAccessible::Button, QStringLiteral("Exporter pour le comptable"),
             false, QStringLiteral("Export enregistré : Export comptable T1 2026.zip"));
         row("export cancelled", exportCancelled, QAccessible::Button, QStringLiteral("Exporter pour le comptable"));
+        row(
+            "export panel left with Escape", [](Stage& stage) { return exportThroughThePanel(stage, Qt::Key_Escape); },
+            QAccessible::Button, QStringLiteral("Exporter pour le comptable"));
+        row(
+            "export panel confirmed with Return",
+            [](Stage& stage) { return exportThroughThePanel(stage, Qt::Key_Return); }, QAccessible::Button,
+            QStringLiteral("Exporter pour le comptable"), false,
+            QStringLiteral("Export enregistré : Export comptable T1 2026.zip"));
         row("Tab enters the period kinds on the chosen one", periodKindsAreRadioButtons, QAccessible::RadioButton,
             QStringLiteral("Trimestre"), true);
         row("the arrow chooses the next kind", arrowChoosesTheKind, QAccessible::RadioButton, QStringLiteral("Année"),
