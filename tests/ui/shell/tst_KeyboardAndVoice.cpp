@@ -475,8 +475,9 @@ Heard validationResumedAfterTheSettings(Stage& stage)
     return hearFocused();
 }
 
-// 8. "Exporter pour le comptable" with Space: the keyboard stays on it, and the written package is told.
-Heard exportWritten(Stage& stage)
+// 8. "Exporter pour le comptable" with Space, the answered panel giving a file or none: the keyboard stays on the
+// button, and a written package is told.
+Heard exportAnswered(Stage& stage, bool written)
 {
     Local& w = stage.workshop();
     w.show();
@@ -485,27 +486,12 @@ Heard exportWritten(Stage& stage)
     if (!button)
         return {};
     const QString zip = w.shell.h.f.dir.filePath(QStringLiteral("Export comptable T1 2026.zip"));
-    w.shell.panels.answerSave(zip);
+    if (written)
+        w.shell.panels.answerSave(zip);
     button->setFocus(Qt::TabFocusReason);
     press(Qt::Key_Space);
-    if (!waitFor([&] { return QFileInfo::exists(zip) && !accounting->isExporting(); }))
-        return {};
-    settle();
-    return hearFocused();
-}
-
-// The file panel left without a file: nothing is written, nothing told, the keyboard back on the button.
-Heard exportCancelled(Stage& stage)
-{
-    Local& w = stage.workshop();
-    w.show();
-    AccountingView* accounting = w.accounting();
-    auto* button = accounting ? accounting->findChild<QAbstractButton*>(QStringLiteral("exportButton")) : nullptr;
-    if (!button)
-        return {};
-    button->setFocus(Qt::TabFocusReason);
-    press(Qt::Key_Space);
-    if (!waitFor([&] { return w.shell.panels.saveRequests().size() == 1 && !accounting->isExporting(); }))
+    if (!waitFor([&] { return w.shell.panels.saveRequests().size() == 1 && !accounting->isExporting(); })
+        || QFileInfo::exists(zip) != written)
         return {};
     settle();
     return hearFocused();
@@ -652,9 +638,13 @@ private slots:
             QStringLiteral(
                 "Complétez d’abord vos coordonnées de facturation : raison sociale, adresse, numéro de TVA / "
                 "d’entreprise, IBAN."));
-        row("export written and told", exportWritten, QAccessible::Button, QStringLiteral("Exporter pour le comptable"),
-            false, QStringLiteral("Export enregistré : Export comptable T1 2026.zip"));
-        row("export cancelled", exportCancelled, QAccessible::Button, QStringLiteral("Exporter pour le comptable"));
+        row(
+            "export written and told", [](Stage& stage) { return exportAnswered(stage, true); }, QAccessible::Button,
+            QStringLiteral("Exporter pour le comptable"), false,
+            QStringLiteral("Export enregistré : Export comptable T1 2026.zip"));
+        row(
+            "export cancelled", [](Stage& stage) { return exportAnswered(stage, false); }, QAccessible::Button,
+            QStringLiteral("Exporter pour le comptable"));
         row(
             "export panel left with Escape", [](Stage& stage) { return exportThroughThePanel(stage, Qt::Key_Escape); },
             QAccessible::Button, QStringLiteral("Exporter pour le comptable"));
