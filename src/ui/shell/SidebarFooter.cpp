@@ -255,6 +255,7 @@ void SidebarFooter::refreshAccount()
         m_accountSlot->removeWidget(m_accountRow);
         m_accountRow->deleteLater();
         m_accountRow = nullptr;
+        m_accountMenuButton = nullptr;
     }
     m_accountMenu->clear();
     AuthStore* auth = m_environment.auth;
