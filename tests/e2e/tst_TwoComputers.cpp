@@ -407,7 +407,7 @@ private slots:
         QVERIFY(row);
         const QString named = SyncEngine::unreadableMessage({fileName});
         for (int run = 0; run < 2; ++run) {
-            QTRY_VERIFY_WITH_TIMEOUT(row->isEnabled(), 60000);
+            QTRY_VERIFY_WITH_TIMEOUT(!row->isSyncing(), 60000);
             row->click();
             QTRY_COMPARE_WITH_TIMEOUT(row->subtitleText(), named, 60000);
             QCOMPARE(row->titleText(), QStringLiteral("Synchronisation impossible"));
@@ -418,7 +418,7 @@ private slots:
         QVERIFY(back.open(QIODevice::WriteOnly));
         back.write(bytes);
         back.close();
-        QTRY_VERIFY_WITH_TIMEOUT(row->isEnabled(), 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(!row->isSyncing(), 60000);
         row->click();
         QTRY_COMPARE_WITH_TIMEOUT(row->titleText(), QStringLiteral("Synchronisé"), 60000);
         QCOMPARE(account->files.size(), 1);

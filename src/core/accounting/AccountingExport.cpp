@@ -395,8 +395,8 @@ FileResult<void> write(const AccountingPeriod& period, const ModelContext& conte
     return writePackage(std::make_shared<Package>(prepare(period, context, now, pdf, ubl)), destination, {});
 }
 
-QCoro::Task<FileResult<void>> exportFile(AccountingPeriod period, const ModelContext& context, Panels& panels,
-    Workspace& workspace, const Clock& clock, PdfProducer pdf, UblProducer ubl,
+QCoro::Task<FileResult<std::optional<QString>>> exportFile(AccountingPeriod period, const ModelContext& context,
+    Panels& panels, Workspace& workspace, const Clock& clock, PdfProducer pdf, UblProducer ubl,
     std::shared_ptr<ExportProgress> progress)
 {
     Panels::SaveRequest request;
@@ -405,7 +405,7 @@ QCoro::Task<FileResult<void>> exportFile(AccountingPeriod period, const ModelCon
     request.fileTypes = {Panels::FileType::zip};
     const std::optional<QString> target = co_await panels.save(request);
     if (!target || target->isEmpty())
-        co_return FileResult<void>();
+        co_return std::optional<QString>();
     // A year holds tens of thousands of documents: only the reading of the records stays on this thread. The
     // worker reports through a plain pointer; this frame keeps the progress object alive until it is done.
     // The future is made apart from the co_await: GCC 12 destroyed a capturing lambda inside the awaited expression
@@ -418,9 +418,9 @@ QCoro::Task<FileResult<void>> exportFile(AccountingPeriod period, const ModelCon
     QFuture<FileResult<void>> writing = QtConcurrent::run(&writePackage, package, *target, report);
     FileResult<void> written = co_await writing;
     if (!written)
-        co_return written;
+        co_return written.error();
     workspace.reveal(*target);
-    co_return FileResult<void>();
+    co_return std::optional<QString>(*target);
 }
 
 } // namespace AccountingExport

@@ -52,9 +52,10 @@ FileResult<void> write(const AccountingPeriod& period, const ModelContext& conte
 // writes the package on a worker thread, reporting the documents done to progress (when given); shows the written
 // file in the file manager. The worker reads nothing of the library, so a synchronisation or an edit meanwhile
 // changes nothing in the package. A cancelled panel does nothing. The task goes on when whoever started it is
-// gone: panels, workspace and context must outlive it.
-QCoro::Task<FileResult<void>> exportFile(AccountingPeriod period, const ModelContext& context, Panels& panels,
-    Workspace& workspace, const Clock& clock, PdfProducer pdf = documentPdf(), UblProducer ubl = peppolUbl(),
-    std::shared_ptr<ExportProgress> progress = nullptr);
+// gone: panels, workspace and context must outlive it. Gives the written file's path, none when the panel was
+// cancelled.
+QCoro::Task<FileResult<std::optional<QString>>> exportFile(AccountingPeriod period, const ModelContext& context,
+    Panels& panels, Workspace& workspace, const Clock& clock, PdfProducer pdf = documentPdf(),
+    UblProducer ubl = peppolUbl(), std::shared_ptr<ExportProgress> progress = nullptr);
 
 } // namespace AccountingExport

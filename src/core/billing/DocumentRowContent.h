@@ -17,7 +17,7 @@ struct DocumentRowContent {
     bool numbered = false;
     QString title;
     QString buyer;
-    // Before the buyer, in the overdue colour: what an invoice is credited beyond its total; empty otherwise.
+    // Under the buyer, in the overdue colour: what an invoice is credited beyond its total; empty otherwise.
     QString excess;
     QString total;
     DocumentBadge badge;

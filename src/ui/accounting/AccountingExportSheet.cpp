@@ -4,6 +4,7 @@
 #include "accounting/SegmentedPicker.h"
 #include "accounting/SymbolLine.h"
 #include "environment/AppServices.h"
+#include "kit/Announcement.h"
 #include "kit/CardModifier.h"
 #include "kit/Fonts.h"
 #include "kit/GhostButtonStyle.h"
@@ -171,7 +172,10 @@ QWidget* AccountingExportSheet::makePeriodRow()
 
     auto* previous = new IconButton(QStringLiteral("chevron.left"), QStringLiteral("Période précédente"), {}, row);
     previous->setObjectName(QStringLiteral("previousPeriod"));
-    connect(previous, &QAbstractButton::clicked, this, [this] { shift(-1); });
+    connect(previous, &QAbstractButton::clicked, this, [this] {
+        shift(-1);
+        Announcement::shown(m_periodLabel);
+    });
     layout->addWidget(previous);
     m_periodLabel = KitLabel::make(QString(), Fonts::font(15, QFont::Black, true), Qt::white, row);
     m_periodLabel->setObjectName(QStringLiteral("periodLabel"));
@@ -180,7 +184,10 @@ QWidget* AccountingExportSheet::makePeriodRow()
     layout->addWidget(m_periodLabel);
     auto* next = new IconButton(QStringLiteral("chevron.right"), QStringLiteral("Période suivante"), {}, row);
     next->setObjectName(QStringLiteral("nextPeriod"));
-    connect(next, &QAbstractButton::clicked, this, [this] { shift(1); });
+    connect(next, &QAbstractButton::clicked, this, [this] {
+        shift(1);
+        Announcement::shown(m_periodLabel);
+    });
     layout->addWidget(next);
     return row;
 }
@@ -284,8 +291,9 @@ QCoro::Task<void> AccountingExportSheet::exportPackage()
     QPointer<AccountingExportSheet> self(this);
     m_exporting = true;
     refresh();
-    const FileResult<void> written = co_await AccountingExport::exportFile(m_period, *m_context, *m_panels,
-        *m_workspace, *m_clock, AccountingExport::documentPdf(), AccountingExport::peppolUbl(), m_progress->start());
+    const FileResult<std::optional<QString>> written
+        = co_await AccountingExport::exportFile(m_period, *m_context, *m_panels, *m_workspace, *m_clock,
+            AccountingExport::documentPdf(), AccountingExport::peppolUbl(), m_progress->start());
     if (!self)
         co_return;
     m_exporting = false;

@@ -7,6 +7,7 @@
 #include "accounting/ExportProgressLine.h"
 #include "accounting/SegmentedPicker.h"
 #include "environment/Navigator.h"
+#include "kit/Announcement.h"
 #include "kit/CapsuleLabel.h"
 #include "kit/CardModifier.h"
 #include "kit/EditingFocus.h"
@@ -232,11 +233,13 @@ void AccountingView::chooseKind(AccountingPeriod::Kind kind)
 void AccountingView::previousPeriod()
 {
     setPeriod(m_period.shifted(-1));
+    Announcement::shown(m_periodLabel);
 }
 
 void AccountingView::nextPeriod()
 {
     setPeriod(m_period.shifted(1));
+    Announcement::shown(m_periodLabel);
 }
 
 void AccountingView::periodChanged()
@@ -620,23 +623,23 @@ QCoro::Task<void> AccountingView::exportPackage()
     // The export goes on if the screen is left meanwhile: the clock it reads must outlive the screen.
     static const SystemClock systemClock;
     const Clock& clock = m_environment.clock ? *m_environment.clock : systemClock;
+    // The button keeps the keyboard meanwhile, and gets it back when the file panel closes; a click waits.
     m_exporting = true;
-    if (m_exportButton)
-        m_exportButton->setEnabled(false);
     QPointer<AccountingView> self(this);
-    const FileResult<void> written
+    const FileResult<std::optional<QString>> written
         = co_await AccountingExport::exportFile(m_period, *m_context, *m_environment.panels, *m_environment.workspace,
             clock, AccountingExport::documentPdf(), AccountingExport::peppolUbl(), m_progress->start());
     if (!self)
         co_return;
     m_exporting = false;
     m_progress->finish();
-    if (m_exportButton)
-        m_exportButton->setEnabled(true);
-    // A later success leaves the line as it is: it goes only with the screen.
+    // A later success leaves the error line as it is: it goes only with the screen.
     if (!written) {
         m_errorMessage = written.error().message();
         m_errorText->setText(*m_errorMessage);
         m_errorLine->show();
+        Announcement::shown(m_errorText);
+    } else if (written.value()) {
+        m_progress->written(*written.value());
     }
 }

@@ -5,6 +5,7 @@
 #include "kit/AccessibleNames.h"
 #include "kit/BoundField.h"
 #include "kit/Confirmation.h"
+#include "kit/DateField.h"
 #include "kit/EuroField.h"
 #include "kit/FieldNote.h"
 #include "kit/Fonts.h"
@@ -144,8 +145,7 @@ void ExpenseEditor::addIdentityRows()
     QFormLayout* identity = addSection(QString());
     m_date = new QDateEdit;
     m_date->setObjectName(QStringLiteral("date"));
-    m_date->setCalendarPopup(true);
-    m_date->setLocale(QLocale(QStringLiteral("fr_BE")));
+    DateField::setUp(m_date);
     connect(m_date, &QDateEdit::dateChanged, this, [this, record](const QDate& day) {
         // Showing the record's date is not choosing one.
         if (!m_showing && day.isValid() && day != record->date().date())

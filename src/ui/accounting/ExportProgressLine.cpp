@@ -1,11 +1,14 @@
 #include "ExportProgressLine.h"
 
+#include "kit/Announcement.h"
 #include "kit/Fonts.h"
 #include "kit/KitLabel.h"
 #include "kit/Theme.h"
 
 #include "accounting/ExportProgress.h"
 #include "platform/LocaleFormat.h"
+
+#include <QFileInfo>
 
 ExportProgressLine::ExportProgressLine(QWidget* parent) : QLabel(parent)
 {
@@ -40,6 +43,20 @@ void ExportProgressLine::finish()
         hide();
         emit shownChanged();
     }
+}
+
+QString ExportProgressLine::writtenMessage(const QString& path)
+{
+    return QStringLiteral("Export enregistré : ") + QFileInfo(path).fileName();
+}
+
+void ExportProgressLine::written(const QString& path)
+{
+    finish();
+    setText(writtenMessage(path));
+    show();
+    emit shownChanged();
+    Announcement::shown(this);
 }
 
 QString ExportProgressLine::shownText() const

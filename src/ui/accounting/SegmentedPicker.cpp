@@ -86,11 +86,15 @@ SegmentedPicker::SegmentedPicker(const QStringList& labels, int width, QWidget* 
         segment->setAutoDefault(false); // in a sheet, Return stays with the sheet's own button
         segment->setFont(Fonts::font(12, Fonts::semibold));
         segment->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        // Qt reads an exclusive checkable button as a radio button, and moves and chooses with the arrows.
+        segment->setAutoExclusive(kind == Kind::choices);
         m_group->addButton(segment, int(i));
         row->addWidget(segment);
     }
     m_group->setExclusive(true);
     connect(m_group, &QButtonGroup::idClicked, this, &SegmentedPicker::picked);
+    if (kind == Kind::choices)
+        connect(m_group, &QButtonGroup::buttonToggled, this, &SegmentedPicker::keepTabOnChosen);
     if (kind == Kind::pageTabs) {
         // A tab is heard as selected, where a button is heard as checked: each change is told as the tabs show it.
         connect(m_group, &QButtonGroup::buttonToggled, this, [](QAbstractButton* segment) {
@@ -113,6 +117,15 @@ void SegmentedPicker::setCurrentIndex(int index)
 {
     if (QAbstractButton* segment = m_group->button(index))
         segment->setChecked(true);
+}
+
+void SegmentedPicker::keepTabOnChosen()
+{
+    const QAbstractButton* chosen = m_group->checkedButton();
+    for (QAbstractButton* segment : m_group->buttons()) {
+        const Qt::FocusPolicy policy = segment == chosen || !chosen ? Qt::StrongFocus : Qt::ClickFocus;
+        segment->setFocusPolicy(policy);
+    }
 }
 
 void SegmentedPicker::restyle()

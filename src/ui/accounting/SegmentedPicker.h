@@ -5,8 +5,9 @@
 
 class QButtonGroup;
 
-// A row of segments of which exactly one is chosen, each shown by its label. A picker that switches the pages of a
-// screen is heard as a list of page tabs, the chosen one selected.
+// A row of segments of which exactly one is chosen, each shown by its label. A picker of choices is heard as radio
+// buttons, the chosen one checked: Tab stops on the chosen one alone and the arrows choose another. A picker that
+// switches the pages of a screen is heard as a list of page tabs, the chosen one selected.
 class SegmentedPicker : public QWidget {
     Q_OBJECT
 
@@ -27,6 +28,8 @@ signals:
 
 private:
     void restyle();
+    // Tab enters the row on the chosen segment.
+    void keepTabOnChosen();
 
     QStringList m_labels;
     QButtonGroup* m_group;

@@ -6,10 +6,13 @@
 #include "kit/ProgressSpinner.h"
 #include "kit/Theme.h"
 
+#include <QAbstractButton>
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QPushButton>
 #include <QToolButton>
+
+#include <utility>
 
 using DocumentActions::Action;
 using DocumentActions::Item;
@@ -53,20 +56,25 @@ void DocumentActionsRow::setActions(const QList<Action>& actions)
 {
     if (actions == m_actions && !m_widgets.isEmpty())
         return;
+    const std::optional<Item> focused = focusedItem();
     m_actions = actions;
-    // The button being clicked may be among these: it goes once its click is over.
-    for (QWidget* widget : std::as_const(m_widgets)) {
-        widget->hide();
-        m_layout->removeWidget(widget);
-        widget->deleteLater();
-    }
-    m_widgets.clear();
+    const QList<QWidget*> old = std::exchange(m_widgets, {});
     for (const Action& action : actions) {
         QWidget* widget = make(action);
         m_layout->addWidget(widget);
         m_widgets.append(widget);
     }
     placeInTabOrder();
+    // Before the old buttons hide: a hidden focused button would hand the keyboard to whatever follows it. An action
+    // gone (the validation done) leaves it to the first one.
+    if (focused && !focus(*focused))
+        focusFirst();
+    // The button being clicked may be among these: it goes once its click is over.
+    for (QWidget* widget : old) {
+        widget->hide();
+        m_layout->removeWidget(widget);
+        widget->deleteLater();
+    }
     adjustSize();
 }
 
@@ -86,6 +94,48 @@ void DocumentActionsRow::placeInTabOrder()
         QWidget::setTabOrder(before, button);
         before = button;
     }
+}
+
+bool DocumentActionsRow::focusFirst()
+{
+    for (QWidget* widget : std::as_const(m_widgets)) {
+        auto* button = qobject_cast<QAbstractButton*>(widget);
+        if (!button)
+            button = widget->findChild<QAbstractButton*>();
+        if (button && button->isEnabled()) {
+            button->setFocus(Qt::OtherFocusReason);
+            return true;
+        }
+    }
+    return false;
+}
+
+std::optional<Item> DocumentActionsRow::focusedItem() const
+{
+    const QWidget* focused = window()->focusWidget();
+    if (!focused)
+        return std::nullopt;
+    // One widget per action, in the order of the actions they were made for.
+    for (qsizetype index = 0; index < m_widgets.size() && index < m_actions.size(); ++index) {
+        if (m_widgets[index] == focused || m_widgets[index]->isAncestorOf(focused))
+            return m_actions[index].item;
+    }
+    return std::nullopt;
+}
+
+bool DocumentActionsRow::focus(Item item)
+{
+    const QString name = objectName(item);
+    for (QWidget* widget : std::as_const(m_widgets)) {
+        auto* button = widget->objectName() == name ? qobject_cast<QAbstractButton*>(widget)
+                                                    : widget->findChild<QAbstractButton*>(name);
+        if (!button)
+            continue;
+        QWidget* holder = button->isEnabled() ? static_cast<QWidget*>(button) : widget;
+        holder->setFocus(Qt::OtherFocusReason);
+        return true;
+    }
+    return false;
 }
 
 QWidget* DocumentActionsRow::make(const Action& action)
@@ -108,6 +158,7 @@ QWidget* DocumentActionsRow::make(const Action& action)
 
     auto* holder = new QWidget(this);
     holder->setObjectName(objectName(action.item) + QStringLiteral("-holder"));
+    holder->setAccessibleName(action.label);
     auto* row = new QHBoxLayout(holder);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(6);

@@ -4,7 +4,7 @@
 #include "billing/DayStepper.h"
 #include "billing/EditorCard.h"
 #include "kit/BoundField.h"
-#include "kit/DateFieldWidth.h"
+#include "kit/DateField.h"
 #include "kit/Fonts.h"
 #include "kit/InfoRow.h"
 #include "kit/KitLabel.h"
@@ -57,9 +57,7 @@ DocumentConditionsCard::DocumentConditionsCard(
     dates->setContentsMargins(0, 0, 0, 0);
     m_serviceDate = new QDateEdit(today, m_form);
     m_serviceDate->setObjectName(QStringLiteral("serviceDate"));
-    m_serviceDate->setCalendarPopup(true);
-    m_serviceDate->setLocale(QLocale(QStringLiteral("fr_BE")));
-    DateFieldWidth::fitWidestDate(m_serviceDate);
+    DateField::setUp(m_serviceDate);
     connect(m_serviceDate, &QDateEdit::dateChanged, this, [this](const QDate& date) {
         // Showing a date is not choosing one.
         if (!m_showing)

@@ -18,7 +18,10 @@
 #include "billing/DocumentTotalsCard.h"
 #include "billing/NoticeBanner.h"
 #include "billing/PeppolUBL.h"
+#include "kit/Announcement.h"
 #include "kit/Confirmation.h"
+#include "kit/FocusAnnouncement.h"
+#include "kit/KeyboardFocus.h"
 #include "kit/LeadingColumn.h"
 #include "kit/Theme.h"
 #include "library/FileStore.h"
@@ -30,6 +33,7 @@
 #include "print/DocumentPDF.h"
 #include "print/PDFRenderer.h"
 
+#include <QApplication>
 #include <QDialog>
 #include <QHBoxLayout>
 #include <QMessageBox>
@@ -262,6 +266,7 @@ void DocumentDetailView::showError(const QString& message)
     m_errorMessage = message;
     m_errorAsksForSeller = false;
     refresh();
+    Announcement::shown(m_error);
 }
 
 void DocumentDetailView::trigger(Item item)
@@ -337,14 +342,30 @@ void DocumentDetailView::askValidation()
     QPushButton* confirm = dialog->addButton(DocumentEditorTexts::validateButton, QMessageBox::AcceptRole);
     confirm->setObjectName(QStringLiteral("confirmValidation"));
     dialog->addButton(QStringLiteral("Annuler"), QMessageBox::RejectRole);
+    // The validation replaces the action row's buttons while the question closes: the keyboard is placed here.
+    KeyboardFocus::placedByCaller(*dialog);
     connect(dialog, &QDialog::finished, this, [this, dialog, confirm] {
         m_validationDialog = nullptr;
         if (dialog->clickedButton() == confirm)
             validate();
+        keyboardToActions();
     });
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setWindowModality(Qt::WindowModal);
     dialog->open();
+}
+
+void DocumentDetailView::keyboardToActions()
+{
+    QTimer::singleShot(0, this, [this] {
+        if (QApplication::activeModalWidget() && QApplication::activeModalWidget() != window())
+            return;
+        DocumentActionsRow* row = m_header->actionsRow();
+        if (!row->focus(Item::validate) && !row->focusFirst())
+            return;
+        if (QWidget* focused = QApplication::focusWidget(); focused && row->isAncestorOf(focused))
+            FocusAnnouncement::widget(focused);
+    });
 }
 
 void DocumentDetailView::askDeletion()
@@ -410,7 +431,21 @@ void DocumentDetailView::openSettings()
         BillingSettings::current(*m_context, FileStore::accountNumber(*m_context)), m_environment, this);
     m_settingsSheet = sheet;
     sheet->setAttribute(Qt::WA_DeleteOnClose);
+    if (m_settingsForValidation) {
+        KeyboardFocus::placedByCaller(*sheet);
+        connect(sheet, &QDialog::finished, this, &DocumentDetailView::settingsClosed);
+    }
     sheet->open();
+}
+
+void DocumentDetailView::settingsClosed()
+{
+    m_settingsForValidation = false;
+    const bool complete = m_context
+        && BillingSettings::current(*m_context, FileStore::accountNumber(*m_context))->missingSellerFields().isEmpty();
+    if (complete && editable())
+        validate();
+    keyboardToActions();
 }
 
 void DocumentDetailView::openQuoteLink()
@@ -472,8 +507,10 @@ QCoro::Task<void> DocumentDetailView::runValidation()
     const BillingError* billing = result.error().billing();
     showError(result.error().message());
     m_errorAsksForSeller = billing && billing->code == BillingError::Code::sellerIncomplete;
-    if (m_errorAsksForSeller)
+    if (m_errorAsksForSeller) {
+        m_settingsForValidation = !m_settingsSheet;
         openSettings();
+    }
 }
 
 void DocumentDetailView::prepareMail(bool reminder)

@@ -100,6 +100,12 @@ private:
     // Tells the host first, then deletes the draft 0.2 s later, found again by its uuid.
     void deleteDraft();
     void openSettings();
+    // The billing settings sheet asked for by a validation closed: the validation goes on once the details are all
+    // there, the keyboard on its action either way.
+    void settingsClosed();
+    // Once the dialog that asked for it has closed, the keyboard goes to the validation's action, or to the first
+    // action when the document has none any more (validated), and is heard there.
+    void keyboardToActions();
     void openQuoteLink();
     void leave();
     void openDrafted(const std::shared_ptr<BillingDocument>& drafted);
@@ -123,6 +129,8 @@ private:
     std::optional<QString> m_errorMessage;
     // The message shown is the refusal of a validation for missing seller details.
     bool m_errorAsksForSeller = false;
+    // The billing settings sheet was opened by a validation, which resumes when it closes.
+    bool m_settingsForValidation = false;
 
     QScrollArea* m_scroll;
     DocumentHeader* m_header;

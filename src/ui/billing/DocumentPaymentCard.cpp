@@ -4,7 +4,7 @@
 #include "billing/DocumentPayment.h"
 #include "billing/EditorCard.h"
 #include "kit/AccessibleNames.h"
-#include "kit/DateFieldWidth.h"
+#include "kit/DateField.h"
 #include "kit/EuroField.h"
 #include "kit/FlowLayout.h"
 #include "kit/Fonts.h"
@@ -51,9 +51,7 @@ DocumentPaymentCard::DocumentPaymentCard(std::shared_ptr<BillingDocument> docume
     dateRow->addWidget(KitLabel::make(QStringLiteral("le"), Fonts::font(12), Qt::white, content));
     m_date = new QDateEdit(content);
     m_date->setObjectName(QStringLiteral("paymentDate"));
-    m_date->setCalendarPopup(true);
-    m_date->setLocale(QLocale(QStringLiteral("fr_BE")));
-    DateFieldWidth::fitWidestDate(m_date);
+    DateField::setUp(m_date);
     AccessibleNames::give(m_date, QStringLiteral("Date du paiement"));
     connect(m_date, &QDateEdit::dateChanged, this,
         [this](const QDate& date) { m_paymentDate = QDateTime(date, m_paymentDate.time()); });

@@ -33,9 +33,11 @@ QFont totalFont()
     return Fonts::monospaced(12, Fonts::semibold);
 }
 
-qreal leftHeight(bool numbered)
+// The title and the buyer, and the excess on a line of its own under them when there is one.
+qreal leftHeight(bool numbered, bool withExcess)
 {
-    return QFontMetricsF(titleFont(numbered)).height() + 2 + QFontMetricsF(buyerFont()).height();
+    const qreal line = QFontMetricsF(buyerFont()).height();
+    return QFontMetricsF(titleFont(numbered)).height() + 2 + line + (withExcess ? 1 + line : 0);
 }
 
 qreal rightHeight(const DocumentBadge& badge)
@@ -47,10 +49,10 @@ qreal rightHeight(const DocumentBadge& badge)
 // line of their own under the buyer.
 constexpr qreal stackedBelow = 280;
 
-// The title may take a second line there, the buyer then coming under it.
+// The title may take a second line there, the buyer then coming under it, and the excess under the buyer.
 qreal stackedHeight(bool numbered, const DocumentBadge& badge)
 {
-    return leftHeight(numbered) + QFontMetricsF(titleFont(numbered)).height() + 3
+    return leftHeight(numbered, true) + QFontMetricsF(titleFont(numbered)).height() + 3
         + std::max(QFontMetricsF(totalFont()).height(), qreal(DocumentStatusBadge::size(badge).height()));
 }
 
@@ -85,7 +87,8 @@ void DocumentRow::refresh()
 
 int DocumentRow::rowHeight()
 {
-    return qCeil(std::max({leftHeight(true), leftHeight(false), rightHeight(sampleBadge())}) + 2 * verticalPadding);
+    return qCeil(
+        std::max({leftHeight(true, true), leftHeight(false, true), rightHeight(sampleBadge())}) + 2 * verticalPadding);
 }
 
 int DocumentRow::rowHeight(qreal boxWidth)
@@ -131,6 +134,12 @@ void DocumentRow::paintStacked(QPainter& painter, const QRectF& box, const Docum
     painter.setPen(Theme::textSecondary());
     painter.drawText(
         line, Qt::AlignLeft | Qt::AlignVCenter, buyerMetrics.elidedText(content.buyer, Qt::ElideRight, line.width()));
+    if (!content.excess.isEmpty()) {
+        const QRectF under(left, line.bottom() + 1, width, buyerMetrics.height());
+        painter.setPen(DocumentStatusBadge::colour(DocumentBadge::Colour::overdue));
+        painter.drawText(under, Qt::AlignLeft | Qt::AlignVCenter,
+            buyerMetrics.elidedText(content.excess, Qt::ElideRight, under.width()));
+    }
 
     const QFont total = totalFont();
     const QFontMetricsF totalMetrics(total);
@@ -140,14 +149,6 @@ void DocumentRow::paintStacked(QPainter& painter, const QRectF& box, const Docum
     painter.setFont(total);
     painter.setPen(Qt::white);
     painter.drawText(QRectF(left, bottomTop, width, bottomHeight), Qt::AlignLeft | Qt::AlignVCenter, content.total);
-    if (!content.excess.isEmpty()) {
-        const qreal from = left + totalMetrics.horizontalAdvance(content.total + QStringLiteral(" "));
-        const qreal room = std::max<qreal>(0, box.right() - badge.width() - spacing - from);
-        painter.setFont(buyer);
-        painter.setPen(DocumentStatusBadge::colour(DocumentBadge::Colour::overdue));
-        painter.drawText(QRectF(from, bottomTop, room, bottomHeight), Qt::AlignLeft | Qt::AlignVCenter,
-            buyerMetrics.elidedText(content.excess, Qt::ElideRight, room));
-    }
     DocumentStatusBadge::paint(painter,
         QRectF(QPointF(box.right() - badge.width(), bottomTop + (bottomHeight - badge.height()) / 2), badge),
         content.badge);
@@ -183,7 +184,8 @@ void DocumentRow::paint(QPainter& painter, const QRectF& box, const DocumentRowC
     const qreal width = std::max<qreal>(0, box.right() - rightWidth - spacing - left);
     const QFont title = titleFont(content.numbered);
     const QFontMetricsF titleMetrics(title);
-    const qreal top = middle - leftHeight(content.numbered) / 2;
+    const bool withExcess = !content.excess.isEmpty();
+    const qreal top = middle - leftHeight(content.numbered, withExcess) / 2;
     painter.setFont(title);
     painter.setPen(content.numbered ? QColor(Qt::white) : Theme::textSecondary());
     painter.drawText(QRectF(left, top, width, titleMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
@@ -191,18 +193,17 @@ void DocumentRow::paint(QPainter& painter, const QRectF& box, const DocumentRowC
     const QFont buyer = buyerFont();
     const QFontMetricsF buyerMetrics(buyer);
     painter.setFont(buyer);
-    QRectF line(left, top + titleMetrics.height() + 2, width, buyerMetrics.height());
-    QString buyerText = content.buyer;
-    if (!content.excess.isEmpty()) {
-        const QString excess = buyerMetrics.elidedText(content.excess, Qt::ElideRight, width);
-        painter.setPen(DocumentStatusBadge::colour(DocumentBadge::Colour::overdue));
-        painter.drawText(line, Qt::AlignLeft | Qt::AlignVCenter, excess);
-        line.setLeft(line.left() + buyerMetrics.horizontalAdvance(excess));
-        buyerText.prepend(QStringLiteral(" · "));
-    }
+    const QRectF line(left, top + titleMetrics.height() + 2, width, buyerMetrics.height());
     painter.setPen(Theme::textSecondary());
-    painter.drawText(line, Qt::AlignLeft | Qt::AlignVCenter,
-        buyerMetrics.elidedText(buyerText, Qt::ElideRight, std::max<qreal>(0, line.width())));
+    painter.drawText(
+        line, Qt::AlignLeft | Qt::AlignVCenter, buyerMetrics.elidedText(content.buyer, Qt::ElideRight, width));
+    if (withExcess) {
+        // A line of its own: the buyer and the excess are each read whole on a narrow list.
+        const QRectF under(left, line.bottom() + 1, width, buyerMetrics.height());
+        painter.setPen(DocumentStatusBadge::colour(DocumentBadge::Colour::overdue));
+        painter.drawText(under, Qt::AlignLeft | Qt::AlignVCenter,
+            buyerMetrics.elidedText(content.excess, Qt::ElideRight, under.width()));
+    }
     painter.restore();
 }
 

@@ -2,6 +2,7 @@
 
 #include "kit/EditingFocus.h"
 #include "kit/GhostButtonStyle.h"
+#include "kit/ReadingOrder.h"
 #include "model/BillingDocument.h"
 #include "model/DocumentKindLabel.h"
 #include "model/ModelContext.h"
@@ -9,6 +10,8 @@
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include <utility>
 
 DocumentSheet::DocumentSheet(std::shared_ptr<BillingDocument> document, const AppServices& environment,
     const ScreenWiring& wiring, QWidget* parent)
@@ -62,14 +65,30 @@ void DocumentSheet::nameWindow()
 
 void DocumentSheet::rebuildEditor()
 {
-    // The old editor may be the caller (its onOpen): it goes once its call has returned.
-    if (m_editor) {
-        EditingFocus::endWithin(*m_editor);
-        m_editor->hide();
-        m_editor->deleteLater();
-    }
-    m_editor = nullptr;
+    const QPointer<QWidget> old = std::exchange(m_editor, nullptr);
+    const QWidget* focused = focusWidget();
+    const bool keyboardInOld = old && focused && old->isAncestorOf(focused);
+    if (old)
+        EditingFocus::endWithin(*old);
     nameWindow();
+    makeEditor();
+    // The keyboard goes on in the new document before the old one hides: hiding it would hand the keyboard to the
+    // sheet's bar.
+    if (m_editor && keyboardInOld && isVisible()) {
+        m_editor->show();
+        m_editorPlace->layout()->activate();
+        if (QWidget* first = ReadingOrder::firstField(m_editor))
+            ReadingOrder::focus(first, true);
+    }
+    // The old editor may be the caller (its onOpen): it goes once its call has returned.
+    if (old) {
+        old->hide();
+        old->deleteLater();
+    }
+}
+
+void DocumentSheet::makeEditor()
+{
     if (!m_wiring.actions.documentEditor)
         return;
     QPointer<DocumentSheet> self(this);

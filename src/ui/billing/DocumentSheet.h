@@ -33,7 +33,10 @@ public:
     QWidget* editor() const { return m_editor; }
 
 private:
+    // Shows the document in a new editor; the keyboard, when it was in the old one, goes to the new one's first
+    // field.
     void rebuildEditor();
+    void makeEditor();
     // The window is named after its document, numbered once validated.
     void nameWindow();
 

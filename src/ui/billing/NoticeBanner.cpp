@@ -29,6 +29,8 @@ void NoticeBanner::setNotice(const QString& text, const QString& systemImage, co
     m_systemImage = systemImage;
     m_tint = tint;
     m_text->setText(text);
+    // Read by its text when it is announced.
+    setAccessibleName(text);
     KitLabel::setColor(m_text, tint);
     m_symbol->setPixmap(Icons::pixmap(systemImage, tint, 12, devicePixelRatioF()));
     update();

@@ -1,6 +1,7 @@
 #include "JobDetailsGrid.h"
 
 #include "kit/BoundField.h"
+#include "kit/DateField.h"
 #include "kit/EuroField.h"
 #include "kit/FieldCard.h"
 #include "kit/IntField.h"
@@ -20,8 +21,7 @@ JobDetailsGrid::JobDetailsGrid(std::function<Job&()> job, QWidget* parent)
     setObjectName(QStringLiteral("jobDetails"));
     m_date = new QDateTimeEdit;
     m_date->setObjectName(QStringLiteral("jobDate"));
-    m_date->setCalendarPopup(true);
-    m_date->setDisplayFormat(QStringLiteral("dd/MM/yyyy HH:mm"));
+    DateField::setUp(m_date, QStringLiteral("dd/MM/yyyy HH:mm"));
     m_date->setTimeSpec(Qt::LocalTime);
     connect(m_date, &QDateTimeEdit::dateTimeChanged, this, [this](const QDateTime& picked) {
         const QDateTime valid = JobPageText::pickedDate(picked.date(), picked.time());

@@ -145,14 +145,14 @@ SidebarFooter::SidebarFooter(const AppServices& environment, ModelContext* conte
     });
     layout->addWidget(m_update);
 
-    auto* backup = new QPushButton(QStringLiteral("Sauvegarde complète"), this);
-    backup->setObjectName(QStringLiteral("backupButton"));
-    GhostButtonStyle::apply(backup, QStringLiteral("arrow.down.doc.fill"));
-    connect(backup, &QPushButton::clicked, this, [this] {
+    m_backup = new QPushButton(QStringLiteral("Sauvegarde complète"), this);
+    m_backup->setObjectName(QStringLiteral("backupButton"));
+    GhostButtonStyle::apply(m_backup, QStringLiteral("arrow.down.doc.fill"));
+    connect(m_backup, &QPushButton::clicked, this, [this] {
         if (m_actions.backup)
             m_actions.backup();
     });
-    layout->addWidget(backup);
+    layout->addWidget(m_backup);
 
     layout->addWidget(separator(this));
 
@@ -200,6 +200,19 @@ void SidebarFooter::setSyncEngine(SyncEngine* engine)
     m_syncRow = engine ? new SyncStatusRow(engine, this) : nullptr;
     if (m_syncRow)
         m_syncSlot->addWidget(m_syncRow);
+    orderTabs();
+}
+
+void SidebarFooter::orderTabs()
+{
+    // A widget made after the window's content would come after it in Tab order: the row comes with the account.
+    QWidget* before = m_backup;
+    if (m_syncRow) {
+        QWidget::setTabOrder(before, m_syncRow);
+        before = m_syncRow;
+    }
+    if (m_accountMenuButton)
+        QWidget::setTabOrder(before, m_accountMenuButton);
 }
 
 QString SidebarFooter::fileCountText(qsizetype count)
@@ -242,6 +255,7 @@ void SidebarFooter::refreshAccount()
         m_accountSlot->removeWidget(m_accountRow);
         m_accountRow->deleteLater();
         m_accountRow = nullptr;
+        m_accountMenuButton = nullptr;
     }
     m_accountMenu->clear();
     AuthStore* auth = m_environment.auth;
@@ -287,6 +301,7 @@ void SidebarFooter::refreshAccount()
     }
     if (m_accountRow)
         m_accountSlot->addWidget(m_accountRow);
+    orderTabs();
 }
 
 QWidget* SidebarFooter::makeAccountRow(QWidget* badge, const QString& title, const QString& subtitle, const QColor& dot)
@@ -321,6 +336,7 @@ QWidget* SidebarFooter::makeAccountRow(QWidget* badge, const QString& title, con
     menuButton->setToolTip(QStringLiteral("Compte, personnalisation, déconnexion"));
     menuButton->setAccessibleName(menuButton->toolTip());
     menuButton->setMenu(m_accountMenu);
+    m_accountMenuButton = menuButton;
     layout->addWidget(menuButton);
     row->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(row, &QWidget::customContextMenuRequested, this,

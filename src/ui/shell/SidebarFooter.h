@@ -50,6 +50,8 @@ private:
     void refreshUpdate();
     void refreshAccount();
     QWidget* makeAccountRow(QWidget* badge, const QString& title, const QString& subtitle, const QColor& dot);
+    // Tab goes from the full backup to the synchronisation row, then to the account's menu, whenever each was made.
+    void orderTabs();
 
     AppServices m_environment;
     ModelContext* m_context;
@@ -57,9 +59,11 @@ private:
     QLabel* m_fileCount;
     QLabel* m_fileSize;
     QPushButton* m_update;
+    QPushButton* m_backup;
     QVBoxLayout* m_syncSlot;
     QPointer<SyncStatusRow> m_syncRow;
     QVBoxLayout* m_accountSlot;
     QWidget* m_accountRow = nullptr;
+    QPointer<QWidget> m_accountMenuButton;
     QMenu* m_accountMenu;
 };

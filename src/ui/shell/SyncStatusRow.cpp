@@ -67,6 +67,7 @@ SyncStatusRow::SyncStatusRow(SyncEngine* engine, QWidget* parent)
     m_subtitle = KitLabel::make(QString(), Fonts::font(10), Theme::textMuted(), this);
     m_subtitle->setObjectName(QStringLiteral("syncSubtitle"));
     m_subtitle->setTextFormat(Qt::PlainText);
+    m_subtitle->setWordWrap(true);
     lines->addWidget(m_title);
     lines->addWidget(m_subtitle);
     layout->addLayout(lines, 1);
@@ -76,7 +77,7 @@ SyncStatusRow::SyncStatusRow(SyncEngine* engine, QWidget* parent)
         child->setAttribute(Qt::WA_TransparentForMouseEvents);
 
     connect(this, &QAbstractButton::clicked, this, [this] {
-        if (m_engine)
+        if (m_engine && !isSyncing())
             m_engine->sync();
     });
     connect(engine, &SyncEngine::statusChanged, this, &SyncStatusRow::refresh);
@@ -141,6 +142,11 @@ QString SyncStatusRow::subtitleText() const
     return m_subtitle->text();
 }
 
+bool SyncStatusRow::isSyncing() const
+{
+    return m_engine && m_engine->status().kind == SyncEngine::Status::Kind::syncing;
+}
+
 void SyncStatusRow::refresh()
 {
     if (!m_engine)
@@ -166,7 +172,8 @@ void SyncStatusRow::refresh()
     }
     m_title->setText(title(*m_engine));
     m_subtitle->setText(subtitle(*m_engine));
-    setEnabled(kind != SyncEngine::Status::Kind::syncing);
+    // Assistive technology reads the row by what it shows; disabling it while it runs would move the keyboard away.
+    setAccessibleName(m_title->text() + QStringLiteral(", ") + m_subtitle->text());
 }
 
 void SyncStatusRow::paintEvent(QPaintEvent*)

@@ -12,8 +12,9 @@ class QLabel;
 class QStackedWidget;
 class SyncEngine;
 
-// The footer's synchronisation row: the engine's state as an icon, a title and a subtitle; clicking it runs a
-// synchronisation. Disabled while one runs. The engine goes with its account scope: the row then hides and deletes
+// The footer's synchronisation row: the engine's state as an icon, a title and a subtitle, read together as its name;
+// clicking it runs a synchronisation. While one runs a click does nothing, and the row keeps the keyboard. The
+// subtitle goes on as many lines as it needs. The engine goes with its account scope: the row then hides and deletes
 // itself, and a click that comes before that does nothing.
 class SyncStatusRow : public QAbstractButton {
     Q_OBJECT
@@ -38,6 +39,8 @@ public:
 
     QString titleText() const;
     QString subtitleText() const;
+    // Whether a synchronisation runs now: the row then takes no click.
+    bool isSyncing() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -1,5 +1,6 @@
 #include "../billing/PeppolFixture.h"
 #include "AccountingFixture.h"
+#include "Await.h"
 #include "FakePanels.h"
 #include "FakeWorkspace.h"
 #include "FixedClock.h"
@@ -469,7 +470,7 @@ private slots:
         SyncPayloads::apply(*client, renamed);
         QCOMPARE(invoice->buyerInfo().company, u"Carrosserie Nouvelle"_qs);
         pull.set_value();
-        const FileResult<void> written = QCoro::waitFor(std::move(exporting));
+        const FileResult<std::optional<QString>> written = Await::result(std::move(exporting));
         QVERIFY2(written.ok(), written.ok() ? "" : qPrintable(written.error().message()));
         QVERIFY(unzipTests(zip));
 
@@ -538,9 +539,10 @@ private slots:
         FixedClock clock(exportMoment);
         const AccountingPeriod period = AccountingFixture::quarter();
 
-        const FileResult<void> cancelled
-            = QCoro::waitFor(exportFile(period, library.context(), panels, workspace, clock, fakePdf()));
+        const FileResult<std::optional<QString>> cancelled
+            = Await::result(exportFile(period, library.context(), panels, workspace, clock, fakePdf()));
         QVERIFY(cancelled.ok());
+        QVERIFY(!cancelled.value());
         QCOMPARE(panels.saveRequests().size(), 1);
         const Panels::SaveRequest& request = panels.saveRequests().first();
         QCOMPARE(request.suggestedName, u"Export comptable 2026-T1.zip"_qs);
@@ -553,7 +555,10 @@ private slots:
         for (const auto& document : AccountingFixture::documents())
             library.context().insert(document);
         panels.answerSave(zip);
-        QVERIFY(QCoro::waitFor(exportFile(period, library.context(), panels, workspace, clock)).ok());
+        const FileResult<std::optional<QString>> written
+            = Await::result(exportFile(period, library.context(), panels, workspace, clock));
+        QVERIFY(written.ok());
+        QCOMPARE(written.value(), std::optional(zip));
         QCOMPARE(workspace.revealed, QStringList{zip});
         QVERIFY(unzipTests(zip));
         const QStringList found = names(entries(zip));
@@ -564,8 +569,8 @@ private slots:
 
         // A failed write reveals nothing.
         panels.answerSave(library.path() + u"/missing/chosen.zip"_qs);
-        const FileResult<void> failed
-            = QCoro::waitFor(exportFile(period, library.context(), panels, workspace, clock, fakePdf()));
+        const FileResult<std::optional<QString>> failed
+            = Await::result(exportFile(period, library.context(), panels, workspace, clock, fakePdf()));
         QVERIFY(!failed.ok());
         QCOMPARE(workspace.revealed.size(), 1);
     }
@@ -588,7 +593,7 @@ private slots:
         auto threads = std::make_shared<QSet<QThread*>>();
         auto progress = std::make_shared<ExportProgress>();
         QSignalSpy changes(progress.get(), &ExportProgress::changed);
-        QVERIFY(QCoro::waitFor(
+        QVERIFY(Await::result(
             exportFile(period, library.context(), panels, workspace, clock, fakePdf(-1, threads), fakeUbl, progress))
                     .ok());
         QCOMPARE(threads->size(), 1);
@@ -606,7 +611,7 @@ private slots:
             old.write("the accountant's earlier copy");
         }
         panels.answerSave(zip);
-        const FileResult<void> failed = QCoro::waitFor(
+        const FileResult<std::optional<QString>> failed = Await::result(
             exportFile(period, library.context(), panels, workspace, clock, fakePdf(3), fakeUbl, progress));
         QVERIFY(!failed.ok());
         QCOMPARE(progress->done(), 2);

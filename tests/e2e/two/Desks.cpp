@@ -213,7 +213,7 @@ void syncOnce(const Computer& computer)
     auto* row = computer.window()->findChild<SyncStatusRow*>(QStringLiteral("syncRow"));
     QVERIFY(scope && scope->syncEngine() && row);
     QSignalSpy done(scope->syncEngine(), &SyncEngine::lastSyncChanged);
-    QTRY_VERIFY_WITH_TIMEOUT(row->isEnabled(), 60000);
+    QTRY_VERIFY_WITH_TIMEOUT(!row->isSyncing(), 60000);
     row->click();
     QTRY_VERIFY_WITH_TIMEOUT(!done.isEmpty(), 60000);
 }

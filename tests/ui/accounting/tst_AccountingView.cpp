@@ -262,7 +262,8 @@ private slots:
         QCOMPARE(s.opened.size(), 3);
     }
 
-    // The error stays after a later success; the button is disabled while an export runs.
+    // The error stays after a later success; the button stays enabled while an export runs, so that the keyboard stays
+    // on it.
     void failedThenSuccessfulExport()
     {
         Screen s;
@@ -273,12 +274,9 @@ private slots:
         s.panels.answerSave(QDir(blocker).filePath(QStringLiteral("export.zip")));
         EnabledChanges changes(button);
         QTest::mouseClick(button, Qt::LeftButton);
-        // Disabled as the export starts: an export that fails at once may already be over when the click returns.
-        QVERIFY(!changes.states.isEmpty());
-        QVERIFY(!changes.states.first());
         QTRY_VERIFY(!view.isExporting());
         QVERIFY(button->isEnabled());
-        QCOMPARE(changes.states, (QList<bool>{false, true}));
+        QCOMPARE(changes.states, QList<bool>());
         QVERIFY(view.errorMessage());
         const QString message = *view.errorMessage();
         QVERIFY(!message.isEmpty());
@@ -297,8 +295,8 @@ private slots:
         QVERIFY(line->isVisible());
     }
 
-    // While the package is written the screen tells how many documents are done, as the export sheet does; the
-    // line goes with the export.
+    // While the package is written the screen tells how many documents are done, as the export sheet does; then it
+    // tells the file written.
     void progressWhileExporting()
     {
         Screen s;
@@ -327,7 +325,8 @@ private slots:
         QVERIFY(!view.errorMessage());
         QVERIFY(QFile::exists(path));
         QVERIFY(view.progressText().isEmpty());
-        QVERIFY(!line->isVisibleTo(&view));
+        QCOMPARE(line->text(), QStringLiteral("Export enregistré : export.zip"));
+        QVERIFY(line->isVisibleTo(&view));
     }
 
     // One dropped file: its expense, named after it, holds the file's bytes as receipt, and the form opens on it.

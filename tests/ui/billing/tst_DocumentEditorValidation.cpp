@@ -98,7 +98,7 @@ private slots:
     }
 
     // Refused for an incomplete seller: the message and the settings sheet; once the details are complete the
-    // message goes, and the same editor validates.
+    // message goes, and the validation goes on by itself when the sheet closes.
     void anIncompleteSellerOpensTheSettings()
     {
         EditorHarness h(Mode::account);
@@ -116,7 +116,7 @@ private slots:
         QVERIFY(!view.errorNotice()->isVisible());
         view.settingsSheet()->doneButton()->click();
         QTRY_VERIFY(!view.settingsSheet());
-        validateThroughTheDialog(view);
+        QVERIFY(!view.validationDialog());
         QCOMPARE(view.errorMessage(), std::nullopt);
         QTRY_VERIFY(invoice->number().has_value());
         QTRY_VERIFY(!view.isValidating());

@@ -161,14 +161,15 @@ void TestSyncRow::rowFollowsTheStatus()
 {
     SignedIn s;
     QTRY_COMPARE(s.engine().status(), SyncEngine::Status::idle());
-    // While a run waits for the server the row says so and cannot be clicked.
+    // While a run waits for the server the row says so, and stays where the keyboard can keep it.
     s.shell.h.f.server.inject("GET", QStringLiteral("/api/app/sync"), FakeServer::Fault::hold());
     s.engine().sync();
     QTRY_COMPARE(s.shell.h.f.server.heldCount(), 1);
     QCOMPARE(s.row()->titleText(), QStringLiteral("Synchronisation…"));
-    QVERIFY(!s.row()->isEnabled());
+    QVERIFY(s.row()->isSyncing());
+    QVERIFY(s.row()->isEnabled());
     s.shell.h.f.server.releaseHeld();
-    QTRY_VERIFY(s.row()->isEnabled());
+    QTRY_VERIFY(!s.row()->isSyncing());
 
     // Every pull is cut while the row is read: the network layer sends a cut request again by itself, a varying
     // number of times.

@@ -1,11 +1,16 @@
-#include "DateFieldWidth.h"
+#include "DateField.h"
 
+#include <QCalendarWidget>
 #include <QDateTimeEdit>
 #include <QFontMetrics>
 #include <QLocale>
 
-namespace DateFieldWidth {
+namespace DateField {
 
+namespace {
+
+// Qt sizes a date field after the texts of its first and last possible dates, so a field showing "30 mars 2026" in a
+// locale whose December is shorter than March would cut its last digit.
 void fitWidestDate(QDateTimeEdit* field)
 {
     const QFontMetrics metrics(field->font());
@@ -24,4 +29,19 @@ void fitWidestDate(QDateTimeEdit* field)
     field->setMinimumWidth(field->sizeHint().width() + widest - measured + 4);
 }
 
-} // namespace DateFieldWidth
+} // namespace
+
+void setUp(QDateTimeEdit* field, const QString& pattern)
+{
+    const QLocale belgian(QStringLiteral("fr_BE"));
+    field->setLocale(belgian);
+    field->setDisplayFormat(pattern.isEmpty() ? belgian.dateFormat(QLocale::ShortFormat) : pattern);
+    field->setCalendarPopup(true);
+    // The popup is a window of its own, which takes the default locale rather than the field's.
+    QCalendarWidget* calendar = field->calendarWidget();
+    calendar->setLocale(belgian);
+    calendar->setFirstDayOfWeek(Qt::Monday);
+    fitWidestDate(field);
+}
+
+} // namespace DateField
