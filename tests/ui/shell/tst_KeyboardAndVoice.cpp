@@ -22,7 +22,6 @@
 #include "shell/SidebarFooter.h"
 #include "shell/SyncStatusRow.h"
 #include "sync/SyncEngine.h"
-#include "sync/SyncRetry.h"
 
 #include <QAbstractButton>
 #include <QAccessible>
@@ -125,12 +124,12 @@ struct SignedIn {
         user.id = server.id;
         user.email = server.email;
         user.company = QStringLiteral("Garage Durand");
-        scope = std::make_unique<AccountScope>(shell.environment(), user);
+        // A run tried again after a refusal, and a check of the head, come only when a test asks: here they wait hours.
+        AppServices environment = shell.environment();
+        environment.syncTimeScale = 1000;
+        scope = std::make_unique<AccountScope>(environment, user);
         scope->resize(screenSize());
         scope->show();
-        SyncRetry::Schedule distant;
-        distant.timeScale = 1000;
-        scope->syncEngine()->setRetrySchedule(distant);
     }
     ~SignedIn() { scope.reset(); }
 
