@@ -7,7 +7,6 @@
 #include "account/Keychain.h"
 #include "account/SecretStore.h"
 #include "billing/PendingNumbering.h"
-#include "library/OpenLibrary.h"
 #include "model/BillingDocument.h"
 #include "model/Client.h"
 #include "model/Job.h"
@@ -140,12 +139,12 @@ SyncEngine::TokenProvider SyncEngine::secretToken(SecretStore* secrets)
     };
 }
 
-SyncEngine::SyncEngine(OpenLibrary& library, qint64 accountID, const APIClient& api, Settings* settings,
+SyncEngine::SyncEngine(ModelContext& library, qint64 accountID, const APIClient& api, Settings* settings,
     TokenProvider tokenProvider, QObject* parent)
-    : QObject(parent), m_state(this, &library.context(), accountID, api, settings, library.folder()),
+    : QObject(parent), m_state(this, &library, accountID, api, settings, library.folder()),
       m_tokenProvider(std::move(tokenProvider))
 {
-    ModelContext* context = &library.context();
+    ModelContext* context = &library;
     m_state.fileArrived = [this](const QString& uuid) { emit fileArrived(uuid); };
     adoptSettingsMemories();
     m_lastSync = m_state.progress.lastSync();
@@ -156,7 +155,7 @@ SyncEngine::SyncEngine(OpenLibrary& library, qint64 accountID, const APIClient& 
     m_retry.setSingleShot(true);
     connect(&m_retry, &QTimer::timeout, this, [this] { sync(); });
     // Once the engine has run, a save of the library asks for the next run; its own saves during a run ask nothing.
-    connect(&library, &OpenLibrary::saved, this, [this] {
+    connect(&library, &ModelContext::saved, this, [this] {
         if (m_started && !m_running)
             scheduleSoon();
     });

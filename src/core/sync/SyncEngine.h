@@ -25,7 +25,6 @@
 #include <vector>
 
 class ModelContext;
-class OpenLibrary;
 class Record;
 class SecretStore;
 class Settings;
@@ -92,7 +91,7 @@ public:
 
     // The account's library, whose saves ask for a run once the engine has run; settings and the library outlive the
     // engine.
-    SyncEngine(OpenLibrary& library, qint64 accountID, const APIClient& api, Settings* settings,
+    SyncEngine(ModelContext& library, qint64 accountID, const APIClient& api, Settings* settings,
         TokenProvider tokenProvider, QObject* parent = nullptr);
     ~SyncEngine() override;
 

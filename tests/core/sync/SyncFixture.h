@@ -5,7 +5,6 @@
 #include "TestStore.h"
 
 #include "library/FileStore.h"
-#include "library/OpenLibrary.h"
 #include "model/BillingDocument.h"
 #include "model/BillingSettings.h"
 #include "model/Client.h"
@@ -36,12 +35,12 @@
 struct SyncSide {
     QTemporaryDir root;
     qint64 account;
-    QString folder = FileStore::LibraryID::account(account).folderName().prepend(root.path() + u'/');
+    QString folder = LibraryID::account(account).folderName().prepend(root.path() + u'/');
     Settings settings{root.filePath(QStringLiteral("settings.ini"))};
     QNetworkAccessManager* network;
     double timeScale;
     QString token;
-    std::unique_ptr<OpenLibrary> library;
+    std::unique_ptr<ModelContext> library;
     ModelContext* context = nullptr; // the library's
     std::unique_ptr<SyncEngine> engine;
     int unauthorized = 0;
@@ -58,8 +57,8 @@ struct SyncSide {
 
     void open()
     {
-        library = std::make_unique<OpenLibrary>(TestStore::open(folder, LibraryID::account(account)));
-        context = &library->context();
+        library = TestStore::open(folder, LibraryID::account(account));
+        context = library.get();
         engine = std::make_unique<SyncEngine>(*library, account, APIClient(network, &settings, timeScale), &settings,
             [this]() -> QCoro::Task<std::optional<QString>> {
                 co_return token.isEmpty() ? std::nullopt : std::optional<QString>(token);
