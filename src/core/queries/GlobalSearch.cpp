@@ -209,7 +209,7 @@ template <class KeysOf> Seen see(Best& best, const Query& query, Kind kind, Kept
 {
     if (!query.ranksHold)
         kept.rank = -1;
-    if (!best.wants(std::max(GlobalSearchKinds::all[kind].bestRank(), int(kept.rank)), kind, kept))
+    if (!best.wants(std::max(GlobalSearchKinds::all[kind].topRank(), int(kept.rank)), kind, kept))
         return Seen::candidate;
     if (!kept.read) {
         const std::optional<SearchKeys> keys = keysOf(kind, *kept.record);
@@ -354,7 +354,7 @@ void searchEvery(
     for (Kind kind = 0; kind < GlobalSearchKinds::count; ++kind) {
         std::vector<Kept>& list = found ? found->candidates[kind] : scratch;
         list.clear();
-        if (!best.wants(GlobalSearchKinds::all[kind].bestRank())) {
+        if (!best.wants(GlobalSearchKinds::all[kind].topRank())) {
             if (found)
                 found->untested[kind] = true;
             continue;
@@ -418,7 +418,7 @@ QList<Hit> goOn(ModelContext& context, Narrowing& found, const std::shared_ptr<U
         std::vector<Kept>& later = search->walks[kind].later;
         // A kind none of whose records could enter is left untested at once, as see() would leave each of them.
         if (rest->place == 0 && later.empty() && found.candidates[kind].empty()
-            && !search->best.wants(GlobalSearchKinds::all[kind].bestRank())) {
+            && !search->best.wants(GlobalSearchKinds::all[kind].topRank())) {
             found.untested[kind] = true;
             rest.reset();
             continue;
@@ -566,7 +566,7 @@ QList<Hit> findIn(
         for (size_t kind = 0; kind < within->candidates.size(); ++kind) {
             // Records left untested, whose ranks are not known, stay so as long as none of their kind could enter.
             if (within->untested[kind]) {
-                if (!best.wants(GlobalSearchKinds::all[kind].bestRank()))
+                if (!best.wants(GlobalSearchKinds::all[kind].topRank()))
                     continue;
                 within->candidates[kind] = untestedOf(context, kind);
                 within->untested[kind] = false;

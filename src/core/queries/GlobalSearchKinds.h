@@ -50,7 +50,7 @@ struct Entry {
     GlobalSearch::Hit (*row)(const Record& record, const QString& title);
 
     // The best rank a record of the kind may have.
-    constexpr int bestRank() const { return leading ? leadingRank : otherRank; }
+    constexpr int topRank() const { return leading ? leadingRank : otherRank; }
     // What its key cache is made from, the search's own or the list's.
     RecordListModel::Setup keySetup() const;
     // Whether the search keeps its keys itself, rather than reading a list's.
