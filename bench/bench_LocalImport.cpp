@@ -82,8 +82,8 @@ struct Folders {
     Folders()
     {
         const QString root = dir.filePath(QStringLiteral("Mervalon"));
-        local = FileStore::libraryFolder(root, FileStore::LibraryID::local());
-        account = FileStore::libraryFolder(root, FileStore::LibraryID::account(accountNumber));
+        local = FileStore::libraryFolder(root, LibraryID::local());
+        account = FileStore::libraryFolder(root, LibraryID::account(accountNumber));
         QDir().mkpath(local);
         QDir().mkpath(account);
     }

@@ -138,7 +138,7 @@ int main(int argc, char** argv)
     // A fresh library each run; the sources are kept.
     const QString root = QDir(folder).filePath(QStringLiteral("library"));
     QDir(root).removeRecursively();
-    const QString library = FileStore::libraryFolder(root, FileStore::LibraryID::local());
+    const QString library = FileStore::libraryFolder(root, LibraryID::local());
     QDir().mkpath(library);
     auto context = BenchSupport::openOrDie(library);
 

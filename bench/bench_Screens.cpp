@@ -337,7 +337,7 @@ int startOnly(int argc, char** argv)
 int loadOnly(int argc, char** argv)
 {
     QApplication application(argc, argv);
-    auto context = openOrDie(FileStore::libraryFolder(FileStore::defaultRootFolder(), FileStore::LibraryID::local()));
+    auto context = openOrDie(FileStore::libraryFolder(FileStore::defaultRootFolder(), LibraryID::local()));
     print(QString::number(sinceLaunch()));
     return 0;
 }

@@ -18,7 +18,6 @@
 #include "support/ClientTree.h"
 
 #include "account/APIClient.h"
-#include "library/OpenLibrary.h"
 #include "model/BillingDocument.h"
 #include "model/Client.h"
 #include "model/Expense.h"
@@ -55,7 +54,7 @@ struct Library {
     QTemporaryDir dir;
     QString folder = dir.filePath(QStringLiteral("library"));
     Settings settings{dir.filePath(QStringLiteral("settings.ini"))};
-    std::unique_ptr<OpenLibrary> library;
+    std::unique_ptr<ModelContext> library;
     ModelContext* context = nullptr; // the library's
     std::unique_ptr<SyncEngine> engine;
 
@@ -67,8 +66,8 @@ struct Library {
     {
         settings.setValue(APIClient::serverKey, baseUrl);
         QDir().mkpath(folder);
-        library = std::make_unique<OpenLibrary>(TestStore::open(folder));
-        context = &library->context();
+        library = TestStore::open(folder);
+        context = library.get();
         engine = std::make_unique<SyncEngine>(*library, account, APIClient(&network, &settings), &settings,
             [token]() -> QCoro::Task<std::optional<QString>> { co_return token; });
     }

@@ -98,7 +98,7 @@ inline QString add(ModelContext& context, const QString& sources, int documentCo
 inline std::unique_ptr<ModelContext> open(const QString& work, int documentCount, int expenseCount)
 {
     const QString library
-        = FileStore::libraryFolder(QDir(work).filePath(QStringLiteral("Mervalon")), FileStore::LibraryID::local());
+        = FileStore::libraryFolder(QDir(work).filePath(QStringLiteral("Mervalon")), LibraryID::local());
     const QString sources = QDir(work).filePath(QStringLiteral("Sources"));
     QDir().mkpath(sources);
     QDir().mkpath(library);

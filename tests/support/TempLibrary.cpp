@@ -5,7 +5,7 @@
 #include <QDir>
 #include <QFile>
 
-TempLibrary::TempLibrary(const FileStore::LibraryID& id)
+TempLibrary::TempLibrary(const LibraryID& id)
 {
     if (!m_dir.isValid())
         return;

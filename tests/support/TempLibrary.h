@@ -11,7 +11,7 @@
 // folder beside it for the files a user would pick. Everything goes when it is destroyed.
 class TempLibrary {
 public:
-    explicit TempLibrary(const FileStore::LibraryID& id = FileStore::LibraryID::local());
+    explicit TempLibrary(const LibraryID& id = LibraryID::local());
     ~TempLibrary();
 
     // False (with the reason in the test log) when the store could not be opened.

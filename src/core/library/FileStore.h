@@ -32,8 +32,6 @@ class Workspace;
 // Everything runs on the GUI thread except the comparison's scan.
 namespace FileStore {
 
-using LibraryID = ::LibraryID;
-
 // The name of a library's folder of stored files and receipts.
 inline const QString filesName = QStringLiteral("Files");
 

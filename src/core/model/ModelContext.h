@@ -17,6 +17,7 @@
 #include <chrono>
 #include <memory>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 class LibraryLock;
@@ -100,7 +101,26 @@ public:
     }
 
     // How many records of the type the store's order holds, the deleted ones too: at least the live ones.
-    template <class T> size_t storedCount() const { return m_records[index(T::staticType)].size(); }
+    template <class T> size_t storedCount() const { return storedCount(T::staticType); }
+    size_t storedCount(RecordType type) const { return m_records[index(type)].size(); }
+
+    // forEach() and forEachFrom() for a type told at run time, each record handed as a Record.
+    template <class Action> void forEach(RecordType type, Action&& action) const
+    {
+        for (const auto& record : m_records[index(type)]) {
+            if (!record->m_deleted)
+                action(std::as_const(*record));
+        }
+    }
+    template <class Action> void forEachFrom(RecordType type, size_t place, Action&& action) const
+    {
+        const auto& stored = m_records[index(type)];
+        for (; place < stored.size(); ++place) {
+            const Record& record = *stored[place];
+            if (!record.m_deleted && !action(record, place))
+                return;
+        }
+    }
 
     // Every live record of the type, in the store's order.
     std::vector<std::shared_ptr<Record>> records(RecordType type) const

@@ -1,12 +1,11 @@
 #include "GlobalSearch.h"
 
 #include "GlobalSearchBest.h"
-#include "GlobalSearchFields.h"
+#include "GlobalSearchKinds.h"
 #include "GlobalSearchRows.h"
 #include "GlobalSearchText.h"
-#include "RecordReaders.h"
+#include "LibrarySearch.h"
 #include "SearchWorkers.h"
-#include "VehicleList.h"
 #include "model/BillingDocument.h"
 #include "model/Client.h"
 #include "model/Expense.h"
@@ -18,17 +17,11 @@
 #include <QElapsedTimer>
 
 #include <algorithm>
-#include <array>
 #include <atomic>
 #include <optional>
 #include <string_view>
 
 namespace GlobalSearch {
-
-namespace {
-
-using GlobalSearchText::asciiLower;
-using GlobalSearchText::isAsciiAlphanumeric;
 
 // The query's words: the first one is also tested as a prefix. The keys kept per record are UTF-8, where a
 // substring is found at the same places as in the text.
@@ -41,6 +34,13 @@ struct Query {
     std::vector<QByteArray> searchTokens;
     std::vector<QByteArray> compactTokens;
 };
+
+namespace {
+
+using GlobalSearchKinds::Kind;
+using GlobalSearchText::asciiLower;
+using GlobalSearchText::isAsciiAlphanumeric;
+using Tuning = LibrarySearch::Tuning;
 
 bool foldedStartsWith(const QString& field, const Query& query)
 {
@@ -85,12 +85,6 @@ bool startsWithFirst(const QString& field, const Query& query)
     return compact < 0 ? foldedStartsWith(field, query) : compact > 0;
 }
 
-// The fields are read in place: copies would cost each record a count up and down of each text's references.
-template <class... Fields> bool anyStartsWithFirst(const Query& query, const Fields&... fields)
-{
-    return (startsWithFirst(fields, query) || ...);
-}
-
 // A record's folded searched text (UTF-8) and, when kept, its compact form.
 struct SearchKeys {
     std::string_view search;
@@ -116,7 +110,7 @@ static_assert(sizeof(Kept) <= 48);
 bool compactContains(const Kept& kept, std::string_view compactToken)
 {
     if (kept.compactSize > 0)
-        return kept.keptCompact().find(compactToken) != std::string_view::npos;
+        return kept.compact().find(compactToken) != std::string_view::npos;
     return GlobalSearchText::compactContains(kept.search(), compactToken);
 }
 
@@ -125,7 +119,7 @@ bool matchesKeys(const Kept& kept, const Query& query)
     for (size_t i = 0; i < query.searchTokens.size(); ++i) {
         // A token found as it is is also found in the compact form, where the compact form is kept.
         if (kept.compactSize > 0 && !query.compactTokens[i].isEmpty()) {
-            if (kept.keptCompact().find(viewOf(query.compactTokens[i])) == std::string_view::npos)
+            if (kept.compact().find(viewOf(query.compactTokens[i])) == std::string_view::npos)
                 return false;
             continue;
         }
@@ -137,7 +131,6 @@ bool matchesKeys(const Kept& kept, const Query& query)
     return true;
 }
 
-using Kind = GlobalSearchBest::Kind;
 using Candidate = GlobalSearchBest::Candidate;
 using Best = GlobalSearchBest;
 
@@ -146,14 +139,13 @@ using Best = GlobalSearchBest;
 Hit rowOf(const Candidate& candidate, HitRows* rows)
 {
     if (!rows)
-        return GlobalSearchRows::hit(*candidate.record, candidate.rank, candidate.title);
-    // The rows of records typed past are seldom shown again: the map is not left to grow with every query.
-    constexpr size_t keptRows = 4096;
-    if (rows->size() >= keptRows)
+        return GlobalSearchRows::hit(candidate.kind, *candidate.record, candidate.rank, candidate.title);
+    // The map is not left to grow with every query.
+    if (rows->size() >= Tuning::rowsRemembered)
         rows->clear();
     const auto [at, made] = rows->try_emplace(candidate.record);
     if (made)
-        at->second = GlobalSearchRows::hit(*candidate.record, candidate.rank, candidate.title);
+        at->second = GlobalSearchRows::hit(candidate.kind, *candidate.record, candidate.rank, candidate.title);
     Hit hit = at->second;
     hit.rank = candidate.rank;
     return hit;
@@ -183,27 +175,14 @@ std::optional<Query> queryOf(const QString& text)
 
 int rankOf(Kind kind, const Record& record, const Query& query)
 {
-    switch (kind) {
-    case Kind::client: {
-        const auto& client = static_cast<const Client&>(record);
-        return anyStartsWithFirst(query, client.lastName(), client.firstName(), client.company()) ? 0 : 2;
+    const GlobalSearchKinds::Entry& entry = GlobalSearchKinds::all[kind];
+    if (entry.leading) {
+        for (const QString* field : entry.leading(record)) {
+            if (field && startsWithFirst(*field, query))
+                return entry.leadingRank;
+        }
     }
-    case Kind::vehicle: {
-        const auto& vehicle = static_cast<const Vehicle&>(record);
-        return anyStartsWithFirst(query, vehicle.plate(), vehicle.vin()) ? 0 : 3;
-    }
-    case Kind::job:
-        return 4;
-    case Kind::document: {
-        const auto& document = static_cast<const BillingDocument&>(record);
-        return document.number() && startsWithFirst(*document.number(), query) ? 0 : 3;
-    }
-    case Kind::expense: {
-        const auto& expense = static_cast<const Expense&>(record);
-        return anyStartsWithFirst(query, expense.supplier(), expense.reference()) ? 1 : 4;
-    }
-    }
-    return 4;
+    return entry.otherRank;
 }
 
 // The title is made once per record for the searches that keep it.
@@ -214,27 +193,24 @@ void offer(Best& best, Kind kind, Kept& kept, const Query& query)
     if (!best.wants(rank))
         return;
     if (!kept.title)
-        kept.title = std::make_unique<QString>(GlobalSearchRows::title(*kept.record));
+        kept.title = std::make_unique<QString>(GlobalSearchKinds::all[kind].title(*kept.record));
     best.offer(rank, kind, kept.position, *kept.record, *kept.title);
 }
 
 // What a search made of a record.
 enum class Seen {
     dropped, // it did not match
-    kept, // a longer query may match it: it matched, or it was left untested as no better hit could come from it
+    candidate, // a longer query may match it: it matched, or it was left untested as no better hit could come from it
     waiting, // its folded text is still being made
 };
 
 // keysOf(kind, record) gives the folded searched text of a record not read yet, none while it is still being folded.
-// The best rank a record of each kind may have.
-constexpr int bestRank[] = {0, 0, 4, 0, 1};
-
 template <class KeysOf> Seen see(Best& best, const Query& query, Kind kind, Kept& kept, KeysOf& keysOf)
 {
     if (!query.ranksHold)
         kept.rank = -1;
-    if (!best.wants(std::max(bestRank[int(kind)], int(kept.rank)), kind, kept))
-        return Seen::kept;
+    if (!best.wants(std::max(GlobalSearchKinds::all[kind].topRank(), int(kept.rank)), kind, kept))
+        return Seen::candidate;
     if (!kept.read) {
         const std::optional<SearchKeys> keys = keysOf(kind, *kept.record);
         if (!keys)
@@ -244,7 +220,7 @@ template <class KeysOf> Seen see(Best& best, const Query& query, Kind kind, Kept
     if (!matchesKeys(kept, query))
         return Seen::dropped;
     offer(best, kind, kept, query);
-    return Seen::kept;
+    return Seen::candidate;
 }
 
 QList<Hit> hitsOf(const Best& best, HitRows* rows)
@@ -255,10 +231,7 @@ QList<Hit> hitsOf(const Best& best, HitRows* rows)
     return hits;
 }
 
-// A search that cannot read every text yet goes on in goes that stop after a while, so that the keys get in between;
-// the clock is looked at every so many records.
-constexpr size_t recordsPerLook = 256;
-constexpr qint64 goNanoseconds = 6'000'000;
+} // namespace
 
 // A search over every record of a context that could not read them all yet: its best hits so far, and per kind, the
 // place in the store's order from which its records are still to be searched and the candidates found among them since.
@@ -269,11 +242,16 @@ struct Unfinished {
         size_t place; // in the store's order, deleted records counted
         quint32 position; // among the live records of the kind
     };
+    struct Walk {
+        std::optional<Rest> rest = Rest{0, 0};
+        std::vector<Kept> later;
+    };
     Query query;
     Best best;
-    std::array<std::optional<Rest>, 5> rest;
-    std::array<std::vector<Kept>, 5> later;
+    GlobalSearchKinds::PerKind<Walk> walks;
 };
+
+namespace {
 
 // The folded searched texts of a context's records, read kind after kind, each kind in the store's order as the blocks
 // were made. When waiting, every text is taken in first; otherwise those still being folded are none.
@@ -281,107 +259,71 @@ class ContextTexts {
 public:
     ContextTexts(ModelContext& context, bool wait)
     {
-        const std::vector<RecordListModel::Setup> setups = keySetups();
-        const auto cacheOf = [&](Kind kind, const RecordListModel::Setup& setup) {
-            RecordKeyCache& cache = RecordKeyCache::of(context, setup.sharedKeys, setup.type, setup.readers);
+        LibrarySearch& search = LibrarySearch::of(context);
+        for (Kind kind = 0; kind < GlobalSearchKinds::count; ++kind) {
+            RecordKeyCache& cache = search.cache(kind);
             if (wait)
                 cache.awaitSearchKeys();
-            m_keysMade[size_t(kind)] = wait || cache.takeSearchKeysIfMade();
-            m_caches[size_t(kind)] = &cache;
-            m_leases[size_t(kind)] = cache.lease();
-        };
-        cacheOf(Kind::client, setups.at(0));
-        cacheOf(Kind::vehicle, VehicleList::setup());
-        cacheOf(Kind::job, setups.at(1));
-        cacheOf(Kind::document, setups.at(2));
-        cacheOf(Kind::expense, setups.at(3));
+            m_kinds[kind] = {&cache, search.compactKeys(kind), wait || cache.takeSearchKeysIfMade(), 0};
+            m_leases[kind] = cache.lease();
+        }
     }
 
     // Whether every record's text can be read, none of them being still folded.
     bool complete() const
     {
-        return std::all_of(m_keysMade.begin(), m_keysMade.end(), [](bool made) { return made; })
-            && std::all_of(
-                m_caches.begin(), m_caches.end(), [](const RecordKeyCache* c) { return c->block().complete(); });
+        return std::all_of(m_kinds.begin(), m_kinds.end(),
+            [](const KindTexts& texts) { return texts.keysMade && texts.cache->block().complete(); });
     }
 
     // The views given stay valid while the leases live.
-    const std::array<KeyLease, 5>& leases() const { return m_leases; }
+    const GlobalSearchKinds::PerKind<KeyLease>& leases() const { return m_leases; }
 
     std::optional<SearchKeys> operator()(Kind kind, const Record& record)
     {
-        RecordKeyCache& cache = *m_caches[size_t(kind)];
-        const KeyLease& lease = m_leases[size_t(kind)];
-        const SearchTextBlock::Found block = cache.block().text(record, m_cursors[size_t(kind)], lease);
-        if (block.status == SearchTextBlock::Found::kept)
+        KindTexts& texts = m_kinds[kind];
+        RecordKeyCache& cache = *texts.cache;
+        const KeyLease& lease = m_leases[kind];
+        const SearchTextBlock::Found block = cache.block().text(record, texts.cursor, lease);
+        if (block.status == SearchTextBlock::Found::ready)
             return SearchKeys{block.text, {}};
         if (block.status == SearchTextBlock::Found::pending)
             return std::nullopt;
-        if (const auto keys = cache.kept().searchKeys(record, lease))
+        if (const auto keys = cache.recordSlots().searchKeys(record, lease))
             return SearchKeys{keys->search, keys->compact};
         // Its keys may be among those the workers are still making.
-        if (!m_keysMade[size_t(kind)])
+        if (!texts.keysMade)
             return std::nullopt;
-        const RecordKeySlots::SearchView keys
-            = cache.kept().keepSearchKeys(record, GlobalSearchFields::text(kind, record), kind == Kind::vehicle, lease);
+        const RecordKeySlots::SearchView keys = cache.recordSlots().keepSearchKeys(
+            record, GlobalSearchKinds::all[kind].text(record), texts.compact, lease);
         return SearchKeys{keys.search, keys.compact};
     }
 
 private:
-    std::array<RecordKeyCache*, 5> m_caches{};
-    std::array<KeyLease, 5> m_leases;
-    std::array<bool, 5> m_keysMade{};
-    std::array<size_t, 5> m_cursors{};
+    struct KindTexts {
+        RecordKeyCache* cache;
+        // Whether its keys keep a compact form beside the folded text.
+        bool compact;
+        // Whether no key of a record is still being made.
+        bool keysMade;
+        // Where the walk over its block stands.
+        size_t cursor;
+    };
+
+    GlobalSearchKinds::PerKind<KindTexts> m_kinds{};
+    GlobalSearchKinds::PerKind<KeyLease> m_leases;
 };
 
+// Calls the action with each live record of the kind, in the store's order.
 template <class Action> void forEachOf(const ModelContext& context, Kind kind, Action&& action)
 {
-    switch (kind) {
-    case Kind::client:
-        return context.forEach<Client>(action);
-    case Kind::vehicle:
-        return context.forEach<Vehicle>(action);
-    case Kind::job:
-        return context.forEach<Job>(action);
-    case Kind::document:
-        return context.forEach<BillingDocument>(action);
-    case Kind::expense:
-        return context.forEach<Expense>(action);
-    }
-}
-
-template <class Action> void forEachFrom(const ModelContext& context, Kind kind, size_t place, Action&& action)
-{
-    switch (kind) {
-    case Kind::client:
-        return context.forEachFrom<Client>(place, action);
-    case Kind::vehicle:
-        return context.forEachFrom<Vehicle>(place, action);
-    case Kind::job:
-        return context.forEachFrom<Job>(place, action);
-    case Kind::document:
-        return context.forEachFrom<BillingDocument>(place, action);
-    case Kind::expense:
-        return context.forEachFrom<Expense>(place, action);
-    }
+    context.forEach(GlobalSearchKinds::all[kind].type, action);
 }
 
 // At least the count of the kind's live records, told without looking at each.
 size_t countOf(const ModelContext& context, Kind kind)
 {
-    switch (kind) {
-    case Kind::client:
-        return context.storedCount<Client>();
-    case Kind::vehicle:
-        return context.storedCount<Vehicle>();
-    case Kind::job:
-        return context.storedCount<Job>();
-    case Kind::document:
-        return context.storedCount<BillingDocument>();
-    case Kind::expense:
-        return context.storedCount<Expense>();
-    }
-    return 0;
+    return context.storedCount(GlobalSearchKinds::all[kind].type);
 }
 
 // Every record of the kind, in the store's order, none of them tested yet.
@@ -409,12 +351,12 @@ void searchEvery(
     Best& best, const Query& query, ModelContext& context, ContextTexts& texts, Narrowing* found, size_t pieceSize)
 {
     std::vector<Kept> scratch;
-    for (const Kind kind : {Kind::client, Kind::vehicle, Kind::job, Kind::document, Kind::expense}) {
-        std::vector<Kept>& list = found ? found->candidates[size_t(kind)] : scratch;
+    for (Kind kind = 0; kind < GlobalSearchKinds::count; ++kind) {
+        std::vector<Kept>& list = found ? found->candidates[kind] : scratch;
         list.clear();
-        if (!best.wants(bestRank[size_t(kind)])) {
+        if (!best.wants(GlobalSearchKinds::all[kind].topRank())) {
             if (found)
-                found->untested[size_t(kind)] = true;
+                found->untested[kind] = true;
             continue;
         }
         list.reserve(countOf(context, kind));
@@ -428,7 +370,7 @@ void searchEvery(
         });
         const std::vector<std::pair<size_t, size_t>> pieces = SearchWorkers::pieces(list.size(), pieceSize);
         std::atomic<size_t> nextPiece = 0;
-        SearchWorkers& workers = SearchWorkers::of(context);
+        SearchWorkers& workers = LibrarySearch::of(context).workers();
         std::vector<std::vector<Candidate>> bestOfHelpers(workers.helpersFor(pieces.size()));
         workers.run(bestOfHelpers.size(), [&](size_t helper) {
             Best local(best.heap());
@@ -469,16 +411,15 @@ QList<Hit> goOn(ModelContext& context, Narrowing& found, const std::shared_ptr<U
     clock.start();
     found.moreReady = false;
     size_t walked = 0;
-    for (const Kind kind : {Kind::client, Kind::vehicle, Kind::job, Kind::document, Kind::expense}) {
-        const size_t index = size_t(kind);
-        std::optional<Unfinished::Rest>& rest = search->rest[index];
+    for (Kind kind = 0; kind < GlobalSearchKinds::count; ++kind) {
+        std::optional<Unfinished::Rest>& rest = search->walks[kind].rest;
         if (!rest || found.moreReady)
             continue;
-        std::vector<Kept>& later = search->later[index];
+        std::vector<Kept>& later = search->walks[kind].later;
         // A kind none of whose records could enter is left untested at once, as see() would leave each of them.
-        if (rest->place == 0 && later.empty() && found.candidates[index].empty()
-            && !search->best.wants(bestRank[index])) {
-            found.untested[index] = true;
+        if (rest->place == 0 && later.empty() && found.candidates[kind].empty()
+            && !search->best.wants(GlobalSearchKinds::all[kind].topRank())) {
+            found.untested[kind] = true;
             rest.reset();
             continue;
         }
@@ -490,8 +431,8 @@ QList<Hit> goOn(ModelContext& context, Narrowing& found, const std::shared_ptr<U
         const Unfinished::Rest from = *rest;
         rest.reset();
         quint32 position = from.position;
-        forEachFrom(context, kind, from.place, [&](const Record& record, size_t place) {
-            if (++walked % recordsPerLook == 0 && clock.nsecsElapsed() > goNanoseconds)
+        context.forEachFrom(GlobalSearchKinds::all[kind].type, from.place, [&](const Record& record, size_t place) {
+            if (++walked % Tuning::recordsPerGoLook == 0 && clock.nsecsElapsed() > Tuning::goNanoseconds)
                 found.moreReady = true;
             Kept kept;
             kept.record = &record;
@@ -502,19 +443,20 @@ QList<Hit> goOn(ModelContext& context, Narrowing& found, const std::shared_ptr<U
                 return false;
             }
             ++position;
-            if (seen == Seen::kept)
+            if (seen == Seen::candidate)
                 later.push_back(std::move(kept));
             return true;
         });
     }
     found.complete = allFolded
-        && std::none_of(search->rest.begin(), search->rest.end(), [](const auto& rest) { return rest.has_value(); });
+        && std::none_of(search->walks.begin(), search->walks.end(),
+            [](const Unfinished::Walk& walk) { return walk.rest.has_value(); });
     if (!found.complete)
         return hitsOf(search->best, rows);
     found.unfinished.reset();
     for (size_t kind = 0; kind < found.candidates.size(); ++kind) {
         std::vector<Kept>& candidates = found.candidates[kind];
-        std::vector<Kept>& later = search->later[kind];
+        std::vector<Kept>& later = search->walks[kind].later;
         if (candidates.empty()) {
             candidates = std::move(later);
             continue;
@@ -528,16 +470,16 @@ QList<Hit> goOn(ModelContext& context, Narrowing& found, const std::shared_ptr<U
     return hitsOf(search->best, rows);
 }
 
-// Tests the records of the list with see() and keeps in it, in their order, those for which keep(seen) holds.
-template <class KeysOf, class Keep>
-void sift(std::vector<Kept>& list, Best& best, const Query& query, Kind kind, KeysOf& keysOf, Keep keep)
+// Tests the records of the list with see() and leaves in it, in their order, those for which stays(seen) holds.
+template <class KeysOf, class Stays>
+void sift(std::vector<Kept>& list, Best& best, const Query& query, Kind kind, KeysOf& keysOf, Stays stays)
 {
-    size_t kept = 0;
+    size_t staying = 0;
     for (size_t i = 0; i < list.size(); ++i) {
-        if (keep(see(best, query, kind, list[i], keysOf)) && kept++ != i)
-            list[kept - 1] = std::move(list[i]);
+        if (stays(see(best, query, kind, list[i], keysOf)) && staying++ != i)
+            list[staying - 1] = std::move(list[i]);
     }
-    list.erase(list.begin() + qsizetype(kept), list.end());
+    list.erase(list.begin() + qsizetype(staying), list.end());
 }
 
 } // namespace
@@ -576,10 +518,12 @@ QList<Hit> find(const QString& text, const Records& records)
     Best best;
     RecordKeySlots::Keys keys;
     const auto keysOf = [&keys](Kind kind, const Record& record) {
-        RecordKeySlots::makeSearchKeys(GlobalSearchFields::text(kind, record), false, keys);
+        RecordKeySlots::makeSearchKeys(GlobalSearchKinds::all[kind].text(record), false, keys);
         return std::optional(viewOf(keys));
     };
-    const auto all = [&](Kind kind, const auto& list) {
+    const auto all = [&](const auto& list) {
+        using T = typename std::decay_t<decltype(list)>::value_type::element_type;
+        const Kind kind = GlobalSearchKinds::kindOf(T::staticType);
         for (qsizetype i = 0; i < list.size(); ++i) {
             Kept kept;
             kept.record = list.at(i).get();
@@ -587,11 +531,12 @@ QList<Hit> find(const QString& text, const Records& records)
             (void)see(best, *query, kind, kept, keysOf);
         }
     };
-    all(Kind::client, records.clients);
-    all(Kind::vehicle, records.vehicles);
-    all(Kind::job, records.jobs);
-    all(Kind::document, records.documents);
-    all(Kind::expense, records.expenses);
+    // In the table's order, as the search over a context goes.
+    all(records.clients);
+    all(records.vehicles);
+    all(records.jobs);
+    all(records.documents);
+    all(records.expenses);
     return hitsOf(best, nullptr);
 }
 
@@ -621,15 +566,15 @@ QList<Hit> findIn(
         for (size_t kind = 0; kind < within->candidates.size(); ++kind) {
             // Records left untested, whose ranks are not known, stay so as long as none of their kind could enter.
             if (within->untested[kind]) {
-                if (!best.wants(bestRank[kind]))
+                if (!best.wants(GlobalSearchKinds::all[kind].topRank()))
                     continue;
-                within->candidates[kind] = untestedOf(context, Kind(kind));
+                within->candidates[kind] = untestedOf(context, kind);
                 within->untested[kind] = false;
             }
-            sift(within->candidates[kind], best, *query, Kind(kind), texts, [found](Seen seen) {
+            sift(within->candidates[kind], best, *query, kind, texts, [found](Seen seen) {
                 if (seen == Seen::waiting && found)
                     found->complete = false;
-                return seen == Seen::kept;
+                return seen == Seen::candidate;
             });
         }
         if (found) {
@@ -647,14 +592,14 @@ QList<Hit> findIn(
     Q_ASSERT(found);
     const auto unfinished = std::make_shared<Unfinished>();
     unfinished->query = *query;
-    unfinished->rest.fill(Unfinished::Rest{0, 0});
     found->unfinished = unfinished;
     return goOn(context, *found, unfinished, texts, rows);
 }
 
 QList<Hit> resume(ModelContext& context, Narrowing& found, HitRows* rows)
 {
-    const auto search = std::static_pointer_cast<Unfinished>(found.unfinished);
+    // Held here: the go lets found's go once it is over.
+    const std::shared_ptr<Unfinished> search = found.unfinished;
     if (!search)
         return {};
     ContextTexts texts(context, false);
@@ -663,16 +608,12 @@ QList<Hit> resume(ModelContext& context, Narrowing& found, HitRows* rows)
 
 std::vector<RecordListModel::Setup> keySetups()
 {
-    const auto made = [](auto text, RecordListModel::Readers readers, const QString& name) {
-        auto setup = RecordListModel::setup(std::function(text), std::move(readers));
-        setup.sharedKeys = QStringLiteral("globalSearch:") + name;
-        setup.searchTextsInBlock = true;
-        return setup;
-    };
-    return {made(GlobalSearchFields::clientText, {}, QStringLiteral("clients")),
-        made(GlobalSearchFields::jobText, RecordReaders::jobsReading, QStringLiteral("jobs")),
-        made(GlobalSearchFields::documentText, GlobalSearchFields::documentsReading, QStringLiteral("documents")),
-        made(GlobalSearchFields::expenseText, {}, QStringLiteral("expenses"))};
+    std::vector<RecordListModel::Setup> setups;
+    for (const GlobalSearchKinds::Entry& entry : GlobalSearchKinds::all) {
+        if (entry.ownKeys())
+            setups.push_back(entry.keySetup());
+    }
+    return setups;
 }
 
 QString hint(const QString& query, qsizetype hitCount)

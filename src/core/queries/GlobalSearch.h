@@ -1,5 +1,6 @@
 #pragma once
 
+#include "GlobalSearchKinds.h"
 #include "RecordListModel.h"
 #include "model/Record.h"
 
@@ -7,7 +8,6 @@
 #include <QString>
 #include <QStringList>
 
-#include <array>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -63,10 +63,13 @@ bool matches(const QStringList& fields, const QStringList& tokens);
 QList<Hit> find(const QString& query, const Records& records);
 
 // The same over every record of the context, reading the folded fields that the context keeps per record between
-// searches (made ahead with the lists' keys, see keySetups()). Once every text can be read, the records of each kind
+// searches (made ahead with the lists' keys, see LibrarySearch). Once every text can be read, the records of each kind
 // are cut into pieces of pieceSize records (a size of the search's own when it is 0), which worker threads and this
 // one search at once; the hits are the same whatever the pieces.
 QList<Hit> find(const QString& query, ModelContext& context, qsizetype pieceSize = 0);
+
+// A search over every record that could not read every text yet, gone on with by resume().
+struct Unfinished;
 
 // What a search over a context kept for the next, when the next query extends it.
 struct Narrowing {
@@ -88,7 +91,7 @@ struct Narrowing {
         bool read = false;
 
         std::string_view search() const { return {searchData, searchSize}; }
-        std::string_view keptCompact() const { return {compactData, compactSize}; }
+        std::string_view compact() const { return {compactData, compactSize}; }
         void setTexts(std::string_view folded, std::string_view compact)
         {
             searchData = folded.data();
@@ -98,20 +101,20 @@ struct Narrowing {
             read = true;
         }
     };
-    // Per kind (clients, vehicles, jobs, documents, expenses), in the store's order, the records that matched and
-    // those left untested as they could not enter the hits: the only ones a query that extends this one may match.
-    std::array<std::vector<Kept>, 5> candidates;
+    // Per kind, in the store's order, the records that matched and those left untested as they could not enter the
+    // hits: the only ones a query that extends this one may match.
+    GlobalSearchKinds::PerKind<std::vector<Kept>> candidates;
     // Per kind, whether its candidates are all its records, in the store's order, none of them tested yet as none could
     // enter the hits: they are then listed only once a query that extends this one may read them.
-    std::array<bool, 5> untested{};
+    GlobalSearchKinds::PerKind<bool> untested{};
     // The leases of the keys, one per kind, under which the candidates' texts were read: they keep those bytes.
-    std::array<KeyLease, 5> leases;
+    GlobalSearchKinds::PerKind<KeyLease> leases;
     // The first word of the query whose candidates these are.
     QString first;
     // Whether every record's folded text could be read, none of them being still folded.
     bool complete = true;
     // A search over every record that is not complete, as resume() goes on with it; none once it is.
-    std::shared_ptr<void> unfinished;
+    std::shared_ptr<Unfinished> unfinished;
     // Whether resume() stopped before it had searched every text that was ready, to go on at once.
     bool moreReady = false;
 };
@@ -137,8 +140,8 @@ QList<Hit> findIn(const QString& query, ModelContext& context, Narrowing* within
 // candidates complete once every text was read). The records must not have changed since.
 QList<Hit> resume(ModelContext& context, Narrowing& found, HitRows* rows = nullptr);
 
-// What RecordListModel::makeKeysAhead makes the search's keys from, besides the vehicle list's, which the search
-// shares.
+// What RecordListModel::makeKeysAhead makes the search's own keys from (GlobalSearchKinds), besides those of the
+// lists the search shares.
 std::vector<RecordListModel::Setup> keySetups();
 
 // The line above the results: how to use the search while the query is blank, "Aucun résultat." when nothing

@@ -30,14 +30,15 @@ GlobalSearchBest::GlobalSearchBest(const std::vector<Candidate>& heap) : m_colla
 {
 }
 
-bool GlobalSearchBest::wants(int rank, Kind kind, const GlobalSearch::Narrowing::Kept& kept) const
+bool GlobalSearchBest::wants(int rank, GlobalSearchKinds::Kind kind, const GlobalSearch::Narrowing::Kept& kept) const
 {
     if (m_heap.size() < size_t(GlobalSearch::maxHits) || rank != m_heap.front().rank || !kept.title)
         return wants(rank);
     return less().before(rank, orderOf(kind, kept.position), *kept.title, m_heap.front());
 }
 
-void GlobalSearchBest::offer(int rank, Kind kind, quint32 position, const Record& record, QString title)
+void GlobalSearchBest::offer(
+    int rank, GlobalSearchKinds::Kind kind, quint32 position, const Record& record, QString title)
 {
     (void)offer(Candidate{rank, orderOf(kind, position), std::move(title), kind, &record});
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "GlobalSearch.h"
+#include "GlobalSearchKinds.h"
 
 #include <QString>
 
@@ -13,14 +14,12 @@ class QCollator;
 // were offered. It is used on the thread that made it, whose own collator it orders titles with.
 class GlobalSearchBest {
 public:
-    enum class Kind { client, vehicle, job, document, expense };
-
     // A match on its way into the best: enough to order it, its texts made only if it stays.
     struct Candidate {
         int rank;
         qsizetype order;
         QString title;
-        Kind kind;
+        GlobalSearchKinds::Kind kind;
         const Record* record;
     };
 
@@ -33,9 +32,9 @@ public:
 
     // Whether the record could still enter, matching at that rank, with its title when it is known: a longer query
     // asks mostly about records whose titles a shorter one made, which are then told apart without being matched.
-    bool wants(int rank, Kind kind, const GlobalSearch::Narrowing::Kept& kept) const;
+    bool wants(int rank, GlobalSearchKinds::Kind kind, const GlobalSearch::Narrowing::Kept& kept) const;
 
-    void offer(int rank, Kind kind, quint32 position, const Record& record, QString title);
+    void offer(int rank, GlobalSearchKinds::Kind kind, quint32 position, const Record& record, QString title);
     // Whether the candidate entered.
     bool offer(Candidate candidate);
 
@@ -43,7 +42,10 @@ public:
     std::vector<Candidate> sorted() const;
 
 private:
-    static qsizetype orderOf(Kind kind, quint32 position) { return (qsizetype(kind) << 32) | qsizetype(position); }
+    static qsizetype orderOf(GlobalSearchKinds::Kind kind, quint32 position)
+    {
+        return (qsizetype(kind) << 32) | qsizetype(position);
+    }
 
     struct Less {
         const QCollator* collator;

@@ -1,7 +1,6 @@
 #include "GlobalSearchFields.h"
 
 #include "GlobalSearchRows.h"
-#include "VehicleList.h"
 #include "model/BillingDocument.h"
 #include "model/Client.h"
 #include "model/DocumentKindLabel.h"
@@ -40,24 +39,6 @@ QString expenseText(const Expense& expense)
 {
     return Text::joinPresent(
         {expense.supplier(), expense.supplierVat(), expense.reference(), expense.details()}, QStringLiteral(" "));
-}
-
-QString text(GlobalSearchBest::Kind kind, const Record& record)
-{
-    using Kind = GlobalSearchBest::Kind;
-    switch (kind) {
-    case Kind::client:
-        return clientText(static_cast<const Client&>(record));
-    case Kind::vehicle:
-        return VehicleList::searchText(static_cast<const Vehicle&>(record));
-    case Kind::job:
-        return jobText(static_cast<const Job&>(record));
-    case Kind::document:
-        return documentText(static_cast<const BillingDocument&>(record));
-    case Kind::expense:
-        return expenseText(static_cast<const Expense&>(record));
-    }
-    return {};
 }
 
 void documentsReading(Record& changed, const std::function<void(Record&)>& reader)

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "GlobalSearchBest.h"
-
 #include <QString>
 
 #include <functional>
@@ -21,9 +19,6 @@ QString clientText(const Client& client);
 QString jobText(const Job& job);
 QString documentText(const BillingDocument& document);
 QString expenseText(const Expense& expense);
-
-// The searched text of a record of that kind.
-QString text(GlobalSearchBest::Kind kind, const Record& record);
 
 // For a changed client, calls back each of its documents, whose buyer label reads the client when the document
 // keeps no buyer of its own.

@@ -1,10 +1,11 @@
 #pragma once
 
 #include "GlobalSearch.h"
+#include "LibrarySearch.h"
 
 #include <QObject>
 
-#include <optional>
+#include <memory>
 
 class ModelContext;
 class QTimer;
@@ -13,7 +14,7 @@ class QTimer;
 // are ready, and answered again as the texts still being folded come in, searching only those, until every record was
 // searched; nothing waits for the workers. A query that extends the last complete one (a letter typed at the end of a
 // word, another word) looks only among that one's candidates; a change of any record makes the next search look at
-// every record.
+// every record, as the library's search then lets go of what the session kept.
 class GlobalSearchSession final : public QObject {
     Q_OBJECT
 
@@ -39,12 +40,6 @@ private:
     QString m_query;
     QList<GlobalSearch::Hit> m_hits;
     bool m_complete = true;
-    // The candidates of the last complete search, and the tokens of its query.
-    std::optional<GlobalSearch::Narrowing> m_narrowing;
-    QStringList m_narrowingTokens;
-    // The search of the query while texts are still being folded, gone on with as they come in.
-    std::optional<GlobalSearch::Narrowing> m_unfinished;
-    // The rows of the records found since the last change of any record.
-    GlobalSearch::HitRows m_rows;
+    std::shared_ptr<LibrarySearch::SessionMemory> m_memory;
     QTimer* m_again;
 };

@@ -1,5 +1,6 @@
 #include "KeysAhead.h"
 
+#include "LibrarySearch.h"
 #include "RecordKeySlots.h"
 #include "model/Record.h"
 
@@ -13,11 +14,8 @@
 
 namespace {
 
-// Below this many records per task, starting one costs more than it saves; above it, work that the user waits for
-// meanwhile (a screen's figures worked out by the shared workers) would wait long for a processor.
-constexpr size_t chunkSize = 1024;
-// In turn with the search texts' folding, among the work that can wait.
-constexpr int aheadPriority = -1;
+constexpr size_t chunkSize = LibrarySearch::Tuning::recordsPerKeyTask;
+constexpr int aheadPriority = LibrarySearch::Tuning::aheadPriority;
 
 template <class T> std::vector<T> slice(std::vector<T>& from, size_t first, size_t end)
 {

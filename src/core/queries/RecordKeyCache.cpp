@@ -18,7 +18,7 @@ std::unique_ptr<RecordKeyCache> RecordKeyCache::unshared(ModelContext& context, 
 
 RecordKeyCache::RecordKeyCache(ModelContext& context, RecordType type, Readers readers, QObject* parent)
     : QObject(parent), m_type(type), m_readers(std::move(readers)), m_keeper(std::make_shared<KeyLease::Keeper>()),
-      m_kept(m_keeper), m_ahead(m_kept), m_block(m_keeper)
+      m_slots(m_keeper), m_ahead(m_slots), m_block(m_keeper)
 {
     connect(&context, &ModelContext::recordChanged, this, [this](Record* record) {
         if (record->type() == m_type)
@@ -29,7 +29,7 @@ RecordKeyCache::RecordKeyCache(ModelContext& context, RecordType type, Readers r
     connect(&context, &ModelContext::recordRemoved, this, [this](Record* record) {
         if (record->type() != m_type)
             return;
-        m_kept.remove(*record);
+        m_slots.remove(*record);
         m_block.leaveOut(*record);
     });
 }
@@ -38,7 +38,7 @@ RecordKeyCache::~RecordKeyCache() = default;
 
 void RecordKeyCache::forget(Record& record)
 {
-    m_kept.forget(record);
+    m_slots.forget(record);
     m_ahead.changed(record);
     m_block.leaveOut(record);
 }

@@ -19,10 +19,10 @@ class ModelContext;
 // of folding tens of thousands of texts. A record's keys are forgotten when it changes, when a record its keys read
 // changes (as the list's readers say) or when it is deleted, and are made again when next asked for.
 //
-// Three parts follow the context's changes here: the keys kept per record (kept()), the keys of every record made
-// ahead on worker threads and taken in when a list asks for them, and a block of folded search texts read between the
-// events (block()). Their bytes are read through views taken under a lease of this cache, which keeps them in place
-// and alive for as long as it is held.
+// Three parts follow the context's changes here: the keys in each record's slot (recordSlots()), the keys of every
+// record made ahead on worker threads and taken in when a list asks for them, and a block of folded search texts read
+// between the events (block()). Their bytes are read through views taken under a lease of this cache, which keeps them
+// in place and alive for as long as it is held.
 class RecordKeyCache final : public QObject {
 public:
     using Readers = std::function<void(Record& changed, const std::function<void(Record&)>& reader)>;
@@ -39,8 +39,8 @@ public:
     // A lease under which the views of this cache's bytes are read.
     KeyLease lease() const { return KeyLease(m_keeper); }
 
-    RecordKeySlots& kept() { return m_kept; }
-    const RecordKeySlots& kept() const { return m_kept; }
+    RecordKeySlots& recordSlots() { return m_slots; }
+    const RecordKeySlots& recordSlots() const { return m_slots; }
     SearchTextBlock& block() { return m_block; }
     const SearchTextBlock& block() const { return m_block; }
 
@@ -62,7 +62,7 @@ private:
     RecordType m_type;
     Readers m_readers;
     std::shared_ptr<KeyLease::Keeper> m_keeper;
-    RecordKeySlots m_kept;
+    RecordKeySlots m_slots;
     KeysAhead m_ahead;
     SearchTextBlock m_block;
 };

@@ -55,9 +55,9 @@ quint32 RecordKeySlots::slotOf(const Record& record)
 RecordKeySlots::SearchView RecordKeySlots::searchKeys(quint32 slot, const KeyLease& lease) const
 {
     Q_ASSERT(lease.holds(*m_keeper));
-    const Slot& kept = m_slots[slot];
-    return {std::string_view(kept.search, kept.searchSize),
-        std::string_view(kept.search + kept.searchSize, kept.compactSize)};
+    const Slot& held = m_slots[slot];
+    return {std::string_view(held.search, held.searchSize),
+        std::string_view(held.search + held.searchSize, held.compactSize)};
 }
 
 std::optional<RecordKeySlots::SearchView> RecordKeySlots::searchKeys(const Record& record, const KeyLease& lease) const
@@ -72,9 +72,9 @@ void RecordKeySlots::keepSearchKeys(quint32 slot, const QString& text, bool comp
 {
     Keys made;
     makeSearchKeys(text, compact, made);
-    Slot& kept = m_slots[slot];
-    dropSearchKeys(kept);
-    keepSearchBytes(kept, std::string_view(made.search.constData(), size_t(made.search.size())),
+    Slot& held = m_slots[slot];
+    dropSearchKeys(held);
+    keepSearchBytes(held, std::string_view(made.search.constData(), size_t(made.search.size())),
         std::string_view(made.compact.constData(), size_t(made.compact.size())));
 }
 

@@ -1,5 +1,6 @@
 #include "RecordListModel.h"
 
+#include "LibrarySearch.h"
 #include "platform/Text.h"
 
 #include <QtConcurrent>
@@ -11,10 +12,7 @@ namespace {
 // Beyond this many edited records in one turn, one pass over every row costs less than moving them one by one.
 constexpr size_t oneByOneLimit = 32;
 
-// How many records one worker reads the texts of, when keys are made ahead.
-constexpr size_t textsPerTask = 2048;
-// How many records' search texts the context's thread reads at a time for a block, between two events.
-constexpr size_t textsPerPiece = 512;
+using Tuning = LibrarySearch::Tuning;
 
 // The first eight bytes of a key as a number that orders as the bytes do; a shorter key is padded with zeros, so
 // that equal numbers still leave the keys to be compared.
@@ -26,13 +24,14 @@ quint64 prefixOf(QByteArrayView key)
     return prefix;
 }
 
-// Holds a lease of the keys for a pass that reads them, and gives back the one it found, as passes may nest.
-class LeaseFor {
+// Swaps the model's lease for one of the keys while a pass reads them, and swaps the one it found back as the pass
+// ends: passes may nest.
+class LeaseSwap {
 public:
-    LeaseFor(KeyLease& held, KeyLease lease) : m_held(held), m_outer(std::exchange(held, std::move(lease))) { }
-    ~LeaseFor() { m_held = std::move(m_outer); }
-    LeaseFor(const LeaseFor&) = delete;
-    LeaseFor& operator=(const LeaseFor&) = delete;
+    LeaseSwap(KeyLease& held, KeyLease lease) : m_held(held), m_outer(std::exchange(held, std::move(lease))) { }
+    ~LeaseSwap() { m_held = std::move(m_outer); }
+    LeaseSwap(const LeaseSwap&) = delete;
+    LeaseSwap& operator=(const LeaseSwap&) = delete;
 
 private:
     KeyLease& m_held;
@@ -123,8 +122,8 @@ void RecordListModel::makeKeysAhead(
             kind.texts.sort.resize(count);
         if (setup.searchText)
             kind.texts.search.resize(count);
-        for (size_t first = 0; first < count; first += textsPerTask)
-            runs.push_back({&kind, first, std::min(first + textsPerTask, count)});
+        for (size_t first = 0; first < count; first += Tuning::recordsPerTextTask)
+            runs.push_back({&kind, first, std::min(first + Tuning::recordsPerTextTask, count)});
     }
     // The texts of every kind but those kept in a block (read between the events, see SearchTextBlock) are
     // read by worker threads before any key is made, while this thread does only what meanwhile asks and then waits:
@@ -152,8 +151,8 @@ void RecordListModel::makeKeysAhead(
         RecordKeyCache& cache = RecordKeyCache::of(context, setup.sharedKeys, setup.type, setup.readers);
         if (kind.inBlock) {
             // Not shared: the block hears of those that go before they could.
-            cache.block().make(
-                [&context, type = setup.type] { return context.liveRecords(type); }, setup.searchText, textsPerPiece);
+            cache.block().make([&context, type = setup.type] { return context.liveRecords(type); }, setup.searchText,
+                Tuning::recordsPerBlockPiece);
             continue;
         }
         cache.makeAhead(std::move(kind.texts), kind.sorted ? setup.sortKeyMaker : RecordKeyCache::SortKeyMaker(),
@@ -281,7 +280,7 @@ RecordListModel::Entry* RecordListModel::at(qsizetype row) const
 quint32 RecordListModel::slotOf(Entry& entry)
 {
     if (entry.slot == noSlot)
-        entry.slot = m_keys->kept().slotOf(*entry.record);
+        entry.slot = m_keys->recordSlots().slotOf(*entry.record);
     return entry.slot;
 }
 
@@ -303,10 +302,10 @@ void RecordListModel::refreshSortKey(Entry& entry)
     if (!m_setup.sortKey)
         return;
     const quint32 slot = slotOf(entry);
-    RecordKeySlots& kept = m_keys->kept();
-    if (!kept.hasSortKey(slot))
-        kept.keepSortKey(slot, m_setup.sortKey(*entry.record));
-    entry.rank = prefixOf(kept.sortKey(slot, m_lease));
+    RecordKeySlots& keySlots = m_keys->recordSlots();
+    if (!keySlots.hasSortKey(slot))
+        keySlots.keepSortKey(slot, m_setup.sortKey(*entry.record));
+    entry.rank = prefixOf(keySlots.sortKey(slot, m_lease));
 }
 
 void RecordListModel::refreshSearchKey(Entry& entry)
@@ -315,8 +314,8 @@ void RecordListModel::refreshSearchKey(Entry& entry)
     if (!m_setup.searchText)
         return;
     const quint32 slot = slotOf(entry);
-    if (!m_keys->kept().hasSearchKeys(slot))
-        m_keys->kept().keepSearchKeys(slot, m_setup.searchText(*entry.record), m_setup.compactFallback);
+    if (!m_keys->recordSlots().hasSearchKeys(slot))
+        m_keys->recordSlots().keepSearchKeys(slot, m_setup.searchText(*entry.record), m_setup.compactFallback);
 }
 
 bool RecordListModel::accepts(Entry& entry)
@@ -327,9 +326,9 @@ bool RecordListModel::accepts(Entry& entry)
         return true;
     if (!m_setup.searchText)
         return false;
-    if (entry.searchStale || !m_keys->kept().hasSearchKeys(entry.slot))
+    if (entry.searchStale || !m_keys->recordSlots().hasSearchKeys(entry.slot))
         refreshSearchKey(entry);
-    const RecordKeySlots::SearchView keys = m_keys->kept().searchKeys(entry.slot, m_lease);
+    const RecordKeySlots::SearchView keys = m_keys->recordSlots().searchKeys(entry.slot, m_lease);
     if (keys.search.find(std::string_view(m_foldedQuery.constData(), size_t(m_foldedQuery.size())))
         != std::string_view::npos)
         return true;
@@ -357,7 +356,7 @@ bool RecordListModel::before(const Entry* a, const Entry* b) const
 
 QByteArrayView RecordListModel::sortKeyOf(const Entry& entry) const
 {
-    return m_keys->kept().sortKey(entry.slot, m_lease);
+    return m_keys->recordSlots().sortKey(entry.slot, m_lease);
 }
 
 void RecordListModel::markChanged(Record& record)
@@ -380,7 +379,7 @@ void RecordListModel::apply()
 // and reaches the records only for equal ranks that the keys or setLessThan() tell apart.
 void RecordListModel::sortAll()
 {
-    const LeaseFor reading(m_lease, m_keys->lease());
+    const LeaseSwap reading(m_lease, m_keys->lease());
     struct Ranked {
         quint64 rank;
         qint64 rowId;
@@ -423,7 +422,7 @@ void RecordListModel::sortAll()
 // them: the searches step over them, so that they only ever compare records in order.
 void RecordListModel::applyEach()
 {
-    const LeaseFor reading(m_lease, m_keys->lease());
+    const LeaseSwap reading(m_lease, m_keys->lease());
     const std::vector<Entry*> changed(m_changed.begin(), m_changed.end());
     m_changed.clear();
     for (Entry* entry : changed) {
@@ -523,7 +522,7 @@ std::vector<RecordListModel::Entry*>::iterator RecordListModel::placedBound(
 // those that come are inserted, each run of neighbours with one signal.
 void RecordListModel::applyAll()
 {
-    const LeaseFor reading(m_lease, m_keys->lease());
+    const LeaseSwap reading(m_lease, m_keys->lease());
     std::vector<Entry*> changed(m_changed.begin(), m_changed.end());
     m_changed.clear();
     for (Entry* entry : changed)

@@ -1,5 +1,6 @@
 #include "SearchTextBlock.h"
 
+#include "LibrarySearch.h"
 #include "platform/BackgroundWork.h"
 #include "platform/Text.h"
 
@@ -11,15 +12,7 @@
 
 namespace {
 
-// In turn with the keys made ahead, among the work that can wait.
-constexpr int foldPriority = -1;
-// Between two turns of reading on the context's thread: that thread stays free most of the time while the window is new
-// and the user begins.
-constexpr int readingPause = 8;
-// How long a turn of reading may go on, the clock being looked at every so many records: a turn taken from a busy
-// processor takes longer, and reads less.
-constexpr qint64 readingTurnNanoseconds = 1'000'000;
-constexpr size_t recordsPerLook = 64;
+using Tuning = LibrarySearch::Tuning;
 
 } // namespace
 
@@ -53,7 +46,7 @@ void SearchTextBlock::make(Records records, std::function<QString(const Record&)
     m_texts.clear();
     if (!m_reading) {
         m_reading = std::make_unique<QTimer>();
-        m_reading->setInterval(readingPause);
+        m_reading->setInterval(Tuning::readingPause);
         QObject::connect(m_reading.get(), &QTimer::timeout, m_reading.get(), [this] {
             if (reading())
                 readPiece(false);
@@ -110,7 +103,8 @@ void SearchTextBlock::readPiece(bool whole)
         const Record* record = m_records[m_read];
         m_texts.push_back(m_outOfBlock.contains(record) ? QString() : m_searchText(*record));
         ++m_read;
-        if (!whole && m_read < end && m_read % recordsPerLook == 0 && clock.nsecsElapsed() > readingTurnNanoseconds)
+        if (!whole && m_read < end && m_read % Tuning::recordsPerReadingLook == 0
+            && clock.nsecsElapsed() > Tuning::readingTurnNanoseconds)
             return;
     }
     m_folding.push_back(QtConcurrent::task([texts = std::move(m_texts)] {
@@ -125,7 +119,7 @@ void SearchTextBlock::readPiece(bool whole)
         return piece;
     })
                             .onThreadPool(BackgroundWork::pool())
-                            .withPriority(foldPriority)
+                            .withPriority(Tuning::aheadPriority)
                             .spawn());
     m_texts = {};
     if (m_read < m_records.size())
@@ -152,5 +146,5 @@ SearchTextBlock::Found SearchTextBlock::text(const Record& record, size_t& curso
     const Piece& piece = m_pieces[at / m_pieceSize];
     const size_t index = at % m_pieceSize;
     const quint32 begin = index == 0 ? 0 : piece.ends[index - 1];
-    return {Found::kept, std::string_view(piece.texts.constData() + begin, piece.ends[index] - begin)};
+    return {Found::ready, std::string_view(piece.texts.constData() + begin, piece.ends[index] - begin)};
 }

@@ -43,10 +43,10 @@ public:
     // The record changed or went: its text, if any, is no longer read from the block.
     void leaveOut(const Record& record);
 
-    // Where the record's folded search text stands: kept in the block; in a piece not taken in yet; or not in the
+    // Where the record's folded search text stands: ready in the block; in a piece not taken in yet; or not in the
     // block, as the record changed since or was not there. The text is valid while the lease it was read under lives.
     struct Found {
-        enum Status { kept, pending, absent } status = absent;
+        enum Status { ready, pending, absent } status = absent;
         std::string_view text = {};
     };
     // cursor, 0 at the start of a walk over the records in the store's order, is where the next is looked for.

@@ -1,25 +1,15 @@
 #include "SearchWorkers.h"
 
-#include "model/ModelContext.h"
-#include "platform/NamedChild.h"
+#include "LibrarySearch.h"
 #include "platform/Processors.h"
 
 #include <QtConcurrent>
 
 #include <algorithm>
 
-namespace {
-
-// A piece is handed to the first thread that comes free: short, so that a thread that the system leaves waiting holds
-// the others up little, and long enough that taking it costs nothing beside searching it.
-constexpr size_t defaultPiece = 1024;
-
-} // namespace
-
 SearchWorkers& SearchWorkers::of(ModelContext& context)
 {
-    return namedChild<SearchWorkers>(
-        context, QStringLiteral("globalSearch:workers"), [&context] { return new SearchWorkers(&context); });
+    return LibrarySearch::of(context).workers();
 }
 
 SearchWorkers::SearchWorkers(QObject* parent) : QObject(parent), m_processors(size_t(Processors::usable()))
@@ -37,7 +27,7 @@ SearchWorkers::~SearchWorkers()
 
 std::vector<std::pair<size_t, size_t>> SearchWorkers::pieces(size_t count, size_t pieceSize)
 {
-    const size_t size = pieceSize > 0 ? pieceSize : defaultPiece;
+    const size_t size = pieceSize > 0 ? pieceSize : LibrarySearch::Tuning::recordsPerSearchPiece;
     std::vector<std::pair<size_t, size_t>> runs;
     for (size_t first = 0; first < count; first += size)
         runs.emplace_back(first, std::min(first + size, count));

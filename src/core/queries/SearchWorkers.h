@@ -12,10 +12,11 @@ class ModelContext;
 
 // The threads that a search over every record of a context shares its work with, apart from the shared workers,
 // which may be busy folding texts ahead when the user begins to type. The calling thread takes part, and returns only
-// once every part is done, so the records cannot change under the workers. The context owns them: they end with it.
+// once every part is done, so the records cannot change under the workers. The library's search owns them (see
+// LibrarySearch): they end with its context.
 class SearchWorkers final : public QObject {
 public:
-    // The context's workers, made the first time.
+    // The workers of the context's search.
     static SearchWorkers& of(ModelContext& context);
 
     explicit SearchWorkers(QObject* parent = nullptr);

@@ -8,7 +8,6 @@
 #include "account/Keychain.h"
 #include "account/SecretStore.h"
 #include "billing/PendingNumbering.h"
-#include "library/OpenLibrary.h"
 #include "model/BillingDocument.h"
 #include "model/Client.h"
 #include "model/Job.h"
@@ -145,12 +144,12 @@ SyncEngine::TokenProvider SyncEngine::secretToken(SecretStore* secrets)
     };
 }
 
-SyncEngine::SyncEngine(OpenLibrary& library, qint64 accountID, const APIClient& api, Settings* settings,
+SyncEngine::SyncEngine(ModelContext& library, qint64 accountID, const APIClient& api, Settings* settings,
     TokenProvider tokenProvider, SyncPlan::Pace pace, QObject* parent)
-    : QObject(parent), m_state(this, &library.context(), accountID, api, settings, library.folder()),
+    : QObject(parent), m_state(this, &library, accountID, api, settings, library.folder()),
       m_tokenProvider(std::move(tokenProvider)), m_plan(std::move(pace))
 {
-    ModelContext* context = &library.context();
+    ModelContext* context = &library;
     m_state.fileArrived = [this](const QString& uuid) { emit fileArrived(uuid); };
     adoptSettingsMemories();
     m_lastSync = m_state.progress.lastSync();
@@ -168,7 +167,7 @@ SyncEngine::SyncEngine(OpenLibrary& library, qint64 accountID, const APIClient& 
     connect(&m_plan, &SyncPlan::checkDue, this, [this] { checkByPlan(); });
     connect(&m_plan, &SyncPlan::nextTryChanged, this, &SyncEngine::nextTryChanged);
     // Once the engine has run, a save of the library asks for the next run; its own saves during a run ask nothing.
-    connect(&library, &OpenLibrary::saved, this, [this] {
+    connect(&library, &ModelContext::saved, this, [this] {
         if (m_started && !m_running)
             scheduleSoon();
     });

@@ -27,7 +27,6 @@
 
 class AuthStore;
 class ModelContext;
-class OpenLibrary;
 class Record;
 class SecretStore;
 class Settings;
@@ -87,7 +86,7 @@ public:
 
     // The account's library, whose saves ask for a run once the engine has run; settings and the library outlive the
     // engine. The pace is the plan's: its pauses after refusals and its checks of the head.
-    SyncEngine(OpenLibrary& library, qint64 accountID, const APIClient& api, Settings* settings,
+    SyncEngine(ModelContext& library, qint64 accountID, const APIClient& api, Settings* settings,
         TokenProvider tokenProvider, SyncPlan::Pace pace = {}, QObject* parent = nullptr);
     ~SyncEngine() override;
 

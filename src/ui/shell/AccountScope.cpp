@@ -14,26 +14,19 @@
 #include "account/Keychain.h"
 #include "account/SecretStore.h"
 #include "billing/PendingNumbering.h"
-#include "library/OpenLibrary.h"
 #include "model/ModelContext.h"
 #include "platform/Clock.h"
 #include "platform/FolderCreation.h"
-#include "queries/ClientList.h"
-#include "queries/GlobalSearch.h"
-#include "queries/VehicleList.h"
+#include "queries/LibrarySearch.h"
 #include "sync/LocalImport.h"
 #include "sync/SyncEngine.h"
 
 #include <QHideEvent>
 #include <QPainter>
 #include <QShowEvent>
-#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
-
-// How long a section stays in front, the search closed, before the global search's texts are folded.
-constexpr std::chrono::milliseconds quietBeforeFolding{1000};
 
 const QString cleanupFailed
     = QStringLiteral("Vos données ont été importées, mais le mode local n’a pas pu être vidé de ce qui a été copié : ");
@@ -79,12 +72,12 @@ AccountScope::~AccountScope()
 
 ModelContext* AccountScope::context() const
 {
-    return m_library ? &m_library->context() : nullptr;
+    return m_library.get();
 }
 
-FileStore::LibraryID AccountScope::library() const
+LibraryID AccountScope::library() const
 {
-    return m_user ? FileStore::LibraryID::account(m_user->id) : FileStore::LibraryID::local();
+    return m_user ? LibraryID::account(m_user->id) : LibraryID::local();
 }
 
 QString AccountScope::libraryFolder() const
@@ -94,7 +87,7 @@ QString AccountScope::libraryFolder() const
 
 QString AccountScope::localFolder() const
 {
-    return FileStore::libraryFolder(m_environment.applicationFolder, FileStore::LibraryID::local());
+    return FileStore::libraryFolder(m_environment.applicationFolder, LibraryID::local());
 }
 
 void AccountScope::setContent(QWidget* content)
@@ -146,18 +139,17 @@ void AccountScope::open()
         return;
     }
 
-    auto opened = OpenLibrary::open(libraryFolder(), library());
+    auto opened = ModelContext::open(libraryFolder(), library());
     if (!opened) {
         showUnavailable(opened.error().message());
         return;
     }
     m_library = std::move(opened).value();
-    // Their first visit and first search would otherwise make one collation key and one folded text per record. The
-    // dashboard's figures, which the window shows first, are worked out on this thread meanwhile. The global search's
-    // texts wait for the window's first paint and a moment of rest (see eventFilter).
-    RecordListModel::makeKeysAhead(m_library->context(), {ClientList::setup(), VehicleList::setup()}, [this] {
+    // The dashboard's figures, which the window shows first, are worked out on this thread while the lists' keys are
+    // made ahead.
+    LibrarySearch::of(*m_library).makeListKeysAhead([this] {
         (void)DashboardFigures::of(
-            m_library->context(), m_environment.clock ? m_environment.clock->now() : QDateTime::currentDateTime());
+            *m_library, m_environment.clock ? m_environment.clock->now() : QDateTime::currentDateTime());
     });
     showOpened();
 }
@@ -205,7 +197,10 @@ void AccountScope::showMain()
     AppServices environment = m_environment;
     environment.sync = m_sync.get();
     m_main = new ContentView(environment, context(), this);
-    m_main->installEventFilter(this);
+    LibrarySearch& search = LibrarySearch::of(*context());
+    search.foldAheadFor(m_main, [main = m_main] { return main && main->searchSheet(); });
+    connect(m_main, &ContentView::sectionChanged, &search, &LibrarySearch::sectionShown);
+    connect(m_main, &ContentView::searchOpening, &search, &LibrarySearch::searchOpening);
     setContent(m_main);
     if (m_sync)
         startSync();
@@ -310,43 +305,6 @@ QCoro::Task<void> AccountScope::applyBranding(quint64 run, std::optional<Brandin
     if (!self || self->m_brandingRun != run)
         co_return;
     co_await Branding::shared().apply(m_environment.auth->api(), info, token);
-}
-
-// Once the main window has been painted, the global search's first key is spared folding a text per record: those
-// texts are read and folded ahead, rather than while the user waits for the window. Not while the user goes from
-// section to section, though: reading them takes turns of this thread and folding them takes the workers, which the
-// first visit of each section would share on a computer of few processors. They wait until a section has stayed in
-// front for a moment, or until the search is opened.
-bool AccountScope::eventFilter(QObject* watched, QEvent* event)
-{
-    if (event->type() == QEvent::Paint && m_main && watched == static_cast<QObject*>(m_main.data())) {
-        m_main->removeEventFilter(this);
-        auto* due = new QTimer(m_main);
-        due->setSingleShot(true);
-        due->setInterval(quietBeforeFolding);
-        connect(due, &QTimer::timeout, this, &AccountScope::foldSearchTexts);
-        connect(m_main, &ContentView::sectionChanged, due, [due] { due->start(); });
-        connect(m_main, &ContentView::searchOpening, due, [this] { foldSearchTexts(); });
-        m_foldingDue = due;
-        // A search opened before the window was painted is already waiting for them: they come once the paint is over.
-        if (m_main->searchSheet())
-            QTimer::singleShot(0, due, [this] { foldSearchTexts(); });
-        else
-            due->start();
-    }
-    return QWidget::eventFilter(watched, event);
-}
-
-void AccountScope::foldSearchTexts()
-{
-    if (!m_foldingDue)
-        return;
-    // Not deleted here: this may run inside the timer's own signal.
-    m_foldingDue->stop();
-    m_foldingDue->deleteLater();
-    m_foldingDue = nullptr;
-    if (m_library)
-        RecordListModel::makeKeysAhead(m_library->context(), GlobalSearch::keySetups());
 }
 
 void AccountScope::paintEvent(QPaintEvent*)

@@ -17,9 +17,7 @@
 #include <optional>
 
 class ModelContext;
-class OpenLibrary;
 class SyncEngine;
-class QTimer;
 class QVBoxLayout;
 
 // The scope of one library: the signed-in account's, or the local mode's when there is no profile, in the
@@ -49,13 +47,12 @@ public:
     ~AccountScope() override;
 
     const std::optional<ProUser>& user() const { return m_user; }
-    FileStore::LibraryID library() const;
+    LibraryID library() const;
     // The folder of the scope's library in the application folder.
     QString libraryFolder() const;
     // The opening ran (whatever its outcome).
     bool isOpened() const { return m_opened; }
-    // The library and its store, once opened.
-    OpenLibrary* openLibrary() const { return m_library.get(); }
+    // The library, once opened.
     ModelContext* context() const;
     // Why the store could not be opened.
     const std::optional<QString>& openError() const { return m_openError; }
@@ -75,7 +72,6 @@ protected:
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QString localFolder() const;
@@ -91,19 +87,16 @@ private:
     void startBranding();
     QCoro::Task<void> applyBranding(quint64 run, std::optional<BrandingInfo> info);
     void startSync();
-    void foldSearchTexts();
 
     AppServices m_environment;
     std::optional<ProUser> m_user;
     bool m_opened = false;
-    std::unique_ptr<OpenLibrary> m_library;
+    std::unique_ptr<ModelContext> m_library;
     std::unique_ptr<SyncEngine> m_sync; // dies before the library
     std::optional<QString> m_openError;
     QVBoxLayout* m_layout;
     QPointer<QWidget> m_content;
     QPointer<ContentView> m_main;
-    // Runs while the global search's texts wait for the user to stay on a section for a moment.
-    QPointer<QTimer> m_foldingDue;
     QPointer<LocalImportOffer> m_offer;
     QPointer<QMessageBox> m_importAlert;
     quint64 m_brandingRun = 0;

@@ -45,7 +45,7 @@ struct Library {
     Library()
     {
         token = f.signedInAccount(&accountId);
-        folder = FileStore::libraryFolder(root.path(), FileStore::LibraryID::account(accountId));
+        folder = FileStore::libraryFolder(root.path(), LibraryID::account(accountId));
         QDir().mkpath(folder);
         branding.setFolder(folder);
     }
@@ -56,7 +56,7 @@ struct Library {
     // The local library's folder beside the account's, made.
     QString localFolder() const
     {
-        const QString local = FileStore::libraryFolder(root.path(), FileStore::LibraryID::local());
+        const QString local = FileStore::libraryFolder(root.path(), LibraryID::local());
         QDir().mkpath(local);
         return local;
     }

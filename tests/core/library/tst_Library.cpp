@@ -16,7 +16,6 @@
 #include <QTest>
 
 using FileFixtures::tree;
-using FileStore::LibraryID;
 
 namespace {
 

@@ -7,8 +7,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-using FileStore::LibraryID;
-
 namespace {
 
 const QString store = QStringLiteral("Mervalon.store");

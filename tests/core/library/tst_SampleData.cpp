@@ -63,7 +63,7 @@ class TestSampleData : public QObject {
 private slots:
     void theDemonstrationClient()
     {
-        TempLibrary library(FileStore::LibraryID::account(3));
+        TempLibrary library(LibraryID::account(3));
         QVERIFY(library.isValid());
         const FileResult<std::shared_ptr<Client>> created = SampleData::create(library.context());
         QVERIFY(created.ok());

@@ -16,7 +16,6 @@ using FileFixtures::readFile;
 using FileFixtures::sha256sum;
 using FileFixtures::tree;
 using FileFixtures::writeFile;
-using FileStore::LibraryID;
 
 class TestStoredFiles : public QObject {
     Q_OBJECT

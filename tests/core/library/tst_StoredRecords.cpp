@@ -27,7 +27,6 @@ using FileFixtures::randomBytes;
 using FileFixtures::readFile;
 using FileFixtures::sha256sum;
 using FileFixtures::tree;
-using FileStore::LibraryID;
 
 namespace {
 

@@ -90,7 +90,7 @@ private slots:
         Read read;
         {
             const KeyLease lease = cache.lease();
-            RecordKeySlots& kept = cache.kept();
+            RecordKeySlots& kept = cache.recordSlots();
             size_t cursor = 0;
             for (int i = 0; i < clientCount; ++i) {
                 const Record& client = *clients[size_t(i)];
@@ -101,7 +101,7 @@ private slots:
                 const QByteArrayView sortKey = kept.sortKey(slot, lease);
                 read.add(std::string_view(sortKey.data(), size_t(sortKey.size())));
                 const SearchTextBlock::Found inBlock = cache.block().text(client, cursor, lease);
-                QCOMPARE(inBlock.status, SearchTextBlock::Found::kept);
+                QCOMPARE(inBlock.status, SearchTextBlock::Found::ready);
                 read.add(inBlock.text);
             }
             QCOMPARE(read.copies.front(), folded(nameOf(0, QStringLiteral("Éloïse"))));
@@ -141,7 +141,7 @@ private slots:
             const KeyLease lease = cache.lease();
             for (int i = 0; i < clientCount; ++i) {
                 const std::optional<RecordKeySlots::SearchView> keys
-                    = cache.kept().searchKeys(*clients[size_t(i)], lease);
+                    = cache.recordSlots().searchKeys(*clients[size_t(i)], lease);
                 QVERIFY(keys);
                 QCOMPARE(std::string(keys->search), folded(nameOf(i, QStringLiteral("Zoë"))));
                 QCOMPARE(std::string(keys->compact),

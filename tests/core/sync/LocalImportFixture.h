@@ -41,7 +41,7 @@ struct ImportFixture {
 
     ImportFixture()
     {
-        localFolder = FileStore::libraryFolder(root, FileStore::LibraryID::local());
+        localFolder = FileStore::libraryFolder(root, LibraryID::local());
         QDir().mkpath(localFolder);
         local = TestStore::open(localFolder, LibraryID::local());
         fillAccount();

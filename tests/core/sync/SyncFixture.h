@@ -6,7 +6,6 @@
 #include "TestStore.h"
 
 #include "library/FileStore.h"
-#include "library/OpenLibrary.h"
 #include "model/BillingDocument.h"
 #include "model/BillingSettings.h"
 #include "model/Client.h"
@@ -58,12 +57,12 @@ inline QString changedContents(qint64 account)
 struct SyncSide {
     QTemporaryDir root;
     qint64 account;
-    QString folder = FileStore::LibraryID::account(account).folderName().prepend(root.path() + u'/');
+    QString folder = LibraryID::account(account).folderName().prepend(root.path() + u'/');
     Settings settings{root.filePath(QStringLiteral("settings.ini"))};
     QNetworkAccessManager* network;
     double timeScale;
     QString token;
-    std::unique_ptr<OpenLibrary> library;
+    std::unique_ptr<ModelContext> library;
     ModelContext* context = nullptr; // the library's
     std::unique_ptr<SyncEngine> engine;
     int unauthorized = 0;
@@ -92,8 +91,8 @@ struct SyncSide {
 
     void open()
     {
-        library = std::make_unique<OpenLibrary>(TestStore::open(folder, LibraryID::account(account)));
-        context = &library->context();
+        library = TestStore::open(folder, LibraryID::account(account));
+        context = library.get();
         makeEngine();
     }
     void makeEngine()

@@ -184,7 +184,7 @@ void TestLocalImport::withoutLocalLibrary()
 {
     SyncServer server;
     const auto account = server.side();
-    const QString local = FileStore::libraryFolder(account->root.path(), FileStore::LibraryID::local());
+    const QString local = FileStore::libraryFolder(account->root.path(), LibraryID::local());
     auto client = std::make_shared<Client>();
     account->context->insert(client);
     QVERIFY(account->context->save());
@@ -202,7 +202,7 @@ void TestLocalImport::withoutLocalLibrary()
     QDir().mkpath(local);
     QCOMPARE(LocalImport::pendingClients(local), 0);
     QVERIFY(LocalImport::importLocal(*account->context, account->account, local));
-    QVERIFY(!FileStore::libraryExists(account->root.path(), FileStore::LibraryID::local()));
+    QVERIFY(!FileStore::libraryExists(account->root.path(), LibraryID::local()));
 }
 
 // A local store that cannot be opened counts no client, and its import fails without touching the account.
@@ -210,7 +210,7 @@ void TestLocalImport::anUnreadableLocalStore()
 {
     SyncServer server;
     const auto account = server.side();
-    const QString local = FileStore::libraryFolder(account->root.path(), FileStore::LibraryID::local());
+    const QString local = FileStore::libraryFolder(account->root.path(), LibraryID::local());
     const QString store = local + QStringLiteral("/Mervalon.store");
     ImportFixture::write(store, "pas une base de données");
     const QStringList before = ImportFixture::records(*account->context);

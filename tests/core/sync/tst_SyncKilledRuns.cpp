@@ -2,7 +2,6 @@
 #include "Await.h"
 #include "TestStore.h"
 
-#include "library/OpenLibrary.h"
 #include "model/Client.h"
 #include "model/ModelContext.h"
 #include "model/PendingDeletion.h"
@@ -56,7 +55,7 @@ int syncDesk(const QString& desk)
 {
     const QStringList parts = desk.split(u'\n');
     Settings settings(settingsOf(parts.at(0)));
-    auto library = OpenLibrary::open(libraryOf(parts.at(0)), LibraryID::account(parts.at(1).toLongLong()));
+    auto library = ModelContext::open(libraryOf(parts.at(0)), LibraryID::account(parts.at(1).toLongLong()));
     if (!library)
         return 2;
     QNetworkAccessManager network;
@@ -95,10 +94,10 @@ class TestSyncKilledRuns : public QObject {
     SyncEngine::Status syncHere(const QString& folder, const std::function<void(ModelContext&)>& before = {})
     {
         Settings settings(settingsOf(folder));
-        OpenLibrary library(TestStore::open(libraryOf(folder)));
+        const auto library = TestStore::open(libraryOf(folder));
         if (before)
-            before(library.context());
-        SyncEngine engine(library, m_account, m_fixture.api(), &settings,
+            before(*library);
+        SyncEngine engine(*library, m_account, m_fixture.api(), &settings,
             [this]() -> QCoro::Task<std::optional<QString>> { co_return fixedToken(m_token); });
         Await::done(engine.sync());
         return engine.status();

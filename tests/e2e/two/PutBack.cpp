@@ -3,7 +3,6 @@
 #include "Desks.h"
 #include "Drive.h"
 
-#include "library/OpenLibrary.h"
 #include "model/Client.h"
 #include "model/ModelContext.h"
 #include "platform/UuidText.h"
@@ -72,8 +71,8 @@ void onRestoringDesk(FakeServer& server, FakeServer::Account& account)
     {
         Computer desk;
         auto* scope = Desks::startSignedIn(desk, server.baseUrl(), email);
-        QVERIFY(scope && scope->openLibrary());
-        folder = scope->openLibrary()->folder();
+        QVERIFY(scope && scope->context());
+        folder = scope->context()->folder();
         QTRY_COMPARE_WITH_TIMEOUT(clientNames(desk), QStringList{QStringLiteral("Un")}, 60000);
 
         // The full backup, from the sidebar.

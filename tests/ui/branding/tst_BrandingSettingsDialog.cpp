@@ -64,14 +64,14 @@ struct Fixture {
     {
         if (local) {
             h.auth.startLocal();
-            openLibrary(FileStore::LibraryID::local());
+            openLibrary(LibraryID::local());
         } else {
             FakeServer::Account& account = h.addAccount();
             accountId = account.id;
             h.keepSession(account);
             Await::done(h.auth.restore());
             h.f.server.clearLog();
-            openLibrary(FileStore::LibraryID::account(accountId));
+            openLibrary(LibraryID::account(accountId));
         }
         window.resize(1100, 760);
         window.show();
@@ -80,7 +80,7 @@ struct Fixture {
     ~Fixture() { delete sheet; }
 
     // As the scope that opens a library tells the branding.
-    void openLibrary(const FileStore::LibraryID& id)
+    void openLibrary(const LibraryID& id)
     {
         folder = FileStore::libraryFolder(h.root, id);
         QDir().mkpath(folder);

@@ -238,7 +238,7 @@ private slots:
     void jobDeletedFromItsSheet()
     {
         QFETCH(bool, account);
-        ShellHarness s(account ? FileStore::LibraryID::account(4242) : FileStore::LibraryID::local());
+        ShellHarness s(account ? LibraryID::account(4242) : LibraryID::local());
         const auto client = addClient(*s.context, QStringLiteral("Ann"), QStringLiteral("Aerts"));
         const auto vehicle = std::make_shared<Vehicle>();
         client->appendVehicle(vehicle);

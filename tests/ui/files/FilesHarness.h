@@ -36,7 +36,7 @@ struct FilesHarness {
     std::shared_ptr<Job> job = std::make_shared<Job>();
     QWidget window;
 
-    explicit FilesHarness(const FileStore::LibraryID& id = FileStore::LibraryID::local()) : library(id)
+    explicit FilesHarness(const LibraryID& id = LibraryID::local()) : library(id)
     {
         client->setLastName(QStringLiteral("Peeters"));
         vehicle->setBrand(QStringLiteral("Volkswagen"));

@@ -79,7 +79,7 @@ private slots:
     void eachLibraryComparesItsOwnCopies()
     {
         FilesHarness first;
-        FilesHarness second(FileStore::LibraryID::account(5));
+        FilesHarness second(LibraryID::account(5));
         const QByteArray stock = bytes(800, 'a');
         const auto original
             = first.store(FileOwner(first.job), FileKind::original, QStringLiteral("stock.bin"), stock, 1);

@@ -314,7 +314,7 @@ private slots:
     void eachRowOpensItsOwnLibrarysFile()
     {
         FilesHarness first;
-        FilesHarness second(FileStore::LibraryID::account(5));
+        FilesHarness second(LibraryID::account(5));
         const auto original
             = first.store(FileOwner(first.job), FileKind::original, QStringLiteral("stock.bin"), "first bytes", 0);
         QVERIFY(second.storeAs(FileOwner(second.job), *original, "second bytes", 0));
@@ -382,7 +382,7 @@ private slots:
     void deleteConfirmedOrCancelled()
     {
         QFETCH(bool, account);
-        FilesHarness h(account ? FileStore::LibraryID::account(42) : FileStore::LibraryID::local());
+        FilesHarness h(account ? LibraryID::account(42) : LibraryID::local());
         const auto file = h.store(FileOwner(h.vehicle), FileKind::original, QStringLiteral("stock.bin"), "s", 0);
         const QString folder = QFileInfo(*FileStore::locate(*file)).absolutePath();
         FileZone zone(h.environment(), h.context(), FileOwner(h.vehicle), FileKind::original, &h.window);

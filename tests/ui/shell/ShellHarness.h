@@ -6,7 +6,7 @@
 #include "TestStore.h"
 
 #include "account/Branding.h"
-#include "library/OpenLibrary.h"
+#include "model/ModelContext.h"
 #include "shell/ContentView.h"
 
 #include <QDir>
@@ -28,18 +28,18 @@ struct ShellHarness {
     AuthHarness h;
     FakePanels panels;
     FakeWorkspace workspace;
-    std::unique_ptr<OpenLibrary> library;
+    std::unique_ptr<ModelContext> library;
     ModelContext* context = nullptr; // the library's
     std::unique_ptr<ContentView> view;
     QList<Wait> waits;
 
     // The store of the library given, the local one unless told.
-    explicit ShellHarness(const FileStore::LibraryID& id = FileStore::LibraryID::local())
+    explicit ShellHarness(const LibraryID& id = LibraryID::local())
     {
         const QString folder = FileStore::libraryFolder(h.root, id);
         QDir().mkpath(folder);
-        library = std::make_unique<OpenLibrary>(TestStore::open(folder, id));
-        context = &library->context();
+        library = TestStore::open(folder, id);
+        context = library.get();
         // As the scope that opens a library tells the branding.
         Branding::shared().setFolder(folder);
     }

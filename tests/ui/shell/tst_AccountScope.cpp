@@ -288,7 +288,7 @@ private slots:
         QVERIFY(!Branding::shared().accentHex());
 
         s.show(account(2));
-        QCOMPARE(s.scope->openLibrary()->folder(), QDir(s.root()).filePath(QStringLiteral("Comptes/2")));
+        QCOMPARE(s.scope->context()->folder(), QDir(s.root()).filePath(QStringLiteral("Comptes/2")));
         QCOMPARE(s.scope->context()->fetchCount<Client>(), 0);
         QCOMPARE(Branding::shared().accentHex(), std::optional(QStringLiteral("#22AA44")));
 

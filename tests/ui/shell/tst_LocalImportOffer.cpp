@@ -44,11 +44,8 @@ struct Offer {
         return environment;
     }
 
-    QString localFolder() const { return FileStore::libraryFolder(h.root, FileStore::LibraryID::local()); }
-    QString accountFolder() const
-    {
-        return FileStore::libraryFolder(h.root, FileStore::LibraryID::account(account.id));
-    }
+    QString localFolder() const { return FileStore::libraryFolder(h.root, LibraryID::local()); }
+    QString accountFolder() const { return FileStore::libraryFolder(h.root, LibraryID::account(account.id)); }
 
     // The local library with that many clients, the first with a vehicle, a job and a stored file; fill adds more.
     QString fillLocal(
@@ -302,7 +299,7 @@ private slots:
         QVERIFY(o.scope->contentView());
         QVERIFY(!o.scope->importOffer());
         QVERIFY(!o.h.auth.cameFromLocal());
-        QCOMPARE(FileStore::libraryExists(o.h.root, FileStore::LibraryID::local()), emptyLibrary);
+        QCOMPARE(FileStore::libraryExists(o.h.root, LibraryID::local()), emptyLibrary);
         if (!emptyLibrary)
             QVERIFY(!QFileInfo::exists(o.localFolder()));
         o.waitForSync();
@@ -353,7 +350,7 @@ private slots:
             2);
         QTRY_VERIFY(scope->syncEngine()->unsentChanges().isEmpty());
         QCOMPARE(scope->context()->fetchCount<Client>(), 2);
-        auto local = TestStore::open(FileStore::libraryFolder(h.root, FileStore::LibraryID::local()));
+        auto local = TestStore::open(FileStore::libraryFolder(h.root, LibraryID::local()));
         QVERIFY(local);
         QCOMPARE(local->fetchCount<Client>(), 0);
         QCOMPARE(local->fetchCount<BillingDocument>(), 0);

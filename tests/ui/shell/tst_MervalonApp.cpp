@@ -217,8 +217,7 @@ private slots:
         a.app().show();
         QTRY_VERIFY(qobject_cast<AccountScope*>(a.app().rootView()->content()));
         a.menu().revealLibrary()->trigger();
-        QCOMPARE(a.workspace.revealed,
-            (QStringList{a.h.root, FileStore::libraryFolder(a.h.root, FileStore::LibraryID::local())}));
+        QCOMPARE(a.workspace.revealed, (QStringList{a.h.root, FileStore::libraryFolder(a.h.root, LibraryID::local())}));
     }
 
     // The full backup copies the library into a folder the user picks and shows the copy; a failure is told in an
@@ -243,7 +242,7 @@ private slots:
         a.auth().startLocal();
         a.app().show();
         QTRY_VERIFY(qobject_cast<AccountScope*>(a.app().rootView()->content()));
-        const QString library = FileStore::libraryFolder(a.h.root, FileStore::LibraryID::local());
+        const QString library = FileStore::libraryFolder(a.h.root, LibraryID::local());
         QTRY_VERIFY(qobject_cast<AccountScope*>(a.app().rootView()->content())->isOpened());
         QVERIFY(QDir().mkpath(a.h.f.dir.filePath(QStringLiteral("Sauvegardes"))));
         QFile note(QDir(library).filePath(QStringLiteral("note.txt")));

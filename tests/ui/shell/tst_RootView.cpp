@@ -5,7 +5,7 @@
 #include "kit/AppLogo.h"
 #include "kit/AppStyle.h"
 #include "kit/Fonts.h"
-#include "library/OpenLibrary.h"
+#include "model/ModelContext.h"
 #include "shell/AccountScope.h"
 #include "shell/RootView.h"
 
@@ -32,9 +32,9 @@ struct Root {
     QString openedFolder() const
     {
         const AccountScope* shown = scope();
-        return shown && shown->openLibrary() ? shown->openLibrary()->folder() : QString();
+        return shown && shown->context() ? shown->context()->folder() : QString();
     }
-    QString folderOf(const FileStore::LibraryID& id) const { return FileStore::libraryFolder(h.root, id); }
+    QString folderOf(const LibraryID& id) const { return FileStore::libraryFolder(h.root, id); }
 
     // Signs in through the sign-in card, as a person does.
     void signInThroughTheCard(const QString& email)
@@ -108,8 +108,7 @@ private slots:
             QVERIFY(r.scope());
             QTRY_VERIFY(r.scope()->isOpened());
             QCOMPARE(r.openedFolder(),
-                r.folderOf(
-                    phase == Phase::local ? FileStore::LibraryID::local() : FileStore::LibraryID::account(account.id)));
+                r.folderOf(phase == Phase::local ? LibraryID::local() : LibraryID::account(account.id)));
         }
         // Coming on screen again while the phase stays starts no second restore, nor does a change of phase.
         QCOMPARE(r.h.requestCount("GET", "/api/app/me"), kept == u"session" || kept == u"refused" ? 1 : 0);
@@ -127,7 +126,7 @@ private slots:
         r.signInThroughTheCard(QStringLiteral("premier@example.be"));
         QPointer<AccountScope> firstScope = r.scope();
         QCOMPARE(firstScope->user()->id, first.id);
-        QTRY_COMPARE(r.openedFolder(), r.folderOf(FileStore::LibraryID::account(first.id)));
+        QTRY_COMPARE(r.openedFolder(), r.folderOf(LibraryID::account(first.id)));
 
         // A refreshed profile of the same account keeps the scope.
         first.company = QStringLiteral("Garage Premier");
@@ -142,7 +141,7 @@ private slots:
         QTRY_VERIFY(!firstScope);
         r.signInThroughTheCard(QStringLiteral("second@example.be"));
         QCOMPARE(r.scope()->user()->id, second.id);
-        QTRY_COMPARE(r.openedFolder(), r.folderOf(FileStore::LibraryID::account(second.id)));
+        QTRY_COMPARE(r.openedFolder(), r.folderOf(LibraryID::account(second.id)));
     }
 
     void theLocalModeOpensTheLocalLibrary()
@@ -156,7 +155,7 @@ private slots:
         QVERIFY(r.scope());
         QVERIFY(!r.scope()->user());
         QTRY_VERIFY(r.scope()->isOpened());
-        QCOMPARE(r.openedFolder(), r.folderOf(FileStore::LibraryID::local()));
+        QCOMPARE(r.openedFolder(), r.folderOf(LibraryID::local()));
         QVERIFY(r.scope()->findChild<QWidget*>(QStringLiteral("mainFrame"))->isVisible());
         QVERIFY(r.h.f.server.requests().isEmpty());
         r.view->grab().save(QDir(TestPaths::outputDir(QStringLiteral("auth"))).filePath("11-local-scope.png"));

@@ -47,7 +47,7 @@ struct Garage {
     QList<std::shared_ptr<Job>> sheets;
     std::function<void()> sheetDeletion;
 
-    explicit Garage(const FileStore::LibraryID& library = FileStore::LibraryID::local()) : s(library)
+    explicit Garage(const LibraryID& library = LibraryID::local()) : s(library)
     {
         owner->setFirstName(QStringLiteral("Jean"));
         owner->setLastName(QStringLiteral("Dupont"));
@@ -280,7 +280,7 @@ private slots:
     void deletion()
     {
         QFETCH(bool, account);
-        Garage g(account ? FileStore::LibraryID::account(42) : FileStore::LibraryID::local());
+        Garage g(account ? LibraryID::account(42) : LibraryID::local());
         VehicleDetailPane& pane = g.open();
         QTest::mouseClick(pane.findChild<QAbstractButton*>(QStringLiteral("deleteVehicle")), Qt::LeftButton);
         QMessageBox* dialog = pane.deletionDialog();

@@ -1,7 +1,6 @@
 #include "TestStore.h"
 
 #include "library/FileStore.h"
-#include "library/OpenLibrary.h"
 #include "model/Client.h"
 #include "model/Expense.h"
 #include "model/FileOwner.h"
@@ -22,8 +21,8 @@ namespace {
 // A library of its own folder, beside another one.
 struct TwoLibraries {
     QTemporaryDir root;
-    std::unique_ptr<OpenLibrary> first = make(QStringLiteral("first"));
-    std::unique_ptr<OpenLibrary> second = make(QStringLiteral("second"));
+    std::unique_ptr<ModelContext> first = make(QStringLiteral("first"));
+    std::unique_ptr<ModelContext> second = make(QStringLiteral("second"));
     QString source = root.filePath(QStringLiteral("lecture.bin"));
 
     TwoLibraries()
@@ -33,11 +32,11 @@ struct TwoLibraries {
         out.write("octets de la lecture");
     }
 
-    std::unique_ptr<OpenLibrary> make(const QString& name)
+    std::unique_ptr<ModelContext> make(const QString& name)
     {
         const QString folder = root.filePath(name);
         QDir().mkpath(folder);
-        return std::make_unique<OpenLibrary>(TestStore::open(folder));
+        return TestStore::open(folder);
     }
 
     // The files below a library's "Files" folder, relative to it.
@@ -54,7 +53,7 @@ struct TwoLibraries {
 
 } // namespace
 
-class TestOpenLibrary : public QObject {
+class TestLibraryApart : public QObject {
     Q_OBJECT
 
 private slots:
@@ -88,15 +87,15 @@ private slots:
         QTemporaryDir root;
         const QString path = QDir(root.filePath(QStringLiteral("Mervalon"))).filePath(folder);
         QVERIFY(QDir().mkpath(path));
-        std::unique_ptr<OpenLibrary> library;
+        std::unique_ptr<ModelContext> library;
         if (opened >= 0) {
-            auto made = OpenLibrary::open(path, opened == 0 ? LibraryID::local() : LibraryID::account(opened));
+            auto made = ModelContext::open(path, opened == 0 ? LibraryID::local() : LibraryID::account(opened));
             QVERIFY(made);
             library = std::move(made).value();
         } else {
-            library = std::make_unique<OpenLibrary>(TestStore::open(path));
+            library = TestStore::open(path);
         }
-        const ModelContext& context = library->context();
+        const ModelContext& context = *library;
         QCOMPARE(FileStore::accountNumber(context), account < 0 ? std::nullopt : std::optional<qint64>(account));
         QCOMPARE(FileStore::isLocal(context), local);
         QCOMPARE(library->identity().has_value(), opened >= 0);
@@ -114,15 +113,16 @@ private slots:
     {
         QFETCH(bool, inFirst);
         TwoLibraries f;
-        OpenLibrary& library = inFirst ? *f.first : *f.second;
-        OpenLibrary& other = inFirst ? *f.second : *f.first;
+        ModelContext& library = inFirst ? *f.first : *f.second;
+        ModelContext& other = inFirst ? *f.second : *f.first;
         auto vehicle = std::make_shared<Vehicle>();
-        library.context().insert(vehicle);
-        const auto added = FileStore::add(f.source, FileKind::original, FileOwner(vehicle), library.filesFolder());
+        library.insert(vehicle);
+        const auto added
+            = FileStore::add(f.source, FileKind::original, FileOwner(vehicle), FileStore::filesFolder(library));
         QVERIFY(added);
         auto expense = std::make_shared<Expense>();
-        library.context().insert(expense);
-        QVERIFY(FileStore::attachReceipt(f.source, *expense, FileStore::filesFolder(library.context())));
+        library.insert(expense);
+        QVERIFY(FileStore::attachReceipt(f.source, *expense, FileStore::filesFolder(library)));
 
         const QStringList expected{
             (*added)->storedPath(), QStringLiteral("depenses/") + expense->uuid() + QStringLiteral("/lecture.bin")};
@@ -132,27 +132,27 @@ private slots:
             library.folder() + QStringLiteral("/Files/") + (*added)->storedPath());
 
         const QString exported = f.root.filePath(QStringLiteral("copie.bin"));
-        QVERIFY(FileStore::exportCopy((*added)->storedPath(), exported, library.filesFolder()));
+        QVERIFY(FileStore::exportCopy((*added)->storedPath(), exported, FileStore::filesFolder(library)));
         QFile copy(exported);
         QVERIFY(copy.open(QIODevice::ReadOnly));
         QCOMPARE(copy.readAll(), QByteArray("octets de la lecture"));
-        QVERIFY(!FileStore::exportCopy((*added)->storedPath(), exported, other.filesFolder()));
+        QVERIFY(!FileStore::exportCopy((*added)->storedPath(), exported, FileStore::filesFolder(other)));
 
-        FileStore::removeStoredFile(**added, other.filesFolder());
-        FileStore::removeReceiptFolder(expense->uuid(), other.filesFolder());
+        FileStore::removeStoredFile(**added, FileStore::filesFolder(other));
+        FileStore::removeReceiptFolder(expense->uuid(), FileStore::filesFolder(other));
         QCOMPARE(TwoLibraries::filesOf(library.folder()), expected);
         FileStore::removeStoredFile(**added, *FileStore::filesFolder(**added));
-        FileStore::removeReceipt(*expense, FileStore::filesFolder(library.context()));
+        FileStore::removeReceipt(*expense, FileStore::filesFolder(library));
         QCOMPARE(TwoLibraries::filesOf(library.folder()), QStringList());
     }
 
     void eachLibraryTellsOfItsOwnSaves()
     {
         TwoLibraries f;
-        QSignalSpy firstSaved(f.first.get(), &OpenLibrary::saved);
-        QSignalSpy secondSaved(f.second.get(), &OpenLibrary::saved);
-        f.first->context().insert(std::make_shared<Client>());
-        QVERIFY(f.first->context().save());
+        QSignalSpy firstSaved(f.first.get(), &ModelContext::saved);
+        QSignalSpy secondSaved(f.second.get(), &ModelContext::saved);
+        f.first->insert(std::make_shared<Client>());
+        QVERIFY(f.first->save());
         QCOMPARE(firstSaved.size(), 1);
         QCOMPARE(secondSaved.size(), 0);
     }
@@ -161,10 +161,10 @@ private slots:
     void aBackupHoldsTheLibraryAndWhatItRemembers()
     {
         TwoLibraries f;
-        f.second->context().insert(std::make_shared<Client>());
-        f.second->context().remember(QStringLiteral("sync.deleted"), QStringLiteral("UUID-SUPPRIME"));
+        f.second->insert(std::make_shared<Client>());
+        f.second->remember(QStringLiteral("sync.deleted"), QStringLiteral("UUID-SUPPRIME"));
         const auto made = FileStore::backup(f.root.path(), QDateTime(QDate(2026, 3, 2), QTime(9, 30)),
-            FileStore::prepareBackup(f.second->context()), f.second->folder());
+            FileStore::prepareBackup(*f.second), f.second->folder());
         QVERIFY(made);
         QCOMPARE(*made, f.root.filePath(QStringLiteral("MERVALON Sauvegarde 2026-03-02 09h30")));
         auto restored = TestStore::open(*made);
@@ -173,5 +173,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestOpenLibrary)
-#include "tst_OpenLibrary.moc"
+QTEST_MAIN(TestLibraryApart)
+#include "tst_LibraryApart.moc"
