@@ -19,11 +19,11 @@
 namespace {
 
 // The column of a filled box, padded 10.
-QVBoxLayout* paddedColumn(QWidget* box, int spacing)
+QVBoxLayout* paddedColumn(QWidget* box, int gap)
 {
     auto* column = new QVBoxLayout(box);
     column->setContentsMargins(10, 10, 10, 10);
-    column->setSpacing(spacing);
+    column->setSpacing(gap);
     return column;
 }
 
