@@ -10,8 +10,9 @@ class FlowLayout;
 
 // The workflow buttons of the document editor's header, in the order and with the labels DocumentActions gives.
 // The buttons are made again only when the list changes, and one that is replaced is removed once its own click
-// has been handled. Tab reaches them where the row stands, before the page under the header. The keyboard stays on its action across the change: while the action is unavailable (a
-// validation running) its place in the row holds it, read by the action's label, and its button takes it back.
+// has been handled. Tab reaches them where the row stands, before the page under the header. The keyboard stays on its
+// action across the change: while the action is unavailable (a validation running) its place in the row holds it, read
+// by the action's label, and its button takes it back.
 class DocumentActionsRow : public QWidget {
     Q_OBJECT
 
