@@ -1,15 +1,19 @@
 // The screens of the program over a busy workshop's ten years, as the user meets them.
 //
-//   bench_Screens [folder]
+//   bench_Screens [folder] [--busy]
 //
 // Makes a home in the folder (a temporary one by default) whose local library is the ten-year library (generated in
 // a child process, kept when the folder already holds it), starts the program there as main assembles it, in the
-// local mode, offscreen, and prints:
+// local mode, offscreen, and prints the figures below against the goals of a quiet machine. With --busy, the
+// processors it runs on are taken to be kept busy by other programs (stress-ng --cpu 2 on the two processors of
+// taskset, say): every line then begins with "busy processors", against goals twice as long, at most 150 ms for the
+// first key of a search and 100 ms for the longest wait of the event loop. The figures:
 //  - for each section, two rounds, the time from setSection until the events are handled and the new screen has
 //    been painted, against 100 ms;
 //  - the first key typed in the search of Clients and of Véhicules, until the screen has been repainted, against 50 ms;
 //  - the global search opened as soon as the window is painted, until painted, and its first key until repainted,
-//    against 50 ms, the longest wait of the event loop in the first three seconds after the paint, against 50 ms, and
+//    against 50 ms, the later keys of a word typed then letter by letter while its texts are still being folded,
+//    against 8 ms, the longest wait of the event loop in the first three seconds after the paint, against 50 ms, and
 //    when its hits were complete, against 3 s after the paint;
 //  - the first visit of each section in a program kept on two processors, against 100 ms;
 //  - on two processors kept busy by two processes that turn without end (a CPU hog, as other programs on a busy
@@ -30,6 +34,10 @@
 //    opened library began to be made;
 //  - the start of the program (a child process, from its launch until its main window of the library is painted)
 //    against the load of the library alone (a child process that only opens the store), median of three each.
+// Then the same figures over four times the library (made in the folder's "four-times"), the start of the program and
+// the search beside its own hog aside, in lines that begin with "4×": against 150 ms for a section or a sheet, 100 ms
+// for the first keys of a search and the longest wait, 16 ms for a later key and a character typed in a field, 3 s for
+// the search's hits; each such figure is followed by its ratio to the same figure at one time, against 4.
 // Every figure is printed twice, from child processes with TZ=Europe/Brussels and from one with TZ unset (where the C
 // library would look at the system's zone file at each conversion), each line saying which. A figure beyond its goal
 // ends its line with MISSED, and the run goes on to its end; a child that fails (a screen not painted, hits that are
@@ -87,12 +95,14 @@
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScrollArea>
 #include <QTemporaryDir>
 #include <QTimer>
 
 #include <algorithm>
 #include <functional>
+#include <optional>
 
 using namespace BenchSupport;
 using namespace ProgramHarness;
@@ -251,6 +261,7 @@ std::shared_ptr<BillingDocument> longDraft(ModelContext& context, const std::sha
 // the unit price of a line in its middle until repainted (its amount and the totals change), against 16 ms.
 void longDocumentFigures(ContentView* content, const std::shared_ptr<Client>& client)
 {
+    const SearchFigures::Goals& goals = SearchFigures::Goals::current();
     const auto draft = longDraft(*content->context(), client);
     content->setSection(AppSection::billing);
     auto* billing = qobject_cast<BillingView*>(content->detail());
@@ -266,7 +277,7 @@ void longDocumentFigures(ContentView* content, const std::shared_ptr<Client>& cl
     billing->setSelection(draft);
     expectPainted(QStringLiteral("The 200-line document"));
     print(ratioLine(QStringLiteral("200-line document: open, from the selection until the editor is painted"),
-        timer.nsecsElapsed(), 100));
+        timer.nsecsElapsed(), goals.screen));
 
     // Editors shown before stay, hidden, until the event loop deletes them.
     DocumentLinesSection* lines = nullptr;
@@ -283,7 +294,7 @@ void longDocumentFigures(ContentView* content, const std::shared_ptr<Client>& cl
     print(ratioLine(QStringLiteral("200-line document: one key, a digit typed in a line's unit price until repainted"),
         keystroke(price, QStringLiteral("The 200-line document"), QStringLiteral("123456789"),
             [price] { price->selectAll(); }),
-        16));
+        goals.keystroke));
 
     // The description of the same line filled to the end of its first line: the next letter wraps it onto a second,
     // and the line, and every line below it, grows.
@@ -301,7 +312,7 @@ void longDocumentFigures(ContentView* content, const std::shared_ptr<Client>& cl
                 description->setPlainText(full);
                 description->moveCursor(QTextCursor::End);
             }),
-        16));
+        goals.keystroke));
     billing->setSelection(nullptr);
     // A library kept between runs does not gather these drafts.
     Library::remove(draft, *content->context());
@@ -385,6 +396,7 @@ int figures(int argc, char** argv)
     const auto [start, load] = withStart ? startAndLoad(self) : std::pair<qint64, qint64>();
 
     QApplication application(argc, argv);
+    const SearchFigures::Goals& goals = SearchFigures::Goals::current();
     qint64 residentBefore = -1;
     // The digest index of the files belongs to the library, not to its screens: it is waited for (its worker may still
     // be making it as the main view begins).
@@ -404,23 +416,23 @@ int figures(int argc, char** argv)
         for (const AppSection section : sections) {
             print(ratioLine(
                 QStringLiteral("section %1, round %2, setSection until painted").arg(sectionTitle(section)).arg(round),
-                SearchFigures::visit(content, section), 100));
+                SearchFigures::visit(content, section), goals.screen));
         }
     }
 
-    print(
-        megabytesLine(QStringLiteral("resident memory after every section was shown"), statusKilobytes("VmRSS:"), 250));
+    print(megabytesLine(
+        QStringLiteral("resident memory after every section was shown"), statusKilobytes("VmRSS:"), goals.memory));
 
     print(ratioLine(QStringLiteral("Clients, first key typed in the search until repainted"),
-        firstSearchKey(content, AppSection::clients, QStringLiteral("clientSearch"), u'd'), 50));
+        firstSearchKey(content, AppSection::clients, QStringLiteral("clientSearch"), u'd'), goals.firstKey));
     print(ratioLine(QStringLiteral("Véhicules, first key typed in the search until repainted"),
-        firstSearchKey(content, AppSection::vehicles, QStringLiteral("vehicleSearch"), u'g'), 50));
+        firstSearchKey(content, AppSection::vehicles, QStringLiteral("vehicleSearch"), u'g'), goals.firstKey));
 
     {
         watch()->watched = content;
         const auto [first, next] = globalSearchKeys(content);
-        print(ratioLine(QStringLiteral("global search, first key (\"d\") until repainted"), first, 50));
-        print(ratioLine(QStringLiteral("global search, next key (\"du\") until repainted"), next, 50));
+        print(ratioLine(QStringLiteral("global search, first key (\"d\") until repainted"), first, goals.firstKey));
+        print(ratioLine(QStringLiteral("global search, next key (\"du\") until repainted"), next, goals.firstKey));
         QList<qint64> firsts;
         QList<qint64> nexts;
         for (int i = 0; i < 5; ++i) {
@@ -429,15 +441,15 @@ int figures(int argc, char** argv)
             nexts << two;
         }
         print(ratioLine(QStringLiteral("global search opened again, one letter until repainted (median of 5)"),
-            median(firsts), 50));
+            median(firsts), goals.firstKey));
         print(ratioLine(QStringLiteral("global search opened again, two letters until repainted (median of 5)"),
-            median(nexts), 50));
+            median(nexts), goals.firstKey));
         const auto [later, everyRecord] = SearchFigures::laterKeys(content, laterWords);
         print(
             ratioLine(QStringLiteral("global search, a later key of \"dubois\" or \"1abc12\" typed letter by letter "
                                      "until repainted (median of 30; its query searched over every record takes %1 ms)")
                           .arg(milliseconds(everyRecord), 0, 'f', 1),
-                later, 8));
+                later, goals.laterKey));
     }
 
     ModelContext* context = content->context();
@@ -452,7 +464,7 @@ int figures(int argc, char** argv)
     auto* jobs = qobject_cast<JobsView*>(content->detail());
     expectPainted(QStringLiteral("The jobs"));
     print(ratioLine(QStringLiteral("job sheet, first open until painted"),
-        untilSheetPainted(jobs, [&] { jobs->setSelection(job); }), 100));
+        untilSheetPainted(jobs, [&] { jobs->setSelection(job); }), goals.screen));
     {
         QList<qint64> opens;
         for (int i = 1; i <= 10; ++i) {
@@ -460,7 +472,7 @@ int figures(int argc, char** argv)
             opens << untilSheetPainted(jobs, [&] { jobs->setSelection(other); });
         }
         print(ratioLine(
-            QStringLiteral("job sheet, another job opened until painted (median of 10)"), median(opens), 100));
+            QStringLiteral("job sheet, another job opened until painted (median of 10)"), median(opens), goals.screen));
     }
     {
         jobs->setSelection(jobs->model()->at<Job>(0));
@@ -473,20 +485,20 @@ int figures(int argc, char** argv)
         print(
             ratioLine(QStringLiteral("job list, one page-down until the sheet is painted (median of 10, slowest %1 ms)")
                           .arg(milliseconds(*std::max_element(steps.begin(), steps.end())), 0, 'f', 1),
-                median(steps), 100));
+                median(steps), goals.screen));
     }
     jobs->setSelection(job);
     auto* jobPage = findOrDie<JobDetailView>(jobs, QString());
     auto* jobNotes = findOrDie<QPlainTextEdit>(jobPage, QStringLiteral("jobNotes"));
     print(ratioLine(QStringLiteral("job sheet, one character typed in the notes until repainted"),
-        keystroke(jobNotes, QStringLiteral("The job sheet")), 16));
+        keystroke(jobNotes, QStringLiteral("The job sheet")), goals.keystroke));
 
     findOrDie<QAction>(jobs, QStringLiteral("sendReport"))->trigger();
     auto* mail = findOrDie<SendMailSheet>(jobs, QString());
     auto* to = findOrDie<QLineEdit>(mail, QStringLiteral("to"));
     to->clear();
     print(ratioLine(QStringLiteral("send-mail sheet, one character typed in \"À\" until repainted"),
-        keystroke(to, QStringLiteral("The send-mail sheet")), 16));
+        keystroke(to, QStringLiteral("The send-mail sheet")), goals.keystroke));
     mail->reject();
 
     std::shared_ptr<BillingDocument> draft;
@@ -501,7 +513,7 @@ int figures(int argc, char** argv)
     billing->setSelection(draft);
     auto* documentNotes = findOrDie<QPlainTextEdit>(billing, QStringLiteral("notes"));
     print(ratioLine(QStringLiteral("document editor, one character typed in the remarks until repainted"),
-        keystroke(documentNotes, QStringLiteral("The document editor")), 16));
+        keystroke(documentNotes, QStringLiteral("The document editor")), goals.keystroke));
 
     longDocumentFigures(content, job->vehicle()->client());
 
@@ -512,16 +524,16 @@ int figures(int argc, char** argv)
     auto* editor = findOrDie<ClientEditor>(content->detail(), QString());
     auto* lastName = findOrDie<QLineEdit>(editor, QStringLiteral("lastName"));
     print(ratioLine(QStringLiteral("client editor, one character typed in \"Nom\" until repainted"),
-        keystroke(lastName, QStringLiteral("The client editor")), 16));
+        keystroke(lastName, QStringLiteral("The client editor")), goals.keystroke));
     editor->reject();
     expectPainted(QStringLiteral("The clients"));
 
     const qint64 residentAfter = statusKilobytes("VmRSS:");
     print(megabytesLine(QStringLiteral("resident memory after every section and sheet was shown (peak %1 MB)")
                             .arg(double(statusKilobytes("VmHWM:")) / 1024.0, 0, 'f', 0),
-        residentAfter, 250));
+        residentAfter, goals.memory));
     print(megabytesLine(QStringLiteral("memory the screens add after every section and sheet was shown"),
-        residentAfter - residentBefore, 64));
+        residentAfter - residentBefore, goals.screensAdd));
     if (!withStart)
         return 0;
     print(QStringLiteral("start of the program until its main window is painted: %1 ms; load of the library alone: %2 "
@@ -533,8 +545,61 @@ int figures(int argc, char** argv)
     return 0;
 }
 
-// Runs the child of that role with TZ set to the zone, or unset, and prints its lines saying which.
-bool figuresInZone(const QString& self, const QString& role, const std::optional<QString>& zone)
+// A line's figure, for the lines that give one in milliseconds or megabytes: what it measures as the line says it,
+// the same with the figures in its brackets left out (a line may give its slowest figure or its peak too), and the
+// figure.
+struct Figure {
+    QString what;
+    QString key;
+    double value;
+};
+
+std::optional<Figure> figureOf(const QString& line)
+{
+    static const QRegularExpression figure(QStringLiteral("^(.*): ([0-9]+(?:\\.[0-9]+)?) (?:ms|MB)"));
+    static const QRegularExpression bracketed(QStringLiteral("(slowest|peak|takes) [0-9]+(?:\\.[0-9]+)?"));
+    const QRegularExpressionMatch match = figure.match(line);
+    if (!match.hasMatch())
+        return std::nullopt;
+    const QString what = match.captured(1);
+    return Figure{what, QString(what).replace(bracketed, QStringLiteral("\\1 #")), match.captured(2).toDouble()};
+}
+
+// The figures of the ten-year library, by what they measure, against which those of the larger library are read.
+using Figures = QHash<QString, double>;
+
+// The children's lines are said with what the run is (its prefix) and which zone it was in. The figures of the
+// ten-year library are kept in oneTime when given; those of a larger library are each followed, when against, by
+// their ratio to the same figure of the ten-year library.
+struct Relay {
+    QString prefix;
+    Figures* oneTime = nullptr;
+    const Figures* against = nullptr;
+    int times = 1;
+
+    void operator()(const QString& line) const
+    {
+        print(prefix + line);
+        const auto figure = figureOf(line);
+        if (!figure)
+            return;
+        if (oneTime)
+            oneTime->insert(figure->key, figure->value);
+        if (!against || !against->contains(figure->key))
+            return;
+        const double reference = against->value(figure->key);
+        const double ratio = figure->value / std::max(reference, 0.1);
+        print(QStringLiteral("%1%2, against the same figure at one time: %3 against %4; ratio %5 %6")
+                  .arg(prefix, figure->what)
+                  .arg(figure->value, 0, 'f', 1)
+                  .arg(reference, 0, 'f', 1)
+                  .arg(ratio, 0, 'f', 2)
+                  .arg(SearchFigures::goal(ratio, times, QString::number(times))));
+    }
+};
+
+// Runs the child of that role with TZ set to the zone, or unset, and relays its lines saying which.
+bool figuresInZone(const QString& self, const QString& role, const std::optional<QString>& zone, const Relay& relay)
 {
     QProcess child;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -546,21 +611,59 @@ bool figuresInZone(const QString& self, const QString& role, const std::optional
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     child.start(self, {role});
     const QString label = zone ? QStringLiteral(" (TZ=%1)").arg(*zone) : QStringLiteral(" (TZ unset)");
-    const auto relay = [&](const QByteArray& bytes) {
+    const auto labelled = [&](const QByteArray& bytes) {
         const QString line = QString::fromUtf8(bytes).trimmed();
         const qsizetype colon = line.indexOf(QStringLiteral(": "));
-        print(colon < 0 ? line + label : line.left(colon) + label + line.mid(colon));
+        relay(colon < 0 ? line + label : line.left(colon) + label + line.mid(colon));
     };
     for (;;) {
         while (child.canReadLine())
-            relay(child.readLine());
+            labelled(child.readLine());
         if (child.state() == QProcess::NotRunning)
             break;
         child.waitForReadyRead(1000);
     }
     if (const QByteArray rest = child.readAll(); !rest.trimmed().isEmpty())
-        relay(rest);
+        labelled(rest);
     return child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0;
+}
+
+// Makes a home in the folder whose local library is the busy workshop that many times over, generated by a child
+// unless the folder holds it already; false when it could not be made.
+bool homeWithLibrary(const QString& self, const QString& folder, int times)
+{
+    home(QDir(folder).filePath(QStringLiteral("home")));
+    const QString library = QDir(folder).filePath(QStringLiteral("home/xdg_data_home/Mervalon/Local"));
+    if (QFileInfo::exists(QDir(library).filePath(ModelContext::storeFileName)))
+        return true;
+    QDir().mkpath(library);
+    QElapsedTimer generation;
+    generation.start();
+    if (QProcess::execute(self, {QStringLiteral("--generate"), library, QString::number(times)}) != 0) {
+        print(QStringLiteral("The library could not be generated."));
+        return false;
+    }
+    print(QStringLiteral("Library%1 generated in %2 s")
+              .arg(times == 1 ? QString() : QStringLiteral(" %1 times over").arg(times))
+              .arg(double(generation.elapsed()) / 1000, 0, 'f', 1));
+    return true;
+}
+
+// Runs each child in both zones; gives how many failed, which are said.
+int runChildren(const QString& self, const QStringList& roles, const Relay& relay)
+{
+    int failed = 0;
+    for (const std::optional<QString>& zone :
+        {std::optional(QStringLiteral("Europe/Brussels")), std::optional<QString>()}) {
+        for (const QString& role : roles) {
+            if (!figuresInZone(self, role, zone, relay)) {
+                print(QStringLiteral("%1The child %2 (TZ %3) failed.")
+                          .arg(relay.prefix, role, zone.value_or(QStringLiteral("unset"))));
+                ++failed;
+            }
+        }
+    }
+    return failed;
 }
 
 } // namespace
@@ -586,31 +689,34 @@ int main(int argc, char** argv)
         SearchFigures::Hog::turn();
 
     const QString self = QFileInfo(QString::fromLocal8Bit(argv[0])).absoluteFilePath();
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    const bool busy = arguments.removeAll(QStringLiteral("--busy")) > 0;
+    if (busy)
+        qputenv("MERVALON_BENCH_BUSY", "1");
     QTemporaryDir temporary;
-    const QString root = QDir(argc > 1 ? QString::fromLocal8Bit(argv[1]) : temporary.path()).absolutePath();
-    home(QDir(root).filePath(QStringLiteral("home")));
-    const QString library = QDir(root).filePath(QStringLiteral("home/xdg_data_home/Mervalon/Local"));
-    if (!QFileInfo::exists(QDir(library).filePath(ModelContext::storeFileName))) {
-        QDir().mkpath(library);
-        QElapsedTimer generation;
-        generation.start();
-        if (QProcess::execute(self, {QStringLiteral("--generate"), library}) != 0) {
-            print(QStringLiteral("The library could not be generated."));
-            return 1;
-        }
-        print(QStringLiteral("Library generated in %1 s").arg(double(generation.elapsed()) / 1000, 0, 'f', 1));
-    }
+    const QString root = QDir(arguments.isEmpty() ? temporary.path() : arguments.first()).absolutePath();
+    const QString prefix = busy ? QStringLiteral("busy processors, ") : QString();
+
     // A child that fails is said, and the others still measure.
-    int failed = 0;
-    for (const std::optional<QString>& zone :
-        {std::optional(QStringLiteral("Europe/Brussels")), std::optional<QString>()}) {
-        for (const char* role : {"--at-paint", "--two-processors", "--busy-two-processors", "--figures"}) {
-            if (!figuresInZone(self, QString::fromLatin1(role), zone)) {
-                print(QStringLiteral("The child %1 (TZ %2) failed.")
-                          .arg(QString::fromLatin1(role), zone.value_or(QStringLiteral("unset"))));
-                ++failed;
-            }
-        }
-    }
+    if (!homeWithLibrary(self, root, 1))
+        return 1;
+    Figures oneTime;
+    int failed = runChildren(self,
+        {QStringLiteral("--at-paint"), QStringLiteral("--two-processors"), QStringLiteral("--busy-two-processors"),
+            QStringLiteral("--figures")},
+        Relay{prefix, &oneTime, nullptr});
+
+    // A larger workshop: the same screens over four times the library, each figure against its own at one time. The
+    // start of the program and the search beside a hog of its own are measured at one time only.
+    constexpr int times = 4;
+    if (!homeWithLibrary(self, QDir(root).filePath(QStringLiteral("four-times")), times))
+        return 1;
+    qputenv("MERVALON_BENCH_TIMES", QByteArray::number(times));
+    qputenv("MERVALON_BENCH_SCREENS_ONLY", "1");
+    failed += runChildren(self,
+        {QStringLiteral("--at-paint"), QStringLiteral("--two-processors"), QStringLiteral("--figures")},
+        Relay{prefix + QStringLiteral("%1×, ").arg(times), nullptr, &oneTime, times});
     return failed == 0 ? 0 : 1;
 }

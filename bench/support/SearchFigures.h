@@ -37,6 +37,38 @@ inline QString goal(double figure, double limit, const QString& limitText)
     return QStringLiteral("(goal <= %1)%2").arg(limitText, figure > limit ? QStringLiteral(" MISSED") : QString());
 }
 
+// The goals of the figures, in milliseconds but for the memory's, in megabytes. They depend on the library (the
+// ten-year library, or that library several times over, with MERVALON_BENCH_TIMES set to how many) and on the
+// processors: quiet, or kept busy by other programs (MERVALON_BENCH_BUSY set), which the program then shares, taking
+// about twice as long for what it does alone.
+struct Goals {
+    double screen; // a section or a sheet, from the action until painted
+    double firstKey; // the opening and first keys of a search, until repainted
+    double laterKey; // a later key of a word typed in the global search
+    double keystroke; // a character typed in a field
+    double longestWait; // of the event loop while the search's texts are folded
+    qint64 hitsComplete; // the global search's, after the paint
+    double memory; // resident, after every section and sheet was shown
+    double screensAdd; // the memory that the screens add
+
+    static int times() { return std::max(1, qEnvironmentVariableIntValue("MERVALON_BENCH_TIMES")); }
+    static bool busy() { return qEnvironmentVariableIsSet("MERVALON_BENCH_BUSY"); }
+
+    static const Goals& current()
+    {
+        static const Goals goals = [] {
+            const double memory = 250.0 * times();
+            const double screensAdd = 64.0 * times();
+            if (times() == 1)
+                return busy() ? Goals{200, 150, 16, 32, 100, 60000, memory, screensAdd}
+                              : Goals{100, 50, 8, 16, 50, 3000, memory, screensAdd};
+            return busy() ? Goals{300, 200, 32, 32, 200, 60000, memory, screensAdd}
+                          : Goals{150, 100, 16, 16, 100, 3000, memory, screensAdd};
+        }();
+        return goals;
+    }
+};
+
 inline QString ratioLine(const QString& what, qint64 nanoseconds, double referenceMs)
 {
     const double ratio = milliseconds(nanoseconds) / referenceMs;
@@ -102,11 +134,14 @@ public:
     }
 };
 
-// Opens the global search as soon as the main window is painted, types one key, and watches the event loop until
-// three seconds after the paint; prints each figure against the goal, its label begun by what, and when the hits were
-// complete, against waitForHits milliseconds after the paint (MISSED when they were not complete by then). False when
-// the hits, once complete, are not the most the search shows.
-inline bool searchAtPaint(ContentView* content, const QString& what, double goalMs, qint64 waitForHits)
+// Opens the global search as soon as the main window is painted, types one key, then the rest of a word letter by
+// letter while the search's texts are still being folded, and watches the event loop until three seconds after the
+// paint; prints each figure against its goal (the opening and the first key against keyGoal, the later keys against
+// laterGoal, the longest wait against waitGoal), its label begun by what, and when the hits were complete, against
+// waitForHits milliseconds after the paint (MISSED when they were not complete by then). False when the hits, once
+// complete, are not the most the search shows.
+inline bool searchAtPaint(
+    ContentView* content, const QString& what, double keyGoal, double laterGoal, double waitGoal, qint64 waitForHits)
 {
     QElapsedTimer sincePaint;
     sincePaint.start();
@@ -129,6 +164,12 @@ inline bool searchAtPaint(ContentView* content, const QString& what, double goal
     const qint64 open = opening.nsecsElapsed();
     const qint64 key = probe.untilPainted(
         sheet, [&] { typeKey(sheet->field(), u'd'); }, QStringLiteral("The global search"));
+    const bool folding = !sheet->complete();
+    QList<qint64> later;
+    for (const QChar letter : QStringLiteral("ubois")) {
+        later << probe.untilPainted(
+            sheet, [&] { typeKey(sheet->field(), letter); }, QStringLiteral("The global search"));
+    }
     qint64 complete = -1;
     probe.runUntil([&] {
         if (complete < 0 && sheet->complete())
@@ -141,14 +182,21 @@ inline bool searchAtPaint(ContentView* content, const QString& what, double goal
             && sheet->complete())
             complete = sincePaint.elapsed();
     }
-    print(
-        ratioLine(what + QStringLiteral("global search opened as the window is painted, until painted"), open, goalMs));
     print(ratioLine(
-        what + QStringLiteral("global search opened at the paint, first key (\"d\") until repainted"), key, goalMs));
+        what + QStringLiteral("global search opened as the window is painted, until painted"), open, keyGoal));
+    print(ratioLine(
+        what + QStringLiteral("global search opened at the paint, first key (\"d\") until repainted"), key, keyGoal));
+    // Whether the texts were still being folded as the first key was searched: the later keys then narrow from a
+    // search that is not complete.
+    print(ratioLine(what
+            + QStringLiteral("global search opened at the paint, a later key of \"dubois\" typed letter by letter "
+                             "until repainted (median of 5, %1)")
+                  .arg(folding ? QStringLiteral("its texts still being folded") : QStringLiteral("its texts folded")),
+        median(later), laterGoal));
     print(ratioLine(what
             + QStringLiteral("longest wait of the event loop in the first 3 s after the paint (search opened and "
                              "typed in at the paint)"),
-        longest, goalMs));
+        longest, waitGoal));
     const QString hitsWhat = what + QStringLiteral("global search opened and typed in at the paint, hits complete");
     if (complete < 0)
         print(
@@ -174,7 +222,9 @@ inline int atPaint(int argc, char** argv)
     QApplication application(argc, argv);
     Program program(application);
     ContentView* content = program.start(false);
-    return searchAtPaint(content, QString(), 50, 3000) ? 0 : 1;
+    const Goals& goals = Goals::current();
+    return searchAtPaint(content, QString(), goals.firstKey, goals.laterKey, goals.longestWait, goals.hitsComplete) ? 0
+                                                                                                                    : 1;
 }
 
 // The median time of the keys after the first of each word, typed letter by letter in a global search opened anew,
@@ -194,7 +244,10 @@ inline std::pair<qint64, qint64> laterKeys(ContentView* content, const QStringLi
             watch()->painted = false;
             expectPainted(QStringLiteral("The global search"));
             typeKey(sheet->field(), word.front());
-            if (!probe.runUntil([sheet] { return sheet->complete(); })) {
+            // A larger library's texts may take longer to fold than a run of the probe lasts.
+            for (int wait = 0; !sheet->complete() && wait < 12; ++wait)
+                probe.runUntil([sheet] { return sheet->complete(); });
+            if (!sheet->complete()) {
                 print(QStringLiteral("The global search's hits were not complete."));
                 std::exit(1);
             }
@@ -268,7 +321,7 @@ inline int firstVisitsOnTwo(int argc, char** argv)
              AppSection::agenda, AppSection::accounting, AppSection::dashboard}) {
         print(ratioLine(
             QStringLiteral("two processors, section %1, first visit until painted").arg(sectionTitle(section)),
-            visit(content, section), 100));
+            visit(content, section), Goals::current().screen));
     }
     return 0;
 }
@@ -342,7 +395,7 @@ inline int searchWithHogOnTwo(int argc, char** argv)
     Program program(application);
     ContentView* content = program.start(false);
     const QString what = QStringLiteral("two processors with a CPU hog, ");
-    if (!searchAtPaint(content, what, 100, 60000))
+    if (!searchAtPaint(content, what, 100, 16, 100, 60000))
         return 1;
     QMainWindow* window = program.assembly->app().window();
     window->resize(1400, 900 + (window->height() - content->height()));

@@ -15,6 +15,8 @@
 #include <QCoreApplication>
 #include <QCryptographicHash>
 
+#include <algorithm>
+
 namespace TenYearLibrary {
 
 using BenchSupport::openOrDie;
@@ -163,10 +165,11 @@ void generate(const QString& folder, const Scale& scale)
 
 bool generateIfAsked(int argc, char** argv)
 {
-    if (argc != 3 || qstrcmp(argv[1], "--generate") != 0)
+    if ((argc != 3 && argc != 4) || qstrcmp(argv[1], "--generate") != 0)
         return false;
     QCoreApplication generator(argc, argv);
-    generate(QString::fromLocal8Bit(argv[2]), busyWorkshop);
+    const int times = argc == 4 ? std::max(1, QByteArray(argv[3]).toInt()) : 1;
+    generate(QString::fromLocal8Bit(argv[2]), timesOver(busyWorkshop, times));
     return true;
 }
 
