@@ -55,7 +55,10 @@ bool isOverdueInvoice(const BillingDocument& document, qint64 today)
 BillingList::BillingList(ModelContext& context, const Clock& clock, QObject* parent)
     : QObject(parent), m_context(context), m_clock(clock), m_model(new RecordListModel(context, sharedSetup(), this))
 {
-    m_context.forEach<BillingDocument>([this](const BillingDocument& document) { follow(document); });
+    m_context.forEach<BillingDocument>([this](const BillingDocument& document) {
+        if (isUnpaidInvoice(document))
+            add(&document, Unpaid{document.dueCents(), document.figures().due});
+    });
     connect(&m_context, &ModelContext::recordInserted, this, [this](Record* record) { follow(*record); });
     connect(&m_context, &ModelContext::recordChanged, this, [this](Record* record) { follow(*record); });
     connect(&m_context, &ModelContext::recordRemoved, this, [this](Record* record) { forget(record); });
