@@ -4,10 +4,10 @@
 #include "model/Client.h"
 #include "model/ModelContext.h"
 #include "platform/Clock.h"
-#include "platform/Rounding.h"
 #include "queries/RecordListModel.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace {
 
@@ -55,6 +55,13 @@ bool isOverdueInvoice(const BillingDocument& document, qint64 today)
 BillingList::BillingList(ModelContext& context, const Clock& clock, QObject* parent)
     : QObject(parent), m_context(context), m_clock(clock), m_model(new RecordListModel(context, sharedSetup(), this))
 {
+    m_context.forEach<BillingDocument>([this](const BillingDocument& document) {
+        if (isUnpaidInvoice(document))
+            add(&document, Unpaid{document.dueCents(), document.figures().due});
+    });
+    connect(&m_context, &ModelContext::recordInserted, this, [this](Record* record) { follow(*record); });
+    connect(&m_context, &ModelContext::recordChanged, this, [this](Record* record) { follow(*record); });
+    connect(&m_context, &ModelContext::recordRemoved, this, [this](Record* record) { forget(record); });
 }
 
 BillingList::~BillingList() = default;
@@ -92,22 +99,46 @@ int BillingList::overdueCount() const
 {
     // The rule of BillingDocument::isOverdue: an issued invoice due before the start of today.
     refreshToday();
-    int count = 0;
-    m_context.forEach<BillingDocument>([this, &count](const BillingDocument& document) {
-        if (isOverdueInvoice(document, m_today))
-            ++count;
-    });
-    return count;
+    if (m_overdueDay != m_today) {
+        m_overdueDay = m_today;
+        m_overdue = int(
+            std::count_if(m_unpaid.cbegin(), m_unpaid.cend(), [this](const Unpaid& unpaid) { return counts(unpaid); }));
+    }
+    return m_overdue;
 }
 
 qint64 BillingList::unpaidTotal() const
 {
-    qint64 total = 0;
-    m_context.forEach<BillingDocument>([&total](const BillingDocument& document) {
-        if (isUnpaidInvoice(document))
-            total = Rounding::saturatingAdd(total, document.dueCents());
-    });
-    return total;
+    return m_unpaidSum > std::numeric_limits<qint64>::max() ? std::numeric_limits<qint64>::max() : qint64(m_unpaidSum);
+}
+
+void BillingList::follow(const Record& record)
+{
+    if (record.type() != RecordType::billingDocument)
+        return;
+    forget(&record);
+    const auto& document = static_cast<const BillingDocument&>(record);
+    if (isUnpaidInvoice(document))
+        add(&record, Unpaid{document.dueCents(), document.figures().due});
+}
+
+void BillingList::add(const Record* record, const Unpaid& unpaid)
+{
+    m_unpaid.insert(record, unpaid);
+    m_unpaidSum += unpaid.dueCents;
+    if (counts(unpaid))
+        ++m_overdue;
+}
+
+void BillingList::forget(const Record* record)
+{
+    const auto found = m_unpaid.constFind(record);
+    if (found == m_unpaid.cend())
+        return;
+    m_unpaidSum -= found->dueCents;
+    if (counts(*found))
+        --m_overdue;
+    m_unpaid.erase(found);
 }
 
 QDateTime BillingList::sortKey(const BillingDocument& document)

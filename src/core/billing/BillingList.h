@@ -3,14 +3,17 @@
 #include "billing/BillingFilter.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QString>
 
 #include <memory>
+#include <optional>
 
 class Clock;
 class ModelContext;
+class Record;
 class RecordListModel;
 
 // The rows of the billing list and its summary: every quote, invoice and credit note that passes the filter and
@@ -46,8 +49,20 @@ public:
     static QList<std::shared_ptr<BillingDocument>> ordered(QList<std::shared_ptr<BillingDocument>> documents);
 
 private:
+    // What an issued invoice adds to the summary.
+    struct Unpaid {
+        qint64 dueCents = 0;
+        std::optional<qint64> due;
+    };
+
     // The overdue filter and count read today's start from here, taken again at each count and filter change.
     void refreshToday() const;
+    // The summary is kept per document as documents come, change and go, so that an edit costs the same whatever
+    // their number.
+    void follow(const Record& record);
+    void forget(const Record* record);
+    void add(const Record* record, const Unpaid& unpaid);
+    bool counts(const Unpaid& unpaid) const { return m_overdueDay && unpaid.due && *unpaid.due < *m_overdueDay; }
 
     ModelContext& m_context;
     const Clock& m_clock;
@@ -55,4 +70,10 @@ private:
     BillingFilter m_filter;
     QString m_search;
     mutable qint64 m_today = 0;
+    QHash<const Record*, Unpaid> m_unpaid;
+    // Wider than the range of the cents, so that a sum held at its end comes back as amounts leave it.
+    __int128 m_unpaidSum = 0;
+    // The overdue invoices before the start of that day; counted again when the day changes.
+    mutable int m_overdue = 0;
+    mutable std::optional<qint64> m_overdueDay;
 };

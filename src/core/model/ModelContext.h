@@ -148,8 +148,11 @@ public:
         return live;
     }
 
+    // Without a filter, the count is kept as records come and go: the screens count after every change.
     template <class T> qsizetype fetchCount(const FetchDescriptor<T>& descriptor = {}) const
     {
+        if (!descriptor.filters())
+            return liveCount(T::staticType);
         qsizetype count = 0;
         for (const auto& record : m_records[index(T::staticType)]) {
             if (!record->m_deleted && descriptor.accepts(static_cast<const T&>(*record)))
@@ -197,6 +200,10 @@ private:
     ModelContext(const QString& folder, std::shared_ptr<LibraryLock> lock, std::unique_ptr<StoreFile> file);
 
     static constexpr int index(RecordType type) { return static_cast<int>(type); }
+    qsizetype liveCount(RecordType type) const
+    {
+        return qsizetype(m_records[index(type)].size() - m_deletedInPlace[index(type)]);
+    }
     void adopt(const std::shared_ptr<Record>& record);
     void recordDidChange(Record& record, bool needsWrite);
     void digestChanging(TuneFile& file, const DigestText& to);

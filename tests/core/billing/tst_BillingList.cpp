@@ -232,19 +232,27 @@ private slots:
         QCOMPARE(again.unpaidTotal(), unpaid);
     }
 
-    // Two amounts that together pass the largest count of cents give that count, not a negative total.
+    // Two amounts that together pass the largest count of cents give that count, not a negative total; as one of them
+    // comes down or goes, the total is read again from the amounts.
     void sumsSaturate()
     {
         BillingFixture f;
+        const qint64 large = std::numeric_limits<qint64>::max() / 3 * 2;
+        QList<std::shared_ptr<BillingDocument>> documents;
         for (int i = 0; i < 2; ++i) {
             auto document = std::make_shared<BillingDocument>(DocumentKind::invoice);
             document->setStatus(DocumentStatus::issued);
             document->setLines({BillingFixture::line(100)});
-            document->setPaidCents(-(std::numeric_limits<qint64>::max() / 3 * 2));
+            document->setPaidCents(-large);
             f.context->insert(document);
+            documents << document;
         }
         BillingList list(*f.context, f.clock);
         QCOMPARE(list.unpaidTotal(), std::numeric_limits<qint64>::max());
+        documents.first()->setPaidCents(0);
+        QCOMPARE(list.unpaidTotal(), large + 121 + 121);
+        f.context->remove(documents.first());
+        QCOMPARE(list.unpaidTotal(), large + 121);
     }
 
     void search_data()

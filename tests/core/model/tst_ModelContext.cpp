@@ -137,6 +137,39 @@ private slots:
         QCOMPARE(context->fetchCount<Job>(), 1);
     }
 
+    // The count of a type follows insertions and deletions, those that clear the deleted records out of the store's
+    // order too, and ignores a record deleted twice or one the context never held.
+    void theCountFollowsInsertionsAndDeletions()
+    {
+        QTemporaryDir dir;
+        auto context = TestStore::open(dir.path());
+        QList<std::shared_ptr<Client>> clients;
+        for (int i = 0; i < 10; ++i) {
+            clients << std::make_shared<Client>();
+            context->insert(clients.last());
+        }
+        QVERIFY(context->save());
+        const auto expectCount = [&context](qsizetype expected) {
+            QCOMPARE(context->fetchCount<Client>(), expected);
+            QCOMPARE(context->fetch<Client>().size(), expected);
+        };
+        expectCount(10);
+        for (int i = 0; i < 7; ++i)
+            context->remove(clients.at(i));
+        expectCount(3);
+        context->remove(clients.first());
+        context->remove(std::make_shared<Client>());
+        expectCount(3);
+        for (int i = 0; i < 2; ++i)
+            context->insert(std::make_shared<Client>());
+        context->remove(clients.last());
+        expectCount(4);
+        QCOMPARE(context->fetchCount<Vehicle>(), 0);
+        QVERIFY(context->save());
+        context.reset();
+        QCOMPARE(TestStore::open(dir.path())->fetchCount<Client>(), 4);
+    }
+
     void linkPairsStayConsistent()
     {
         auto first = std::make_shared<Client>();
