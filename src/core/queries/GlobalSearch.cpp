@@ -404,14 +404,12 @@ void searchEvery(
 // record was searched, the texts still being folded were reached or the go has taken its time. It goes alone: the
 // workers that fold the texts keep the processors busy meanwhile, and a search worker that the system left waiting
 // would hold this thread up, and the events with it. Once every record was searched, found's candidates are
-// complete, in the store's order.
+// complete, in the store's order. The go's time counts from clock's start.
 QList<Hit> goOn(ModelContext& context, Narrowing& found, const std::shared_ptr<Unfinished>& search, ContextTexts& texts,
-    HitRows* rows)
+    HitRows* rows, const QElapsedTimer& clock)
 {
     found.leases = texts.leases();
     const bool allFolded = texts.complete();
-    QElapsedTimer clock;
-    clock.start();
     found.moreReady = false;
     size_t walked = 0;
     for (Kind kind = 0; kind < GlobalSearchKinds::count; ++kind) {
@@ -500,6 +498,9 @@ std::optional<quint32> sift(
 QList<Hit> goOnNarrowed(
     Query query, ModelContext& context, Narrowing& within, Narrowing& found, ContextTexts& texts, HitRows* rows)
 {
+    // The candidates are sifted within the go's time.
+    QElapsedTimer clock;
+    clock.start();
     const std::shared_ptr<Unfinished> previous = std::move(within.unfinished);
     const auto search = std::make_shared<Unfinished>();
     search->query = std::move(query);
@@ -513,7 +514,7 @@ QList<Hit> goOnNarrowed(
             walk.rest = *waiting;
     }
     found.unfinished = search;
-    return goOn(context, found, search, texts, rows);
+    return goOn(context, found, search, texts, rows, clock);
 }
 
 } // namespace
@@ -628,7 +629,9 @@ QList<Hit> findIn(
     const auto unfinished = std::make_shared<Unfinished>();
     unfinished->query = *query;
     found->unfinished = unfinished;
-    return goOn(context, *found, unfinished, texts, rows);
+    QElapsedTimer clock;
+    clock.start();
+    return goOn(context, *found, unfinished, texts, rows, clock);
 }
 
 QList<Hit> resume(ModelContext& context, Narrowing& found, HitRows* rows)
@@ -638,7 +641,9 @@ QList<Hit> resume(ModelContext& context, Narrowing& found, HitRows* rows)
     if (!search)
         return {};
     ContextTexts texts(context, false);
-    return goOn(context, found, search, texts, rows);
+    QElapsedTimer clock;
+    clock.start();
+    return goOn(context, found, search, texts, rows, clock);
 }
 
 std::vector<RecordListModel::Setup> keySetups()
