@@ -194,7 +194,7 @@ void offer(Best& best, Kind kind, Kept& kept, const Query& query)
         return;
     if (!kept.title)
         kept.title = std::make_unique<QString>(GlobalSearchKinds::all[kind].title(*kept.record));
-    best.offer(rank, kind, kept.position, *kept.record, *kept.title);
+    best.offer(rank, kind, kept.place, *kept.record, *kept.title);
 }
 
 // What a search made of a record.
@@ -234,16 +234,12 @@ QList<Hit> hitsOf(const Best& best, HitRows* rows)
 } // namespace
 
 // A search over every record of a context that could not read them all yet: its best hits so far, and per kind, the
-// place in the store's order from which its records are still to be searched and the candidates found among them since.
-// The texts come in in the store's order, so a kind's walk stops at the first record whose text is still being folded
-// and goes on from there.
+// place in the store's order (deleted records counted) from which its records are still to be searched and the
+// candidates found among them since. The texts come in in the store's order, so a kind's walk stops at the first record
+// whose text is still being folded and goes on from there.
 struct Unfinished {
-    struct Rest {
-        size_t place; // in the store's order, deleted records counted
-        quint32 position; // among the live records of the kind
-    };
     struct Walk {
-        std::optional<Rest> rest = Rest{0, 0};
+        std::optional<size_t> rest = size_t(0);
         std::vector<Kept> later;
     };
     Query query;
@@ -284,11 +280,15 @@ public:
         KindTexts& texts = m_kinds[kind];
         RecordKeyCache& cache = *texts.cache;
         const KeyLease& lease = m_leases[kind];
+        // A record whose text is still to come is asked for again by the walk that goes on from it.
+        const size_t cursor = texts.cursor;
         const SearchTextBlock::Found block = cache.block().text(record, texts.cursor, lease);
         if (block.status == SearchTextBlock::Found::ready)
             return SearchKeys{block.text, {}};
-        if (block.status == SearchTextBlock::Found::pending)
+        if (block.status == SearchTextBlock::Found::pending) {
+            texts.cursor = cursor;
             return std::nullopt;
+        }
         if (const auto keys = cache.recordSlots().searchKeys(record, lease))
             return SearchKeys{keys->search, keys->compact};
         // Its keys may be among those the workers are still making.
@@ -314,10 +314,13 @@ private:
     GlobalSearchKinds::PerKind<KeyLease> m_leases;
 };
 
-// Calls the action with each live record of the kind, in the store's order.
+// Calls the action with each live record of the kind and its place, in the store's order.
 template <class Action> void forEachOf(const ModelContext& context, Kind kind, Action&& action)
 {
-    context.forEach(GlobalSearchKinds::all[kind].type, action);
+    context.forEachFrom(GlobalSearchKinds::all[kind].type, 0, [&action](const Record& record, size_t place) {
+        action(record, quint32(place));
+        return true;
+    });
 }
 
 // At least the count of the kind's live records, told without looking at each.
@@ -331,10 +334,10 @@ std::vector<Kept> untestedOf(const ModelContext& context, Kind kind)
 {
     std::vector<Kept> list;
     list.reserve(countOf(context, kind));
-    forEachOf(context, kind, [&list, position = quint32(0)](const Record& record) mutable {
+    forEachOf(context, kind, [&list](const Record& record, quint32 place) {
         Kept& kept = list.emplace_back();
         kept.record = &record;
-        kept.position = position++;
+        kept.place = place;
     });
     return list;
 }
@@ -360,12 +363,12 @@ void searchEvery(
             continue;
         }
         list.reserve(countOf(context, kind));
-        forEachOf(context, kind, [&, position = quint32(0)](const Record& record) mutable {
+        forEachOf(context, kind, [&](const Record& record, quint32 place) {
             const std::optional<SearchKeys> keys = texts(kind, record);
             Q_ASSERT(keys);
             Kept& kept = list.emplace_back();
             kept.record = &record;
-            kept.position = position++;
+            kept.place = place;
             kept.setTexts(keys->search, keys->compact);
         });
         const std::vector<std::pair<size_t, size_t>> pieces = SearchWorkers::pieces(list.size(), pieceSize);
@@ -401,23 +404,21 @@ void searchEvery(
 // record was searched, the texts still being folded were reached or the go has taken its time. It goes alone: the
 // workers that fold the texts keep the processors busy meanwhile, and a search worker that the system left waiting
 // would hold this thread up, and the events with it. Once every record was searched, found's candidates are
-// complete, in the store's order.
+// complete, in the store's order. The go's time counts from clock's start.
 QList<Hit> goOn(ModelContext& context, Narrowing& found, const std::shared_ptr<Unfinished>& search, ContextTexts& texts,
-    HitRows* rows)
+    HitRows* rows, const QElapsedTimer& clock)
 {
     found.leases = texts.leases();
     const bool allFolded = texts.complete();
-    QElapsedTimer clock;
-    clock.start();
     found.moreReady = false;
     size_t walked = 0;
     for (Kind kind = 0; kind < GlobalSearchKinds::count; ++kind) {
-        std::optional<Unfinished::Rest>& rest = search->walks[kind].rest;
+        std::optional<size_t>& rest = search->walks[kind].rest;
         if (!rest || found.moreReady)
             continue;
         std::vector<Kept>& later = search->walks[kind].later;
         // A kind none of whose records could enter is left untested at once, as see() would leave each of them.
-        if (rest->place == 0 && later.empty() && found.candidates[kind].empty()
+        if (*rest == 0 && later.empty() && found.candidates[kind].empty()
             && !search->best.wants(GlobalSearchKinds::all[kind].topRank())) {
             found.untested[kind] = true;
             rest.reset();
@@ -428,21 +429,19 @@ QList<Hit> goOn(ModelContext& context, Narrowing& found, const std::shared_ptr<U
         if (later.capacity() == 0)
             later.reserve(countOf(context, kind));
         // Set again where the walk stops, if it does.
-        const Unfinished::Rest from = *rest;
+        const size_t from = *rest;
         rest.reset();
-        quint32 position = from.position;
-        context.forEachFrom(GlobalSearchKinds::all[kind].type, from.place, [&](const Record& record, size_t place) {
+        context.forEachFrom(GlobalSearchKinds::all[kind].type, from, [&](const Record& record, size_t place) {
             if (++walked % Tuning::recordsPerGoLook == 0 && clock.nsecsElapsed() > Tuning::goNanoseconds)
                 found.moreReady = true;
             Kept kept;
             kept.record = &record;
-            kept.position = position;
+            kept.place = quint32(place);
             const Seen seen = found.moreReady ? Seen::waiting : see(search->best, search->query, kind, kept, texts);
             if (seen == Seen::waiting) {
-                rest = Unfinished::Rest{place, position};
+                rest = place;
                 return false;
             }
-            ++position;
             if (seen == Seen::candidate)
                 later.push_back(std::move(kept));
             return true;
@@ -465,21 +464,57 @@ QList<Hit> goOn(ModelContext& context, Narrowing& found, const std::shared_ptr<U
         candidates.insert(
             candidates.end(), std::make_move_iterator(later.begin()), std::make_move_iterator(later.end()));
         std::inplace_merge(candidates.begin(), candidates.begin() + before, candidates.end(),
-            [](const Kept& a, const Kept& b) { return a.position < b.position; });
+            [](const Kept& a, const Kept& b) { return a.place < b.place; });
     }
     return hitsOf(search->best, rows);
 }
 
-// Tests the records of the list with see() and leaves in it, in their order, those for which stays(seen) holds.
-template <class KeysOf, class Stays>
-void sift(std::vector<Kept>& list, Best& best, const Query& query, Kind kind, KeysOf& keysOf, Stays stays)
+// Tests the records of the list with see() and leaves in it, in their order, the candidates. Tells the place of the
+// first record whose text is still being folded, if any; when untilWaiting, the list ends before it.
+template <class KeysOf>
+std::optional<quint32> sift(
+    std::vector<Kept>& list, Best& best, const Query& query, Kind kind, KeysOf& keysOf, bool untilWaiting)
 {
+    std::optional<quint32> waiting;
     size_t staying = 0;
     for (size_t i = 0; i < list.size(); ++i) {
-        if (stays(see(best, query, kind, list[i], keysOf)) && staying++ != i)
+        const Seen seen = see(best, query, kind, list[i], keysOf);
+        if (seen == Seen::waiting && !waiting) {
+            waiting = list[i].place;
+            if (untilWaiting)
+                break;
+        }
+        if (seen == Seen::candidate && staying++ != i)
             list[staying - 1] = std::move(list[i]);
     }
     list.erase(list.begin() + qsizetype(staying), list.end());
+    return waiting;
+}
+
+// A search narrowed from one that could not read every text yet (within's), which it goes on with: the records that one
+// walked are looked at only among its candidates, and each kind's walk goes on from where it stopped. A candidate it
+// left unread may have its text still being folded: the kind's walk then goes on from that one, the candidates before
+// it kept. The kinds it left untested are walked from their start, when the new best wants them.
+QList<Hit> goOnNarrowed(
+    Query query, ModelContext& context, Narrowing& within, Narrowing& found, ContextTexts& texts, HitRows* rows)
+{
+    // The candidates are sifted within the go's time.
+    QElapsedTimer clock;
+    clock.start();
+    const std::shared_ptr<Unfinished> previous = std::move(within.unfinished);
+    const auto search = std::make_shared<Unfinished>();
+    search->query = std::move(query);
+    for (Kind kind = 0; kind < GlobalSearchKinds::count; ++kind) {
+        Q_ASSERT(within.candidates[kind].empty());
+        if (within.untested[kind])
+            continue;
+        Unfinished::Walk& walk = search->walks[kind];
+        walk = std::move(previous->walks[kind]);
+        if (const std::optional<quint32> waiting = sift(walk.later, search->best, search->query, kind, texts, true))
+            walk.rest = *waiting;
+    }
+    found.unfinished = search;
+    return goOn(context, found, search, texts, rows, clock);
 }
 
 } // namespace
@@ -527,7 +562,7 @@ QList<Hit> find(const QString& text, const Records& records)
         for (qsizetype i = 0; i < list.size(); ++i) {
             Kept kept;
             kept.record = list.at(i).get();
-            kept.position = quint32(i);
+            kept.place = quint32(i);
             (void)see(best, *query, kind, kept, keysOf);
         }
     };
@@ -562,6 +597,10 @@ QList<Hit> findIn(
         found->first = query->first;
     if (within) {
         query->ranksHold = !within->first.isEmpty() && query->first.startsWith(within->first);
+        if (within->unfinished) {
+            Q_ASSERT(found);
+            return goOnNarrowed(std::move(*query), context, *within, *found, texts, rows);
+        }
         Best best;
         for (size_t kind = 0; kind < within->candidates.size(); ++kind) {
             // Records left untested, whose ranks are not known, stay so as long as none of their kind could enter.
@@ -571,11 +610,8 @@ QList<Hit> findIn(
                 within->candidates[kind] = untestedOf(context, kind);
                 within->untested[kind] = false;
             }
-            sift(within->candidates[kind], best, *query, kind, texts, [found](Seen seen) {
-                if (seen == Seen::waiting && found)
-                    found->complete = false;
-                return seen == Seen::candidate;
-            });
+            if (sift(within->candidates[kind], best, *query, kind, texts, false) && found)
+                found->complete = false;
         }
         if (found) {
             found->candidates = std::move(within->candidates);
@@ -593,7 +629,9 @@ QList<Hit> findIn(
     const auto unfinished = std::make_shared<Unfinished>();
     unfinished->query = *query;
     found->unfinished = unfinished;
-    return goOn(context, *found, unfinished, texts, rows);
+    QElapsedTimer clock;
+    clock.start();
+    return goOn(context, *found, unfinished, texts, rows, clock);
 }
 
 QList<Hit> resume(ModelContext& context, Narrowing& found, HitRows* rows)
@@ -603,7 +641,9 @@ QList<Hit> resume(ModelContext& context, Narrowing& found, HitRows* rows)
     if (!search)
         return {};
     ContextTexts texts(context, false);
-    return goOn(context, found, search, texts, rows);
+    QElapsedTimer clock;
+    clock.start();
+    return goOn(context, found, search, texts, rows, clock);
 }
 
 std::vector<RecordListModel::Setup> keySetups()

@@ -84,8 +84,9 @@ struct Narrowing {
         quint32 searchSize = 0;
         quint32 compactSize = 0;
         std::unique_ptr<QString> title;
-        // Its place among the records of its kind in the store's order.
-        quint32 position = 0;
+        // Its place among the records of its kind in the store's order, deleted ones counted: a walk over them may go
+        // on from there.
+        quint32 place = 0;
         // Its rank when it was last ranked, the least it may have while the first word grows; -1 when not known.
         qint8 rank = -1;
         bool read = false;
@@ -127,7 +128,8 @@ bool narrows(const QStringList& next, const QStringList& previous);
 // The same as find() over the context, over within's candidates only when given (which are moved out of it), without
 // waiting: the records whose folded text is still being made ahead are left out (found->complete is then false).
 // found, when given, gets what a query that extends this one needs; without it, the search waits for every folded
-// text.
+// text. A within that is not complete (its search kept for resume()) must come with found: the records its search
+// walked are looked at only among its candidates, and the walk goes on from where it stopped, as resume() goes on.
 // rows, when given, keeps the hits' rows made for records (rank aside) for the next searches, which may be handed
 // them as long as no record changed.
 // A search over every record is cut into pieces as find() cuts it; found's candidates are the same whatever the pieces.

@@ -34,13 +34,12 @@ bool GlobalSearchBest::wants(int rank, GlobalSearchKinds::Kind kind, const Globa
 {
     if (m_heap.size() < size_t(GlobalSearch::maxHits) || rank != m_heap.front().rank || !kept.title)
         return wants(rank);
-    return less().before(rank, orderOf(kind, kept.position), *kept.title, m_heap.front());
+    return less().before(rank, orderOf(kind, kept.place), *kept.title, m_heap.front());
 }
 
-void GlobalSearchBest::offer(
-    int rank, GlobalSearchKinds::Kind kind, quint32 position, const Record& record, QString title)
+void GlobalSearchBest::offer(int rank, GlobalSearchKinds::Kind kind, quint32 place, const Record& record, QString title)
 {
-    (void)offer(Candidate{rank, orderOf(kind, position), std::move(title), kind, &record});
+    (void)offer(Candidate{rank, orderOf(kind, place), std::move(title), kind, &record});
 }
 
 bool GlobalSearchBest::offer(Candidate candidate)

@@ -34,7 +34,7 @@ public:
     // asks mostly about records whose titles a shorter one made, which are then told apart without being matched.
     bool wants(int rank, GlobalSearchKinds::Kind kind, const GlobalSearch::Narrowing::Kept& kept) const;
 
-    void offer(int rank, GlobalSearchKinds::Kind kind, quint32 position, const Record& record, QString title);
+    void offer(int rank, GlobalSearchKinds::Kind kind, quint32 place, const Record& record, QString title);
     // Whether the candidate entered.
     bool offer(Candidate candidate);
 
@@ -42,9 +42,9 @@ public:
     std::vector<Candidate> sorted() const;
 
 private:
-    static qsizetype orderOf(GlobalSearchKinds::Kind kind, quint32 position)
+    static qsizetype orderOf(GlobalSearchKinds::Kind kind, quint32 place)
     {
-        return (qsizetype(kind) << 32) | qsizetype(position);
+        return (qsizetype(kind) << 32) | qsizetype(place);
     }
 
     struct Less {

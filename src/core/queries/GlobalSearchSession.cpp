@@ -15,13 +15,12 @@ GlobalSearchSession::GlobalSearchSession(ModelContext& context, QObject* parent)
 void GlobalSearchSession::setQuery(const QString& query)
 {
     m_query = query;
-    m_memory->unfinished.reset();
-    run();
+    search(GlobalSearch::tokens(query));
+    answered();
 }
 
 void GlobalSearchSession::run()
 {
-    m_again->stop();
     const QStringList tokens = GlobalSearch::tokens(m_query);
     std::optional<GlobalSearch::Narrowing>& unfinished = m_memory->unfinished;
     if (unfinished) {
@@ -36,6 +35,13 @@ void GlobalSearchSession::run()
     } else {
         search(tokens);
     }
+    answered();
+}
+
+void GlobalSearchSession::answered()
+{
+    m_again->stop();
+    const std::optional<GlobalSearch::Narrowing>& unfinished = m_memory->unfinished;
     if (!m_complete)
         m_again->start(unfinished && unfinished->moreReady ? 0 : LibrarySearch::Tuning::againPause);
     emit hitsChanged();
@@ -44,17 +50,26 @@ void GlobalSearchSession::run()
 void GlobalSearchSession::search(const QStringList& tokens)
 {
     std::optional<GlobalSearch::Narrowing>& narrowing = m_memory->narrowing;
-    const bool narrowed = narrowing && GlobalSearch::narrows(tokens, m_memory->narrowingTokens);
+    std::optional<GlobalSearch::Narrowing>& unfinished = m_memory->unfinished;
+    // The search still going on is the last query's: a query that extends it goes on with it.
+    GlobalSearch::Narrowing* within = nullptr;
+    if (unfinished && GlobalSearch::narrows(tokens, m_memory->unfinishedTokens))
+        within = &*unfinished;
+    else if (narrowing && GlobalSearch::narrows(tokens, m_memory->narrowingTokens))
+        within = &*narrowing;
+    const bool narrowedLast = within && within == (narrowing ? &*narrowing : nullptr);
     GlobalSearch::Narrowing found;
-    m_hits = GlobalSearch::findIn(m_query, m_context, narrowed ? &*narrowing : nullptr, &found, &m_memory->rows);
+    m_hits = GlobalSearch::findIn(m_query, m_context, within, &found, &m_memory->rows);
     m_complete = found.complete;
+    unfinished.reset();
     // A narrowed search moved the last candidates into found: they are kept from there, or not at all.
     if (found.complete && !tokens.isEmpty()) {
         narrowing = std::move(found);
         m_memory->narrowingTokens = tokens;
     } else if (found.unfinished) {
-        m_memory->unfinished = std::move(found);
-    } else if (narrowed) {
+        unfinished = std::move(found);
+        m_memory->unfinishedTokens = tokens;
+    } else if (narrowedLast) {
         narrowing.reset();
     }
 }

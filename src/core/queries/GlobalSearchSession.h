@@ -12,9 +12,10 @@ class QTimer;
 
 // The global search as a panel runs it while the user types. A query is answered at once from the folded texts that
 // are ready, and answered again as the texts still being folded come in, searching only those, until every record was
-// searched; nothing waits for the workers. A query that extends the last complete one (a letter typed at the end of a
-// word, another word) looks only among that one's candidates; a change of any record makes the next search look at
-// every record, as the library's search then lets go of what the session kept.
+// searched; nothing waits for the workers. A query that extends the last one (a letter typed at the end of a word,
+// another word) looks only among that one's candidates, and, while that one's search is still going on, goes on from
+// where it stopped; a change of any record makes the next search look at every record, as the library's search then
+// lets go of what the session kept.
 class GlobalSearchSession final : public QObject {
     Q_OBJECT
 
@@ -35,6 +36,7 @@ signals:
 private:
     void run();
     void search(const QStringList& tokens);
+    void answered();
 
     ModelContext& m_context;
     QString m_query;

@@ -67,8 +67,10 @@ public:
         // The candidates of the last complete search, and the tokens of its query.
         std::optional<GlobalSearch::Narrowing> narrowing;
         QStringList narrowingTokens;
-        // The search of the query while texts are still being folded, gone on with as they come in.
+        // The search of the query while texts are still being folded, gone on with as they come in, and the tokens of
+        // that query.
         std::optional<GlobalSearch::Narrowing> unfinished;
+        QStringList unfinishedTokens;
         // The rows of the records found since the last change of any record.
         GlobalSearch::HitRows rows;
     };

@@ -232,7 +232,7 @@ private:
             for (const GlobalSearch::Narrowing::Kept& kept : narrowing.candidates[kind]) {
                 all.append(QStringLiteral("%1 %2 %3 %4")
                                .arg(quintptr(kept.record), 0, 16)
-                               .arg(kept.position)
+                               .arg(kept.place)
                                .arg(kept.rank)
                                .arg(kept.read));
             }

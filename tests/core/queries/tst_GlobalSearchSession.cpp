@@ -1,5 +1,6 @@
 #include "SearchLibrary.h"
 #include "TempLibrary.h"
+#include "model/BillingDocument.h"
 #include "model/Client.h"
 #include "model/Expense.h"
 #include "model/Job.h"
@@ -7,6 +8,7 @@
 #include "model/Vehicle.h"
 #include "queries/GlobalSearch.h"
 #include "queries/GlobalSearchSession.h"
+#include "queries/LibrarySearch.h"
 #include "queries/RecordKeyCache.h"
 #include "queries/RecordListModel.h"
 #include "queries/VehicleList.h"
@@ -103,6 +105,97 @@ private slots:
         QCOMPARE(session.hits(), reference(query, m_records));
     }
 
+    void keysTypedWhileTheTextsAreFolded_data()
+    {
+        QTest::addColumn<QStringList>("queries");
+        const auto row = [](const char* name, const QStringList& queries) { QTest::newRow(name) << queries; };
+        row("one letter at a time", {"d", "du", "dub", "dubois"});
+        row("a plate typed without its dashes", {"1", "1d", "1da", "1da0", "1da01"});
+        row("a second word", {"dupont", "dupont a", "dupont anne"});
+        // The vehicles that filled the hits drop out: the jobs left unread behind them are read, those still being
+        // folded too once they come in.
+        row("a word only jobs match added", {"1da", "1da d", "1da dés"});
+        row("jobs left untested", {"d", "do", "dos", "dossier 12"});
+        row("shorter, searched afresh", {"du", "d", "de"});
+        row("erased and typed again", {"dup", "du", "dé"});
+        row("nothing matches, then a shorter query", {"dz", "dzz", "d"});
+    }
+
+    // Keys typed while the texts made ahead are still being folded, each once the events that came meanwhile were
+    // handled: every answer shows records the query matches, as a search of every record ranks and shows them, and
+    // once every text is in, the hits are those of a search of every record, whether each key extended the last one
+    // (going on with its search) or not.
+    void keysTypedWhileTheTextsAreFolded()
+    {
+        QFETCH(QStringList, queries);
+        ModelContext& context = m_library->context();
+        makeKeysAhead(context);
+        GlobalSearchSession session(context);
+        const auto checkAnswer = [&session] {
+            for (const Hit& hit : session.hits())
+                QCOMPARE(reference(session.query(), alone(hit.record)), QList<Hit>{hit});
+        };
+        connect(&session, &GlobalSearchSession::hitsChanged, this, checkAnswer);
+        QSignalSpy answers(&session, &GlobalSearchSession::hitsChanged);
+        session.setQuery(queries.first());
+        // Nothing is folded before the events are handled.
+        QVERIFY(!session.complete());
+        for (qsizetype step = 1; step < queries.size(); ++step) {
+            if (!session.complete())
+                QVERIFY(answers.wait());
+            session.setQuery(queries.at(step));
+        }
+        QTRY_VERIFY(session.complete());
+        const QList<Hit> expected = reference(queries.last(), m_records);
+        QCOMPARE(titles(session.hits()), titles(expected));
+        QCOMPARE(session.hits(), expected);
+    }
+
+    // A later key looks at the records that the search before it walked only among that one's candidates, also while
+    // that search could not read every text yet, and goes on from where it stopped: a client that the first key's
+    // search dropped, renamed behind both searches' back (which a session never lets happen, as any change lets go of
+    // what it kept), is not looked at again, while a search of every record finds it.
+    void laterKeyGoesOnWithTheUnfinishedSearch()
+    {
+        ModelContext& context = m_library->context();
+        makeKeysAhead(context);
+        // The clients' texts are in, the others' still to come.
+        const GlobalSearchKinds::Kind clientKind = GlobalSearchKinds::kindOf(RecordType::client);
+        LibrarySearch::of(context).cache(clientKind).awaitSearchKeys();
+        const QString first = QStringLiteral("d");
+        const QString later = QStringLiteral("du");
+        QVERIFY(GlobalSearch::narrows(GlobalSearch::tokens(later), GlobalSearch::tokens(first)));
+        GlobalSearch::Narrowing searched;
+        (void)GlobalSearch::findIn(first, context, nullptr, &searched);
+        QVERIFY(!searched.complete);
+        QVERIFY(searched.unfinished);
+        // Among the first clients, which a go of the search walks before it looks at its time.
+        const auto dropped = std::find_if(m_records.clients.begin(), m_records.clients.begin() + 100,
+            [&first](const auto& client) { return reference(first, alone(client)).isEmpty(); });
+        QVERIFY(dropped != m_records.clients.begin() + 100);
+        const std::shared_ptr<Client> renamed = *dropped;
+        renamed->setLastName(QStringLiteral("Dumas"));
+        QCOMPARE(reference(later, alone(renamed)).size(), 1);
+
+        GlobalSearch::Narrowing narrowed;
+        (void)GlobalSearch::findIn(later, context, &searched, &narrowed);
+        QTRY_VERIFY([&] {
+            (void)GlobalSearch::resume(context, narrowed);
+            return narrowed.complete;
+        }());
+        const auto kept = [&renamed, clientKind](const GlobalSearch::Narrowing& narrowing) {
+            const std::vector<GlobalSearch::Narrowing::Kept>& clients = narrowing.candidates[clientKind];
+            return std::any_of(clients.begin(), clients.end(),
+                [&renamed](const GlobalSearch::Narrowing::Kept& client) { return client.record == renamed.get(); });
+        };
+        QVERIFY(!narrowed.candidates[clientKind].empty());
+        QVERIFY(!kept(narrowed));
+        GlobalSearch::Narrowing afresh;
+        (void)GlobalSearch::findIn(later, context, nullptr, &afresh);
+        QVERIFY(afresh.complete);
+        QVERIFY(kept(afresh));
+    }
+
     // The rows shown follow the records they show: a vehicle and its jobs found before and after their owner is
     // renamed show the new name.
     void rowsFollowTheRecords()
@@ -124,6 +217,23 @@ private slots:
     }
 
 private:
+    // The record alone among the records searched.
+    static Records alone(const std::shared_ptr<Record>& record)
+    {
+        Records one;
+        if (auto client = std::dynamic_pointer_cast<Client>(record))
+            one.clients.append(client);
+        else if (auto vehicle = std::dynamic_pointer_cast<Vehicle>(record))
+            one.vehicles.append(vehicle);
+        else if (auto job = std::dynamic_pointer_cast<Job>(record))
+            one.jobs.append(job);
+        else if (auto document = std::dynamic_pointer_cast<BillingDocument>(record))
+            one.documents.append(document);
+        else if (auto expense = std::dynamic_pointer_cast<Expense>(record))
+            one.expenses.append(expense);
+        return one;
+    }
+
     static void makeKeysAhead(ModelContext& context)
     {
         std::vector<RecordListModel::Setup> setups = GlobalSearch::keySetups();
