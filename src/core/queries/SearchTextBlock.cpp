@@ -44,6 +44,7 @@ void SearchTextBlock::make(Records records, std::function<QString(const Record&)
     m_gather = std::move(records);
     m_searchText = std::move(searchText);
     m_texts = {};
+    m_readSize = 0;
     if (!m_reading) {
         m_reading = std::make_unique<QTimer>();
         m_reading->setInterval(Tuning::readingPause);
@@ -114,8 +115,11 @@ void SearchTextBlock::readTexts(bool whole)
 bool SearchTextBlock::readPiece(bool whole, const QElapsedTimer& turn)
 {
     const size_t end = std::min((m_read / m_pieceSize + 1) * m_pieceSize, m_records.size());
-    if (m_texts.ends.empty())
+    if (m_texts.ends.empty()) {
         m_texts.ends.reserve(end - m_read);
+        // Pieces of records of one kind read about as long.
+        m_texts.texts.reserve(m_readSize + m_readSize / 8);
+    }
     while (m_read < end) {
         // A record left out may be gone: its text, never read from the block, stays empty.
         const Record* record = m_records[m_read];
@@ -129,6 +133,7 @@ bool SearchTextBlock::readPiece(bool whole, const QElapsedTimer& turn)
     }
     if (m_read < end)
         return false;
+    m_readSize = m_texts.texts.size();
     m_folding.push_back(QtConcurrent::task([read = std::move(m_texts)] { return folded(read); })
                             .onThreadPool(BackgroundWork::pool())
                             .withPriority(Tuning::foldingPriority)

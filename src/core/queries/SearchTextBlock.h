@@ -90,6 +90,8 @@ private:
     size_t m_read = 0;
     // The texts read of the piece begun.
     Read m_texts;
+    // The length of the texts of the last piece read.
+    qsizetype m_readSize = 0;
     std::unique_ptr<QTimer> m_reading;
     std::vector<const Record*> m_records;
     std::unordered_set<const Record*> m_outOfBlock;
