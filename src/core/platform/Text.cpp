@@ -5,6 +5,8 @@
 #include <QTextBoundaryFinder>
 
 #include <algorithm>
+#include <array>
+#include <cstring>
 
 namespace Text {
 
@@ -81,6 +83,101 @@ QString folded(const QString& text)
             result.append(c);
     }
     return result.toCaseFolded();
+}
+
+namespace {
+
+// The UTF-8 of a character's folded form, for the characters whose folded forms, put end to end, give the folded form
+// of any text made of them.
+struct FoldedUnit {
+    static constexpr quint8 alone = 0xFF;
+    // alone when the character folds only with its neighbours.
+    quint8 size = alone;
+    std::array<char, 7> bytes = {};
+};
+
+// The folded forms of the characters of the scripts and punctuation a workshop's texts are written in: Latin, Greek,
+// Cyrillic, Armenian, Hebrew, Arabic, the general punctuation and the currency signs.
+class FoldTable {
+public:
+    static const FoldTable& shared()
+    {
+        static const FoldTable table;
+        return table;
+    }
+
+    // None for a character outside the table or that folds only with its neighbours.
+    const FoldedUnit* find(char16_t unit) const
+    {
+        const FoldedUnit* found = nullptr;
+        if (unit < lowEnd)
+            found = &m_units[unit];
+        else if (unit >= punctuationFirst && unit < punctuationEnd)
+            found = &m_units[lowEnd + (unit - punctuationFirst)];
+        return found && found->size != FoldedUnit::alone ? found : nullptr;
+    }
+
+private:
+    static constexpr char16_t lowEnd = 0x0800;
+    static constexpr char16_t punctuationFirst = 0x2000;
+    static constexpr char16_t punctuationEnd = 0x20D0;
+
+    FoldTable()
+    {
+        for (char16_t unit = 0; unit < lowEnd; ++unit)
+            m_units[unit] = foldedAlone(unit);
+        for (char16_t unit = punctuationFirst; unit < punctuationEnd; ++unit)
+            m_units[lowEnd + (unit - punctuationFirst)] = foldedAlone(unit);
+    }
+
+    // Decomposing a text decomposes each character and then orders the marks of each run by their combining classes,
+    // which may move a mark past those of the character before: harmless when every such mark is dropped, which the
+    // non-spacing ones are. Case folding looks at one character at a time.
+    static FoldedUnit foldedAlone(char16_t unit)
+    {
+        const QString character(QChar{unit});
+        const QString decomposed = character.normalized(QString::NormalizationForm_D);
+        for (const QChar c : decomposed) {
+            if (c.combiningClass() != 0 && c.category() != QChar::Mark_NonSpacing)
+                return {};
+        }
+        const QByteArray bytes = folded(character).toUtf8();
+        FoldedUnit made;
+        if (bytes.size() > qsizetype(made.bytes.size()))
+            return made;
+        made.size = quint8(bytes.size());
+        std::copy(bytes.begin(), bytes.end(), made.bytes.begin());
+        return made;
+    }
+
+    std::array<FoldedUnit, lowEnd + (punctuationEnd - punctuationFirst)> m_units;
+};
+
+} // namespace
+
+void appendFolded(QStringView text, QByteArray& utf8)
+{
+    const FoldTable& table = FoldTable::shared();
+    qsizetype size = 0;
+    for (const QChar c : text) {
+        const FoldedUnit* unit = table.find(c.unicode());
+        if (!unit) {
+            utf8 += folded(text.toString()).toUtf8();
+            return;
+        }
+        size += unit->size;
+    }
+    const qsizetype at = utf8.size();
+    // Many texts are appended to one array: it grows by half at least.
+    if (at + size > utf8.capacity())
+        utf8.reserve(std::max(at + size, utf8.capacity() + utf8.capacity() / 2));
+    utf8.resize(at + size);
+    char* out = utf8.data() + at;
+    for (const QChar c : text) {
+        const FoldedUnit& unit = *table.find(c.unicode());
+        std::memcpy(out, unit.bytes.data(), unit.size);
+        out += unit.size;
+    }
 }
 
 QString compact(const QString& text)

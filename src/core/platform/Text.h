@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <QStringView>
 
 // Text rules that the behaviour depends on and that Qt does not give directly.
 namespace Text {
@@ -24,6 +26,10 @@ bool isSpace(QChar c);
 // The text with case and accents set aside, for searches: decomposed, combining marks dropped, case folded.
 // "Liège", "LIÈGE" and "liege" all give "liege".
 QString folded(const QString& text);
+
+// Appends the folded text (see folded()) to utf8 in UTF-8, the same bytes as folded(text).toUtf8(): the search folds
+// the text of every record so, and most texts fold here character by character, without the intermediate texts.
+void appendFolded(QStringView text, QByteArray& utf8);
 
 // Whether a character stays in the compact form: a letter, a mark or a number.
 bool keptInCompact(char32_t scalar);

@@ -36,6 +36,9 @@ public:
         static constexpr size_t recordsPerTextTask = 2048;
         // The keys made ahead and the search's texts folded in turn, among the work that can wait.
         static constexpr int aheadPriority = -1;
+        // The search's texts are folded before the lists' keys that no worker has begun: they are folded once the
+        // search opens or the user stays on a section, and the search's hits wait for every one of them.
+        static constexpr int foldingPriority = 0;
         // How many records' search texts the context's thread reads at a time for a block, between two events.
         static constexpr size_t recordsPerBlockPiece = 512;
         // Between two turns of reading a block on the context's thread: that thread stays free most of the time while

@@ -43,13 +43,13 @@ void SearchTextBlock::make(Records records, std::function<QString(const Record&)
     m_read = 0;
     m_gather = std::move(records);
     m_searchText = std::move(searchText);
-    m_texts.clear();
+    m_texts = {};
+    m_readSize = 0;
     if (!m_reading) {
         m_reading = std::make_unique<QTimer>();
         m_reading->setInterval(Tuning::readingPause);
         QObject::connect(m_reading.get(), &QTimer::timeout, m_reading.get(), [this] {
-            if (reading())
-                readPiece(false);
+            readTexts(false);
             takeFolded(false);
         });
     }
@@ -60,8 +60,7 @@ void SearchTextBlock::make(Records records, std::function<QString(const Record&)
 
 void SearchTextBlock::awaitAll()
 {
-    while (reading())
-        readPiece(true);
+    readTexts(true);
     takeFolded(true);
 }
 
@@ -82,49 +81,67 @@ void SearchTextBlock::takeFolded(bool wait)
         m_reading->stop();
 }
 
-void SearchTextBlock::readPiece(bool whole)
+SearchTextBlock::Piece SearchTextBlock::folded(const Read& read)
+{
+    BackgroundWork::yieldToWindow();
+    Piece piece;
+    // Most texts fold to as many bytes as they have characters.
+    piece.texts.reserve(read.texts.size());
+    piece.ends.reserve(read.ends.size());
+    quint32 begin = 0;
+    for (const quint32 end : read.ends) {
+        Text::appendFolded(QStringView(read.texts).sliced(begin, end - begin), piece.texts);
+        piece.ends.push_back(quint32(piece.texts.size()));
+        begin = end;
+    }
+    piece.texts.squeeze();
+    return piece;
+}
+
+void SearchTextBlock::readTexts(bool whole)
 {
     // A record that changes or goes before they are gathered is gathered as it is then, or not at all.
     if (m_gather) {
         m_records = m_gather();
         m_gather = nullptr;
-        if (m_records.empty()) {
+        if (m_records.empty())
             m_searchText = nullptr;
-            return;
-        }
     }
-    const size_t end = std::min((m_read / m_pieceSize + 1) * m_pieceSize, m_records.size());
-    if (m_texts.empty())
-        m_texts.reserve(end - m_read);
     QElapsedTimer clock;
     clock.start();
+    while (reading() && readPiece(whole, clock)) { }
+}
+
+bool SearchTextBlock::readPiece(bool whole, const QElapsedTimer& turn)
+{
+    const size_t end = std::min((m_read / m_pieceSize + 1) * m_pieceSize, m_records.size());
+    if (m_texts.ends.empty()) {
+        m_texts.ends.reserve(end - m_read);
+        // Pieces of records of one kind read about as long.
+        m_texts.texts.reserve(m_readSize + m_readSize / 8);
+    }
     while (m_read < end) {
         // A record left out may be gone: its text, never read from the block, stays empty.
         const Record* record = m_records[m_read];
-        m_texts.push_back(m_outOfBlock.contains(record) ? QString() : m_searchText(*record));
+        if (!m_outOfBlock.contains(record))
+            m_texts.texts += m_searchText(*record);
+        m_texts.ends.push_back(quint32(m_texts.texts.size()));
         ++m_read;
-        if (!whole && m_read < end && m_read % Tuning::recordsPerReadingLook == 0
-            && clock.nsecsElapsed() > Tuning::readingTurnNanoseconds)
-            return;
+        if (!whole && m_read % Tuning::recordsPerReadingLook == 0
+            && turn.nsecsElapsed() > Tuning::readingTurnNanoseconds)
+            break;
     }
-    m_folding.push_back(QtConcurrent::task([texts = std::move(m_texts)] {
-        BackgroundWork::yieldToWindow();
-        Piece piece;
-        piece.ends.reserve(texts.size());
-        for (const QString& text : texts) {
-            piece.texts += Text::folded(text).toUtf8();
-            piece.ends.push_back(quint32(piece.texts.size()));
-        }
-        piece.texts.squeeze();
-        return piece;
-    })
+    if (m_read < end)
+        return false;
+    m_readSize = m_texts.texts.size();
+    m_folding.push_back(QtConcurrent::task([read = std::move(m_texts)] { return folded(read); })
                             .onThreadPool(BackgroundWork::pool())
-                            .withPriority(Tuning::aheadPriority)
+                            .withPriority(Tuning::foldingPriority)
                             .spawn());
     m_texts = {};
-    if (m_read < m_records.size())
-        return;
-    m_searchText = nullptr;
+    if (m_read == m_records.size())
+        m_searchText = nullptr;
+    return whole || turn.nsecsElapsed() <= Tuning::readingTurnNanoseconds;
 }
 
 SearchTextBlock::Found SearchTextBlock::text(const Record& record, size_t& cursor, const KeyLease& lease) const

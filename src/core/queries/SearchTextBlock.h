@@ -13,6 +13,7 @@
 #include <unordered_set>
 #include <vector>
 
+class QElapsedTimer;
 class QTimer;
 class Record;
 
@@ -59,9 +60,19 @@ private:
         std::vector<quint32> ends;
     };
 
+    // The texts of a run of records as read, each ending at its entry of ends, before folding: one text per piece,
+    // as the context's thread lets go at once of what each record's text is made in.
+    struct Read {
+        QString texts;
+        std::vector<quint32> ends;
+    };
+
+    static Piece folded(const Read& read);
+    // Reads the texts left, piece after piece, until, unless whole, the turn's time is up.
+    void readTexts(bool whole);
     // Reads the texts of the piece begun until it is full, or, unless whole, the turn's time is up; a full piece goes
-    // to the workers to be folded.
-    void readPiece(bool whole);
+    // to the workers to be folded. Whether the turn goes on.
+    bool readPiece(bool whole, const QElapsedTimer& turn);
     void takeFolded(bool wait);
     void retirePieces();
 
@@ -78,7 +89,9 @@ private:
     std::function<QString(const Record&)> m_searchText;
     size_t m_read = 0;
     // The texts read of the piece begun.
-    std::vector<QString> m_texts;
+    Read m_texts;
+    // The length of the texts of the last piece read.
+    qsizetype m_readSize = 0;
     std::unique_ptr<QTimer> m_reading;
     std::vector<const Record*> m_records;
     std::unordered_set<const Record*> m_outOfBlock;

@@ -73,6 +73,51 @@ private slots:
         QCOMPARE(Text::leftGraphemes(text, count), kept);
     }
 
+    void foldedInUtf8_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("empty") << "";
+        QTest::newRow("ascii") << "Garage DUBOIS, 1-ABC-123 (VF1RFB00123456789)";
+        QTest::newRow("accents") << "Liège LIÈGE Čapek Ångström Ñandú Ÿ Ðœ";
+        QTest::newRow("sharp s") << "Straße STRASSE \u1E9E";
+        QTest::newRow("ligatures") << "Œuvre ﬁn ﬀ Ĳ Ǆ ǅ ǆ";
+        QTest::newRow("turkish dotless and dotted i") << "İstanbul ıi Iı İ";
+        QTest::newRow("combining marks") << "e\u0301te\u0327 n\u0303 a\u0323\u0302 \u0345\u0301 o\u031B\u0301";
+        QTest::newRow("emoji") << "🚗 Garage 👨‍👩‍👧 🇧🇪 ✔️";
+        QTest::newRow("mixed scripts") << "Αθήνα ΣΊΣΥΦΟΣ Москва ЁЖ Ἀθῆναι שָׁלוֹם عَرَبِيّ 東京 한국어";
+        QTest::newRow("punctuation and currency") << "l’atelier « 12,50 € » – … \u00A0\u2000\u2001 ₩ ™";
+        QTest::newRow("lone surrogate") << QString(QChar(0xD800)) + "x";
+        QTest::newRow("fullwidth") << "ＡＢＣ１２３";
+    }
+
+    // The search folds every record's text in UTF-8 at once: the same bytes as the folded text's.
+    void foldedInUtf8()
+    {
+        QFETCH(QString, text);
+        QByteArray made("before ");
+        Text::appendFolded(text, made);
+        QCOMPARE(made, "before " + Text::folded(text).toUtf8());
+    }
+
+    void foldedInUtf8CharacterByCharacter()
+    {
+        QCOMPARE(Text::folded("Liège"), QStringLiteral("liege"));
+        QCOMPARE(Text::folded("LIÈGE"), QStringLiteral("liege"));
+        // Each character beside neighbours whose marks canonical ordering could move past its own, or that fold to
+        // more than one character.
+        const QStringList neighbours{"", "a", "e\u0301", "\u0327", "\u0345", "ß", "İ", "ǅ", "\u0F71"};
+        for (char16_t unit = 1; unit < 0x2100; ++unit) {
+            if (QChar::isSurrogate(unit))
+                continue;
+            for (const QString& neighbour : neighbours) {
+                const QString text = neighbour + QChar(unit) + neighbour;
+                QByteArray made;
+                Text::appendFolded(text, made);
+                QVERIFY2(made == Text::folded(text).toUtf8(), qPrintable(QString::number(unit, 16) + " " + text));
+            }
+        }
+    }
+
     void trimming()
     {
         QCOMPARE(Text::trimSpaces(" \t\u00A0a b\u3000 "), QStringLiteral("a b"));
