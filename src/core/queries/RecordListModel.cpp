@@ -3,6 +3,7 @@
 #include "LibrarySearch.h"
 #include "platform/Text.h"
 
+#include <QTimer>
 #include <QtConcurrent>
 
 #include <algorithm>
@@ -54,17 +55,18 @@ RecordListModel::RecordListModel(ModelContext& context, Setup setup, QObject* pa
         m_ownKeys = RecordKeyCache::unshared(m_context, m_setup.type, m_setup.readers);
         m_keys = m_ownKeys.get();
     }
-    const std::vector<std::shared_ptr<Record>> records = m_setup.all(m_context);
-    m_entries.reserve(qsizetype(records.size()));
-    for (const auto& record : records)
-        addEntry(record.get());
+    // Every live record of the type, as all() gives them, without sharing each one for the time of a loop.
+    m_context.forEach(m_setup.type, [this](const Record& record) { addEntry(const_cast<Record*>(&record)); });
     sortAll();
     m_rows = m_sorted;
     for (Entry* entry : m_rows)
         entry->listed = true;
+    // The entries are found by their records only once the list is shown: hashing every record of a large library
+    // would keep the first rows from the screen.
+    QTimer::singleShot(0, this, [this] { indexEntries(); });
 
     connect(&m_context, &ModelContext::recordInserted, this, [this](Record* record) {
-        if (record->type() != m_setup.type || m_entries.contains(record))
+        if (record->type() != m_setup.type || entryOf(record))
             return;
         addEntry(record);
         m_inserted = true;
@@ -232,12 +234,25 @@ void RecordListModel::setRecordLessThan(std::function<bool(const Record&, const 
 
 bool RecordListModel::hasRecords() const
 {
-    return std::any_of(m_entries.begin(), m_entries.end(), [](const Entry* entry) { return !entry->removed; });
+    return std::any_of(m_storage.begin(), m_storage.end(), [](const Entry& entry) { return !entry.removed; });
 }
 
 RecordListModel::Entry* RecordListModel::entryOf(const Record* record) const
 {
+    indexEntries();
     return m_entries.value(record);
+}
+
+void RecordListModel::indexEntries() const
+{
+    if (m_indexed)
+        return;
+    m_indexed = true;
+    m_entries.reserve(qsizetype(m_storage.size()));
+    for (const Entry& entry : m_storage) {
+        if (!entry.removed)
+            m_entries.insert(entry.record, const_cast<Entry*>(&entry));
+    }
 }
 
 void RecordListModel::addEntry(Record* record)
@@ -251,12 +266,14 @@ void RecordListModel::addEntry(Record* record)
     }
     entry->record = record;
     entry->removed = false;
-    m_entries.insert(record, entry);
+    if (m_indexed)
+        m_entries.insert(record, entry);
 }
 
 // Called once the rows of the deleted records are gone: nothing points to their entries any more.
 void RecordListModel::dropRemovedEntries()
 {
+    indexEntries();
     for (auto it = m_entries.begin(); it != m_entries.end();) {
         if (!it.value()->removed) {
             ++it;
@@ -387,7 +404,7 @@ void RecordListModel::sortAll()
         Entry* entry;
     };
     std::vector<Ranked> ranked;
-    ranked.reserve(m_entries.size());
+    ranked.reserve(m_storage.size());
     for (Entry& entry : m_storage) {
         if (entry.removed)
             continue;
