@@ -12,6 +12,8 @@ namespace {
 
 // Beyond this many edited records in one turn, one pass over every row costs less than moving them one by one.
 constexpr size_t oneByOneLimit = 32;
+// How many entries the list finds by their records at a time, between two events.
+constexpr size_t entriesPerIndexPiece = 8192;
 
 using Tuning = LibrarySearch::Tuning;
 
@@ -61,9 +63,9 @@ RecordListModel::RecordListModel(ModelContext& context, Setup setup, QObject* pa
     m_rows = m_sorted;
     for (Entry* entry : m_rows)
         entry->listed = true;
-    // The entries are found by their records only once the list is shown: hashing every record of a large library
-    // would keep the first rows from the screen.
-    QTimer::singleShot(0, this, [this] { indexEntries(); });
+    // The entries are found by their records from pieces made between the events, the first rows being shown
+    // meanwhile: hashing every record of a large library at once would keep them from the screen.
+    indexSome();
 
     connect(&m_context, &ModelContext::recordInserted, this, [this](Record* record) {
         if (record->type() != m_setup.type || entryOf(record))
@@ -243,16 +245,29 @@ RecordListModel::Entry* RecordListModel::entryOf(const Record* record) const
     return m_entries.value(record);
 }
 
-void RecordListModel::indexEntries() const
+void RecordListModel::indexEntries(size_t most) const
 {
     if (m_indexed)
         return;
-    m_indexed = true;
-    m_entries.reserve(qsizetype(m_storage.size()));
-    for (const Entry& entry : m_storage) {
+    if (m_entries.isEmpty())
+        m_entries.reserve(qsizetype(m_storage.size()));
+    const size_t end = std::min(m_storage.size(), m_indexedCount + most);
+    for (; m_indexedCount < end; ++m_indexedCount) {
+        const Entry& entry = m_storage[m_indexedCount];
         if (!entry.removed)
             m_entries.insert(entry.record, const_cast<Entry*>(&entry));
     }
+    m_indexed = m_indexedCount == m_storage.size();
+}
+
+// After a pause, as the search's texts are read: an event posted now would come before the first paint.
+void RecordListModel::indexSome()
+{
+    QTimer::singleShot(Tuning::readingPause, this, [this] {
+        indexEntries(entriesPerIndexPiece);
+        if (!m_indexed)
+            indexSome();
+    });
 }
 
 void RecordListModel::addEntry(Record* record)

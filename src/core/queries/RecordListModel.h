@@ -162,7 +162,9 @@ private:
     };
 
     Entry* entryOf(const Record* record) const;
-    void indexEntries() const;
+    // Finds the entries by their records, at most so many more of them.
+    void indexEntries(size_t most = ~size_t(0)) const;
+    void indexSome();
     Entry* at(qsizetype row) const;
     void addEntry(Record* record);
     void dropRemovedEntries();
@@ -204,8 +206,10 @@ private:
     // of memory; those of deleted records are taken again by the next ones.
     std::deque<Entry> m_storage;
     std::vector<Entry*> m_vacant;
-    // The entries by their records, once indexEntries() made them.
+    // The entries by their records, those of m_storage up to m_indexedCount; all once m_indexed. An entry made
+    // meanwhile lies past that count, or reuses a place left by a deletion, which follows a complete index.
     mutable QHash<const Record*, Entry*> m_entries;
+    mutable size_t m_indexedCount = 0;
     mutable bool m_indexed = false;
     std::vector<std::shared_ptr<Record>> m_removedRecords;
     // Every live record in the order of the rows, listed or not.
