@@ -412,41 +412,60 @@ void RecordListModel::apply()
 void RecordListModel::sortAll()
 {
     const LeaseSwap reading(m_lease, m_keys->lease());
+    // Without a sort key, what is sorted is a third smaller: a list of every job sorts hundreds of thousands.
     struct Ranked {
         quint64 rank;
         qint64 rowId;
-        QByteArrayView key;
         Entry* entry;
     };
-    std::vector<Ranked> ranked;
-    ranked.reserve(m_storage.size());
-    for (Entry& entry : m_storage) {
-        if (entry.removed)
-            continue;
-        if (entry.stale)
-            refreshSortKey(entry);
-        ranked.push_back(
-            {entry.rank, entry.record->rowId(), m_setup.sortKey ? sortKeyOf(entry) : QByteArrayView(), &entry});
-    }
-    // Many keys share their first eight bytes (names of one make): their bytes are compared from here, and only
-    // equal keys reach the records.
-    std::sort(ranked.begin(), ranked.end(), [this](const Ranked& a, const Ranked& b) {
-        if (a.rank != b.rank)
-            return a.rank < b.rank;
-        if (const int byKey = a.key.compare(b.key); byKey != 0)
-            return byKey < 0;
-        if (m_lessThan) {
-            if (m_lessThan(*a.entry->record, *b.entry->record))
-                return true;
-            if (m_lessThan(*b.entry->record, *a.entry->record))
-                return false;
+    struct KeyRanked {
+        quint64 rank;
+        qint64 rowId;
+        Entry* entry;
+        QByteArrayView key;
+    };
+    const auto sortAs = [this](auto made) {
+        using Made = decltype(made);
+        std::vector<Made> ranked;
+        ranked.reserve(m_storage.size());
+        for (Entry& entry : m_storage) {
+            if (entry.removed)
+                continue;
+            if (entry.stale)
+                refreshSortKey(entry);
+            made.rank = entry.rank;
+            made.rowId = entry.record->rowId();
+            made.entry = &entry;
+            if constexpr (requires { made.key; })
+                made.key = sortKeyOf(entry);
+            ranked.push_back(made);
         }
-        return a.rowId < b.rowId;
-    });
-    m_sorted.clear();
-    m_sorted.reserve(ranked.size());
-    for (const Ranked& each : ranked)
-        m_sorted.push_back(each.entry);
+        // Many keys share their first eight bytes (names of one make): their bytes are compared from here, and only
+        // equal keys reach the records.
+        std::sort(ranked.begin(), ranked.end(), [this](const Made& a, const Made& b) {
+            if (a.rank != b.rank)
+                return a.rank < b.rank;
+            if constexpr (requires { a.key; }) {
+                if (const int byKey = a.key.compare(b.key); byKey != 0)
+                    return byKey < 0;
+            }
+            if (m_lessThan) {
+                if (m_lessThan(*a.entry->record, *b.entry->record))
+                    return true;
+                if (m_lessThan(*b.entry->record, *a.entry->record))
+                    return false;
+            }
+            return a.rowId < b.rowId;
+        });
+        m_sorted.clear();
+        m_sorted.reserve(ranked.size());
+        for (const Made& each : ranked)
+            m_sorted.push_back(each.entry);
+    };
+    if (m_setup.sortKey)
+        sortAs(KeyRanked{});
+    else
+        sortAs(Ranked{});
 }
 
 // Each edited record keeps its row, moves, enters or leaves on its own; nothing else is looked at. Every edited record
