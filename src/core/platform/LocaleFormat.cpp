@@ -172,13 +172,17 @@ QString shortMonthAndYear(qint64 msecsSinceEpoch)
 
 QString datePattern(qint64 msecsSinceEpoch, const QString& pattern)
 {
-    UErrorCode status = U_ZERO_ERROR;
-    icu::SimpleDateFormat formatter(
-        icu::UnicodeString(reinterpret_cast<const UChar*>(pattern.utf16()), int32_t(pattern.size())),
-        icuBelgianFrench(), status);
-    if (U_FAILURE(status))
-        return QString();
-    return formattedInHostZone(&formatter, msecsSinceEpoch);
+    // Kept, as decimal() keeps its formatters: a week's cards write a hundred times and more with the same patterns.
+    thread_local std::map<QString, std::unique_ptr<icu::SimpleDateFormat>> kept;
+    auto found = kept.find(pattern);
+    if (found == kept.end()) {
+        UErrorCode status = U_ZERO_ERROR;
+        auto made = std::make_unique<icu::SimpleDateFormat>(
+            icu::UnicodeString(reinterpret_cast<const UChar*>(pattern.utf16()), int32_t(pattern.size())),
+            icuBelgianFrench(), status);
+        found = kept.emplace(pattern, U_FAILURE(status) ? nullptr : std::move(made)).first;
+    }
+    return formattedInHostZone(found->second.get(), msecsSinceEpoch);
 }
 
 } // namespace LocaleFormat

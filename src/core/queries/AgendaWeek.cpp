@@ -1,6 +1,7 @@
 #include "AgendaWeek.h"
 
 #include "model/Job.h"
+#include "model/ModelContext.h"
 #include "platform/Format.h"
 #include "platform/LocaleFormat.h"
 
@@ -11,6 +12,22 @@ namespace {
 QString formatted(const QDateTime& date, const QString& pattern)
 {
     return LocaleFormat::datePattern(date.toMSecsSinceEpoch(), pattern);
+}
+
+// The week's first instant and the next week's. Instants, not local dates: ten years of jobs would each be turned into
+// local time to be compared, and the C library looks at the system's zone at each conversion when the zone is not
+// named.
+std::optional<std::pair<qint64, qint64>> instants(const QDateTime& week)
+{
+    if (!week.isValid())
+        return std::nullopt;
+    return std::pair(week.toMSecsSinceEpoch(), end(week).toMSecsSinceEpoch());
+}
+
+bool inWeek(const Job& job, const std::pair<qint64, qint64>& bounds)
+{
+    const qint64 moment = job.moment();
+    return moment >= bounds.first && moment < bounds.second && job.date().isValid();
 }
 
 } // namespace
@@ -50,17 +67,24 @@ QList<QDateTime> days(const QDateTime& week)
 QList<std::shared_ptr<Job>> jobsOfWeek(const QList<std::shared_ptr<Job>>& jobs, const QDateTime& week)
 {
     QList<std::shared_ptr<Job>> result;
-    if (!week.isValid())
-        return result;
-    // Instants, not local dates: ten years of jobs would each be turned into local time to be compared, and the
-    // C library looks at the system's zone at each conversion when the zone is not named.
-    const qint64 first = week.toMSecsSinceEpoch();
-    const qint64 last = end(week).toMSecsSinceEpoch();
+    const std::optional<std::pair<qint64, qint64>> bounds = instants(week);
     for (const auto& job : jobs) {
-        const qint64 moment = job->moment();
-        if (moment >= first && moment < last && job->date().isValid())
+        if (bounds && inWeek(*job, *bounds))
             result.append(job);
     }
+    return result;
+}
+
+QList<std::shared_ptr<Job>> jobsOfWeek(const ModelContext& context, const QDateTime& week)
+{
+    QList<std::shared_ptr<Job>> result;
+    const std::optional<std::pair<qint64, qint64>> bounds = instants(week);
+    if (!bounds)
+        return result;
+    context.forEach<Job>([&](const Job& job) {
+        if (inWeek(job, *bounds))
+            result.append(std::static_pointer_cast<Job>(std::const_pointer_cast<Record>(job.shared_from_this())));
+    });
     return result;
 }
 

@@ -10,6 +10,7 @@
 #include <optional>
 
 class Job;
+class ModelContext;
 
 // The calendar rules of the week agenda: weeks run from Monday 00:00 local time to the next Monday 00:00, counted in
 // calendar days so that a change of summer time keeps them whole. Texts are Belgian French.
@@ -26,6 +27,8 @@ QList<QDateTime> days(const QDateTime& week);
 
 // The jobs dated at or after the week's start and before its end, in the order given (date ascending).
 QList<std::shared_ptr<Job>> jobsOfWeek(const QList<std::shared_ptr<Job>>& jobs, const QDateTime& week);
+// The same of every live job of the context, in the store's order, without gathering them all first.
+QList<std::shared_ptr<Job>> jobsOfWeek(const ModelContext& context, const QDateTime& week);
 // Those of one local day, in the order given.
 QList<std::shared_ptr<Job>> jobsOfDay(const QList<std::shared_ptr<Job>>& jobs, const QDate& day);
 

@@ -16,6 +16,9 @@ namespace {
 
 constexpr size_t chunkSize = LibrarySearch::Tuning::recordsPerKeyTask;
 constexpr int aheadPriority = LibrarySearch::Tuning::aheadPriority;
+// The sort keys of every kind are made before the other work that can wait (search keys, the search's folded texts):
+// each list needs its sort keys to be shown at all, and its search keys only at its first search.
+constexpr int sortKeysPriority = aheadPriority + 1;
 
 template <class T> std::vector<T> slice(std::vector<T>& from, size_t first, size_t end)
 {
@@ -60,7 +63,7 @@ KeysAhead::Made KeysAhead::makeSearchBlock(std::vector<QString> texts, bool comp
 
 template <class Text, class Make>
 void KeysAhead::spawn(
-    std::vector<Chunk>& chunks, std::vector<Text>& texts, const std::function<void()>& done, Make make)
+    std::vector<Chunk>& chunks, std::vector<Text>& texts, int priority, const std::function<void()>& done, Make make)
 {
     const size_t count = texts.size();
     for (size_t first = 0; first < count; first += chunkSize) {
@@ -78,7 +81,7 @@ void KeysAhead::spawn(
                 return std::exchange(work->make, {})();
             })
                 .onThreadPool(BackgroundWork::pool())
-                .withPriority(aheadPriority)
+                .withPriority(priority)
                 .spawn()});
     }
 }
@@ -103,10 +106,10 @@ void KeysAhead::start(Texts texts, const SortKeyMaker& sortKey, bool compact)
             FreedMemory::giveBack();
     };
     if (sorted)
-        spawn(m_sortChunks, texts.sort, chunkDone,
+        spawn(m_sortChunks, texts.sort, sortKeysPriority, chunkDone,
             [sortKey](auto part) { return makeSortKeys(std::move(part), sortKey); });
     if (searched)
-        spawn(m_searchChunks, texts.search, chunkDone,
+        spawn(m_searchChunks, texts.search, aheadPriority, chunkDone,
             [compact](auto part) { return makeSearchBlock(std::move(part), compact); });
     m_chunksLeft = m_sortChunks.size() + m_searchChunks.size();
     if (m_chunksLeft == 0) {

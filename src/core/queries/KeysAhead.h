@@ -76,7 +76,8 @@ private:
     static Made makeSortKeys(std::vector<QStringList> texts, const SortKeyMaker& sortKey);
     static Made makeSearchBlock(std::vector<QString> texts, bool compact);
     template <class Text, class Make>
-    void spawn(std::vector<Chunk>& chunks, std::vector<Text>& texts, const std::function<void()>& done, Make make);
+    void spawn(std::vector<Chunk>& chunks, std::vector<Text>& texts, int priority, const std::function<void()>& done,
+        Make make);
     bool take(Chunk& chunk);
     void awaitAll(std::vector<Chunk>& chunks);
 

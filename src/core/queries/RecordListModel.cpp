@@ -3,6 +3,7 @@
 #include "LibrarySearch.h"
 #include "platform/Text.h"
 
+#include <QTimer>
 #include <QtConcurrent>
 
 #include <algorithm>
@@ -11,6 +12,8 @@ namespace {
 
 // Beyond this many edited records in one turn, one pass over every row costs less than moving them one by one.
 constexpr size_t oneByOneLimit = 32;
+// How many entries the list finds by their records at a time, between two events.
+constexpr size_t entriesPerIndexPiece = 8192;
 
 using Tuning = LibrarySearch::Tuning;
 
@@ -54,17 +57,18 @@ RecordListModel::RecordListModel(ModelContext& context, Setup setup, QObject* pa
         m_ownKeys = RecordKeyCache::unshared(m_context, m_setup.type, m_setup.readers);
         m_keys = m_ownKeys.get();
     }
-    const std::vector<std::shared_ptr<Record>> records = m_setup.all(m_context);
-    m_entries.reserve(qsizetype(records.size()));
-    for (const auto& record : records)
-        addEntry(record.get());
+    // Every live record of the type, as all() gives them, without sharing each one for the time of a loop.
+    m_context.forEach(m_setup.type, [this](const Record& record) { addEntry(const_cast<Record*>(&record)); });
     sortAll();
     m_rows = m_sorted;
     for (Entry* entry : m_rows)
         entry->listed = true;
+    // The entries are found by their records from pieces made between the events, the first rows being shown
+    // meanwhile: hashing every record of a large library at once would keep them from the screen.
+    indexSome();
 
     connect(&m_context, &ModelContext::recordInserted, this, [this](Record* record) {
-        if (record->type() != m_setup.type || m_entries.contains(record))
+        if (record->type() != m_setup.type || entryOf(record))
             return;
         addEntry(record);
         m_inserted = true;
@@ -232,12 +236,38 @@ void RecordListModel::setRecordLessThan(std::function<bool(const Record&, const 
 
 bool RecordListModel::hasRecords() const
 {
-    return std::any_of(m_entries.begin(), m_entries.end(), [](const Entry* entry) { return !entry->removed; });
+    return std::any_of(m_storage.begin(), m_storage.end(), [](const Entry& entry) { return !entry.removed; });
 }
 
 RecordListModel::Entry* RecordListModel::entryOf(const Record* record) const
 {
+    indexEntries();
     return m_entries.value(record);
+}
+
+void RecordListModel::indexEntries(size_t most) const
+{
+    if (m_indexed)
+        return;
+    if (m_entries.isEmpty())
+        m_entries.reserve(qsizetype(m_storage.size()));
+    const size_t end = std::min(m_storage.size(), m_indexedCount + most);
+    for (; m_indexedCount < end; ++m_indexedCount) {
+        const Entry& entry = m_storage[m_indexedCount];
+        if (!entry.removed)
+            m_entries.insert(entry.record, const_cast<Entry*>(&entry));
+    }
+    m_indexed = m_indexedCount == m_storage.size();
+}
+
+// After a pause, as the search's texts are read: an event posted now would come before the first paint.
+void RecordListModel::indexSome()
+{
+    QTimer::singleShot(Tuning::readingPause, this, [this] {
+        indexEntries(entriesPerIndexPiece);
+        if (!m_indexed)
+            indexSome();
+    });
 }
 
 void RecordListModel::addEntry(Record* record)
@@ -251,12 +281,14 @@ void RecordListModel::addEntry(Record* record)
     }
     entry->record = record;
     entry->removed = false;
-    m_entries.insert(record, entry);
+    if (m_indexed)
+        m_entries.insert(record, entry);
 }
 
 // Called once the rows of the deleted records are gone: nothing points to their entries any more.
 void RecordListModel::dropRemovedEntries()
 {
+    indexEntries();
     for (auto it = m_entries.begin(); it != m_entries.end();) {
         if (!it.value()->removed) {
             ++it;
@@ -380,41 +412,60 @@ void RecordListModel::apply()
 void RecordListModel::sortAll()
 {
     const LeaseSwap reading(m_lease, m_keys->lease());
+    // Without a sort key, what is sorted is a third smaller: a list of every job sorts hundreds of thousands.
     struct Ranked {
         quint64 rank;
         qint64 rowId;
-        QByteArrayView key;
         Entry* entry;
     };
-    std::vector<Ranked> ranked;
-    ranked.reserve(m_entries.size());
-    for (Entry& entry : m_storage) {
-        if (entry.removed)
-            continue;
-        if (entry.stale)
-            refreshSortKey(entry);
-        ranked.push_back(
-            {entry.rank, entry.record->rowId(), m_setup.sortKey ? sortKeyOf(entry) : QByteArrayView(), &entry});
-    }
-    // Many keys share their first eight bytes (names of one make): their bytes are compared from here, and only
-    // equal keys reach the records.
-    std::sort(ranked.begin(), ranked.end(), [this](const Ranked& a, const Ranked& b) {
-        if (a.rank != b.rank)
-            return a.rank < b.rank;
-        if (const int byKey = a.key.compare(b.key); byKey != 0)
-            return byKey < 0;
-        if (m_lessThan) {
-            if (m_lessThan(*a.entry->record, *b.entry->record))
-                return true;
-            if (m_lessThan(*b.entry->record, *a.entry->record))
-                return false;
+    struct KeyRanked {
+        quint64 rank;
+        qint64 rowId;
+        Entry* entry;
+        QByteArrayView key;
+    };
+    const auto sortAs = [this](auto made) {
+        using Made = decltype(made);
+        std::vector<Made> ranked;
+        ranked.reserve(m_storage.size());
+        for (Entry& entry : m_storage) {
+            if (entry.removed)
+                continue;
+            if (entry.stale)
+                refreshSortKey(entry);
+            made.rank = entry.rank;
+            made.rowId = entry.record->rowId();
+            made.entry = &entry;
+            if constexpr (requires { made.key; })
+                made.key = sortKeyOf(entry);
+            ranked.push_back(made);
         }
-        return a.rowId < b.rowId;
-    });
-    m_sorted.clear();
-    m_sorted.reserve(ranked.size());
-    for (const Ranked& each : ranked)
-        m_sorted.push_back(each.entry);
+        // Many keys share their first eight bytes (names of one make): their bytes are compared from here, and only
+        // equal keys reach the records.
+        std::sort(ranked.begin(), ranked.end(), [this](const Made& a, const Made& b) {
+            if (a.rank != b.rank)
+                return a.rank < b.rank;
+            if constexpr (requires { a.key; }) {
+                if (const int byKey = a.key.compare(b.key); byKey != 0)
+                    return byKey < 0;
+            }
+            if (m_lessThan) {
+                if (m_lessThan(*a.entry->record, *b.entry->record))
+                    return true;
+                if (m_lessThan(*b.entry->record, *a.entry->record))
+                    return false;
+            }
+            return a.rowId < b.rowId;
+        });
+        m_sorted.clear();
+        m_sorted.reserve(ranked.size());
+        for (const Made& each : ranked)
+            m_sorted.push_back(each.entry);
+    };
+    if (m_setup.sortKey)
+        sortAs(KeyRanked{});
+    else
+        sortAs(Ranked{});
 }
 
 // Each edited record keeps its row, moves, enters or leaves on its own; nothing else is looked at. Every edited record

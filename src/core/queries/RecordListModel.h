@@ -36,6 +36,8 @@ public:
 
     struct Setup {
         RecordType type = RecordType::client;
+        // Every live record of the type, shared, for the workers that make keys ahead; the list itself lists every live
+        // record of the type.
         std::function<std::vector<std::shared_ptr<Record>>(const ModelContext&)> all;
         // The text a search looks into, before folding; none turns the search off.
         std::function<QString(const Record&)> searchText;
@@ -160,6 +162,9 @@ private:
     };
 
     Entry* entryOf(const Record* record) const;
+    // Finds the entries by their records, at most so many more of them.
+    void indexEntries(size_t most = ~size_t(0)) const;
+    void indexSome();
     Entry* at(qsizetype row) const;
     void addEntry(Record* record);
     void dropRemovedEntries();
@@ -201,7 +206,11 @@ private:
     // of memory; those of deleted records are taken again by the next ones.
     std::deque<Entry> m_storage;
     std::vector<Entry*> m_vacant;
-    QHash<const Record*, Entry*> m_entries;
+    // The entries by their records, those of m_storage up to m_indexedCount; all once m_indexed. An entry made
+    // meanwhile lies past that count, or reuses a place left by a deletion, which follows a complete index.
+    mutable QHash<const Record*, Entry*> m_entries;
+    mutable size_t m_indexedCount = 0;
+    mutable bool m_indexed = false;
     std::vector<std::shared_ptr<Record>> m_removedRecords;
     // Every live record in the order of the rows, listed or not.
     std::vector<Entry*> m_sorted;

@@ -1,5 +1,7 @@
 #include "AgendaView.h"
 
+#include "JobCard.h"
+
 #include "environment/Navigator.h"
 #include "kit/Fonts.h"
 #include "kit/GhostButtonStyle.h"
@@ -11,10 +13,8 @@
 #include "kit/Theme.h"
 #include "kit/ThemeSource.h"
 
-#include "model/Client.h"
 #include "model/Job.h"
 #include "model/ModelContext.h"
-#include "model/Vehicle.h"
 #include "platform/Clock.h"
 #include "platform/Text.h"
 #include "queries/AgendaWeek.h"
@@ -22,8 +22,6 @@
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPainter>
-#include <QPainterPath>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTimer>
@@ -34,95 +32,6 @@
 namespace {
 
 constexpr int contentMaxWidth = 1400;
-
-// What a card shows of its job: a card is kept while its job shows the same.
-enum class CardLine { time, vehicle, title, client, plate };
-struct CardFace {
-    JobStatus status = JobStatus::planned;
-    QString help;
-    QList<std::pair<CardLine, QString>> lines;
-    bool operator==(const CardFace&) const = default;
-};
-
-CardFace faceOf(const Job& job)
-{
-    CardFace face{job.jobStatus(), AgendaWeek::cardHelp(job), {}};
-    if (const std::optional<QString> time = AgendaWeek::timeLine(job.date()))
-        face.lines.append({CardLine::time, *time});
-    const std::shared_ptr<Vehicle> vehicle = job.vehicle();
-    face.lines.append({CardLine::vehicle, vehicle ? vehicle->displayName() : QStringLiteral("—")});
-    face.lines.append({CardLine::title, job.title()});
-    if (vehicle) {
-        if (const std::shared_ptr<Client> client = vehicle->client())
-            face.lines.append({CardLine::client, client->fullName()});
-        if (!vehicle->plate().isEmpty())
-            face.lines.append({CardLine::plate, vehicle->plate().toUpper()});
-    }
-    return face;
-}
-
-// A job's card: the whole area is one button, with the status bar along its leading edge.
-class JobCard final : public QAbstractButton {
-public:
-    JobCard(const std::shared_ptr<Job>& job, CardFace face, QWidget* parent = nullptr)
-        : QAbstractButton(parent), m_job(job), m_face(std::move(face))
-    {
-        setCursor(Qt::PointingHandCursor);
-        setFocusPolicy(Qt::TabFocus);
-        Theme::repaintOnChange(this);
-    }
-
-    // Whether the card shows the job as it is.
-    bool shows(const std::shared_ptr<Job>& job, const CardFace& face) const
-    {
-        return m_job.lock() == job && m_face == face;
-    }
-    const CardFace& face() const { return m_face; }
-
-    QSize sizeHint() const override { return layout() ? layout()->sizeHint() : QSize(); }
-    QSize minimumSizeHint() const override { return layout() ? layout()->minimumSize() : QSize(); }
-    bool hasHeightForWidth() const override { return layout() && layout()->hasHeightForWidth(); }
-    int heightForWidth(int width) const override { return layout() ? layout()->totalHeightForWidth(width) : -1; }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        QPainterPath shape;
-        shape.addRoundedRect(QRectF(rect()), 8, 8);
-        painter.fillPath(shape, Theme::withOpacity(Theme::card(), 0.9));
-        painter.setClipPath(shape);
-        painter.fillRect(QRectF(0, 0, 3, height()), Theme::color(m_face.status));
-    }
-
-private:
-    std::weak_ptr<Job> m_job;
-    CardFace m_face;
-};
-
-QLabel* cardLine(const QString& text, CardLine line, QWidget* parent)
-{
-    const auto look = [line]() -> std::pair<QFont, QColor> {
-        switch (line) {
-        case CardLine::time:
-            return {Fonts::font(11, Fonts::heavy), Theme::accent()};
-        case CardLine::vehicle:
-            return {Fonts::font(12, QFont::Bold), Qt::white};
-        case CardLine::title:
-            return {Fonts::font(11), Theme::textSecondary()};
-        case CardLine::client:
-            return {Fonts::font(11), Theme::textMuted()};
-        case CardLine::plate:
-            return {Fonts::monospaced(10, QFont::Bold), Theme::textMuted()};
-        }
-        return {};
-    }();
-    QLabel* label = KitLabel::make(text, look.first, look.second, parent);
-    label->setWordWrap(true);
-    label->setAttribute(Qt::WA_TransparentForMouseEvents);
-    return label;
-}
 
 } // namespace
 
@@ -267,11 +176,9 @@ void AgendaView::scheduleRefresh()
 void AgendaView::refresh()
 {
     m_stale = false;
-    QList<std::shared_ptr<Job>> jobs;
+    QList<std::shared_ptr<Job>> weekJobs;
     if (m_context)
-        jobs = m_context->fetch<Job>();
-    QList<std::shared_ptr<Job>> weekJobs = AgendaWeek::jobsOfWeek(jobs, m_week);
-    jobs.clear();
+        weekJobs = AgendaWeek::jobsOfWeek(*m_context, m_week);
     std::stable_sort(
         weekJobs.begin(), weekJobs.end(), [](const auto& a, const auto& b) { return a->date() < b->date(); });
 
@@ -346,7 +253,7 @@ void AgendaView::fillColumn(
     QList<QWidget*> cards;
     for (const auto& job : jobs) {
         auto* kept = static_cast<JobCard*>(unused.take(job.get()));
-        if (kept && !kept->shows(job, faceOf(*job))) {
+        if (kept && !kept->shows(job, JobCard::faceOf(*job))) {
             delete kept;
             kept = nullptr;
         }
@@ -371,21 +278,11 @@ void AgendaView::fillColumn(
 
 QAbstractButton* AgendaView::card(const std::shared_ptr<Job>& job)
 {
-    auto* button = new JobCard(job, faceOf(*job));
+    auto* button = new JobCard(job, JobCard::faceOf(*job));
     button->setObjectName(QStringLiteral("jobCard"));
     button->setToolTip(button->face().help);
-    button->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
-    auto* lines = new QVBoxLayout(button);
-    lines->setContentsMargins(8, 7, 8, 7);
-    lines->setSpacing(2);
-
     // The card is read as it is seen: its lines, then what its help says.
-    QStringList shown;
-    for (const auto& [line, text] : button->face().lines) {
-        lines->addWidget(cardLine(text, line, button));
-        shown.append(text);
-    }
-    button->setAccessibleName(Text::joinPresent(shown << button->toolTip(), QStringLiteral(", ")));
+    button->setAccessibleName(Text::joinPresent(button->shownLines() << button->toolTip(), QStringLiteral(", ")));
     if (button->face().status == JobStatus::cancelled) {
         auto* faded = new QGraphicsOpacityEffect(button);
         faded->setOpacity(0.45);

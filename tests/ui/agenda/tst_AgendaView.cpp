@@ -2,6 +2,7 @@
 #include "FixedClock.h"
 #include "TempLibrary.h"
 #include "agenda/AgendaView.h"
+#include "agenda/JobCard.h"
 #include "environment/Navigator.h"
 #include "kit/AppStyle.h"
 #include "kit/Fonts.h"
@@ -10,21 +11,23 @@
 #include "model/Client.h"
 #include "model/Job.h"
 #include "model/Vehicle.h"
+#include "queries/AgendaWeek.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
 #include <QPointer>
 #include <QTest>
+#include <QVBoxLayout>
 
 namespace {
 
+// The texts a card shows, line by line.
 QStringList texts(const QWidget* widget)
 {
-    QStringList result;
-    for (const QLabel* label : widget->findChildren<QLabel*>())
-        result << label->text();
-    return result;
+    const auto* card = qobject_cast<const JobCard*>(widget);
+    return card ? card->shownLines() : QStringList();
 }
 
 QWidget* column(const AgendaView& view, const QDate& day)
@@ -276,6 +279,90 @@ private slots:
         kept->setService(QStringLiteral("Stage 1+"));
         QTRY_VERIFY(cardOf(QStringLiteral("Stage 1+")));
         QVERIFY(!keptCard);
+    }
+
+    // A card lays its lines out as a column of wrapped labels of the same texts would: the same sizes and the same
+    // height at every width, so that a week looks as it did with labels.
+    void cardSizedAsWrappedLabels_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("short") << QStringLiteral("Audi A4");
+        QTest::newRow("a few words") << QStringLiteral("Reprogrammation moteur · Stage 1");
+        QTest::newRow("long") << QStringLiteral(
+            "Reprogrammation moteur · Stage 2 avec suppression de la vanne EGR et du filtre à particules");
+        QTest::newRow("a word longer than the card") << QStringLiteral("Suppression-vanne-EGR-et-filtre-à-particules");
+        QTest::newRow("a line break") << QStringLiteral("Diagnostic\nà refaire demain");
+        QTest::newRow("right to left") << QStringLiteral("Révision \u0645\u0631\u0627\u062c\u0639\u0629 complète");
+    }
+
+    void cardSizedAsWrappedLabels()
+    {
+        QFETCH(QString, text);
+        JobCard card(nullptr,
+            JobCard::Face{
+                JobStatus::planned, QString(), {{JobCard::Line::vehicle, text}, {JobCard::Line::title, text}}});
+        QWidget labels;
+        auto* column = new QVBoxLayout(&labels);
+        column->setContentsMargins(8, 7, 8, 7);
+        column->setSpacing(2);
+        for (const QFont& font : {Fonts::font(12, QFont::Bold), Fonts::font(11)}) {
+            auto* label = new QLabel(text);
+            label->setTextFormat(Qt::PlainText);
+            label->setWordWrap(true);
+            label->setFont(font);
+            column->addWidget(label);
+        }
+        QCOMPARE(card.sizeHint(), column->sizeHint());
+        QCOMPARE(card.minimumSizeHint(), column->minimumSize());
+        for (const int width : {40, 90, 120, 160, 240, 600})
+            QCOMPARE(card.heightForWidth(width), column->totalHeightForWidth(width));
+    }
+
+    // A busy week: every job has its card, laid out whole in its day, each reached by Tab in the order of the days
+    // and of the hours, and read as it is seen.
+    void busyWeekReachedByTab()
+    {
+        TempLibrary library;
+        QVERIFY(library.isValid());
+        const QDateTime monday(QDate(2026, 3, 23), QTime(0, 0));
+        QList<std::shared_ptr<Job>> jobs;
+        for (int i = 0; i < 60; ++i) {
+            auto job = std::make_shared<Job>();
+            job->setDate(monday.addDays(i % 7).addSecs(3600 * (7 + i / 7)));
+            job->setService(i % 3 == 0 ? QStringLiteral("Reprogrammation moteur avec suppression de la vanne EGR")
+                                       : QStringLiteral("Vidange"));
+            library.context().insert(job);
+            jobs.append(job);
+        }
+        std::stable_sort(jobs.begin(), jobs.end(), [](const auto& a, const auto& b) { return a->date() < b->date(); });
+        FixedClock clock(QDateTime(QDate(2026, 3, 25), QTime(15, 0)));
+        AppServices environment;
+        environment.clock = &clock;
+        AgendaView view(environment, {}, &library.context(), nullptr);
+        view.resize(1024, 600);
+        view.show();
+        view.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&view));
+
+        QList<QWidget*> shown;
+        for (const QDateTime& day : AgendaWeek::days(monday)) {
+            for (QAbstractButton* card : cards(column(view, day.date()))) {
+                QCOMPARE(card->height(), card->heightForWidth(card->width()));
+                shown.append(card);
+            }
+        }
+        QCOMPARE(shown.size(), jobs.size());
+        QVERIFY(shown.first()->height() > shown.at(1)->height());
+
+        shown.first()->setFocus(Qt::TabFocusReason);
+        QTRY_COMPARE(QApplication::focusWidget(), shown.first());
+        for (int i = 0; i < jobs.size(); ++i) {
+            if (i > 0)
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QCOMPARE(QApplication::focusWidget(), shown.at(i));
+            QCOMPARE(texts(shown.at(i)).first(), jobs.at(i)->date().toString(QStringLiteral("HH:mm")));
+            QVERIFY(shown.at(i)->accessibleName().startsWith(texts(shown.at(i)).join(QStringLiteral(", "))));
+        }
     }
 
     void subscriptionOnlyWhenGiven()
