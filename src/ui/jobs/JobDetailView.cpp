@@ -76,6 +76,14 @@ QLabel* symbol(const QString& name, const QColor& colour, int size, QWidget* par
     return label;
 }
 
+// A part made anew in a page already shown is shown at once rather than at its layout's queued show: its repaint then
+// joins the one the page already waits for instead of coming after it.
+void showInPlace(QWidget* part)
+{
+    if (part->parentWidget() && part->parentWidget()->isVisible())
+        part->show();
+}
+
 } // namespace
 
 JobDetailView::JobDetailView(const AppServices& environment, const ScreenWiring& wiring, ModelContext* context,
@@ -97,24 +105,26 @@ JobDetailView::JobDetailView(const AppServices& environment, const ScreenWiring&
     m_scroll->viewport()->setPalette(page);
     layout->addWidget(m_scroll);
 
-    auto* content = new QWidget;
+    // Made in place, each widget under its final parent: a tree moved into the window is styled again, widget by
+    // widget.
+    QWidget* content = LeadingColumn::makeContent(m_scroll);
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(pageMargin, pageMargin, pageMargin, pageMargin);
     column->setSpacing(22);
-    column->addWidget(header());
-    column->addWidget(powerFigures());
+    column->addWidget(header(content));
+    column->addWidget(powerFigures(content));
     auto* curveHolder = new QWidget(content);
     m_curveSlot = new QVBoxLayout(curveHolder);
     m_curveSlot->setContentsMargins(0, 0, 0, 0);
     column->addWidget(curveHolder);
-    if (QWidget* files = filesSection())
+    if (QWidget* files = filesSection(content))
         column->addWidget(files);
     column->addWidget(new SectionTitle(
         QStringLiteral("Détails de l'intervention"), QStringLiteral("wrench.and.screwdriver.fill"), content));
     m_details = new JobDetailsGrid([this]() -> Job& { return *m_job; }, content);
     column->addWidget(m_details);
     column->addWidget(new SectionTitle(QStringLiteral("Notes de travail"), QStringLiteral("note.text"), content));
-    column->addWidget(notes());
+    column->addWidget(notes(content));
     column->addStretch(1);
     makeToolbar();
     refresh();
@@ -181,9 +191,9 @@ void JobDetailView::setJob(std::shared_ptr<Job> job)
     m_scroll->verticalScrollBar()->setValue(0);
 }
 
-QWidget* JobDetailView::header()
+QWidget* JobDetailView::header(QWidget* parent)
 {
-    auto* box = new QWidget;
+    auto* box = new QWidget(parent);
     auto* row = new QHBoxLayout(box);
     row->setContentsMargins(0, 0, 0, 0);
 
@@ -231,10 +241,10 @@ QWidget* JobDetailView::header()
     return box;
 }
 
-QWidget* JobDetailView::powerFigures()
+QWidget* JobDetailView::powerFigures(QWidget* parent)
 {
     // Side by side, or one above the other when the pane is too narrow for both.
-    auto* box = new AdaptiveGrid(270, 12);
+    auto* box = new AdaptiveGrid(270, 12, parent);
     m_power = new PowerStat(QStringLiteral("Puissance"), QStringLiteral("ch"), std::nullopt, std::nullopt, box);
     m_power->setObjectName(QStringLiteral("powerFigure"));
     m_torque = new PowerStat(QStringLiteral("Couple"), QStringLiteral("Nm"), std::nullopt, std::nullopt, box);
@@ -244,11 +254,11 @@ QWidget* JobDetailView::powerFigures()
     return box;
 }
 
-QWidget* JobDetailView::filesSection()
+QWidget* JobDetailView::filesSection(QWidget* parent)
 {
     if (!FileSection::available(m_wiring.views))
         return nullptr;
-    auto* box = new QWidget;
+    auto* box = new QWidget(parent);
     box->setObjectName(QStringLiteral("jobFiles"));
     m_filesColumn = new QVBoxLayout(box);
     m_filesColumn->setContentsMargins(0, 0, 0, 0);
@@ -269,17 +279,20 @@ void JobDetailView::showFiles()
         m_fileParts->setParent(nullptr);
         m_fileParts->deleteLater();
     }
-    m_fileParts = new QWidget;
+    m_fileParts = new QWidget(m_filesColumn->parentWidget());
     auto* column = new QVBoxLayout(m_fileParts);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(22);
     FileSection::add(*column, m_wiring.views, FileOwner(m_job), {.otherFiles = true});
     m_filesColumn->addWidget(m_fileParts);
+    showInPlace(m_fileParts);
 }
 
-QWidget* JobDetailView::notes()
+QWidget* JobDetailView::notes(QWidget* parent)
 {
-    m_notes = new QPlainTextEdit;
+    auto* box = new QWidget(parent);
+    auto* sheet = new CardModifier(10, box);
+    m_notes = new QPlainTextEdit(sheet);
     m_notes->setObjectName(QStringLiteral("jobNotes"));
     m_notes->setAccessibleName(QStringLiteral("Notes de travail"));
     m_notes->setFont(Fonts::font(13));
@@ -291,11 +304,11 @@ QWidget* JobDetailView::notes()
     BoundField* notes = BoundField::text(
         m_notes, {[this] { return m_job->notes(); }, [this](const QString& text) { m_job->setNotes(text); }});
     m_refreshers.append([notes] { notes->follow(); });
-    auto* box = new QWidget;
+    sheet->contentLayout()->addWidget(m_notes);
     auto* column = new QVBoxLayout(box);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(6);
-    column->addWidget(card(m_notes, 10));
+    column->addWidget(sheet);
     column->addWidget(new FieldNote(notes, box));
     return box;
 }
@@ -305,7 +318,7 @@ void JobDetailView::refresh()
     m_stale = false;
     if (!m_title || m_titleText != m_job->title()) {
         m_titleText = m_job->title();
-        auto* title = new SectionTitle(m_titleText, QString(), this);
+        auto* title = new SectionTitle(m_titleText, QString(), m_titleSlot->parentWidget());
         title->setObjectName(QStringLiteral("jobTitle"));
         if (m_title) {
             m_titleSlot->removeWidget(m_title);
@@ -313,6 +326,7 @@ void JobDetailView::refresh()
         }
         m_title = title;
         m_titleSlot->addWidget(title);
+        showInPlace(title);
     }
 
     const auto vehicle = m_job->vehicle();
@@ -353,8 +367,10 @@ void JobDetailView::refreshCurve()
         return;
     delete m_curve;
     m_hadCurve = curve.has_value();
+    QWidget* holder = m_curveSlot->parentWidget();
     if (!curve) {
-        auto* hint = new QWidget;
+        auto* sheet = new CardModifier(12, holder);
+        auto* hint = new QWidget(sheet);
         auto* row = new QHBoxLayout(hint);
         row->setContentsMargins(0, 0, 0, 0);
         row->setSpacing(8);
@@ -365,12 +381,14 @@ void JobDetailView::refreshCurve()
             Fonts::font(11), Theme::textMuted(), hint);
         text->setWordWrap(true);
         row->addWidget(text, 1);
-        m_curve = card(hint, 12);
+        sheet->contentLayout()->addWidget(hint);
+        m_curve = sheet;
         m_curve->setObjectName(QStringLiteral("curveHint"));
         m_curveSlot->addWidget(m_curve);
+        showInPlace(m_curve);
         return;
     }
-    auto* box = new CardModifier(16);
+    auto* box = new CardModifier(16, holder);
     box->setObjectName(QStringLiteral("curveCard"));
     auto* column = box->contentLayout();
     column->setSpacing(12);
@@ -420,6 +438,7 @@ void JobDetailView::refreshCurve()
     column->addWidget(caption);
     m_curve = box;
     m_curveSlot->addWidget(m_curve);
+    showInPlace(m_curve);
 }
 
 void JobDetailView::makeToolbar()

@@ -73,11 +73,11 @@ public:
     QCoro::Task<void> exportPowerCurve();
 
 private:
-    QWidget* header();
-    QWidget* powerFigures();
-    QWidget* filesSection();
+    QWidget* header(QWidget* parent);
+    QWidget* powerFigures(QWidget* parent);
+    QWidget* filesSection(QWidget* parent);
     void showFiles();
-    QWidget* notes();
+    QWidget* notes(QWidget* parent);
     void makeToolbar();
     void fillNotifyMenu();
     void refresh();

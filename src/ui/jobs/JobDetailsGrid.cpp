@@ -19,8 +19,12 @@ JobDetailsGrid::JobDetailsGrid(std::function<Job&()> job, QWidget* parent)
     : AdaptiveGrid(210, 12, parent), m_job(std::move(job))
 {
     setObjectName(QStringLiteral("jobDetails"));
-    m_date = new QDateTimeEdit;
+    // Each field is made in its card, in place: a widget made apart and then moved in is styled again, and a choice
+    // list makes its pop-up list on the way.
+    FieldCard* card = addCard(QStringLiteral("Date"));
+    m_date = new QDateTimeEdit(card);
     m_date->setObjectName(QStringLiteral("jobDate"));
+    card->hold(m_date);
     DateField::setUp(m_date, QStringLiteral("dd/MM/yyyy HH:mm"));
     m_date->setTimeSpec(Qt::LocalTime);
     connect(m_date, &QDateTimeEdit::dateTimeChanged, this, [this](const QDateTime& picked) {
@@ -35,32 +39,28 @@ JobDetailsGrid::JobDetailsGrid(std::function<Job&()> job, QWidget* parent)
             m_date->setDateTime(m_job().date());
         });
     m_refreshers.append([date] { date->follow(); });
-    addItem(new FieldCard(QStringLiteral("Date"), m_date));
 
-    addItem(new FieldCard(QStringLiteral("Prestation"),
-        catalogPicker(
-            Catalog::services(), [this] { return m_job().service(); },
-            [this](const QString& v) { m_job().setService(v); }, QStringLiteral("jobService"))));
-    addItem(new FieldCard(QStringLiteral("Stage"),
-        catalogPicker(
-            Catalog::stages(), [this] { return m_job().stage(); }, [this](const QString& v) { m_job().setStage(v); },
-            QStringLiteral("jobStage"))));
-    addItem(new FieldCard(QStringLiteral("Outil"),
-        catalogPicker(
-            Catalog::tools(), [this] { return m_job().tool(); }, [this](const QString& v) { m_job().setTool(v); },
-            QStringLiteral("jobTool"))));
-    addItem(new FieldCard(QStringLiteral("Méthode de lecture"),
-        catalogPicker(
-            Catalog::readMethods(), [this] { return m_job().readMethod(); },
-            [this](const QString& v) { m_job().setReadMethod(v); }, QStringLiteral("jobReadMethod"))));
+    catalogPicker(
+        QStringLiteral("Prestation"), Catalog::services(), [this] { return m_job().service(); },
+        [this](const QString& v) { m_job().setService(v); }, QStringLiteral("jobService"));
+    catalogPicker(
+        QStringLiteral("Stage"), Catalog::stages(), [this] { return m_job().stage(); },
+        [this](const QString& v) { m_job().setStage(v); }, QStringLiteral("jobStage"));
+    catalogPicker(
+        QStringLiteral("Outil"), Catalog::tools(), [this] { return m_job().tool(); },
+        [this](const QString& v) { m_job().setTool(v); }, QStringLiteral("jobTool"));
+    catalogPicker(
+        QStringLiteral("Méthode de lecture"), Catalog::readMethods(), [this] { return m_job().readMethod(); },
+        [this](const QString& v) { m_job().setReadMethod(v); }, QStringLiteral("jobReadMethod"));
 
     const auto number
         = [this](const QString& label, const QString& title, const QString& name,
               std::function<std::optional<qint64>()> get, std::function<void(const std::optional<qint64>&)> set) {
-              auto* field = new IntField(title, {std::move(get), std::move(set)}, true);
+              FieldCard* numberCard = addCard(label);
+              auto* field = new IntField(title, {std::move(get), std::move(set)}, true, numberCard);
               field->setObjectName(name);
               m_refreshers.append([field] { field->boundValueChanged(); });
-              addItem(new FieldCard(label, field));
+              numberCard->hold(field);
           };
     number(
         QStringLiteral("Kilométrage"), QStringLiteral("km"), QStringLiteral("jobMileage"),
@@ -72,13 +72,15 @@ JobDetailsGrid::JobDetailsGrid(std::function<Job&()> job, QWidget* parent)
         QStringLiteral("Couple après (Nm)"), QStringLiteral("Nm"), QStringLiteral("jobTunedNm"),
         [this] { return m_job().tunedNm(); }, [this](const std::optional<qint64>& v) { m_job().setTunedNm(v); });
 
+    card = addCard(QStringLiteral("Prix"));
     auto* price = new EuroField(QStringLiteral("Prix"),
-        {[this] { return m_job().price(); }, [this](const std::optional<double>& v) { m_job().setPrice(v); }});
+        {[this] { return m_job().price(); }, [this](const std::optional<double>& v) { m_job().setPrice(v); }}, card);
     price->setObjectName(QStringLiteral("jobPrice"));
     m_refreshers.append([price] { price->boundValueChanged(); });
-    addItem(new FieldCard(QStringLiteral("Prix"), price));
+    card->hold(price);
 
-    auto* paid = new QCheckBox;
+    card = addCard(QStringLiteral("Paiement"));
+    auto* paid = new QCheckBox(card);
     paid->setObjectName(QStringLiteral("jobPaid"));
     connect(paid, &QCheckBox::toggled, this, [this](bool on) { m_job().setPaid(on); });
     m_refreshers.append([this, paid] {
@@ -87,7 +89,14 @@ JobDetailsGrid::JobDetailsGrid(std::function<Job&()> job, QWidget* parent)
         paid->setText(m_job().paid() ? QStringLiteral("Payé") : QStringLiteral("À payer"));
         paid->setAccessibleName(QStringLiteral("Paiement, ") + paid->text());
     });
-    addItem(new FieldCard(QStringLiteral("Paiement"), paid));
+    card->hold(paid);
+}
+
+FieldCard* JobDetailsGrid::addCard(const QString& label)
+{
+    FieldCard* card = FieldCard::labelOnly(label, this);
+    addItem(card);
+    return card;
 }
 
 void JobDetailsGrid::refresh()
@@ -96,10 +105,11 @@ void JobDetailsGrid::refresh()
         refresher();
 }
 
-QComboBox* JobDetailsGrid::catalogPicker(const QStringList& choices, std::function<QString()> get,
+void JobDetailsGrid::catalogPicker(const QString& label, const QStringList& choices, std::function<QString()> get,
     std::function<void(const QString&)> set, const QString& name)
 {
-    auto* picker = new QComboBox;
+    FieldCard* card = addCard(label);
+    auto* picker = new QComboBox(card);
     picker->setObjectName(name);
     picker->addItems(choices);
     connect(picker, &QComboBox::activated, this, [picker, set = std::move(set)](int index) {
@@ -112,5 +122,5 @@ QComboBox* JobDetailsGrid::catalogPicker(const QStringList& choices, std::functi
         if (picker->currentIndex() != index)
             picker->setCurrentIndex(index);
     });
-    return picker;
+    card->hold(picker);
 }

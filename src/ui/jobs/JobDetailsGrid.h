@@ -8,9 +8,9 @@
 
 #include <functional>
 
+class FieldCard;
 class Job;
 
-class QComboBox;
 class QDateTimeEdit;
 
 // The details of the shown job on its page: date, service, stage, tool, read method, mileage, power and torque after,
@@ -25,7 +25,9 @@ public:
     void refresh();
 
 private:
-    QComboBox* catalogPicker(const QStringList& choices, std::function<QString()> get,
+    // A card in its place in the grid, for a field made in it.
+    FieldCard* addCard(const QString& label);
+    void catalogPicker(const QString& label, const QStringList& choices, std::function<QString()> get,
         std::function<void(const QString&)> set, const QString& name);
 
     std::function<Job&()> m_job;

@@ -15,7 +15,13 @@ void AdaptiveGrid::addItem(QWidget* item)
 {
     item->setParent(this);
     m_items.append(item);
-    arrange(qMax(1, m_columns));
+    if (m_columns == 0) {
+        arrange(1);
+        return;
+    }
+    // The items before keep their places: only the new one is put in.
+    const qsizetype index = m_items.size() - 1;
+    m_grid->addWidget(item, int(index / m_columns), int(index % m_columns));
 }
 
 int AdaptiveGrid::columnsFor(int width) const

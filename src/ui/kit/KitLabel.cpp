@@ -5,6 +5,8 @@
 #include "kit/ThemeSource.h"
 
 #include <QLabel>
+#include <QList>
+#include <QMargins>
 #include <QPainter>
 #include <QStyle>
 
@@ -15,6 +17,23 @@ namespace {
 class Label final : public QLabel {
 public:
     explicit Label(QWidget* parent) : QLabel(parent) { }
+
+    // A wrapped label is asked its height for the same widths many times as the page is laid out, and each answer
+    // lays its text out anew: the last answers are kept for as long as nothing they depend on changes.
+    int heightForWidth(int width) const override
+    {
+        if (!wordWrap())
+            return QLabel::heightForWidth(width);
+        const Measure asked = measure(width);
+        for (const auto& [measured, height] : m_heights)
+            if (measured == asked)
+                return height;
+        const int height = QLabel::heightForWidth(width);
+        if (m_heights.size() == keptHeights)
+            m_heights.removeFirst();
+        m_heights.append({asked, height});
+        return height;
+    }
 
     QSize minimumSizeHint() const override
     {
@@ -43,6 +62,32 @@ protected:
     }
 
 private:
+    // What the height of a wrapped text follows.
+    struct Measure {
+        int width;
+        QString text;
+        QFont font;
+        QMargins margins;
+        int margin;
+        int indent;
+        Qt::Alignment alignment;
+        Qt::TextFormat format;
+        QSize least;
+        QSize most;
+        Qt::LayoutDirection direction;
+
+        bool operator==(const Measure&) const = default;
+    };
+    static constexpr qsizetype keptHeights = 4;
+
+    Measure measure(int width) const
+    {
+        return {width, text(), font(), contentsMargins(), margin(), indent(), alignment(), textFormat(), minimumSize(),
+            maximumSize(), layoutDirection()};
+    }
+
+    mutable QList<std::pair<Measure, int>> m_heights;
+
     bool elides() const
     {
         return !wordWrap() && textFormat() == Qt::PlainText && pixmap().isNull() && !text().contains(u'\n');

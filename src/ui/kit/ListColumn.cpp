@@ -132,6 +132,9 @@ void ListColumn::replaceDetail(QVBoxLayout* detail, QWidget*& shown, QWidget* ne
         EditingFocus::endWithin(*shown);
         detail->removeWidget(shown);
         shown->hide();
+        // Deleted once the new detail has been painted, where its area would be asked to be painted again: it leaves
+        // its parent's area first.
+        shown->move(-shown->width() - 1, 0);
         shown->deleteLater();
     }
     detail->addWidget(next);
