@@ -7,12 +7,13 @@
 
 void RecordKeySlots::makeSearchKeys(const QString& text, bool compact, Keys& into)
 {
-    const QString folded = Text::folded(text);
-    // toUtf8() keeps room for the widest encoding; a key lives as long as its record, so it gives the rest back.
-    into.search = folded.toUtf8();
+    // Folded straight into UTF-8: the room kept for the widest encoding is given back, as a key lives as long as its
+    // record.
+    into.search.clear();
+    Text::appendFolded(text, into.search);
     into.search.squeeze();
     if (compact) {
-        into.compact = Text::compact(folded).toUtf8();
+        into.compact = Text::compact(QString::fromUtf8(into.search)).toUtf8();
         into.compact.squeeze();
     }
     into.hasSearch = true;
