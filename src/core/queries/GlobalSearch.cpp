@@ -173,11 +173,15 @@ std::optional<Query> queryOf(const QString& text)
     return queryOf(words);
 }
 
-int rankOf(Kind kind, const Record& record, const Query& query)
+// Every leading field is a word's start in the searched text: a text none of whose words starts with the first word
+// spares reading the record's fields, which lie all over the memory.
+int rankOf(Kind kind, const Kept& kept, const Query& query)
 {
     const GlobalSearchKinds::Entry& entry = GlobalSearchKinds::all[kind];
-    if (entry.leading) {
-        for (const QString* field : entry.leading(record)) {
+    if (entry.leading
+        && GlobalSearchText::aWordStartsWith(
+            kept.search(), viewOf(query.searchTokens.front()), viewOf(query.compactTokens.front()))) {
+        for (const QString* field : entry.leading(*kept.record)) {
             if (field && startsWithFirst(*field, query))
                 return entry.leadingRank;
         }
@@ -188,7 +192,7 @@ int rankOf(Kind kind, const Record& record, const Query& query)
 // The title is made once per record for the searches that keep it.
 void offer(Best& best, Kind kind, Kept& kept, const Query& query)
 {
-    const int rank = rankOf(kind, *kept.record, query);
+    const int rank = rankOf(kind, kept, query);
     kept.rank = qint8(rank);
     if (!best.wants(rank))
         return;
@@ -204,7 +208,7 @@ enum class Seen {
     waiting, // its folded text is still being made
 };
 
-// keysOf(kind, record) gives the folded searched text of a record not read yet, none while it is still being folded.
+// keysOf(kind, record, place) gives the folded searched text of a record not read yet, none while it is still being folded.
 template <class KeysOf> Seen see(Best& best, const Query& query, Kind kind, Kept& kept, KeysOf& keysOf)
 {
     if (!query.ranksHold)
@@ -212,7 +216,7 @@ template <class KeysOf> Seen see(Best& best, const Query& query, Kind kind, Kept
     if (!best.wants(std::max(GlobalSearchKinds::all[kind].topRank(), int(kept.rank)), kind, kept))
         return Seen::candidate;
     if (!kept.read) {
-        const std::optional<SearchKeys> keys = keysOf(kind, *kept.record);
+        const std::optional<SearchKeys> keys = keysOf(kind, *kept.record, kept.place);
         if (!keys)
             return Seen::waiting;
         kept.setTexts(keys->search, keys->compact);
@@ -275,7 +279,8 @@ public:
     // The views given stay valid while the leases live.
     const GlobalSearchKinds::PerKind<KeyLease>& leases() const { return m_leases; }
 
-    std::optional<SearchKeys> operator()(Kind kind, const Record& record)
+    // The record's place among its kind's in the store's order finds its keys faster.
+    std::optional<SearchKeys> operator()(Kind kind, const Record& record, quint32 place)
     {
         KindTexts& texts = m_kinds[kind];
         RecordKeyCache& cache = *texts.cache;
@@ -289,7 +294,7 @@ public:
             texts.cursor = cursor;
             return std::nullopt;
         }
-        if (const auto keys = cache.recordSlots().searchKeys(record, lease))
+        if (const auto keys = cache.recordSlots().searchKeys(record, lease, place))
             return SearchKeys{keys->search, keys->compact};
         // Its keys may be among those the workers are still making.
         if (!texts.keysMade)
@@ -364,7 +369,7 @@ void searchEvery(
         }
         list.reserve(countOf(context, kind));
         forEachOf(context, kind, [&](const Record& record, quint32 place) {
-            const std::optional<SearchKeys> keys = texts(kind, record);
+            const std::optional<SearchKeys> keys = texts(kind, record, place);
             Q_ASSERT(keys);
             Kept& kept = list.emplace_back();
             kept.record = &record;
@@ -552,7 +557,7 @@ QList<Hit> find(const QString& text, const Records& records)
         return {};
     Best best;
     RecordKeySlots::Keys keys;
-    const auto keysOf = [&keys](Kind kind, const Record& record) {
+    const auto keysOf = [&keys](Kind kind, const Record& record, quint32) {
         RecordKeySlots::makeSearchKeys(GlobalSearchKinds::all[kind].text(record), false, keys);
         return std::optional(viewOf(keys));
     };

@@ -40,7 +40,8 @@ struct Entry {
     const char* keysName;
     RecordListModel::Setup (*listSetup)();
     // Its rank: leadingRank when a leading field starts with the query's first word, otherRank otherwise; always
-    // otherRank without leading fields. Lower ranks come first.
+    // otherRank without leading fields. Lower ranks come first. Each leading field is also in the text, at its start or
+    // after a space (the search tells from the folded text which records need their fields read).
     LeadingFields (*leading)(const Record& record);
     int leadingRank;
     int otherRank;

@@ -77,6 +77,35 @@ bool compactContains(std::string_view folded, std::string_view compactToken)
     return false;
 }
 
+bool aWordStartsWith(std::string_view folded, std::string_view token, std::string_view compactToken)
+{
+    const char* at = folded.data();
+    const char* const end = at + folded.size();
+    while (at < end) {
+        if (compactToken.empty()) {
+            if (size_t(end - at) >= token.size() && std::memcmp(at, token.data(), token.size()) == 0)
+                return true;
+        } else {
+            // The word's first letter or digit: the words that start before it and have none share it.
+            bool kept = false;
+            int length = scalarAt(at, end, kept);
+            while (!kept && at + length < end) {
+                at += length;
+                length = scalarAt(at, end, kept);
+            }
+            if (!kept)
+                return false;
+            if (compactMatchAt(at, end, compactToken))
+                return true;
+        }
+        const auto* space = static_cast<const char*>(std::memchr(at, ' ', size_t(end - at)));
+        if (!space)
+            return false;
+        at = space + 1;
+    }
+    return false;
+}
+
 // The order of two titles where it shows at their first difference, 0 where only the collator can tell: up to there
 // the titles hold the same characters (ASCII ones of any case), which weigh the same; there, an ASCII letter or digit
 // in each decides, digits before letters, as no letter or digit of ASCII is ignored or joined to its neighbours by the

@@ -49,6 +49,7 @@ quint32 RecordKeySlots::slotOf(const Record& record)
         slot = quint32(m_slots.size());
         m_slots.emplace_back();
     }
+    m_slots[slot].record = &record;
     m_slotOf.insert(&record, slot);
     return slot;
 }
@@ -61,8 +62,15 @@ RecordKeySlots::SearchView RecordKeySlots::searchKeys(quint32 slot, const KeyLea
         std::string_view(held.search + held.searchSize, held.compactSize)};
 }
 
-std::optional<RecordKeySlots::SearchView> RecordKeySlots::searchKeys(const Record& record, const KeyLease& lease) const
+std::optional<RecordKeySlots::SearchView> RecordKeySlots::searchKeys(
+    const Record& record, const KeyLease& lease, size_t likelySlot) const
 {
+    // A look into the hash costs a miss of the cache per record on a walk over a large kind.
+    if (likelySlot < m_slots.size() && m_slots[likelySlot].record == &record) {
+        if (!m_slots[likelySlot].hasSearch)
+            return std::nullopt;
+        return searchKeys(quint32(likelySlot), lease);
+    }
     const auto found = m_slotOf.constFind(&record);
     if (found == m_slotOf.cend() || !m_slots[*found].hasSearch)
         return std::nullopt;

@@ -43,8 +43,9 @@ public:
     quint32 slotOf(const Record& record);
     bool hasSearchKeys(quint32 slot) const { return m_slots[slot].hasSearch; }
     SearchView searchKeys(quint32 slot, const KeyLease& lease) const;
-    // The record's search keys, none while it has none.
-    std::optional<SearchView> searchKeys(const Record& record, const KeyLease& lease) const;
+    // The record's search keys, none while it has none. The likely slot is looked at first: keys made ahead for every
+    // record of a kind at once are in the store's order, where a walk over the kind finds the record's place.
+    std::optional<SearchView> searchKeys(const Record& record, const KeyLease& lease, size_t likelySlot = 0) const;
     // Folds the text into the record's search keys and keeps them.
     void keepSearchKeys(quint32 slot, const QString& text, bool compact);
     SearchView keepSearchKeys(const Record& record, const QString& text, bool compact, const KeyLease& lease);
@@ -75,6 +76,8 @@ public:
 private:
     // One record's search keys, end to end in one of the pages, which never move their bytes while a lease is out.
     struct Slot {
+        // Whose keys these are, none while the slot is vacant.
+        const Record* record = nullptr;
         const char* search = nullptr;
         quint32 searchSize = 0;
         quint32 compactSize = 0;

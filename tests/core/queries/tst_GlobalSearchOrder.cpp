@@ -58,6 +58,9 @@ private slots:
         QTest::newRow("plate without dashes") << "1db0";
         QTest::newRow("two words") << "dupont anne";
         QTest::newRow("punctuation") << "'";
+        QTest::newRow("punctuation, then a letter") << "'t";
+        QTest::newRow("after an opening bracket") << "dubo";
+        QTest::newRow("after spaces") << "dupu";
         QTest::newRow("across two fields") << "dpfstage";
         QTest::newRow("across a character folding keeps") << "urdo";
         QTest::newRow("few matches") << "vf1d000";
