@@ -661,12 +661,12 @@ std::vector<RecordListModel::Setup> keySetups()
     return setups;
 }
 
-QString hint(const QString& query, qsizetype hitCount)
+QString hint(const QString& query, qsizetype hitCount, bool complete)
 {
     if (Text::trimSpacesAndNewlines(query).isEmpty())
         return QStringLiteral("Tapez pour chercher dans toutes vos données. ↑ ↓ pour choisir, Entrée pour ouvrir, "
                               "Échap pour fermer.");
-    if (hitCount == 0)
+    if (hitCount == 0 && complete)
         return QStringLiteral("Aucun résultat.");
     return QString();
 }

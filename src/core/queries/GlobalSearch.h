@@ -147,8 +147,8 @@ QList<Hit> resume(ModelContext& context, Narrowing& found, HitRows* rows = nullp
 std::vector<RecordListModel::Setup> keySetups();
 
 // The line above the results: how to use the search while the query is blank, "Aucun résultat." when nothing
-// matched, otherwise none.
-QString hint(const QString& query, qsizetype hitCount);
+// matched, otherwise none; none either while no hit was found yet but not every record was searched (complete false).
+QString hint(const QString& query, qsizetype hitCount, bool complete = true);
 
 // The highlighted row after moving by step (+1 down, -1 up) through count rows, wrapping at both ends; unchanged
 // when there is no row.

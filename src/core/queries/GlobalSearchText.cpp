@@ -6,16 +6,6 @@
 
 namespace GlobalSearchText {
 
-char16_t asciiLower(char16_t unit)
-{
-    return unit >= u'A' && unit <= u'Z' ? char16_t(unit + (u'a' - u'A')) : unit;
-}
-
-bool isAsciiAlphanumeric(char16_t unit)
-{
-    return (unit >= u'a' && unit <= u'z') || (unit >= u'A' && unit <= u'Z') || (unit >= u'0' && unit <= u'9');
-}
-
 namespace {
 
 // The length of the UTF-8 sequence that starts with lead, and whether its scalar is kept in the compact form.
@@ -79,11 +69,20 @@ bool compactContains(std::string_view folded, std::string_view compactToken)
 
 bool aWordStartsWith(std::string_view folded, std::string_view token, std::string_view compactToken)
 {
+    const std::string_view wanted = compactToken.empty() ? token : compactToken;
+    if (wanted.empty())
+        return true;
+    const char first = wanted.front();
     const char* at = folded.data();
     const char* const end = at + folded.size();
     while (at < end) {
-        if (compactToken.empty()) {
-            if (size_t(end - at) >= token.size() && std::memcmp(at, token.data(), token.size()) == 0)
+        // Most words begin with an ASCII letter or digit, told apart from the token by its first byte alone.
+        const auto lead = quint8(*at);
+        if (compactToken.empty() || (lead < 0x80 && isAsciiAlphanumeric(lead))) {
+            if (*at == first
+                && (compactToken.empty()
+                        ? size_t(end - at) >= token.size() && std::memcmp(at, token.data(), token.size()) == 0
+                        : compactMatchAt(at, end, compactToken)))
                 return true;
         } else {
             // The word's first letter or digit: the words that start before it and have none share it.
@@ -95,7 +94,7 @@ bool aWordStartsWith(std::string_view folded, std::string_view token, std::strin
             }
             if (!kept)
                 return false;
-            if (compactMatchAt(at, end, compactToken))
+            if (*at == first && compactMatchAt(at, end, compactToken))
                 return true;
         }
         const auto* space = static_cast<const char*>(std::memchr(at, ' ', size_t(end - at)));

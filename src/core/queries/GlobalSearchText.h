@@ -8,10 +8,16 @@
 namespace GlobalSearchText {
 
 // The unit lower-cased when it is an ASCII capital, else as it is.
-char16_t asciiLower(char16_t unit);
+inline char16_t asciiLower(char16_t unit)
+{
+    return unit >= u'A' && unit <= u'Z' ? char16_t(unit + (u'a' - u'A')) : unit;
+}
 
 // Whether the unit is an ASCII letter or digit.
-bool isAsciiAlphanumeric(char16_t unit);
+inline bool isAsciiAlphanumeric(char16_t unit)
+{
+    return (unit >= u'a' && unit <= u'z') || (unit >= u'A' && unit <= u'Z') || (unit >= u'0' && unit <= u'9');
+}
 
 // Whether the compact form of the folded text (UTF-8), which keeps only its letters and digits, holds the compact
 // token, read in place.

@@ -190,7 +190,7 @@ QString SearchSheet::hintText() const
 void SearchSheet::showHits()
 {
     m_hits = m_search ? m_search->hits() : QList<GlobalSearch::Hit>();
-    const QString hint = GlobalSearch::hint(m_field->text(), m_hits.size());
+    const QString hint = GlobalSearch::hint(m_field->text(), m_hits.size(), !m_search || m_search->complete());
     // As many rows as before are filled again in place: rows made anew cost the list a layout and a repaint of every
     // row, where a row filled with its own texts again changes nothing.
     if (hint == m_hint && m_rows->count() == int(m_hits.size()) + (hint.isEmpty() ? 0 : 1)) {

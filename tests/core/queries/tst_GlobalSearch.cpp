@@ -282,21 +282,25 @@ private slots:
     {
         QTest::addColumn<QString>("query");
         QTest::addColumn<int>("hits");
+        QTest::addColumn<bool>("complete");
         QTest::addColumn<QString>("hint");
         const QString typing = QStringLiteral(
             "Tapez pour chercher dans toutes vos données. ↑ ↓ pour choisir, Entrée pour ouvrir, Échap pour fermer.");
-        QTest::newRow("empty") << "" << 0 << typing;
-        QTest::newRow("spaces") << "   " << 0 << typing;
-        QTest::newRow("a tab, even with hits") << "\t" << 2 << typing;
-        QTest::newRow("nothing found") << "zz" << 0 << "Aucun résultat.";
-        QTest::newRow("found") << "zz" << 1 << "";
+        QTest::newRow("empty") << "" << 0 << true << typing;
+        QTest::newRow("spaces") << "   " << 0 << true << typing;
+        QTest::newRow("a tab, even with hits") << "\t" << 2 << true << typing;
+        QTest::newRow("empty, records still to search") << "" << 0 << false << typing;
+        QTest::newRow("nothing found") << "zz" << 0 << true << "Aucun résultat.";
+        QTest::newRow("nothing found yet, records still to search") << "zz" << 0 << false << "";
+        QTest::newRow("found") << "zz" << 1 << true << "";
     }
     void hints()
     {
         QFETCH(QString, query);
         QFETCH(int, hits);
+        QFETCH(bool, complete);
         QFETCH(QString, hint);
-        QCOMPARE(GlobalSearch::hint(query, hits), hint);
+        QCOMPARE(GlobalSearch::hint(query, hits, complete), hint);
     }
 
     void keyboardWrap_data()

@@ -277,6 +277,16 @@ private slots:
         std::vector<RecordListModel::Setup> setups = GlobalSearch::keySetups();
         setups.push_back(VehicleList::setup());
         RecordListModel::makeKeysAhead(*t.s.context, setups);
+        // Nothing is said to be missing while texts remain to be searched.
+        QTest::keyClicks(sheet->field(), QStringLiteral("zut"));
+        QVERIFY(!sheet->complete());
+        QVERIFY(sheet->hits().isEmpty());
+        QCOMPARE(sheet->hintText(), QString());
+        QTRY_VERIFY(sheet->complete());
+        QCOMPARE(sheet->hintText(), QStringLiteral("Aucun résultat."));
+
+        sheet->field()->clear();
+        RecordListModel::makeKeysAhead(*t.s.context, setups);
         QTest::keyClicks(sheet->field(), QStringLiteral("du"));
         QVERIFY(!sheet->complete());
         QTRY_VERIFY(sheet->complete());
