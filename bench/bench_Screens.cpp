@@ -20,8 +20,9 @@
 //    laptop), the global search opened and typed in at the paint and the longest wait of the event loop after the
 //    paint, then the first key of the global search after every section was shown, against 100 ms;
 //  - the global search: its first key ever (one letter) and the next (two letters), then the same keys in a search
-//    opened anew (median of 5), until the sheet has been repainted, against 50 ms; the keys after the first of a
-//    word typed letter by letter (median of 30), against 8 ms;
+//    opened anew (median of 5), until the sheet has been repainted with their hits, against 50 ms (while its texts
+//    are still being folded, the line also says when the first key's search had gone over every text folded by then);
+//    the keys after the first of a word typed letter by letter (median of 30), against 8 ms;
 //  - the job sheet: its first open, the open of another job (median of 10) and a page-down in the job list (median of
 //    10), each until the sheet has been painted, against 100 ms;
 //  - for the job sheet, the document editor, the client editor and the send-mail sheet, the time from one typed
@@ -187,22 +188,49 @@ qint64 firstSearchKey(ContentView* content, AppSection section, const QString& f
 
 // The times of a one-letter and a two-letter query typed in a global search opened afresh, each until the sheet has
 // been repainted.
-std::pair<qint64, qint64> globalSearchKeys(ContentView* content)
+// Handles the events until the watched widget (or a child of it) has been painted, the user's answer to what was
+// done; false when that did not happen within ten seconds.
+bool untilPainted()
+{
+    QElapsedTimer deadline;
+    deadline.start();
+    while (!watch()->painted && deadline.elapsed() < 10000) {
+        QCoreApplication::sendPostedEvents();
+        QAbstractEventDispatcher::instance()->processEvents(QEventLoop::AllEvents);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    return watch()->painted;
+}
+
+// One key of the global search: until the sheet was repainted with the key's hits, and until nothing more was
+// waiting, its search having gone on over every text folded by then, while the search's texts are still being folded.
+struct SearchKey {
+    qint64 painted;
+    qint64 settled;
+};
+
+// The first key ("d") and the next ("u") typed in the global search opened anew.
+std::pair<SearchKey, SearchKey> globalSearchKeys(ContentView* content)
 {
     content->showSearch();
     SearchSheet* sheet = content->searchSheet();
     watch()->watched = sheet;
     watch()->painted = false;
     expectPainted(QStringLiteral("The global search"));
-    QList<qint64> keys;
+    QList<SearchKey> keys;
     for (const QChar key : {u'd', u'u'}) {
         watch()->watched = sheet;
         watch()->painted = false;
         QElapsedTimer timer;
         timer.start();
         typeKey(sheet->field(), key);
+        if (!untilPainted()) {
+            print(QStringLiteral("The global search was not painted."));
+            std::exit(1);
+        }
+        const qint64 painted = timer.nsecsElapsed();
         expectPainted(QStringLiteral("The global search"));
-        keys << timer.nsecsElapsed();
+        keys << SearchKey{painted, timer.nsecsElapsed()};
     }
     if (sheet->hits().size() != GlobalSearch::maxHits) {
         print(QStringLiteral("The global search found %1 hits.").arg(sheet->hits().size()));
@@ -431,17 +459,27 @@ int figures(int argc, char** argv)
     {
         watch()->watched = content;
         const auto [first, next] = globalSearchKeys(content);
-        print(ratioLine(QStringLiteral("global search, first key (\"d\") until repainted"), first, goals.firstKey));
-        print(ratioLine(QStringLiteral("global search, next key (\"du\") until repainted"), next, goals.firstKey));
+        const auto settled = [](qint64 nanoseconds) { return QString::number(double(nanoseconds) / 1e6, 'f', 1); };
+        print(ratioLine(QStringLiteral("global search, first key (\"d\") until repainted (its search over every text "
+                                       "folded by then ends after %1 ms)")
+                            .arg(settled(first.settled)),
+            first.painted, goals.firstKey));
+        print(ratioLine(
+            QStringLiteral("global search, next key (\"du\") until repainted"), next.painted, goals.firstKey));
         QList<qint64> firsts;
         QList<qint64> nexts;
+        QList<qint64> firstsSettled;
         for (int i = 0; i < 5; ++i) {
             const auto [one, two] = globalSearchKeys(content);
-            firsts << one;
-            nexts << two;
+            firsts << one.painted;
+            nexts << two.painted;
+            firstsSettled << one.settled;
         }
-        print(ratioLine(QStringLiteral("global search opened again, one letter until repainted (median of 5)"),
-            median(firsts), goals.firstKey));
+        print(
+            ratioLine(QStringLiteral("global search opened again, one letter until repainted (median of 5; its search "
+                                     "over every text folded by then ends after %1 ms)")
+                          .arg(settled(median(firstsSettled))),
+                median(firsts), goals.firstKey));
         print(ratioLine(QStringLiteral("global search opened again, two letters until repainted (median of 5)"),
             median(nexts), goals.firstKey));
         const auto [later, everyRecord] = SearchFigures::laterKeys(content, laterWords);
@@ -557,7 +595,7 @@ struct Figure {
 std::optional<Figure> figureOf(const QString& line)
 {
     static const QRegularExpression figure(QStringLiteral("^(.*): ([0-9]+(?:\\.[0-9]+)?) (?:ms|MB)"));
-    static const QRegularExpression bracketed(QStringLiteral("(slowest|peak|takes) [0-9]+(?:\\.[0-9]+)?"));
+    static const QRegularExpression bracketed(QStringLiteral("(slowest|peak|takes|after) [0-9]+(?:\\.[0-9]+)?"));
     const QRegularExpressionMatch match = figure.match(line);
     if (!match.hasMatch())
         return std::nullopt;

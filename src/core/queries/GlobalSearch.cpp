@@ -208,7 +208,8 @@ enum class Seen {
     waiting, // its folded text is still being made
 };
 
-// keysOf(kind, record, place) gives the folded searched text of a record not read yet, none while it is still being folded.
+// keysOf(kind, record, place) gives the folded searched text of a record not read yet, none while it is still being
+// folded.
 template <class KeysOf> Seen see(Best& best, const Query& query, Kind kind, Kept& kept, KeysOf& keysOf)
 {
     if (!query.ranksHold)

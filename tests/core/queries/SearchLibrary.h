@@ -133,8 +133,8 @@ inline QList<Hit> reference(const QString& text, const Records& records)
 // names whose first letter comes after spaces or punctuation, which start with it in their compact form.
 inline const QStringList lastNames{QStringLiteral("Dupont"), QStringLiteral("DUPONT"), QStringLiteral("Dubois"),
     QStringLiteral("Dübois"), QStringLiteral("Désiré"), QStringLiteral("de Smet"), QStringLiteral("D'Hondt"),
-    QStringLiteral("Durand"), QStringLiteral("Lefèvre"), QStringLiteral("Martin"), QString(), QStringLiteral("'t Hooft"),
-    QStringLiteral("(Dubois)"), QStringLiteral("  Dupuis")};
+    QStringLiteral("Durand"), QStringLiteral("Lefèvre"), QStringLiteral("Martin"), QString(),
+    QStringLiteral("'t Hooft"), QStringLiteral("(Dubois)"), QStringLiteral("  Dupuis")};
 inline const QStringList firstNames{QStringLiteral("Anne"), QStringLiteral("Éric"), QStringLiteral("eric"),
     QStringLiteral("Dominique"), QStringLiteral("Denis"), QString()};
 inline const QStringList companies{QString(), QString(), QStringLiteral("Dupont SA"),
