@@ -30,6 +30,9 @@ QString digest(int seed, const char* salt)
         QCryptographicHash::hash(QByteArray::number(seed) + salt, QCryptographicHash::Sha256).toHex());
 }
 
+// The seconds between two jobs.
+constexpr qint64 jobPace = 5200;
+
 } // namespace
 
 void generate(const QString& folder, const Scale& scale)
@@ -37,7 +40,10 @@ void generate(const QString& folder, const Scale& scale)
     static const QStringList firstNames{"Jean", "Marie", "Luc", "Sophie", "Ahmed", "Élodie", "Pieter", "Inès"};
     static const QStringList lastNames{"Dupont", "Janssens", "Peeters", "Maes", "Lambert", "Dubois", "Claes"};
     static const QStringList brands{"Volkswagen", "Audi", "BMW", "Peugeot", "Renault", "Mercedes", "Škoda"};
-    const QDateTime start(QDate(2016, 1, 4), QTime(8, 0));
+    // The busy workshop's ten years end with the week the library is made, whose every day holds its jobs, as a
+    // workshop's library holds those of the week of today; a larger workshop's go on at the same pace.
+    const QDate monday = QDate::currentDate().addDays(1 - QDate::currentDate().dayOfWeek());
+    const QDateTime start = QDateTime(monday.addDays(7), QTime(0, 0)).addSecs(-qint64(busyWorkshop.jobs) * jobPace);
     auto context = openOrDie(folder);
 
     QList<std::shared_ptr<Client>> clients;
@@ -78,7 +84,7 @@ void generate(const QString& folder, const Scale& scale)
     QList<std::shared_ptr<Job>> jobs;
     for (int i = 0; i < scale.jobs; ++i) {
         auto job = std::make_shared<Job>();
-        job->setDate(start.addSecs(i * 5200));
+        job->setDate(start.addSecs(qint64(i) * jobPace));
         job->setStatus(QStringLiteral("Terminé"));
         job->setTool(QStringLiteral("KESS3"));
         job->setMileage(50000 + i % 150000);

@@ -21,15 +21,16 @@ struct Scale {
 inline constexpr Scale busyWorkshop{20000, 25000, 60000, 150000, 30000, 10000};
 inline constexpr Scale smallWorkshop{100, 125, 300, 349, 100, 25}; // 1 000 records with the settings
 
-// The same workshop with every kind of record that many times over, made at the same pace: a larger workshop's
-// library, whose later weeks hold jobs too.
+// The same workshop with every kind of record that many times over, made at the same pace from the same day: a larger
+// workshop's library, whose weeks after the week it is made hold jobs too.
 constexpr Scale timesOver(const Scale& scale, int times)
 {
     return {scale.clients * times, scale.vehicles * times, scale.jobs * times, scale.files * times,
         scale.documents * times, scale.expenses * times};
 }
 
-// Fills the store of the folder with the records of the scale and saves them in one save.
+// Fills the store of the folder with the records of the scale and saves them in one save. The busy workshop's ten
+// years of jobs end with the week it is made in.
 void generate(const QString& folder, const Scale& scale);
 
 // The library is made in a child process of the benchmark, so that the memory of its making is not counted: started

@@ -141,6 +141,12 @@ public:
         const auto& stored = m_records[index(type)];
         std::vector<const Record*> live;
         live.reserve(stored.size());
+        // Without a deleted record in the order, the records themselves, all over the memory, are not looked at.
+        if (m_deletedInPlace[index(type)] == 0) {
+            for (const auto& record : stored)
+                live.push_back(record.get());
+            return live;
+        }
         for (const auto& record : stored) {
             if (!record->m_deleted)
                 live.push_back(record.get());
