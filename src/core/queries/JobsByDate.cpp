@@ -86,9 +86,8 @@ void JobsByDate::make()
 
 void JobsByDate::fold()
 {
-    std::erase_if(m_entries, [this](const Entry& each) {
-        return m_changed.contains(each.job) || m_gone.contains(each.job);
-    });
+    std::erase_if(
+        m_entries, [this](const Entry& each) { return m_changed.contains(each.job) || m_gone.contains(each.job); });
     const auto byMoment = [](const Entry& a, const Entry& b) { return a.moment < b.moment; };
     const auto kept = std::ptrdiff_t(m_entries.size());
     for (const Job* job : m_changed)

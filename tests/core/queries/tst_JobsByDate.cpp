@@ -102,7 +102,8 @@ private slots:
         const QDateTime monday = AgendaWeek::startOfWeek(reference);
         QList<std::shared_ptr<Job>> jobs;
         for (int day = -20; day < 20; ++day) {
-            auto job = addJob(context, monday.addDays(day).addSecs(9 * 3600 + day * 60), QStringLiteral("job %1").arg(day));
+            auto job
+                = addJob(context, monday.addDays(day).addSecs(9 * 3600 + day * 60), QStringLiteral("job %1").arg(day));
             if (day % 3 == 0)
                 vehicle->appendJob(job);
             jobs << job;
@@ -168,7 +169,8 @@ private slots:
         ModelContext& context = library.context();
         const QDateTime monday = AgendaWeek::startOfWeek(reference);
         for (int i = 0; i < 300; ++i)
-            addJob(context, monday.addDays((i * 37) % 60 - 30).addSecs((i % 5) * 3600), QStringLiteral("job %1").arg(i));
+            addJob(
+                context, monday.addDays((i * 37) % 60 - 30).addSecs((i % 5) * 3600), QStringLiteral("job %1").arg(i));
         QVERIFY(context.save());
         const QString folder = library.folder();
         library.close();

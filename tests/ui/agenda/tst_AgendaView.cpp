@@ -347,6 +347,8 @@ private slots:
         const auto stage1 = addJob(QDateTime(QDate(2026, 3, 10), QTime(9, 0)), QStringLiteral("Stage 1"), true);
         const auto vidange = addJob(QDateTime(QDate(2026, 3, 14), QTime(11, 0)), QStringLiteral("Vidange"), false);
         const auto diagnostic = addJob(QDateTime(QDate(2026, 2, 3), QTime(8, 0)), QStringLiteral("Diagnostic"), true);
+        // The store tells of those jobs before the agenda is made: only the change below is told to it.
+        QCoreApplication::processEvents();
         ContentView& view = s.show();
         view.setSection(AppSection::agenda);
         auto* agenda = qobject_cast<AgendaView*>(view.detail());
