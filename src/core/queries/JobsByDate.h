@@ -27,7 +27,8 @@ public:
 private:
     struct Entry {
         qint64 moment;
-        // Compared, never read, while its job is in m_changed or m_gone: it may have been freed.
+        // Only compared while the job is in m_gone, where it may have been freed; the moment is out of date while the
+        // job is in m_changed.
         const Job* job;
     };
 
