@@ -1,5 +1,7 @@
 #include "AgendaWeek.h"
 
+#include "JobsByDate.h"
+
 #include "model/Job.h"
 #include "model/ModelContext.h"
 #include "platform/Format.h"
@@ -75,17 +77,12 @@ QList<std::shared_ptr<Job>> jobsOfWeek(const QList<std::shared_ptr<Job>>& jobs, 
     return result;
 }
 
-QList<std::shared_ptr<Job>> jobsOfWeek(const ModelContext& context, const QDateTime& week)
+QList<std::shared_ptr<Job>> jobsOfWeek(ModelContext& context, const QDateTime& week)
 {
-    QList<std::shared_ptr<Job>> result;
     const std::optional<std::pair<qint64, qint64>> bounds = instants(week);
     if (!bounds)
-        return result;
-    context.forEach<Job>([&](const Job& job) {
-        if (inWeek(job, *bounds))
-            result.append(std::static_pointer_cast<Job>(std::const_pointer_cast<Record>(job.shared_from_this())));
-    });
-    return result;
+        return {};
+    return JobsByDate::of(context).between(bounds->first, bounds->second);
 }
 
 QList<std::shared_ptr<Job>> jobsOfDay(const QList<std::shared_ptr<Job>>& jobs, const QDate& day)

@@ -27,8 +27,9 @@ QList<QDateTime> days(const QDateTime& week);
 
 // The jobs dated at or after the week's start and before its end, in the order given (date ascending).
 QList<std::shared_ptr<Job>> jobsOfWeek(const QList<std::shared_ptr<Job>>& jobs, const QDateTime& week);
-// The same of every live job of the context, in the store's order, without gathering them all first.
-QList<std::shared_ptr<Job>> jobsOfWeek(const ModelContext& context, const QDateTime& week);
+// The same of every live job of the context, by date, those at the same instant in the store's order, without looking
+// at the jobs of other weeks.
+QList<std::shared_ptr<Job>> jobsOfWeek(ModelContext& context, const QDateTime& week);
 // Those of one local day, in the order given.
 QList<std::shared_ptr<Job>> jobsOfDay(const QList<std::shared_ptr<Job>>& jobs, const QDate& day);
 

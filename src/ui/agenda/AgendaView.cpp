@@ -27,8 +27,6 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include <algorithm>
-
 namespace {
 
 constexpr int contentMaxWidth = 1400;
@@ -179,8 +177,6 @@ void AgendaView::refresh()
     QList<std::shared_ptr<Job>> weekJobs;
     if (m_context)
         weekJobs = AgendaWeek::jobsOfWeek(*m_context, m_week);
-    std::stable_sort(
-        weekJobs.begin(), weekJobs.end(), [](const auto& a, const auto& b) { return a->date() < b->date(); });
 
     m_title->setText(AgendaWeek::title(m_week).toUpper());
     m_summary->setText(AgendaWeek::summary(weekJobs));

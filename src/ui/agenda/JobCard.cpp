@@ -86,6 +86,8 @@ struct JobCard::Shaped {
         QTextOption option(Qt::AlignLeft);
         option.setWrapMode(QTextOption::WordWrap);
         layout.setTextOption(option);
+        // Otherwise the text's glyphs are dropped after each layout and shaped again at every paint and every width.
+        layout.setCacheEnabled(true);
         breaks = layout.text().contains(QChar::LineSeparator);
     }
 

@@ -17,6 +17,7 @@
 #include "model/ModelContext.h"
 #include "platform/Clock.h"
 #include "platform/FolderCreation.h"
+#include "queries/JobsByDate.h"
 #include "queries/LibrarySearch.h"
 #include "sync/LocalImport.h"
 #include "sync/SyncEngine.h"
@@ -145,11 +146,12 @@ void AccountScope::open()
         return;
     }
     m_library = std::move(opened).value();
-    // The dashboard's figures, which the window shows first, are worked out on this thread while the lists' keys are
-    // made ahead.
+    // The dashboard's figures, which the window shows first, and the jobs by date, which the agenda reads, are worked
+    // out on this thread while the lists' keys are made ahead.
     LibrarySearch::of(*m_library).makeListKeysAhead([this] {
         (void)DashboardFigures::of(
             *m_library, m_environment.clock ? m_environment.clock->now() : QDateTime::currentDateTime());
+        (void)JobsByDate::of(*m_library);
     });
     showOpened();
 }

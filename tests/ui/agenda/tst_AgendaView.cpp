@@ -40,6 +40,20 @@ QList<QAbstractButton*> cards(const QWidget* day)
     return day ? day->findChildren<QAbstractButton*>(QStringLiteral("jobCard")) : QList<QAbstractButton*>();
 }
 
+// The cards of the shown week as laid out, day after day: the day, then the card's lines.
+QStringList shownWeek(const AgendaView& view)
+{
+    QStringList shown;
+    for (const QDateTime& day : AgendaWeek::days(view.week())) {
+        const QWidget* dayColumn = column(view, day.date());
+        for (int i = 0; dayColumn && i < dayColumn->layout()->count(); ++i) {
+            if (QWidget* card = dayColumn->layout()->itemAt(i)->widget(); card && !texts(card).isEmpty())
+                shown << day.date().toString(Qt::ISODate) + u'|' + texts(card).join(u'|');
+        }
+    }
+    return shown;
+}
+
 } // namespace
 
 class tst_AgendaView : public QObject {
@@ -279,6 +293,93 @@ private slots:
         kept->setService(QStringLiteral("Stage 1+"));
         QTRY_VERIFY(cardOf(QStringLiteral("Stage 1+")));
         QVERIFY(!keptCard);
+    }
+
+    // A visit after a change made while the agenda was hidden shows the week as it now is: the jobs that came into the
+    // week or left it, moved between its days, and the names their cards show.
+    void revisitShowsTheChange_data()
+    {
+        const QString stage1 = QStringLiteral("09:00|Audi A4|Stage 1|Anne Dupont|1-ABC-234");
+        const QString vidange = QStringLiteral("2026-03-14|11:00|—|Vidange");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("moved into the week") << QStringList{QStringLiteral("2026-03-10|") + stage1,
+            QStringLiteral("2026-03-12|08:00|Audi A4|Diagnostic|Anne Dupont|1-ABC-234"), vidange};
+        QTest::newRow("moved to another day") << QStringList{vidange, QStringLiteral("2026-03-15|") + stage1};
+        QTest::newRow("moved out of the week") << QStringList{QStringLiteral("2026-03-10|") + stage1};
+        QTest::newRow("moved across midnight")
+            << QStringList{QStringLiteral("2026-03-10|") + stage1, QStringLiteral("2026-03-15|—|Vidange")};
+        QTest::newRow("vehicle renamed") << QStringList{
+            QStringLiteral("2026-03-10|09:00|Škoda A4|Stage 1|Anne Dupont|1-ABC-234"), vidange};
+        QTest::newRow("client renamed") << QStringList{
+            QStringLiteral("2026-03-10|09:00|Audi A4|Stage 1|Anne Martin|1-ABC-234"), vidange};
+        QTest::newRow("job deleted") << QStringList{vidange};
+        QTest::newRow("vehicle deleted") << QStringList{vidange};
+        QTest::newRow("job added at the same time") << QStringList{
+            QStringLiteral("2026-03-10|") + stage1, QStringLiteral("2026-03-10|09:00|—|Stage 2"), vidange};
+    }
+
+    void revisitShowsTheChange()
+    {
+        const QString change = QString::fromUtf8(QTest::currentDataTag());
+        QFETCH(QStringList, expected);
+        ShellHarness s;
+        auto client = std::make_shared<Client>();
+        client->setFirstName(QStringLiteral("Anne"));
+        client->setLastName(QStringLiteral("Dupont"));
+        auto vehicle = std::make_shared<Vehicle>();
+        vehicle->setBrand(QStringLiteral("Audi"));
+        vehicle->setModel(QStringLiteral("A4"));
+        vehicle->setPlate(QStringLiteral("1-abc-234"));
+        s.context->insert(client);
+        client->appendVehicle(vehicle);
+        const auto addJob = [&](const QDateTime& date, const QString& service, bool onVehicle) {
+            auto job = std::make_shared<Job>();
+            job->setDate(date);
+            job->setService(service);
+            job->setStage(QStringLiteral("—"));
+            if (onVehicle)
+                vehicle->appendJob(job);
+            else
+                s.context->insert(job);
+            return job;
+        };
+        // The clock's Saturday 14 March 2026, in the week of Monday 9 March.
+        const auto stage1 = addJob(QDateTime(QDate(2026, 3, 10), QTime(9, 0)), QStringLiteral("Stage 1"), true);
+        const auto vidange = addJob(QDateTime(QDate(2026, 3, 14), QTime(11, 0)), QStringLiteral("Vidange"), false);
+        const auto diagnostic = addJob(QDateTime(QDate(2026, 2, 3), QTime(8, 0)), QStringLiteral("Diagnostic"), true);
+        // The store tells of those jobs before the agenda is made: only the change below is told to it.
+        QCoreApplication::processEvents();
+        ContentView& view = s.show();
+        view.setSection(AppSection::agenda);
+        auto* agenda = qobject_cast<AgendaView*>(view.detail());
+        QVERIFY(agenda);
+        QCOMPARE(shownWeek(*agenda),
+            (QStringList{QStringLiteral("2026-03-10|09:00|Audi A4|Stage 1|Anne Dupont|1-ABC-234"),
+                QStringLiteral("2026-03-14|11:00|—|Vidange")}));
+
+        view.setSection(AppSection::jobs);
+        if (change == QLatin1String("moved into the week"))
+            diagnostic->setDate(QDateTime(QDate(2026, 3, 12), QTime(8, 0)));
+        else if (change == QLatin1String("moved to another day"))
+            stage1->setDate(QDateTime(QDate(2026, 3, 15), QTime(9, 0)));
+        else if (change == QLatin1String("moved out of the week"))
+            vidange->setDate(QDateTime(QDate(2026, 3, 16), QTime(11, 0)));
+        else if (change == QLatin1String("moved across midnight"))
+            vidange->setDate(QDateTime(QDate(2026, 3, 15), QTime(0, 0)));
+        else if (change == QLatin1String("vehicle renamed"))
+            vehicle->setBrand(QStringLiteral("Škoda"));
+        else if (change == QLatin1String("client renamed"))
+            client->setLastName(QStringLiteral("Martin"));
+        else if (change == QLatin1String("job deleted"))
+            s.context->remove(stage1);
+        else if (change == QLatin1String("vehicle deleted"))
+            s.context->remove(vehicle);
+        else
+            addJob(stage1->date(), QStringLiteral("Stage 2"), false);
+        QCoreApplication::processEvents();
+        view.setSection(AppSection::agenda);
+        QCOMPARE(view.detail(), agenda);
+        QCOMPARE(shownWeek(*agenda), expected);
     }
 
     // A card lays its lines out as a column of wrapped labels of the same texts would: the same sizes and the same
