@@ -140,19 +140,21 @@ bool KeysAhead::take(Chunk& chunk)
     const char* sortKeys = made.sortEnds.empty() ? nullptr : m_into.keepSortPage(std::move(made.sort));
     const size_t count = std::max(made.sortEnds.size(), made.sizes.size());
     for (size_t i = 0; i < count; ++i) {
-        const Record& record = *m_for[chunk.first + i];
-        const bool stale = record.isDeleted() || m_changedMeanwhile.contains(&record);
+        // The records' slots are mostly in the order the keys were made in: the first keys taken in made them so.
+        const size_t place = chunk.first + i;
+        const Record& record = *m_for[place];
+        const bool stale = m_changedMeanwhile.contains(&record);
         if (texts) {
             const auto [searchSize, compactSize] = made.sizes[i];
             if (stale)
                 m_into.countUnread(searchSize + compactSize);
             else
-                m_into.takeSearchKeys(record, texts, searchSize, compactSize);
+                m_into.takeSearchKeys(record, texts, searchSize, compactSize, place);
             texts += searchSize + compactSize;
         } else if (!stale) {
             const quint32 begin = i == 0 ? 0 : made.sortEnds[i - 1];
             QByteArray key = QByteArray::fromRawData(sortKeys + begin, qsizetype(made.sortEnds[i] - begin));
-            m_into.takeSortKey(record, key);
+            m_into.takeSortKey(record, key, place);
         }
     }
     if (--m_chunksLeft == 0) {

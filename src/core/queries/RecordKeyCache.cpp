@@ -30,6 +30,7 @@ RecordKeyCache::RecordKeyCache(ModelContext& context, RecordType type, Readers r
         if (record->type() != m_type)
             return;
         m_slots.remove(*record);
+        m_ahead.changed(*record);
         m_block.leaveOut(*record);
     });
 }

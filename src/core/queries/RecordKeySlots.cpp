@@ -36,8 +36,10 @@ RecordKeySlots::~RecordKeySlots()
         m_keeper->retire(std::move(page));
 }
 
-quint32 RecordKeySlots::slotOf(const Record& record)
+quint32 RecordKeySlots::slotOf(const Record& record, size_t likelySlot)
 {
+    if (likelySlot < m_slots.size() && m_slots[likelySlot].record == &record)
+        return quint32(likelySlot);
     auto found = m_slotOf.find(&record);
     if (found != m_slotOf.end())
         return *found;
@@ -151,16 +153,17 @@ const char* RecordKeySlots::keepSortPage(QByteArray page)
     return m_sortPages.back().constData();
 }
 
-void RecordKeySlots::takeSortKey(const Record& record, QByteArray& key)
+void RecordKeySlots::takeSortKey(const Record& record, QByteArray& key, size_t likelySlot)
 {
-    const quint32 slot = slotOf(record);
+    const quint32 slot = slotOf(record, likelySlot);
     if (!m_slots[slot].hasSort)
         putSortKey(slot, key);
 }
 
-void RecordKeySlots::takeSearchKeys(const Record& record, const char* search, quint32 searchSize, quint32 compactSize)
+void RecordKeySlots::takeSearchKeys(
+    const Record& record, const char* search, quint32 searchSize, quint32 compactSize, size_t likelySlot)
 {
-    Slot& slot = m_slots[slotOf(record)];
+    Slot& slot = m_slots[slotOf(record, likelySlot)];
     if (slot.hasSearch) {
         m_forgottenBytes += searchSize + compactSize;
         return;

@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QString>
 
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -39,8 +40,9 @@ public:
     RecordKeySlots(const RecordKeySlots&) = delete;
     RecordKeySlots& operator=(const RecordKeySlots&) = delete;
 
-    // Where the record's keys are kept, the same for as long as it lives; made empty (no key) on first ask.
-    quint32 slotOf(const Record& record);
+    // Where the record's keys are kept, the same for as long as it lives; made empty (no key) on first ask. The likely
+    // slot is looked at first (see searchKeys()).
+    quint32 slotOf(const Record& record, size_t likelySlot = std::numeric_limits<size_t>::max());
     bool hasSearchKeys(quint32 slot) const { return m_slots[slot].hasSearch; }
     SearchView searchKeys(quint32 slot, const KeyLease& lease) const;
     // The record's search keys, none while it has none. The likely slot is looked at first: keys made ahead for every
@@ -67,8 +69,9 @@ public:
     // The same for sort keys made elsewhere, end to end, which the keys taken in (takeSortKey()) then point into: kept
     // as long as these keys are, whichever of them were forgotten since.
     const char* keepSortPage(QByteArray page);
-    void takeSortKey(const Record& record, QByteArray& key);
-    void takeSearchKeys(const Record& record, const char* search, quint32 searchSize, quint32 compactSize);
+    void takeSortKey(const Record& record, QByteArray& key, size_t likelySlot);
+    void takeSearchKeys(
+        const Record& record, const char* search, quint32 searchSize, quint32 compactSize, size_t likelySlot);
     // Bytes of a page kept that no record reads.
     void countUnread(size_t bytes) { m_forgottenBytes += bytes; }
     void reserve(size_t more, bool sorted);
