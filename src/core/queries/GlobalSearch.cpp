@@ -265,7 +265,9 @@ public:
             RecordKeyCache& cache = search.cache(kind);
             if (wait)
                 cache.awaitSearchKeys();
-            m_kinds[kind] = {&cache, search.compactKeys(kind), wait || cache.takeSearchKeysIfMade(), 0};
+            bool moreToTake = false;
+            m_kinds[kind] = {&cache, search.compactKeys(kind), wait || cache.takeSearchKeysIfMade(moreToTake), 0};
+            m_moreToTake = m_moreToTake || moreToTake;
             m_leases[kind] = cache.lease();
         }
     }
@@ -276,6 +278,9 @@ public:
         return std::all_of(m_kinds.begin(), m_kinds.end(),
             [](const KindTexts& texts) { return texts.keysMade && texts.cache->block().complete(); });
     }
+
+    // Whether keys made ahead are left to take in at the next go: the search may go on at once.
+    bool moreToTake() const { return m_moreToTake; }
 
     // The views given stay valid while the leases live.
     const GlobalSearchKinds::PerKind<KeyLease>& leases() const { return m_leases; }
@@ -318,6 +323,7 @@ private:
 
     GlobalSearchKinds::PerKind<KindTexts> m_kinds{};
     GlobalSearchKinds::PerKind<KeyLease> m_leases;
+    bool m_moreToTake = false;
 };
 
 // Calls the action with each live record of the kind and its place, in the store's order.
@@ -456,8 +462,10 @@ QList<Hit> goOn(ModelContext& context, Narrowing& found, const std::shared_ptr<U
     found.complete = allFolded
         && std::none_of(search->walks.begin(), search->walks.end(),
             [](const Unfinished::Walk& walk) { return walk.rest.has_value(); });
-    if (!found.complete)
+    if (!found.complete) {
+        found.moreReady = found.moreReady || texts.moreToTake();
         return hitsOf(search->best, rows);
+    }
     found.unfinished.reset();
     for (size_t kind = 0; kind < found.candidates.size(); ++kind) {
         std::vector<Kept>& candidates = found.candidates[kind];

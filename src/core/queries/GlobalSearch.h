@@ -116,7 +116,8 @@ struct Narrowing {
     bool complete = true;
     // A search over every record that is not complete, as resume() goes on with it; none once it is.
     std::shared_ptr<Unfinished> unfinished;
-    // Whether resume() stopped before it had searched every text that was ready, to go on at once.
+    // Whether resume() stopped before it had searched every text that was ready, or left keys made ahead to take in,
+    // to go on at once.
     bool moreReady = false;
 };
 

@@ -7,6 +7,7 @@
 #include "platform/BackgroundWork.h"
 #include "platform/FreedMemory.h"
 
+#include <QElapsedTimer>
 #include <QtConcurrent>
 
 #include <algorithm>
@@ -184,14 +185,29 @@ void KeysAhead::awaitSearchKeys()
     awaitAll(m_searchChunks);
 }
 
-bool KeysAhead::takeSearchKeysIfMade()
+bool KeysAhead::takeSearchKeysIfMade(bool& moreToTake, qint64 turnNanoseconds)
 {
+    moreToTake = false;
     const bool made = std::all_of(m_searchChunks.begin(), m_searchChunks.end(), [](const Chunk& chunk) {
         return chunk.taken || !chunk.work || (chunk.work->claimed && chunk.keys.isFinished());
     });
-    if (made)
-        awaitAll(m_searchChunks);
-    return made;
+    if (!made)
+        return false;
+    QElapsedTimer turn;
+    turn.start();
+    bool tookOne = false;
+    for (Chunk& chunk : m_searchChunks) {
+        if (chunk.taken)
+            continue;
+        if (tookOne && turn.nsecsElapsed() > turnNanoseconds) {
+            moreToTake = true;
+            return false;
+        }
+        if (!take(chunk))
+            chunk.work.reset();
+        tookOne = true;
+    }
+    return true;
 }
 
 void KeysAhead::changed(const Record& record)

@@ -43,9 +43,10 @@ public:
     void awaitSortKeys();
     // The same for the search keys.
     void awaitSearchKeys();
-    // Takes in the search keys made when the workers are done with all of them, without waiting; false while some are
-    // still being made (a record without keys may then be among them).
-    bool takeSearchKeysIfMade();
+    // Takes in the search keys made when the workers are done with all of them, without waiting, for a turn of the
+    // window's thread of that many nanoseconds (a run of keys at least); false while some are still being made or to be
+    // taken in (a record without keys may then be among them), moreToTake telling the latter.
+    bool takeSearchKeysIfMade(bool& moreToTake, qint64 turnNanoseconds);
     // The record changed or went: the keys made from its old texts are not taken in.
     void changed(const Record& record);
 

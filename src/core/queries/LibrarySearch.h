@@ -39,6 +39,9 @@ public:
         // The search's texts are folded before the lists' keys that no worker has begun: they are folded once the
         // search opens or the user stays on a section, and the search's hits wait for every one of them.
         static constexpr int foldingPriority = 0;
+        // How long a search that does not wait takes in the keys the workers made ahead at a time: taking in those of a
+        // large kind, each record's slot found or made, would hold the events up. The rest are taken at its next go.
+        static constexpr qint64 takingTurnNanoseconds = 2'000'000;
         // How many records' search texts the context's thread reads at a time for a block, between two events.
         static constexpr size_t recordsPerBlockPiece = 512;
         // Between two turns of reading a block on the context's thread: that thread stays free most of the time while

@@ -1,5 +1,7 @@
 #include "RecordKeyCache.h"
 
+#include "LibrarySearch.h"
+
 #include "model/ModelContext.h"
 
 #include "platform/NamedChild.h"
@@ -60,7 +62,12 @@ void RecordKeyCache::awaitSearchKeys()
     m_block.awaitAll();
 }
 
-bool RecordKeyCache::takeSearchKeysIfMade()
+bool RecordKeyCache::takeSearchKeysIfMade(bool& moreToTake)
 {
-    return m_ahead.takeSearchKeysIfMade();
+    return takeSearchKeysIfMade(moreToTake, LibrarySearch::Tuning::takingTurnNanoseconds);
+}
+
+bool RecordKeyCache::takeSearchKeysIfMade(bool& moreToTake, qint64 turnNanoseconds)
+{
+    return m_ahead.takeSearchKeysIfMade(moreToTake, turnNanoseconds);
 }

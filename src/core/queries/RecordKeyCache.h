@@ -51,9 +51,12 @@ public:
     void awaitSortKeys();
     // The same for the search keys, and for the pieces of the block.
     void awaitSearchKeys();
-    // Takes in the search keys made ahead when the workers are done with all of them, without waiting; false while
-    // some are still being made (a record without keys may then be among them).
-    bool takeSearchKeysIfMade();
+    // Takes in the search keys made ahead when the workers are done with all of them, without waiting, for a turn of
+    // the window's thread at most (the search's, or that many nanoseconds; a run of keys at least); false while some
+    // are still being made or to be taken in (a record without keys may then be among them), moreToTake telling the
+    // latter.
+    bool takeSearchKeysIfMade(bool& moreToTake);
+    bool takeSearchKeysIfMade(bool& moreToTake, qint64 turnNanoseconds);
 
 private:
     RecordKeyCache(ModelContext& context, RecordType type, Readers readers, QObject* parent);

@@ -6,6 +6,8 @@
 #include "platform/CollationKeys.h"
 #include "platform/Text.h"
 #include "queries/ClientList.h"
+#include "queries/RecordKeyCache.h"
+#include "queries/RecordKeySlots.h"
 #include "queries/RecordListModel.h"
 #include "queries/VehicleList.h"
 
@@ -211,6 +213,50 @@ private slots:
             clients.setQuery(query);
             QVERIFY2(clients.rowCount() > 0, qPrintable(query));
             QCOMPARE(rows<Client>(clients), expectedClients(*w.context, query));
+        }
+    }
+
+    // The search keys made ahead that a search takes in a turn at a time, a run of them at least: a record changed or
+    // gone between two turns keeps none of its old keys, every other record reads its own.
+    void searchKeysTakenInTurns()
+    {
+        Workshop w;
+        QVERIFY(w.context);
+        const RecordListModel::Setup setup = VehicleList::setup();
+        RecordListModel::makeKeysAhead(*w.context, {setup});
+        RecordKeyCache& cache = RecordKeyCache::of(*w.context, setup.sharedKeys, setup.type, setup.readers);
+        bool moreToTake = false;
+        // Nothing is taken while some are still being made; then the first run.
+        QVERIFY(QTest::qWaitFor([&] { return cache.takeSearchKeysIfMade(moreToTake, 0) || moreToTake; }));
+        QVERIFY(moreToTake);
+
+        const auto renamed = w.clients[2400]->vehicles().first();
+        renamed->setPlate(QStringLiteral("NEW-PLATE"));
+        const auto gone = w.clients[1500]->vehicles().first();
+        w.context->remove(gone);
+        int turns = 1;
+        while (!cache.takeSearchKeysIfMade(moreToTake, 0)) {
+            QVERIFY(moreToTake);
+            ++turns;
+        }
+        // Runs of 1 024 records.
+        QCOMPARE(turns, 2);
+
+        const KeyLease lease = cache.lease();
+        const RecordKeySlots& kept = cache.recordSlots();
+        QVERIFY(!kept.searchKeys(*renamed, lease));
+        QVERIFY(!kept.searchKeys(*gone, lease));
+        for (const auto& client : std::as_const(w.clients)) {
+            for (const auto& vehicle : client->vehicles()) {
+                if (vehicle == renamed)
+                    continue;
+                const auto keys = kept.searchKeys(*vehicle, lease);
+                QVERIFY(keys);
+                RecordKeySlots::Keys expected;
+                RecordKeySlots::makeSearchKeys(VehicleList::searchText(*vehicle), true, expected);
+                QCOMPARE(QByteArray(keys->search.data(), qsizetype(keys->search.size())), expected.search);
+                QCOMPARE(QByteArray(keys->compact.data(), qsizetype(keys->compact.size())), expected.compact);
+            }
         }
     }
 };
