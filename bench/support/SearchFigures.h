@@ -395,7 +395,11 @@ inline int searchWithHogOnTwo(int argc, char** argv)
     Program program(application);
     ContentView* content = program.start(false);
     const QString what = QStringLiteral("two processors with a CPU hog, ");
-    if (!searchAtPaint(content, what, 100, 16, 100, 60000))
+    // Its goals are those of processors kept busy; with other programs keeping them busy too, twice as long, at most
+    // 150 ms for a first key and 100 ms for the longest wait, as for the other figures.
+    const double keyGoal = Goals::busy() ? 150 : 100;
+    const double laterGoal = Goals::busy() ? 32 : 16;
+    if (!searchAtPaint(content, what, keyGoal, laterGoal, 100, 60000))
         return 1;
     QMainWindow* window = program.assembly->app().window();
     window->resize(1400, 900 + (window->height() - content->height()));
@@ -406,7 +410,7 @@ inline int searchWithHogOnTwo(int argc, char** argv)
     print(ratioLine(what
             + QStringLiteral("global search after every section was shown, first key (\"d\") until "
                              "repainted"),
-        globalSearchFirstKey(content), 100));
+        globalSearchFirstKey(content), keyGoal));
     return 0;
 }
 
