@@ -5,7 +5,12 @@
 #include <malloc.h>
 #endif
 
+#include <QAbstractEventDispatcher>
+#include <QCoreApplication>
+#include <QThreadPool>
+
 #include <algorithm>
+#include <atomic>
 
 namespace FreedMemory {
 
@@ -14,6 +19,31 @@ void giveBack()
 #if defined(__GLIBC__)
     malloc_trim(0);
 #endif
+}
+
+void giveBackWhenIdle()
+{
+    static std::atomic<bool> asked = false;
+    QCoreApplication* application = QCoreApplication::instance();
+    if (!application || asked.exchange(true))
+        return;
+    QMetaObject::invokeMethod(
+        application,
+        [] {
+            QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
+            if (!dispatcher) {
+                asked = false;
+                return;
+            }
+            QObject::connect(
+                dispatcher, &QAbstractEventDispatcher::aboutToBlock, dispatcher,
+                [] {
+                    asked = false;
+                    QThreadPool::globalInstance()->start(&giveBack);
+                },
+                Qt::SingleShotConnection);
+        },
+        Qt::QueuedConnection);
 }
 
 void limitHeaps(int count)

@@ -36,12 +36,13 @@ RecordKeySlots::~RecordKeySlots()
         m_keeper->retire(std::move(page));
 }
 
+// One look into the hash, found or made: keys made ahead are taken in for every record of a kind at once.
 quint32 RecordKeySlots::slotOf(const Record& record)
 {
-    auto found = m_slotOf.find(&record);
-    if (found != m_slotOf.end())
-        return *found;
-    quint32 slot = 0;
+    const qsizetype known = m_slotOf.size();
+    quint32& slot = m_slotOf[&record];
+    if (m_slotOf.size() == known)
+        return slot;
     if (!m_vacantSlots.empty()) {
         slot = m_vacantSlots.back();
         m_vacantSlots.pop_back();
@@ -49,7 +50,6 @@ quint32 RecordKeySlots::slotOf(const Record& record)
         slot = quint32(m_slots.size());
         m_slots.emplace_back();
     }
-    m_slotOf.insert(&record, slot);
     return slot;
 }
 
