@@ -422,12 +422,11 @@ void RecordListModel::orderSome()
     if (ordered())
         return;
     const LeaseSwap reading(m_lease, m_keys->lease());
-    const auto less = [this](const Entry* a, const Entry* b) { return before(a, b); };
     const size_t end = std::min(m_sorted.size(), m_orderedRows + Tuning::rowsOrderedPerPiece);
     const auto from = m_sorted.begin() + qsizetype(m_orderedRows);
     const auto to = m_sorted.begin() + qsizetype(end);
-    std::nth_element(from, to, m_sorted.end(), less);
-    std::sort(from, to, less);
+    std::nth_element(from, to, m_sorted.end(), [this](const Entry* a, const Entry* b) { return before(a, b); });
+    sortRanked(from, to);
     std::copy(from, m_sorted.end(), m_rows.begin() + qsizetype(m_orderedRows));
     m_orderedRows = end;
 }
@@ -441,7 +440,7 @@ void RecordListModel::orderRest() const
     auto& self = *const_cast<RecordListModel*>(this);
     const LeaseSwap reading(self.m_lease, m_keys->lease());
     const auto from = self.m_sorted.begin() + qsizetype(m_orderedRows);
-    std::sort(from, self.m_sorted.end(), [this](const Entry* a, const Entry* b) { return before(a, b); });
+    self.sortRanked(from, self.m_sorted.end());
     std::copy(from, self.m_sorted.end(), self.m_rows.begin() + qsizetype(m_orderedRows));
     self.m_orderedRows = m_sorted.size();
 }
@@ -454,15 +453,36 @@ void RecordListModel::apply()
         applyAll();
 }
 
-// Tens of thousands of records lie all over memory: the sort compares copies of their ranks and row ids side by side,
-// and reaches the records only for equal ranks that the keys or setLessThan() tell apart.
 void RecordListModel::sortAll(size_t firstRows)
 {
     const LeaseSwap reading(m_lease, m_keys->lease());
-    if (firstRows < m_storage.size()) {
-        sortFirst(firstRows);
+    m_sorted.clear();
+    m_sorted.reserve(m_storage.size());
+    for (Entry& entry : m_storage) {
+        if (entry.removed)
+            continue;
+        if (entry.stale)
+            refreshSortKey(entry);
+        m_sorted.push_back(&entry);
+    }
+    m_orderedRows = std::min(firstRows, m_sorted.size());
+    if (m_orderedRows == m_sorted.size()) {
+        sortRanked(m_sorted.begin(), m_sorted.end());
         return;
     }
+    // The first rows are picked out of the entries themselves, in one pass that compares most of them only by rank:
+    // the copies a whole sort compares side by side would cost more to make than this pass.
+    const auto end = m_sorted.begin() + qsizetype(m_orderedRows);
+    std::nth_element(
+        m_sorted.begin(), end, m_sorted.end(), [this](const Entry* a, const Entry* b) { return before(a, b); });
+    sortRanked(m_sorted.begin(), end);
+}
+
+// Tens of thousands of records lie all over memory: the sort compares copies of their ranks and row ids side by side,
+// and reaches the records only for equal ranks that the keys or setLessThan() tell apart. The keys are read under a
+// lease held by the caller.
+void RecordListModel::sortRanked(std::vector<Entry*>::iterator first, std::vector<Entry*>::iterator last)
+{
     // Without a sort key, what is sorted is a third smaller: a list of every job sorts hundreds of thousands.
     struct Ranked {
         quint64 rank;
@@ -475,15 +495,12 @@ void RecordListModel::sortAll(size_t firstRows)
         Entry* entry;
         QByteArrayView key;
     };
-    const auto sortAs = [this](auto made) {
+    const auto sortAs = [this, first, last](auto made) {
         using Made = decltype(made);
         std::vector<Made> ranked;
-        ranked.reserve(m_storage.size());
-        for (Entry& entry : m_storage) {
-            if (entry.removed)
-                continue;
-            if (entry.stale)
-                refreshSortKey(entry);
+        ranked.reserve(size_t(last - first));
+        for (auto it = first; it != last; ++it) {
+            Entry& entry = **it;
             made.rank = entry.rank;
             made.rowId = entry.record->rowId();
             made.entry = &entry;
@@ -493,7 +510,7 @@ void RecordListModel::sortAll(size_t firstRows)
         }
         // Many keys share their first eight bytes (names of one make): their bytes are compared from here, and only
         // equal keys reach the records.
-        const auto less = [this](const Made& a, const Made& b) {
+        std::sort(ranked.begin(), ranked.end(), [this](const Made& a, const Made& b) {
             if (a.rank != b.rank)
                 return a.rank < b.rank;
             if constexpr (requires { a.key; }) {
@@ -507,38 +524,15 @@ void RecordListModel::sortAll(size_t firstRows)
                     return false;
             }
             return a.rowId < b.rowId;
-        };
-        std::sort(ranked.begin(), ranked.end(), less);
-        m_orderedRows = ranked.size();
-        m_sorted.clear();
-        m_sorted.reserve(ranked.size());
+        });
+        auto to = first;
         for (const Made& each : ranked)
-            m_sorted.push_back(each.entry);
+            *to++ = each.entry;
     };
     if (m_setup.sortKey)
         sortAs(KeyRanked{});
     else
         sortAs(Ranked{});
-}
-
-// The first rows are picked out of the entries themselves, in one pass that compares most of them only by rank: the
-// copies a whole sort compares side by side would cost more to make than this pass.
-void RecordListModel::sortFirst(size_t firstRows)
-{
-    m_sorted.clear();
-    m_sorted.reserve(m_storage.size());
-    for (Entry& entry : m_storage) {
-        if (entry.removed)
-            continue;
-        if (entry.stale)
-            refreshSortKey(entry);
-        m_sorted.push_back(&entry);
-    }
-    const auto less = [this](const Entry* a, const Entry* b) { return before(a, b); };
-    m_orderedRows = std::min(firstRows, m_sorted.size());
-    const auto end = m_sorted.begin() + qsizetype(m_orderedRows);
-    std::nth_element(m_sorted.begin(), end, m_sorted.end(), less);
-    std::sort(m_sorted.begin(), end, less);
 }
 
 // Each edited record keeps its row, moves, enters or leaves on its own; nothing else is looked at. Every edited record

@@ -185,7 +185,7 @@ private:
     void applyAll();
     // Sorts every record; only the first so many when fewer are asked for, the others following in any order.
     void sortAll(size_t firstRows = ~size_t(0));
-    void sortFirst(size_t firstRows);
+    void sortRanked(std::vector<Entry*>::iterator first, std::vector<Entry*>::iterator last);
     bool ordered() const { return m_orderedRows >= m_sorted.size(); }
     void orderSome();
     void orderLater();
