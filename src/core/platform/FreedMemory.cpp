@@ -8,6 +8,7 @@
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QThreadPool>
+#include <QTimer>
 
 #include <algorithm>
 #include <atomic>
@@ -21,9 +22,20 @@ void giveBack()
 #endif
 }
 
+namespace {
+
+std::atomic<bool> asked = false;
+
+void giveBackIfAsked()
+{
+    if (asked.exchange(false))
+        QThreadPool::globalInstance()->start(&giveBack);
+}
+
+} // namespace
+
 void giveBackWhenIdle()
 {
-    static std::atomic<bool> asked = false;
     QCoreApplication* application = QCoreApplication::instance();
     if (!application || asked.exchange(true))
         return;
@@ -35,13 +47,10 @@ void giveBackWhenIdle()
                 asked = false;
                 return;
             }
-            QObject::connect(
-                dispatcher, &QAbstractEventDispatcher::aboutToBlock, dispatcher,
-                [] {
-                    asked = false;
-                    QThreadPool::globalInstance()->start(&giveBack);
-                },
+            QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, dispatcher, &giveBackIfAsked,
                 Qt::SingleShotConnection);
+            // A window kept busy without a pause still gives the room back.
+            QTimer::singleShot(idleAtLatest, dispatcher, &giveBackIfAsked);
         },
         Qt::QueuedConnection);
 }
