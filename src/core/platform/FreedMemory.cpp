@@ -8,7 +8,6 @@
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QThreadPool>
-#include <QTimer>
 
 #include <algorithm>
 #include <atomic>
@@ -49,8 +48,6 @@ void giveBackWhenIdle()
             }
             QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, dispatcher, &giveBackIfAsked,
                 Qt::SingleShotConnection);
-            // A window kept busy without a pause still gives the room back.
-            QTimer::singleShot(idleAtLatest, dispatcher, &giveBackIfAsked);
         },
         Qt::QueuedConnection);
 }
