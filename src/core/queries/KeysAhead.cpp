@@ -7,7 +7,6 @@
 #include "platform/BackgroundWork.h"
 #include "platform/FreedMemory.h"
 
-#include <QThreadPool>
 #include <QtConcurrent>
 
 #include <algorithm>
@@ -127,17 +126,13 @@ void KeysAhead::start(Texts texts, const SortKeyMaker& sortKey, bool compact)
 // is still at is left, as that worker gives way to this thread and to every other program.
 bool KeysAhead::take(Chunk& chunk)
 {
+    Made made;
     if (chunk.work && !chunk.work->claimed.exchange(true))
-        keep(chunk, std::exchange(chunk.work->make, {})());
+        made = std::exchange(chunk.work->make, {})();
     else if (chunk.keys.isFinished())
-        keep(chunk, chunk.keys.takeResult());
+        made = chunk.keys.takeResult();
     else
         return false;
-    return true;
-}
-
-void KeysAhead::keep(Chunk& chunk, Made made)
-{
     chunk.taken = true;
     chunk.work.reset();
     chunk.keys = {};
@@ -164,33 +159,17 @@ void KeysAhead::keep(Chunk& chunk, Made made)
         m_for.clear();
         m_changedMeanwhile.clear();
     }
+    return true;
 }
 
-// The runs that no worker began are made at once at the window's priority, every other one by a thread of that
-// priority while this thread makes the rest: the workers that give way to every other program are not waited for.
 // A run a worker is still at is left to it: until its keys come, those who asked make the keys of its records as they
 // need them, so it counts as made from now on (its claim is let go to say so).
 void KeysAhead::awaitAll(std::vector<Chunk>& chunks)
 {
-    std::vector<std::pair<Chunk*, QFuture<Made>>> helped;
-    bool help = true;
     for (Chunk& chunk : chunks) {
-        if (chunk.taken || !chunk.work || chunk.work->claimed)
-            continue;
-        if (help && !chunk.work->claimed.exchange(true))
-            helped.emplace_back(
-                &chunk, QtConcurrent::run(QThreadPool::globalInstance(), std::exchange(chunk.work->make, {})));
-        help = !help;
-    }
-    const auto isHelped = [&helped](const Chunk& chunk) {
-        return std::any_of(helped.begin(), helped.end(), [&chunk](const auto& each) { return each.first == &chunk; });
-    };
-    for (Chunk& chunk : chunks) {
-        if (!chunk.taken && !isHelped(chunk) && !take(chunk))
+        if (!chunk.taken && !take(chunk))
             chunk.work.reset();
     }
-    for (auto& [chunk, made] : helped)
-        keep(*chunk, made.takeResult());
 }
 
 void KeysAhead::awaitSortKeys()

@@ -79,7 +79,6 @@ private:
     void spawn(std::vector<Chunk>& chunks, std::vector<Text>& texts, int priority, const std::function<void()>& done,
         Make make);
     bool take(Chunk& chunk);
-    void keep(Chunk& chunk, Made made);
     void awaitAll(std::vector<Chunk>& chunks);
 
     RecordKeySlots& m_into;

@@ -60,8 +60,9 @@ RecordListModel::RecordListModel(ModelContext& context, Setup setup, QObject* pa
     // Every live record of the type, as all() gives them, without sharing each one for the time of a loop.
     m_context.forEach(m_setup.type, [this](const Record& record) { addEntry(const_cast<Record*>(&record)); });
     // Finding the first rows looks at every record once; sorting them all would keep the screen waiting for rows that
-    // it does not show.
-    sortAll(Tuning::rowsOrderedFirst);
+    // it does not show. Rows in order by a number alone often share it (a day's documents), and reach their records to
+    // be told apart: those are sorted side by side at once.
+    sortAll(m_setup.sortKey ? Tuning::rowsOrderedFirst : ~size_t(0));
     m_rows = m_sorted;
     for (Entry* entry : m_rows)
         entry->listed = true;
