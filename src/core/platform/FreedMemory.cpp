@@ -5,7 +5,12 @@
 #include <malloc.h>
 #endif
 
+#include <QAbstractEventDispatcher>
+#include <QCoreApplication>
+#include <QThreadPool>
+
 #include <algorithm>
+#include <atomic>
 
 namespace FreedMemory {
 
@@ -14,6 +19,37 @@ void giveBack()
 #if defined(__GLIBC__)
     malloc_trim(0);
 #endif
+}
+
+namespace {
+
+std::atomic<bool> asked = false;
+
+void giveBackIfAsked()
+{
+    if (asked.exchange(false))
+        QThreadPool::globalInstance()->start(&giveBack);
+}
+
+} // namespace
+
+void giveBackWhenIdle()
+{
+    QCoreApplication* application = QCoreApplication::instance();
+    if (!application || asked.exchange(true))
+        return;
+    QMetaObject::invokeMethod(
+        application,
+        [] {
+            QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
+            if (!dispatcher) {
+                asked = false;
+                return;
+            }
+            QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, dispatcher, &giveBackIfAsked,
+                Qt::SingleShotConnection);
+        },
+        Qt::QueuedConnection);
 }
 
 void limitHeaps(int count)

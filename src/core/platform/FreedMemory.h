@@ -7,6 +7,10 @@ namespace FreedMemory {
 // Gives the whole free pages of every heap back to the system. It walks every heap (some milliseconds): for a moment
 // when a large part of what the screens held has just gone, not for every event.
 void giveBack();
+// The same once the window's thread has nothing left to do, on a thread of its priority: giving back holds each
+// heap's lock, which that thread would otherwise wait for in the middle of its work. Called from any thread; requests
+// made meanwhile give back once.
+void giveBackWhenIdle();
 
 // Lets every thread of the program share at most that many heaps. The C library otherwise gives a heap of its own to
 // each thread that finds the others busy, up to eight per processor, and every heap keeps its freed pages apart. Called

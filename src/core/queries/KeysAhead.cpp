@@ -104,7 +104,7 @@ void KeysAhead::start(Texts texts, const SortKeyMaker& sortKey, bool compact)
     auto running = std::make_shared<std::atomic<size_t>>((sorted ? chunksPerKind : 0) + (searched ? chunksPerKind : 0));
     const std::function<void()> chunkDone = [running] {
         if (running->fetch_sub(1) == 1)
-            FreedMemory::giveBack();
+            FreedMemory::giveBackWhenIdle();
     };
     if (sorted)
         spawn(m_sortChunks, texts.sort, sortKeysPriority, chunkDone,

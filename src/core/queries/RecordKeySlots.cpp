@@ -36,14 +36,16 @@ RecordKeySlots::~RecordKeySlots()
         m_keeper->retire(std::move(page));
 }
 
+// The likely slot first, then one look into the hash, found or made: keys made ahead are taken in for every record of
+// a kind at once.
 quint32 RecordKeySlots::slotOf(const Record& record, size_t likelySlot)
 {
     if (likelySlot < m_slots.size() && m_slots[likelySlot].record == &record)
         return quint32(likelySlot);
-    auto found = m_slotOf.find(&record);
-    if (found != m_slotOf.end())
-        return *found;
-    quint32 slot = 0;
+    const qsizetype known = m_slotOf.size();
+    quint32& slot = m_slotOf[&record];
+    if (m_slotOf.size() == known)
+        return slot;
     if (!m_vacantSlots.empty()) {
         slot = m_vacantSlots.back();
         m_vacantSlots.pop_back();
@@ -52,7 +54,6 @@ quint32 RecordKeySlots::slotOf(const Record& record, size_t likelySlot)
         m_slots.emplace_back();
     }
     m_slots[slot].record = &record;
-    m_slotOf.insert(&record, slot);
     return slot;
 }
 

@@ -59,13 +59,17 @@ RecordListModel::RecordListModel(ModelContext& context, Setup setup, QObject* pa
     }
     // Every live record of the type, as all() gives them, without sharing each one for the time of a loop.
     m_context.forEach(m_setup.type, [this](const Record& record) { addEntry(const_cast<Record*>(&record)); });
-    sortAll();
+    // Finding the first rows looks at every record once; sorting them all would keep the screen waiting for rows that
+    // it does not show. Rows in order by a number alone often share it (a day's documents), and reach their records to
+    // be told apart: those are sorted side by side at once.
+    sortAll(m_setup.sortKey ? Tuning::rowsOrderedFirst : ~size_t(0));
     m_rows = m_sorted;
     for (Entry* entry : m_rows)
         entry->listed = true;
     // The entries are found by their records from pieces made between the events, the first rows being shown
     // meanwhile: hashing every record of a large library at once would keep them from the screen.
     indexSome();
+    orderLater();
 
     connect(&m_context, &ModelContext::recordInserted, this, [this](Record* record) {
         if (record->type() != m_setup.type || entryOf(record))
@@ -194,6 +198,7 @@ int RecordListModel::rowOf(const Record* record) const
     const Entry* entry = entryOf(record);
     if (!entry || !entry->listed)
         return -1;
+    orderRest();
     for (int row = 0, count = rowCount(); row < count; ++row) {
         if (at(row) == entry)
             return row;
@@ -305,6 +310,8 @@ void RecordListModel::dropRemovedEntries()
 
 RecordListModel::Entry* RecordListModel::at(qsizetype row) const
 {
+    if (!ordered() && size_t(row) >= m_orderedRows)
+        orderRest();
     return row < qsizetype(m_rows.size()) ? m_rows[size_t(row)]
                                           : m_tail[size_t(m_tailStart + row - qsizetype(m_rows.size()))];
 }
@@ -399,6 +406,46 @@ void RecordListModel::markChanged(Record& record)
     m_changed.insert(entry);
 }
 
+// The rows past the first ones are put in order so many at a time, after a pause as the index's pieces are; the same
+// entries are the rows meanwhile.
+void RecordListModel::orderLater()
+{
+    if (ordered())
+        return;
+    QTimer::singleShot(Tuning::readingPause, this, [this] {
+        orderSome();
+        orderLater();
+    });
+}
+
+void RecordListModel::orderSome()
+{
+    if (ordered())
+        return;
+    const LeaseSwap reading(m_lease, m_keys->lease());
+    const size_t end = std::min(m_sorted.size(), m_orderedRows + Tuning::rowsOrderedPerPiece);
+    const auto from = m_sorted.begin() + qsizetype(m_orderedRows);
+    const auto to = m_sorted.begin() + qsizetype(end);
+    std::nth_element(from, to, m_sorted.end(), [this](const Entry* a, const Entry* b) { return before(a, b); });
+    sortRanked(from, to);
+    std::copy(from, m_sorted.end(), m_rows.begin() + qsizetype(m_orderedRows));
+    m_orderedRows = end;
+}
+
+// Whatever reads the rows past those in order, or changes them, first puts the rest in order: no one ever sees
+// another order than the whole sort's. Nothing of what the model answers changes meanwhile, hence const.
+void RecordListModel::orderRest() const
+{
+    if (ordered())
+        return;
+    auto& self = *const_cast<RecordListModel*>(this);
+    const LeaseSwap reading(self.m_lease, m_keys->lease());
+    const auto from = self.m_sorted.begin() + qsizetype(m_orderedRows);
+    self.sortRanked(from, self.m_sorted.end());
+    std::copy(from, self.m_sorted.end(), self.m_rows.begin() + qsizetype(m_orderedRows));
+    self.m_orderedRows = m_sorted.size();
+}
+
 void RecordListModel::apply()
 {
     if (!m_inserted && !m_removed && !m_resort && m_changed.size() <= oneByOneLimit)
@@ -407,11 +454,36 @@ void RecordListModel::apply()
         applyAll();
 }
 
-// Tens of thousands of records lie all over memory: the sort compares copies of their ranks and row ids side by side,
-// and reaches the records only for equal ranks that the keys or setLessThan() tell apart.
-void RecordListModel::sortAll()
+void RecordListModel::sortAll(size_t firstRows)
 {
     const LeaseSwap reading(m_lease, m_keys->lease());
+    m_sorted.clear();
+    m_sorted.reserve(m_storage.size());
+    for (Entry& entry : m_storage) {
+        if (entry.removed)
+            continue;
+        if (entry.stale)
+            refreshSortKey(entry);
+        m_sorted.push_back(&entry);
+    }
+    m_orderedRows = std::min(firstRows, m_sorted.size());
+    if (m_orderedRows == m_sorted.size()) {
+        sortRanked(m_sorted.begin(), m_sorted.end());
+        return;
+    }
+    // The first rows are picked out of the entries themselves, in one pass that compares most of them only by rank:
+    // the copies a whole sort compares side by side would cost more to make than this pass.
+    const auto end = m_sorted.begin() + qsizetype(m_orderedRows);
+    std::nth_element(
+        m_sorted.begin(), end, m_sorted.end(), [this](const Entry* a, const Entry* b) { return before(a, b); });
+    sortRanked(m_sorted.begin(), end);
+}
+
+// Tens of thousands of records lie all over memory: the sort compares copies of their ranks and row ids side by side,
+// and reaches the records only for equal ranks that the keys or setLessThan() tell apart. The keys are read under a
+// lease held by the caller.
+void RecordListModel::sortRanked(std::vector<Entry*>::iterator first, std::vector<Entry*>::iterator last)
+{
     // Without a sort key, what is sorted is a third smaller: a list of every job sorts hundreds of thousands.
     struct Ranked {
         quint64 rank;
@@ -424,15 +496,12 @@ void RecordListModel::sortAll()
         Entry* entry;
         QByteArrayView key;
     };
-    const auto sortAs = [this](auto made) {
+    const auto sortAs = [this, first, last](auto made) {
         using Made = decltype(made);
         std::vector<Made> ranked;
-        ranked.reserve(m_storage.size());
-        for (Entry& entry : m_storage) {
-            if (entry.removed)
-                continue;
-            if (entry.stale)
-                refreshSortKey(entry);
+        ranked.reserve(size_t(last - first));
+        for (auto it = first; it != last; ++it) {
+            Entry& entry = **it;
             made.rank = entry.rank;
             made.rowId = entry.record->rowId();
             made.entry = &entry;
@@ -457,10 +526,9 @@ void RecordListModel::sortAll()
             }
             return a.rowId < b.rowId;
         });
-        m_sorted.clear();
-        m_sorted.reserve(ranked.size());
+        auto to = first;
         for (const Made& each : ranked)
-            m_sorted.push_back(each.entry);
+            *to++ = each.entry;
     };
     if (m_setup.sortKey)
         sortAs(KeyRanked{});
@@ -473,6 +541,7 @@ void RecordListModel::sortAll()
 // them: the searches step over them, so that they only ever compare records in order.
 void RecordListModel::applyEach()
 {
+    orderRest();
     const LeaseSwap reading(m_lease, m_keys->lease());
     const std::vector<Entry*> changed(m_changed.begin(), m_changed.end());
     m_changed.clear();
@@ -573,6 +642,7 @@ std::vector<RecordListModel::Entry*>::iterator RecordListModel::placedBound(
 // those that come are inserted, each run of neighbours with one signal.
 void RecordListModel::applyAll()
 {
+    orderRest();
     const LeaseSwap reading(m_lease, m_keys->lease());
     std::vector<Entry*> changed(m_changed.begin(), m_changed.end());
     m_changed.clear();
@@ -582,6 +652,7 @@ void RecordListModel::applyAll()
         sortAll();
     } else if (m_removed) {
         std::erase_if(m_sorted, [](const Entry* entry) { return entry->removed; });
+        m_orderedRows = m_sorted.size();
     }
     m_inserted = m_resort = false;
 

@@ -183,7 +183,13 @@ private:
     std::vector<Entry*>::iterator placedBound(
         std::vector<Entry*>::iterator first, std::vector<Entry*>::iterator last, const Entry* entry) const;
     void applyAll();
-    void sortAll();
+    // Sorts every record; only the first so many when fewer are asked for, the others following in any order.
+    void sortAll(size_t firstRows = ~size_t(0));
+    void sortRanked(std::vector<Entry*>::iterator first, std::vector<Entry*>::iterator last);
+    bool ordered() const { return m_orderedRows >= m_sorted.size(); }
+    void orderSome();
+    void orderLater();
+    void orderRest() const;
     void removeRows(const std::vector<Entry*>& wanted);
     void reorderRows(const std::vector<Entry*>& wanted);
     void insertRows(const std::vector<Entry*>& wanted);
@@ -212,8 +218,11 @@ private:
     mutable size_t m_indexedCount = 0;
     mutable bool m_indexed = false;
     std::vector<std::shared_ptr<Record>> m_removedRecords;
-    // Every live record in the order of the rows, listed or not.
+    // Every live record in the order of the rows, listed or not. Past the first m_orderedRows, after the first sort,
+    // they follow in any order until they are put in order: meanwhile every record is listed, the rows are these
+    // entries, and nothing has read those past that count.
     std::vector<Entry*> m_sorted;
+    size_t m_orderedRows = 0;
     // The rows are m_rows followed by m_tail from m_tailStart on; the tail is only used while rows are being
     // inserted or removed, so that the model answers for the state each signal announces.
     std::vector<Entry*> m_rows;

@@ -2,6 +2,7 @@
 
 #include "RecordReaders.h"
 #include "model/Client.h"
+#include "model/ModelContext.h"
 #include "model/Vehicle.h"
 #include "platform/CollationKeys.h"
 #include "platform/Text.h"
@@ -50,17 +51,46 @@ void setFuel(RecordListModel& model, const std::optional<QString>& fuel)
     model.setFilter<Vehicle>([wanted = *fuel](const Vehicle& vehicle) { return vehicle.fuel() == wanted; });
 }
 
+namespace {
+
+// A few fuels among many vehicles: a fuel like the one before it, most often the same shared text, is not looked up.
+class FuelsSeen {
+public:
+    void add(const QString& fuel)
+    {
+        if (fuel.isEmpty() || fuel == m_last)
+            return;
+        m_last = fuel;
+        m_seen.insert(fuel);
+    }
+    QStringList choices() const
+    {
+        QStringList choices(m_seen.begin(), m_seen.end());
+        std::sort(choices.begin(), choices.end(),
+            [](const QString& a, const QString& b) { return Text::compareCodePoints(a, b) < 0; });
+        return choices;
+    }
+
+private:
+    QSet<QString> m_seen;
+    QString m_last;
+};
+
+} // namespace
+
 QStringList fuelChoices(const QList<std::shared_ptr<Vehicle>>& vehicles)
 {
-    QSet<QString> seen;
-    for (const auto& vehicle : vehicles) {
-        if (!vehicle->fuel().isEmpty())
-            seen.insert(vehicle->fuel());
-    }
-    QStringList choices(seen.begin(), seen.end());
-    std::sort(choices.begin(), choices.end(),
-        [](const QString& a, const QString& b) { return Text::compareCodePoints(a, b) < 0; });
-    return choices;
+    FuelsSeen seen;
+    for (const auto& vehicle : vehicles)
+        seen.add(vehicle->fuel());
+    return seen.choices();
+}
+
+QStringList fuelChoices(const ModelContext& context)
+{
+    FuelsSeen seen;
+    context.forEach<Vehicle>([&seen](const Vehicle& vehicle) { seen.add(vehicle.fuel()); });
+    return seen.choices();
 }
 
 QString subtitle(const Vehicle& vehicle)

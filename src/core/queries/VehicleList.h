@@ -36,6 +36,8 @@ void setFuel(RecordListModel& model, const std::optional<QString>& fuel);
 
 // The fuels the vehicles have, without empty ones or repeats, in code-point order (so "Électrique" comes last).
 QStringList fuelChoices(const QList<std::shared_ptr<Vehicle>>& vehicles);
+// The same over every live vehicle of the context.
+QStringList fuelChoices(const ModelContext& context);
 
 // The row's second line: the owner's name and the engine, the empty ones left out, joined by " · ".
 QString subtitle(const Vehicle& vehicle);

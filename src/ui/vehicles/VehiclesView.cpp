@@ -208,7 +208,7 @@ void VehiclesView::showFuel()
 
 void VehiclesView::refreshFuelChoices()
 {
-    const QStringList choices = VehicleList::fuelChoices(m_context->fetch<Vehicle>());
+    const QStringList choices = VehicleList::fuelChoices(*m_context);
     if (choices == m_fuelChoices && m_fuelFilter->count() > 0)
         return;
     m_fuelChoices = choices;

@@ -4,6 +4,7 @@
 #include "model/ModelContext.h"
 #include "model/Vehicle.h"
 #include "queries/JobList.h"
+#include "queries/LibrarySearch.h"
 #include "queries/RecordListModel.h"
 #include "queries/RecordReaders.h"
 
@@ -12,6 +13,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 
@@ -470,6 +472,72 @@ private slots:
         }
         model->setQuery(QStringLiteral("peugeot"));
         QCOMPARE(names(*model), (QStringList{"J2", "J1"}));
+    }
+
+    // A list longer than a screen is shown with its first rows in order before the others: whatever reads or changes
+    // the rows, at once or after the events, meets the order of the whole sort, equal keys in the store's order.
+    void longListInOrderWhateverComesFirst_data()
+    {
+        QTest::addColumn<QString>("first");
+        QTest::newRow("every row read") << "read";
+        QTest::newRow("the last row's record") << "last";
+        QTest::newRow("the row of the last record") << "rowOf";
+        QTest::newRow("a search") << "search";
+        QTest::newRow("an edit") << "edit";
+        QTest::newRow("the events run") << "events";
+    }
+    void longListInOrderWhateverComesFirst()
+    {
+        QFETCH(QString, first);
+        Workshop w;
+        // In the store's order: the workshop's three jobs, then pairs of jobs of one service, shuffled.
+        QList<std::pair<QString, QString>> stored{
+            {"J1", "Reprogrammation"}, {"J2", "Vidange"}, {"J3", "Reprogrammation"}};
+        constexpr int count = 1200;
+        for (int i = 0; i < count; ++i) {
+            const QString service = QStringLiteral("Service %1").arg((i * 37) % (count / 2), 4, 10, QChar(u'0'));
+            const QString name = QStringLiteral("K%1").arg(i);
+            w.addJob(name, i % 2 ? w.audi : w.peugeot, service, 1 + i % 28);
+            stored.append({name, service});
+        }
+        Workshop::settle();
+        const auto inOrder = [](QList<std::pair<QString, QString>> jobs) {
+            std::stable_sort(
+                jobs.begin(), jobs.end(), [](const auto& a, const auto& b) { return a.second < b.second; });
+            QStringList order;
+            for (const auto& job : jobs)
+                order << job.first;
+            return order;
+        };
+        auto setup = RecordListModel::setup<Job>(jobText, RecordReaders::jobsReading);
+        setup.sortKey = [](const Record& record) { return static_cast<const Job&>(record).service().toUtf8(); };
+        RecordListModel model(*w.context, std::move(setup));
+        QStringList expected = inOrder(stored);
+
+        if (first == QLatin1String("last")) {
+            QCOMPARE(model.at<Job>(model.rowCount() - 1)->notes(), expected.last());
+        } else if (first == QLatin1String("rowOf")) {
+            QCOMPARE(model.rowOf(w.jobs.value(expected.last()).get()), model.rowCount() - 1);
+        } else if (first == QLatin1String("search")) {
+            model.setQuery(QStringLiteral("service 05"));
+            expected.removeIf(
+                [&](const QString& name) { return !w.jobs.value(name)->service().contains("Service 05"); });
+        } else if (first == QLatin1String("edit")) {
+            w.jobs.value(expected.first())->setService(QStringLiteral("Zéro"));
+            Workshop::settle();
+            expected.move(0, expected.size() - 1);
+        } else if (first == QLatin1String("events")) {
+            // Each timer comes after the list's own of the same pause, set before it, and so after each of its turns.
+            for (int turn = 0; turn < 4; ++turn) {
+                QTimer after;
+                after.setSingleShot(true);
+                QSignalSpy timedOut(&after, &QTimer::timeout);
+                after.start(LibrarySearch::Tuning::readingPause);
+                QVERIFY(timedOut.wait());
+            }
+        }
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QCOMPARE(names(model), expected);
     }
 
     // A plate typed without its dashes still finds its vehicle where the screen asks for it.

@@ -174,6 +174,24 @@ private slots:
         QVERIFY(!VehicleList::fuelChoices(vehicles).contains(QStringLiteral("Diesel")));
     }
 
+    // The same choices from the live vehicles of a library: repeats in a row or apart, none of a deleted vehicle.
+    void fuelChoicesOfALibrary()
+    {
+        QTemporaryDir folder;
+        const auto context = TestStore::open(folder.path());
+        for (const char* fuel : {"Essence", "Essence", "Diesel", "", "GPL", "Essence", "Diesel", "GPL"}) {
+            auto vehicle = std::make_shared<Vehicle>();
+            vehicle->setFuel(QString::fromUtf8(fuel));
+            context->insert(vehicle);
+        }
+        auto gone = std::make_shared<Vehicle>();
+        gone->setFuel(QStringLiteral("Hydrogène"));
+        context->insert(gone);
+        QCOMPARE(VehicleList::fuelChoices(*context), QStringList({"Diesel", "Essence", "GPL", "Hydrogène"}));
+        context->remove(gone);
+        QCOMPARE(VehicleList::fuelChoices(*context), QStringList({"Diesel", "Essence", "GPL"}));
+    }
+
     void rowTexts()
     {
         Fleet f;
