@@ -416,9 +416,9 @@ void searchEvery(
 // record was searched, the texts still being folded were reached or the go has taken its time. It goes alone: the
 // workers that fold the texts keep the processors busy meanwhile, and a search worker that the system left waiting
 // would hold this thread up, and the events with it. Once every record was searched, found's candidates are
-// complete, in the store's order. The go's time counts from clock's start.
+// complete, in the store's order. The go lasts goNanoseconds, counted from clock's start.
 QList<Hit> goOn(ModelContext& context, Narrowing& found, const std::shared_ptr<Unfinished>& search, ContextTexts& texts,
-    HitRows* rows, const QElapsedTimer& clock)
+    HitRows* rows, const QElapsedTimer& clock, qint64 goNanoseconds)
 {
     found.leases = texts.leases();
     const bool allFolded = texts.complete();
@@ -444,7 +444,7 @@ QList<Hit> goOn(ModelContext& context, Narrowing& found, const std::shared_ptr<U
         const size_t from = *rest;
         rest.reset();
         context.forEachFrom(GlobalSearchKinds::all[kind].type, from, [&](const Record& record, size_t place) {
-            if (++walked % Tuning::recordsPerGoLook == 0 && clock.nsecsElapsed() > Tuning::goNanoseconds)
+            if (++walked % Tuning::recordsPerGoLook == 0 && clock.nsecsElapsed() > goNanoseconds)
                 found.moreReady = true;
             Kept kept;
             kept.record = &record;
@@ -528,7 +528,7 @@ QList<Hit> goOnNarrowed(
             walk.rest = *waiting;
     }
     found.unfinished = search;
-    return goOn(context, found, search, texts, rows, clock);
+    return goOn(context, found, search, texts, rows, clock, Tuning::keyGoNanoseconds);
 }
 
 } // namespace
@@ -645,7 +645,7 @@ QList<Hit> findIn(
     found->unfinished = unfinished;
     QElapsedTimer clock;
     clock.start();
-    return goOn(context, *found, unfinished, texts, rows, clock);
+    return goOn(context, *found, unfinished, texts, rows, clock, Tuning::keyGoNanoseconds);
 }
 
 QList<Hit> resume(ModelContext& context, Narrowing& found, HitRows* rows)
@@ -657,7 +657,7 @@ QList<Hit> resume(ModelContext& context, Narrowing& found, HitRows* rows)
     ContextTexts texts(context, false);
     QElapsedTimer clock;
     clock.start();
-    return goOn(context, found, search, texts, rows, clock);
+    return goOn(context, found, search, texts, rows, clock, Tuning::goNanoseconds);
 }
 
 std::vector<RecordListModel::Setup> keySetups()

@@ -60,6 +60,8 @@ public:
         // A search that cannot read every text yet goes on in goes that stop after a while, so that the keys get in
         // between; the clock is looked at every so many records.
         static constexpr qint64 goNanoseconds = 6'000'000;
+        // The go of a new query is shorter: its answer is painted sooner, and the goes after it complete it.
+        static constexpr qint64 keyGoNanoseconds = 3'000'000;
         static constexpr size_t recordsPerGoLook = 256;
         // While texts are still being folded, the hits are worked out again this often: more often would keep the
         // user's keys behind searches of texts that are about to grow again.
