@@ -189,20 +189,6 @@ qint64 firstSearchKey(ContentView* content, AppSection section, const QString& f
 
 // The times of a one-letter and a two-letter query typed in a global search opened afresh, each until the sheet has
 // been repainted.
-// Handles the events until the watched widget (or a child of it) has been painted, the user's answer to what was
-// done; false when that did not happen within ten seconds.
-bool untilPainted()
-{
-    QElapsedTimer deadline;
-    deadline.start();
-    while (!watch()->painted && deadline.elapsed() < 10000) {
-        QCoreApplication::sendPostedEvents();
-        QAbstractEventDispatcher::instance()->processEvents(QEventLoop::AllEvents);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-    return watch()->painted;
-}
-
 // One key of the global search: until the sheet was repainted with the key's hits, and until nothing more was
 // waiting, its search having gone on over every text folded by then, while the search's texts are still being folded.
 struct SearchKey {

@@ -74,21 +74,40 @@ inline PaintWatch* watch()
     return shared;
 }
 
+// One turn of the events as the program's loop takes them; whether any was waiting. The objects let go with
+// deleteLater() are deleted as the program's event loop deletes them once the event that let them go was handled: with
+// no loop running here, they would all live on.
+inline bool handleEvents()
+{
+    QCoreApplication::sendPostedEvents();
+    const bool busy = QAbstractEventDispatcher::instance()->processEvents(QEventLoop::AllEvents);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return busy;
+}
+
 // Handles the events until the watched widget (or a child of it) has been painted and nothing more is waiting; false
-// when that did not happen within ten seconds. The objects let go with deleteLater() are deleted as the program's event
-// loop deletes them once the event that let them go was handled: with no loop running here, they would all live on.
+// when that did not happen within ten seconds.
 inline bool settleUntilPainted()
 {
     QElapsedTimer deadline;
     deadline.start();
     while (deadline.elapsed() < 10000) {
-        QCoreApplication::sendPostedEvents();
-        const bool busy = QAbstractEventDispatcher::instance()->processEvents(QEventLoop::AllEvents);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        const bool busy = handleEvents();
         if (watch()->painted && !busy)
             return true;
     }
     return false;
+}
+
+// Handles the events until the watched widget (or a child of it) has been painted, what the user sees answer an
+// action, whatever still waits; false when that did not happen within ten seconds.
+inline bool untilPainted()
+{
+    QElapsedTimer deadline;
+    deadline.start();
+    while (!watch()->painted && deadline.elapsed() < 10000)
+        (void)handleEvents();
+    return watch()->painted;
 }
 
 inline void expectPainted(const QString& what)

@@ -47,7 +47,8 @@ public:
     SearchView searchKeys(quint32 slot, const KeyLease& lease) const;
     // The record's search keys, none while it has none. The likely slot is looked at first: keys made ahead for every
     // record of a kind at once are in the store's order, where a walk over the kind finds the record's place.
-    std::optional<SearchView> searchKeys(const Record& record, const KeyLease& lease, size_t likelySlot = 0) const;
+    std::optional<SearchView> searchKeys(
+        const Record& record, const KeyLease& lease, size_t likelySlot = std::numeric_limits<size_t>::max()) const;
     // Folds the text into the record's search keys and keeps them.
     void keepSearchKeys(quint32 slot, const QString& text, bool compact);
     SearchView keepSearchKeys(const Record& record, const QString& text, bool compact, const KeyLease& lease);
