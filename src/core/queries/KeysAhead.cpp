@@ -8,6 +8,7 @@
 #include "platform/FreedMemory.h"
 
 #include <QElapsedTimer>
+#include <QTimer>
 #include <QtConcurrent>
 
 #include <algorithm>
@@ -159,6 +160,10 @@ bool KeysAhead::take(Chunk& chunk)
         }
     }
     if (--m_chunksLeft == 0) {
+        // Letting go of every record reaches each of them, all over memory: done after a pause, rather than while a
+        // list waits for these keys.
+        QTimer::singleShot(LibrarySearch::Tuning::readingPause, &m_later,
+            [records = std::make_shared<std::vector<std::shared_ptr<Record>>>(std::move(m_for))] {});
         m_for.clear();
         m_changedMeanwhile.clear();
     }

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QFuture>
+#include <QObject>
 #include <QString>
 #include <QStringList>
 
@@ -89,4 +90,6 @@ private:
     std::vector<Chunk> m_searchChunks;
     std::unordered_set<const Record*> m_changedMeanwhile;
     size_t m_chunksLeft = 0;
+    // Whose timers let go of the records once every key is taken.
+    QObject m_later;
 };

@@ -64,6 +64,7 @@ RecordListModel::RecordListModel(ModelContext& context, Setup setup, QObject* pa
     // be told apart: those are sorted side by side at once.
     sortAll(m_setup.sortKey ? Tuning::rowsOrderedFirst : ~size_t(0));
     m_rows = m_sorted;
+    m_rowsInOrder = m_orderedRows;
     for (Entry* entry : m_rows)
         entry->listed = true;
     // The entries are found by their records from pieces made between the events, the first rows being shown
@@ -198,7 +199,7 @@ int RecordListModel::rowOf(const Record* record) const
     const Entry* entry = entryOf(record);
     if (!entry || !entry->listed)
         return -1;
-    orderRest();
+    orderRows();
     for (int row = 0, count = rowCount(); row < count; ++row) {
         if (at(row) == entry)
             return row;
@@ -310,16 +311,22 @@ void RecordListModel::dropRemovedEntries()
 
 RecordListModel::Entry* RecordListModel::at(qsizetype row) const
 {
-    if (!ordered() && size_t(row) >= m_orderedRows)
-        orderRest();
-    return row < qsizetype(m_rows.size()) ? m_rows[size_t(row)]
-                                          : m_tail[size_t(m_tailStart + row - qsizetype(m_rows.size()))];
+    if (m_applying) {
+        Entry* entry = row < qsizetype(m_rows.size()) ? m_rows[size_t(row)]
+                                                      : m_tail[size_t(m_tailStart + row - qsizetype(m_rows.size()))];
+        m_readWhileApplying = m_readWhileApplying
+            || (m_unorderedAhead && entry->wanted && (!m_lastInOrder || before(m_lastInOrder, entry)));
+        return entry;
+    }
+    if (size_t(row) >= m_rowsInOrder && !rowsOrdered())
+        orderRows();
+    return m_rows[size_t(row)];
 }
 
-quint32 RecordListModel::slotOf(Entry& entry)
+quint32 RecordListModel::slotOf(Entry& entry, size_t likelySlot)
 {
     if (entry.slot == noSlot)
-        entry.slot = m_keys->recordSlots().slotOf(*entry.record);
+        entry.slot = m_keys->recordSlots().slotOf(*entry.record, likelySlot);
     return entry.slot;
 }
 
@@ -406,44 +413,119 @@ void RecordListModel::markChanged(Record& record)
     m_changed.insert(entry);
 }
 
-// The rows past the first ones are put in order so many at a time, after a pause as the index's pieces are; the same
-// entries are the rows meanwhile.
+// The rows past the first ones are put in order so many at a time, after a pause as the index's pieces are; the
+// entries of the sort's order too, so that a search finds more of them in order.
 void RecordListModel::orderLater()
 {
-    if (ordered())
+    if ((ordered() && rowsOrdered()) || m_orderingPlanned)
         return;
+    m_orderingPlanned = true;
     QTimer::singleShot(Tuning::readingPause, this, [this] {
+        m_orderingPlanned = false;
         orderSome();
         orderLater();
     });
 }
 
-void RecordListModel::orderSome()
+// Puts so many more entries of the list in order, past the first inOrder ones, and gives how many are in order. Each
+// piece costs what it puts in order, not what is left: the parts past it are halved until the first is one piece,
+// which is sorted, on copies made at the first piece.
+size_t RecordListModel::orderPiece(std::vector<Entry*>& list, size_t inOrder, Pending& pending)
 {
-    if (ordered())
-        return;
-    const LeaseSwap reading(m_lease, m_keys->lease());
-    const size_t end = std::min(m_sorted.size(), m_orderedRows + Tuning::rowsOrderedPerPiece);
-    const auto from = m_sorted.begin() + qsizetype(m_orderedRows);
-    const auto to = m_sorted.begin() + qsizetype(end);
-    std::nth_element(from, to, m_sorted.end(), [this](const Entry* a, const Entry* b) { return before(a, b); });
-    sortRanked(from, to);
-    std::copy(from, m_sorted.end(), m_rows.begin() + qsizetype(m_orderedRows));
-    m_orderedRows = end;
+    constexpr size_t part = 1024;
+    if (pending.ranked.empty() || pending.base + pending.done != inOrder) {
+        pending = Pending();
+        pending.base = inOrder;
+        pending.lease = m_keys->lease();
+        pending.ranked.reserve(list.size() - inOrder);
+        for (auto it = list.begin() + qsizetype(inOrder); it != list.end(); ++it)
+            pending.ranked.push_back({(*it)->rank, *it, sortKeyOf(**it)});
+        pending.bounds.push_back(pending.ranked.size());
+    }
+    std::vector<KeyRanked>& ranked = pending.ranked;
+    const auto less = [this](const KeyRanked& a, const KeyRanked& b) { return rankedLess(a, b); };
+    const size_t from = pending.done;
+    const size_t until = std::min(ranked.size(), from + Tuning::rowsOrderedPerPiece);
+    while (pending.done < until) {
+        size_t end = pending.bounds.back();
+        while (end - pending.done > part) {
+            const size_t middle = pending.done + (end - pending.done) / 2;
+            std::nth_element(ranked.begin() + qsizetype(pending.done), ranked.begin() + qsizetype(middle),
+                ranked.begin() + qsizetype(end), less);
+            pending.bounds.push_back(middle);
+            end = middle;
+        }
+        std::sort(ranked.begin() + qsizetype(pending.done), ranked.begin() + qsizetype(end), less);
+        pending.done = end;
+        pending.bounds.pop_back();
+    }
+    auto to = list.begin() + qsizetype(pending.base + from);
+    for (size_t i = from; i < ranked.size(); ++i)
+        *to++ = ranked[i].entry;
+    const size_t inOrderNow = pending.base + pending.done;
+    if (pending.done == ranked.size())
+        pending = Pending();
+    return inOrderNow;
 }
 
-// Whatever reads the rows past those in order, or changes them, first puts the rest in order: no one ever sees
-// another order than the whole sort's. Nothing of what the model answers changes meanwhile, hence const.
-void RecordListModel::orderRest() const
+void RecordListModel::orderSome()
 {
-    if (ordered())
+    if (ordered() && rowsOrdered())
         return;
+    const LeaseSwap reading(m_lease, m_keys->lease());
+    if (!ordered()) {
+        const size_t from = m_orderedRows;
+        m_orderedRows = orderPiece(m_sorted, m_orderedRows, m_sortedPending);
+        if (m_rowsFollowSorted) {
+            std::copy(m_sorted.begin() + qsizetype(from), m_sorted.end(), m_rows.begin() + qsizetype(from));
+            m_rowsInOrder = m_orderedRows;
+        }
+    }
+    if (!m_rowsFollowSorted && !rowsOrdered())
+        m_rowsInOrder = orderPiece(m_rows, m_rowsInOrder, m_rowsPending);
+}
+
+// Whatever reads the rows past those in order first puts the rest in order: no one ever sees another order than the
+// whole sort's. Nothing of what the model answers changes meanwhile, hence const.
+void RecordListModel::orderRows() const
+{
+    if (rowsOrdered())
+        return;
+    if (m_applying) {
+        m_readWhileApplying = true;
+        return;
+    }
+    if (m_rowsFollowSorted) {
+        orderRest();
+        return;
+    }
     auto& self = *const_cast<RecordListModel*>(this);
     const LeaseSwap reading(self.m_lease, m_keys->lease());
-    const auto from = self.m_sorted.begin() + qsizetype(m_orderedRows);
-    self.sortRanked(from, self.m_sorted.end());
-    std::copy(from, self.m_sorted.end(), self.m_rows.begin() + qsizetype(m_orderedRows));
-    self.m_orderedRows = m_sorted.size();
+    m_rowsPending = Pending();
+    self.sortRanked(self.m_rows.begin() + qsizetype(m_rowsInOrder), self.m_rows.end());
+    m_rowsInOrder = m_rows.size();
+}
+
+// Puts every entry in order, and the rows: what changes the rows one by one, or sorts them again, starts from there.
+void RecordListModel::orderRest() const
+{
+    if (m_applying) {
+        m_readWhileApplying = true;
+        return;
+    }
+    auto& self = *const_cast<RecordListModel*>(this);
+    if (!ordered()) {
+        const LeaseSwap reading(self.m_lease, m_keys->lease());
+        m_sortedPending = Pending();
+        const auto from = self.m_sorted.begin() + qsizetype(m_orderedRows);
+        self.sortRanked(from, self.m_sorted.end());
+        if (m_rowsFollowSorted) {
+            std::copy(from, self.m_sorted.end(), self.m_rows.begin() + qsizetype(m_orderedRows));
+            m_rowsInOrder = m_rows.size();
+        }
+        self.m_orderedRows = m_sorted.size();
+    }
+    orderRows();
 }
 
 void RecordListModel::apply()
@@ -457,75 +539,76 @@ void RecordListModel::apply()
 void RecordListModel::sortAll(size_t firstRows)
 {
     const LeaseSwap reading(m_lease, m_keys->lease());
+    m_sortedPending = Pending();
     m_sorted.clear();
     m_sorted.reserve(m_storage.size());
+    size_t place = 0;
     for (Entry& entry : m_storage) {
-        if (entry.removed)
-            continue;
-        if (entry.stale)
-            refreshSortKey(entry);
-        m_sorted.push_back(&entry);
+        if (!entry.removed) {
+            if (entry.stale && m_setup.sortKey)
+                slotOf(entry, place);
+            if (entry.stale)
+                refreshSortKey(entry);
+            m_sorted.push_back(&entry);
+        }
+        ++place;
     }
     m_orderedRows = std::min(firstRows, m_sorted.size());
     if (m_orderedRows == m_sorted.size()) {
         sortRanked(m_sorted.begin(), m_sorted.end());
         return;
     }
-    // The first rows are picked out of the entries themselves, in one pass that compares most of them only by rank:
-    // the copies a whole sort compares side by side would cost more to make than this pass.
-    const auto end = m_sorted.begin() + qsizetype(m_orderedRows);
-    std::nth_element(
-        m_sorted.begin(), end, m_sorted.end(), [this](const Entry* a, const Entry* b) { return before(a, b); });
-    sortRanked(m_sorted.begin(), end);
+    sortRanked(m_sorted.begin(), m_sorted.end(), m_sorted.begin() + qsizetype(m_orderedRows));
 }
 
-// Tens of thousands of records lie all over memory: the sort compares copies of their ranks and row ids side by side,
-// and reaches the records only for equal ranks that the keys or setLessThan() tell apart. The keys are read under a
-// lease held by the caller.
-void RecordListModel::sortRanked(std::vector<Entry*>::iterator first, std::vector<Entry*>::iterator last)
+// Many keys share their first eight bytes (names of one make): their bytes are compared from here, and only equal keys
+// reach the records.
+template <class Made> bool RecordListModel::rankedLess(const Made& a, const Made& b) const
 {
-    // Without a sort key, what is sorted is a third smaller: a list of every job sorts hundreds of thousands.
+    if (a.rank != b.rank)
+        return a.rank < b.rank;
+    if constexpr (requires { a.key; }) {
+        if (const int byKey = a.key.compare(b.key); byKey != 0)
+            return byKey < 0;
+    }
+    if (m_lessThan) {
+        if (m_lessThan(*a.entry->record, *b.entry->record))
+            return true;
+        if (m_lessThan(*b.entry->record, *a.entry->record))
+            return false;
+    }
+    return a.entry->record->rowId() < b.entry->record->rowId();
+}
+
+// Tens of thousands of records lie all over memory: the sort compares copies of their ranks side by side, and reaches
+// the records only for equal ranks that the keys or setLessThan() tell apart. With nth before last, only the entries
+// up to nth are put in order, the others following them in any order. The keys are read under a lease held by the
+// caller.
+void RecordListModel::sortRanked(
+    std::vector<Entry*>::iterator first, std::vector<Entry*>::iterator last, std::vector<Entry*>::iterator nth)
+{
+    // Without a sort key, what is sorted is half as large: a list of every job sorts hundreds of thousands.
     struct Ranked {
         quint64 rank;
-        qint64 rowId;
         Entry* entry;
     };
-    struct KeyRanked {
-        quint64 rank;
-        qint64 rowId;
-        Entry* entry;
-        QByteArrayView key;
-    };
-    const auto sortAs = [this, first, last](auto made) {
+    const auto sortAs = [this, first, last, nth](auto made) {
         using Made = decltype(made);
         std::vector<Made> ranked;
         ranked.reserve(size_t(last - first));
         for (auto it = first; it != last; ++it) {
             Entry& entry = **it;
             made.rank = entry.rank;
-            made.rowId = entry.record->rowId();
             made.entry = &entry;
             if constexpr (requires { made.key; })
                 made.key = sortKeyOf(entry);
             ranked.push_back(made);
         }
-        // Many keys share their first eight bytes (names of one make): their bytes are compared from here, and only
-        // equal keys reach the records.
-        std::sort(ranked.begin(), ranked.end(), [this](const Made& a, const Made& b) {
-            if (a.rank != b.rank)
-                return a.rank < b.rank;
-            if constexpr (requires { a.key; }) {
-                if (const int byKey = a.key.compare(b.key); byKey != 0)
-                    return byKey < 0;
-            }
-            if (m_lessThan) {
-                if (m_lessThan(*a.entry->record, *b.entry->record))
-                    return true;
-                if (m_lessThan(*b.entry->record, *a.entry->record))
-                    return false;
-            }
-            return a.rowId < b.rowId;
-        });
+        const auto less = [this](const Made& a, const Made& b) { return rankedLess(a, b); };
+        const auto end = ranked.begin() + (nth - first);
+        if (end != ranked.end())
+            std::nth_element(ranked.begin(), end, ranked.end(), less);
+        std::sort(ranked.begin(), end, less);
         auto to = first;
         for (const Made& each : ranked)
             *to++ = each.entry;
@@ -542,6 +625,8 @@ void RecordListModel::sortRanked(std::vector<Entry*>::iterator first, std::vecto
 void RecordListModel::applyEach()
 {
     orderRest();
+    // Rows come and go one by one from here, each where the order puts it: all stay in order.
+    m_rowsInOrder = ~size_t(0);
     const LeaseSwap reading(m_lease, m_keys->lease());
     const std::vector<Entry*> changed(m_changed.begin(), m_changed.end());
     m_changed.clear();
@@ -642,7 +727,11 @@ std::vector<RecordListModel::Entry*>::iterator RecordListModel::placedBound(
 // those that come are inserted, each run of neighbours with one signal.
 void RecordListModel::applyAll()
 {
-    orderRest();
+    // A new query or filter alone leaves the entries as they are: those not yet in order are put in order only
+    // among the rows they give.
+    if (m_inserted || m_resort || m_removed || !m_changed.empty())
+        orderRest();
+    m_rowsPending = Pending();
     const LeaseSwap reading(m_lease, m_keys->lease());
     std::vector<Entry*> changed(m_changed.begin(), m_changed.end());
     m_changed.clear();
@@ -656,15 +745,74 @@ void RecordListModel::applyAll()
     }
     m_inserted = m_resort = false;
 
+    // The records are asked in the order of memory, which their keys follow: in the rows' order, the keys of a large
+    // library would be reached all over memory, each a miss of the caches.
+    // An entry's keys are mostly at its own place, when the keys were made ahead in the store's order too.
+    const bool searching = !m_foldedQuery.isEmpty() && m_setup.searchText;
+    size_t place = 0;
+    for (Entry& entry : m_storage) {
+        if (searching && !entry.removed)
+            slotOf(entry, place);
+        entry.wanted = !entry.removed && accepts(entry);
+        ++place;
+    }
     std::vector<Entry*> wanted;
     wanted.reserve(m_sorted.size());
-    for (Entry* entry : m_sorted) {
-        if (accepts(*entry))
-            wanted.push_back(entry);
+    // The entries lie all over memory: those a few ahead are asked for while these are looked at.
+    constexpr qsizetype ahead = 16;
+    bool inserting = false;
+    const auto want = [&wanted, &inserting](auto first, auto last) {
+        for (auto it = first; it != last; ++it) {
+            if (last - it > ahead)
+                __builtin_prefetch(*(it + ahead));
+            if ((*it)->wanted) {
+                wanted.push_back(*it);
+                inserting = inserting || !(*it)->listed;
+            }
+        }
+        return wanted.size();
+    };
+    const size_t placed
+        = want(m_sorted.begin(), m_sorted.begin() + qsizetype(std::min(m_orderedRows, m_sorted.size())));
+    want(m_sorted.begin() + qsizetype(std::min(m_orderedRows, m_sorted.size())), m_sorted.end());
+    // The rows in order once they are changed: all of them, unless the entries are not all in order yet. Then the
+    // rows given by those in order come first, those given by the others follow them, and the first of these are put
+    // in order as the list's first rows are.
+    size_t rowsInOrder = wanted.size();
+    bool follow = false;
+    if (!ordered()) {
+        if (wanted.size() == m_sorted.size()) {
+            follow = true;
+            rowsInOrder = m_orderedRows;
+        } else {
+            rowsInOrder = std::min(wanted.size(), std::max(placed, Tuning::rowsOrderedFirst));
+            const auto from = wanted.begin() + qsizetype(placed);
+            const auto to = wanted.begin() + qsizetype(rowsInOrder);
+            sortRanked(from, wanted.end(), to);
+        }
     }
-    removeRows(wanted);
-    reorderRows(wanted);
-    insertRows(wanted);
+    arrangeUnorderedRows(wanted, placed);
+    // A row read while the rows change is to be past those in order when it comes after the last of them.
+    m_lastInOrder = rowsInOrder < wanted.size() ? (rowsInOrder > 0 ? wanted[rowsInOrder - 1] : nullptr) : nullptr;
+    m_unorderedAhead = rowsInOrder < wanted.size();
+    m_applying = true;
+    m_readWhileApplying = false;
+    removeRows();
+    if (inserting) {
+        reorderRows(wanted);
+        insertRows(wanted);
+    } else if (wanted != m_rows) {
+        reorderRows(wanted);
+    }
+    m_applying = false;
+    m_rowsFollowSorted = follow;
+    m_rowsInOrder = rowsInOrder;
+    if (m_readWhileApplying && !rowsOrdered()) {
+        const int from = int(m_rowsInOrder);
+        orderRows();
+        emit dataChanged(index(from), index(int(m_rows.size()) - 1));
+    }
+    orderLater();
 
     if (!changed.empty()) {
         const std::unordered_set<Entry*> edited(changed.begin(), changed.end());
@@ -679,24 +827,53 @@ void RecordListModel::applyAll()
     }
 }
 
-void RecordListModel::removeRows(const std::vector<Entry*>& wanted)
+// No one has read the rows past those in order: they are arranged as the new rows will be, without a word, those
+// that stay first in the new rows' order and those that go after them. Those that go then go as one run, and those
+// that stay seldom have to move. When the rows follow the sort's entries, theirs are those the entries not in order
+// gave, wanted from placed on.
+void RecordListModel::arrangeUnorderedRows(const std::vector<Entry*>& wanted, size_t placed)
 {
-    for (Entry* entry : m_rows)
-        entry->wanted = false;
-    for (Entry* entry : wanted)
-        entry->wanted = true;
+    if (rowsOrdered())
+        return;
+    const auto tail = m_rows.begin() + qsizetype(m_rowsInOrder);
+    std::vector<Entry*> arranged;
+    arranged.reserve(size_t(m_rows.end() - tail));
+    if (m_rowsFollowSorted) {
+        arranged.assign(wanted.begin() + qsizetype(placed), wanted.end());
+    } else {
+        for (auto it = tail; it != m_rows.end(); ++it)
+            (*it)->unordered = true;
+        std::copy_if(wanted.begin(), wanted.end(), std::back_inserter(arranged),
+            [](const Entry* entry) { return entry->unordered; });
+        for (auto it = tail; it != m_rows.end(); ++it)
+            (*it)->unordered = false;
+    }
+    std::copy_if(tail, m_rows.end(), std::back_inserter(arranged), [](const Entry* entry) { return !entry->wanted; });
+    std::copy(arranged.begin(), arranged.end(), tail);
+}
+
+// The rows not wanted go, each run of neighbours with one signal; every entry says whether it is wanted.
+void RecordListModel::removeRows()
+{
     m_tail = std::move(m_rows);
     m_rows.clear();
     m_rows.reserve(m_tail.size());
     m_tailStart = 0;
     const qsizetype count = qsizetype(m_tail.size());
+    // The entries lie all over memory: those a few rows ahead are asked for while these are looked at.
+    constexpr qsizetype ahead = 16;
+    const auto wantedAt = [this, count](qsizetype i) {
+        if (i + ahead < count)
+            __builtin_prefetch(m_tail[size_t(i + ahead)]);
+        return m_tail[size_t(i)]->wanted;
+    };
     while (m_tailStart < count) {
-        if (m_tail[size_t(m_tailStart)]->wanted) {
+        if (wantedAt(m_tailStart)) {
             m_rows.push_back(m_tail[size_t(m_tailStart++)]);
             continue;
         }
         qsizetype end = m_tailStart;
-        while (end < count && !m_tail[size_t(end)]->wanted)
+        while (end < count && !wantedAt(end))
             ++end;
         const int first = int(m_rows.size());
         beginRemoveRows({}, first, first + int(end - m_tailStart) - 1);
@@ -720,11 +897,15 @@ void RecordListModel::reorderRows(const std::vector<Entry*>& wanted)
     if (kept == m_rows)
         return;
     emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
-    std::unordered_map<const Entry*, int> newRows;
-    newRows.reserve(kept.size());
-    for (int row = 0; row < int(kept.size()); ++row)
-        newRows.emplace(kept[size_t(row)], row);
+    // Only the rows held by persistent indexes are looked for: a few, among tens of thousands.
     const QModelIndexList from = persistentIndexList();
+    std::unordered_map<const Entry*, int> newRows;
+    for (const QModelIndex& old : from)
+        newRows.emplace(m_rows[size_t(old.row())], -1);
+    for (int row = 0; !newRows.empty() && row < int(kept.size()); ++row) {
+        if (const auto held = newRows.find(kept[size_t(row)]); held != newRows.end())
+            held->second = row;
+    }
     QModelIndexList to;
     to.reserve(from.size());
     for (const QModelIndex& old : from)

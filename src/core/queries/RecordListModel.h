@@ -10,6 +10,7 @@
 
 #include <deque>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <unordered_map>
 #include <unordered_set>
@@ -154,11 +155,12 @@ private:
         quint64 rank = 0;
         quint32 slot = noSlot;
         bool listed : 1 = false; // among the rows
-        bool wanted : 1 = false; // scratch of a full refresh: among the new rows
+        bool wanted : 1 = false; // from a full refresh on: among the new rows
         bool removed : 1 = false; // or never used, or vacant
         bool stale : 1 = true; // the sort key must be read again
         bool searchStale : 1 = true; // the search keys must be read again, when a search needs them
         bool unplaced : 1 = false; // edited, and not yet moved where its new keys put it
+        bool unordered : 1 = false; // scratch of a full refresh: among the rows not in order before it
     };
 
     Entry* entryOf(const Record* record) const;
@@ -168,7 +170,7 @@ private:
     Entry* at(qsizetype row) const;
     void addEntry(Record* record);
     void dropRemovedEntries();
-    quint32 slotOf(Entry& entry);
+    quint32 slotOf(Entry& entry, size_t likelySlot = std::numeric_limits<size_t>::max());
     QByteArrayView sortKeyOf(const Entry& entry) const;
     void forgetKeys(Entry& entry);
     void refreshSortKey(Entry& entry);
@@ -185,12 +187,38 @@ private:
     void applyAll();
     // Sorts every record; only the first so many when fewer are asked for, the others following in any order.
     void sortAll(size_t firstRows = ~size_t(0));
-    void sortRanked(std::vector<Entry*>::iterator first, std::vector<Entry*>::iterator last);
+    void sortRanked(std::vector<Entry*>::iterator first, std::vector<Entry*>::iterator last)
+    {
+        sortRanked(first, last, last);
+    }
+    void sortRanked(
+        std::vector<Entry*>::iterator first, std::vector<Entry*>::iterator last, std::vector<Entry*>::iterator nth);
     bool ordered() const { return m_orderedRows >= m_sorted.size(); }
+    bool rowsOrdered() const { return m_rowsInOrder >= m_rows.size(); }
+    // Copies of an entry's rank and key, which the sorts compare side by side.
+    struct KeyRanked {
+        quint64 rank;
+        Entry* entry;
+        QByteArrayView key;
+    };
+    template <class Made> bool rankedLess(const Made& a, const Made& b) const;
+    // A list being put in order piece by piece: copies of the entries past those in order, from base on, in order up
+    // to done; past it, parts each of whose entries come before those of the next, ending at bounds (the nearest
+    // last). The lease keeps the keys' bytes where the copies point.
+    struct Pending {
+        size_t base = 0;
+        size_t done = 0;
+        std::vector<KeyRanked> ranked;
+        std::vector<size_t> bounds;
+        KeyLease lease;
+    };
+    size_t orderPiece(std::vector<Entry*>& list, size_t inOrder, Pending& pending);
     void orderSome();
     void orderLater();
+    void orderRows() const;
     void orderRest() const;
-    void removeRows(const std::vector<Entry*>& wanted);
+    void arrangeUnorderedRows(const std::vector<Entry*>& wanted, size_t placed);
+    void removeRows();
     void reorderRows(const std::vector<Entry*>& wanted);
     void insertRows(const std::vector<Entry*>& wanted);
 
@@ -219,10 +247,23 @@ private:
     mutable bool m_indexed = false;
     std::vector<std::shared_ptr<Record>> m_removedRecords;
     // Every live record in the order of the rows, listed or not. Past the first m_orderedRows, after the first sort,
-    // they follow in any order until they are put in order: meanwhile every record is listed, the rows are these
-    // entries, and nothing has read those past that count.
+    // they follow in any order until they are put in order.
     std::vector<Entry*> m_sorted;
     size_t m_orderedRows = 0;
+    // The same for the rows: past the first m_rowsInOrder, they follow them in any order, and nothing has read them.
+    // While m_rowsFollowSorted, every record is listed, the rows are the entries of m_sorted, and they are put in
+    // order with them.
+    mutable size_t m_rowsInOrder = 0;
+    mutable Pending m_sortedPending;
+    mutable Pending m_rowsPending;
+    bool m_rowsFollowSorted = true;
+    bool m_orderingPlanned = false;
+    // While the rows change, a row to be past those in order may be read but not put in order: the rows are moved
+    // under the signals. Any such reading is noted, and the rows are then put in order and announced as changed.
+    bool m_applying = false;
+    bool m_unorderedAhead = false;
+    const Entry* m_lastInOrder = nullptr;
+    mutable bool m_readWhileApplying = false;
     // The rows are m_rows followed by m_tail from m_tailStart on; the tail is only used while rows are being
     // inserted or removed, so that the model answers for the state each signal announces.
     std::vector<Entry*> m_rows;

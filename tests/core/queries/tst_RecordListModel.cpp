@@ -474,26 +474,43 @@ private slots:
         QCOMPARE(names(*model), (QStringList{"J2", "J1"}));
     }
 
-    // A list longer than a screen is shown with its first rows in order before the others: whatever reads or changes
-    // the rows, at once or after the events, meets the order of the whole sort, equal keys in the store's order.
+    // A list longer than a screen is shown with its first rows in order before the others, and so are the rows of a
+    // search made before every row was put in order: whatever reads or changes the rows, at once or after the events,
+    // meets the order of the whole sort, equal keys in the store's order.
     void longListInOrderWhateverComesFirst_data()
     {
-        QTest::addColumn<QString>("first");
-        QTest::newRow("every row read") << "read";
-        QTest::newRow("the last row's record") << "last";
-        QTest::newRow("the row of the last record") << "rowOf";
-        QTest::newRow("a search") << "search";
-        QTest::newRow("an edit") << "edit";
-        QTest::newRow("the events run") << "events";
+        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<int>("count");
+        QTest::newRow("every row read") << QStringList{} << 1200;
+        QTest::newRow("the last row's record") << QStringList{"last"} << 1200;
+        QTest::newRow("the row of the last record") << QStringList{"rowOf"} << 1200;
+        QTest::newRow("a search") << QStringList{"narrow"} << 1200;
+        QTest::newRow("an edit") << QStringList{"edit"} << 1200;
+        QTest::newRow("the events run") << QStringList{"events"} << 1200;
+        // Past the first rows, more than a piece put in order at a time.
+        QTest::newRow("a longer list, the events run") << QStringList{"events"} << 9000;
+        QTest::newRow("a longer list, a wide search, then the events run") << QStringList{"wide", "events"} << 9000;
+        QTest::newRow("a wide search, then its last row") << QStringList{"wide", "last"} << 1200;
+        QTest::newRow("a wide search, then the row of its last record") << QStringList{"wide", "rowOf"} << 1200;
+        QTest::newRow("a wide search, then the events run") << QStringList{"wide", "events"} << 1200;
+        QTest::newRow("a wide search, then a narrower one") << QStringList{"wide", "narrow"} << 1200;
+        QTest::newRow("a wide search, then none") << QStringList{"wide", "none", "last"} << 1200;
+        QTest::newRow("a wide search, then an edit") << QStringList{"wide", "edit"} << 1200;
+        QTest::newRow("a wide search, then none, then an edit") << QStringList{"wide", "none", "edit"} << 1200;
+        QTest::newRow("a wide search watched as the rows change") << QStringList{"watched", "wide", "none"} << 1200;
+        QTest::newRow("a narrow search, then a wide one, watched")
+            << QStringList{"narrow", "watched", "wide", "events"} << 1200;
+        QTest::newRow("a narrow search, then a wide one, its new rows read at once")
+            << QStringList{"narrow", "cached", "wide", "last"} << 1200;
     }
     void longListInOrderWhateverComesFirst()
     {
-        QFETCH(QString, first);
+        QFETCH(QStringList, steps);
+        QFETCH(int, count);
         Workshop w;
         // In the store's order: the workshop's three jobs, then pairs of jobs of one service, shuffled.
         QList<std::pair<QString, QString>> stored{
             {"J1", "Reprogrammation"}, {"J2", "Vidange"}, {"J3", "Reprogrammation"}};
-        constexpr int count = 1200;
         for (int i = 0; i < count; ++i) {
             const QString service = QStringLiteral("Service %1").arg((i * 37) % (count / 2), 4, 10, QChar(u'0'));
             const QString name = QStringLiteral("K%1").arg(i);
@@ -501,7 +518,11 @@ private slots:
             stored.append({name, service});
         }
         Workshop::settle();
-        const auto inOrder = [](QList<std::pair<QString, QString>> jobs) {
+        QString query;
+        // The jobs in the whole sort's order that the query finds by their service.
+        const auto expected = [&stored, &query] {
+            QList<std::pair<QString, QString>> jobs = stored;
+            jobs.removeIf([&query](const auto& job) { return !job.second.contains(query, Qt::CaseInsensitive); });
             std::stable_sort(
                 jobs.begin(), jobs.end(), [](const auto& a, const auto& b) { return a.second < b.second; });
             QStringList order;
@@ -512,32 +533,62 @@ private slots:
         auto setup = RecordListModel::setup<Job>(jobText, RecordReaders::jobsReading);
         setup.sortKey = [](const Record& record) { return static_cast<const Job&>(record).service().toUtf8(); };
         RecordListModel model(*w.context, std::move(setup));
-        QStringList expected = inOrder(stored);
+        std::unique_ptr<QAbstractItemModelTester> watching;
+        // What a view that reads the rows as they come, and again as they are said to change, would show.
+        QHash<QPersistentModelIndex, QString> shown;
+        const auto show = [&model, &shown](int first, int last) {
+            for (int row = first; row <= last; ++row)
+                shown.insert(QPersistentModelIndex(model.index(row)), model.at<Job>(row)->notes());
+        };
 
-        if (first == QLatin1String("last")) {
-            QCOMPARE(model.at<Job>(model.rowCount() - 1)->notes(), expected.last());
-        } else if (first == QLatin1String("rowOf")) {
-            QCOMPARE(model.rowOf(w.jobs.value(expected.last()).get()), model.rowCount() - 1);
-        } else if (first == QLatin1String("search")) {
-            model.setQuery(QStringLiteral("service 05"));
-            expected.removeIf(
-                [&](const QString& name) { return !w.jobs.value(name)->service().contains("Service 05"); });
-        } else if (first == QLatin1String("edit")) {
-            w.jobs.value(expected.first())->setService(QStringLiteral("Zéro"));
-            Workshop::settle();
-            expected.move(0, expected.size() - 1);
-        } else if (first == QLatin1String("events")) {
-            // Each timer comes after the list's own of the same pause, set before it, and so after each of its turns.
-            for (int turn = 0; turn < 4; ++turn) {
-                QTimer after;
-                after.setSingleShot(true);
-                QSignalSpy timedOut(&after, &QTimer::timeout);
-                after.start(LibrarySearch::Tuning::readingPause);
-                QVERIFY(timedOut.wait());
+        for (const QString& step : steps) {
+            if (step == QLatin1String("last")) {
+                QCOMPARE(model.at<Job>(model.rowCount() - 1)->notes(), expected().last());
+            } else if (step == QLatin1String("rowOf")) {
+                QCOMPARE(model.rowOf(w.jobs.value(expected().last()).get()), model.rowCount() - 1);
+            } else if (step == QLatin1String("narrow") || step == QLatin1String("wide")
+                || step == QLatin1String("none")) {
+                // Two hundred jobs at most, fewer than the first rows; a thousand services' jobs; all.
+                query = step == QLatin1String("narrow") ? QStringLiteral("service 05")
+                    : step == QLatin1String("wide")     ? QStringLiteral("service 0")
+                                                        : QString();
+                model.setQuery(query);
+                QCOMPARE(model.rowCount(), expected().size());
+            } else if (step == QLatin1String("edit")) {
+                const QString first = expected().first();
+                w.jobs.value(first)->setService(QStringLiteral("Zéro"));
+                Workshop::settle();
+                for (auto& job : stored) {
+                    if (job.first == first)
+                        job.second = QStringLiteral("Zéro");
+                }
+            } else if (step == QLatin1String("events")) {
+                // Each timer comes after the list's own of the same pause, set before it, and so after each of its
+                // turns.
+                for (int turn = 0; turn < 4; ++turn) {
+                    QTimer after;
+                    after.setSingleShot(true);
+                    QSignalSpy timedOut(&after, &QTimer::timeout);
+                    after.start(LibrarySearch::Tuning::readingPause);
+                    QVERIFY(timedOut.wait());
+                }
+            } else if (step == QLatin1String("cached")) {
+                connect(&model, &QAbstractItemModel::rowsInserted, &model,
+                    [&show](const QModelIndex&, int first, int last) { show(first, last); });
+                connect(&model, &QAbstractItemModel::dataChanged, &model,
+                    [&show](const QModelIndex& from, const QModelIndex& to) { show(from.row(), to.row()); });
+            } else if (step == QLatin1String("watched")) {
+                // Reads the rows around each change as it is announced.
+                watching = std::make_unique<QAbstractItemModelTester>(
+                    &model, QAbstractItemModelTester::FailureReportingMode::QtTest);
             }
         }
         QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
-        QCOMPARE(names(model), expected);
+        QCOMPARE(names(model), expected());
+        for (auto it = shown.cbegin(); it != shown.cend(); ++it) {
+            if (it.key().isValid())
+                QCOMPARE(model.at<Job>(it.key().row())->notes(), it.value());
+        }
     }
 
     // A plate typed without its dashes still finds its vehicle where the screen asks for it.
