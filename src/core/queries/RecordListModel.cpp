@@ -790,6 +790,23 @@ void RecordListModel::applyAll()
             const auto to = wanted.begin() + qsizetype(rowsInOrder);
             sortRanked(from, wanted.end(), to);
         }
+        // The rows in order may have been read: any that stays must stay among those in order, or putting the others
+        // in order later would move it without a word. They are in order, so the last of them that stays says it.
+        const size_t read = std::min(m_rowsInOrder, m_rows.size());
+        const auto lastRead = std::find_if(m_rows.rbegin() + qsizetype(m_rows.size() - read), m_rows.rend(),
+            [](const Entry* entry) { return entry->wanted; });
+        if (lastRead != m_rows.rend() && (rowsInOrder == 0 || before(wanted[rowsInOrder - 1], *lastRead))) {
+            if (follow) {
+                m_sortedPending = Pending();
+                sortRanked(m_sorted.begin() + qsizetype(m_orderedRows), m_sorted.end());
+                m_orderedRows = m_sorted.size();
+                wanted = m_sorted;
+                follow = false;
+            } else {
+                sortRanked(wanted.begin() + qsizetype(rowsInOrder), wanted.end());
+            }
+            rowsInOrder = wanted.size();
+        }
     }
     arrangeUnorderedRows(wanted, placed);
     // A row read while the rows change is to be past those in order when it comes after the last of them.

@@ -502,6 +502,8 @@ private slots:
             << QStringList{"narrow", "watched", "wide", "events"} << 1200;
         QTest::newRow("a narrow search, then a wide one, its new rows read at once")
             << QStringList{"narrow", "cached", "wide", "last"} << 1200;
+        QTest::newRow("a filter, its first rows shown, then none")
+            << QStringList{"filtered", "shown", "unfiltered", "last"} << 1200;
     }
     void longListInOrderWhateverComesFirst()
     {
@@ -519,10 +521,12 @@ private slots:
         }
         Workshop::settle();
         QString query;
-        // The jobs in the whole sort's order that the query finds by their service.
-        const auto expected = [&stored, &query] {
+        QString from;
+        // The jobs in the whole sort's order that the query finds by their service, from that service on.
+        const auto expected = [&stored, &query, &from] {
             QList<std::pair<QString, QString>> jobs = stored;
-            jobs.removeIf([&query](const auto& job) { return !job.second.contains(query, Qt::CaseInsensitive); });
+            jobs.removeIf(
+                [&](const auto& job) { return !job.second.contains(query, Qt::CaseInsensitive) || job.second < from; });
             std::stable_sort(
                 jobs.begin(), jobs.end(), [](const auto& a, const auto& b) { return a.second < b.second; });
             QStringList order;
@@ -572,11 +576,21 @@ private slots:
                     after.start(LibrarySearch::Tuning::readingPause);
                     QVERIFY(timedOut.wait());
                 }
+            } else if (step == QLatin1String("filtered") || step == QLatin1String("unfiltered")) {
+                from = step == QLatin1String("filtered") ? QStringLiteral("Service 0500") : QString();
+                model.setRecordFilter(
+                    [from](const Record& record) { return static_cast<const Job&>(record).service() >= from; });
+                QCOMPARE(model.rowCount(), expected().size());
+            } else if (step == QLatin1String("shown")) {
+                // A screen of rows, read again when they are said to change.
+                show(0, 19);
+                connect(&model, &QAbstractItemModel::dataChanged, &model,
+                    [&show](const QModelIndex& first, const QModelIndex& last) { show(first.row(), last.row()); });
             } else if (step == QLatin1String("cached")) {
                 connect(&model, &QAbstractItemModel::rowsInserted, &model,
                     [&show](const QModelIndex&, int first, int last) { show(first, last); });
                 connect(&model, &QAbstractItemModel::dataChanged, &model,
-                    [&show](const QModelIndex& from, const QModelIndex& to) { show(from.row(), to.row()); });
+                    [&show](const QModelIndex& first, const QModelIndex& last) { show(first.row(), last.row()); });
             } else if (step == QLatin1String("watched")) {
                 // Reads the rows around each change as it is announced.
                 watching = std::make_unique<QAbstractItemModelTester>(
