@@ -160,14 +160,25 @@ bool KeysAhead::take(Chunk& chunk)
         }
     }
     if (--m_chunksLeft == 0) {
-        // Letting go of every record reaches each of them, all over memory: done after a pause, rather than while a
-        // list waits for these keys.
-        QTimer::singleShot(LibrarySearch::Tuning::readingPause, &m_later,
-            [records = std::make_shared<std::vector<std::shared_ptr<Record>>>(std::move(m_for))] {});
+        letGoLater(std::make_shared<std::vector<std::shared_ptr<Record>>>(std::move(m_for)), 0);
         m_for.clear();
         m_changedMeanwhile.clear();
     }
     return true;
+}
+
+// Letting go of every record reaches each of them, all over memory: done so many at a time after a pause, rather than
+// at once while a list waits for these keys or a key is typed.
+void KeysAhead::letGoLater(std::shared_ptr<std::vector<std::shared_ptr<Record>>> records, size_t from)
+{
+    constexpr size_t perPiece = 4096;
+    QTimer::singleShot(LibrarySearch::Tuning::readingPause, &m_later, [this, records, from] {
+        const size_t end = std::min(records->size(), from + perPiece);
+        for (size_t i = from; i < end; ++i)
+            (*records)[i].reset();
+        if (end < records->size())
+            letGoLater(records, end);
+    });
 }
 
 // A run a worker is still at is left to it: until its keys come, those who asked make the keys of its records as they

@@ -81,6 +81,7 @@ private:
     void spawn(std::vector<Chunk>& chunks, std::vector<Text>& texts, int priority, const std::function<void()>& done,
         Make make);
     bool take(Chunk& chunk);
+    void letGoLater(std::shared_ptr<std::vector<std::shared_ptr<Record>>> records, size_t from);
     void awaitAll(std::vector<Chunk>& chunks);
 
     RecordKeySlots& m_into;
