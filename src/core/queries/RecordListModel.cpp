@@ -796,16 +796,14 @@ void RecordListModel::applyAll()
         const auto lastRead = std::find_if(m_rows.rbegin() + qsizetype(m_rows.size() - read), m_rows.rend(),
             [](const Entry* entry) { return entry->wanted; });
         if (lastRead != m_rows.rend() && (rowsInOrder == 0 || before(wanted[rowsInOrder - 1], *lastRead))) {
-            if (follow) {
-                m_sortedPending = Pending();
-                sortRanked(m_sorted.begin() + qsizetype(m_orderedRows), m_sorted.end());
-                m_orderedRows = m_sorted.size();
-                wanted = m_sorted;
-                follow = false;
-            } else {
-                sortRanked(wanted.begin() + qsizetype(rowsInOrder), wanted.end());
-            }
-            rowsInOrder = wanted.size();
+            // Those up to it are put in order too, the others following them.
+            const Entry* last = *lastRead;
+            const auto rest = wanted.begin() + qsizetype(rowsInOrder);
+            const auto upTo
+                = std::partition(rest, wanted.end(), [this, last](const Entry* entry) { return !before(last, entry); });
+            sortRanked(rest, upTo);
+            rowsInOrder = size_t(upTo - wanted.begin());
+            follow = false;
         }
     }
     arrangeUnorderedRows(wanted, placed);
