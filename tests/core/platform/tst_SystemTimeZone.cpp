@@ -1,3 +1,4 @@
+#include "TestZone.h"
 #include "billing/AccountingPeriod.h"
 #include "platform/SystemTimeZone.h"
 #include "queries/AgendaWeek.h"
@@ -10,7 +11,6 @@
 #include <QTest>
 
 #include <cstdio>
-#include <ctime>
 
 namespace {
 
@@ -48,15 +48,6 @@ QByteArray zoneFile(const QString& zone)
 {
     QFile file(QDir(zoneinfo).filePath(zone));
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void setZone(const QByteArray& value)
-{
-    if (value.isNull())
-        qunsetenv("TZ");
-    else
-        qputenv("TZ", value);
-    tzset();
 }
 
 // Local time as the program cuts it, both ways, over two years with their summer-time changes: each hour as a local

@@ -1,4 +1,5 @@
 #include "TempLibrary.h"
+#include "TestZone.h"
 #include "model/Job.h"
 #include "model/ModelContext.h"
 #include "model/Vehicle.h"
@@ -8,21 +9,11 @@
 #include <QTest>
 
 #include <algorithm>
-#include <ctime>
 
 namespace {
 
 // Thursday 26 March 2026, in the week after the spring change of time.
 const QDateTime reference(QDate(2026, 3, 26), QTime(9, 0));
-
-void setZone(const QByteArray& value)
-{
-    if (value.isNull())
-        qunsetenv("TZ");
-    else
-        qputenv("TZ", value);
-    tzset();
-}
 
 std::shared_ptr<Job> addJob(ModelContext& context, const QDateTime& date, const QString& name)
 {

@@ -54,6 +54,21 @@ QStringList shownWeek(const AgendaView& view)
     return shown;
 }
 
+// Anne Dupont's Audi A4, in the library.
+std::pair<std::shared_ptr<Client>, std::shared_ptr<Vehicle>> anneDupontsAudi(ModelContext& context)
+{
+    auto client = std::make_shared<Client>();
+    client->setFirstName(QStringLiteral("Anne"));
+    client->setLastName(QStringLiteral("Dupont"));
+    auto vehicle = std::make_shared<Vehicle>();
+    vehicle->setBrand(QStringLiteral("Audi"));
+    vehicle->setModel(QStringLiteral("A4"));
+    vehicle->setPlate(QStringLiteral("1-abc-234"));
+    context.insert(client);
+    client->appendVehicle(vehicle);
+    return {client, vehicle};
+}
+
 } // namespace
 
 class tst_AgendaView : public QObject {
@@ -73,15 +88,7 @@ private slots:
     {
         TempLibrary library;
         QVERIFY(library.isValid());
-        auto client = std::make_shared<Client>();
-        client->setFirstName(QStringLiteral("Anne"));
-        client->setLastName(QStringLiteral("Dupont"));
-        auto vehicle = std::make_shared<Vehicle>();
-        vehicle->setBrand(QStringLiteral("Audi"));
-        vehicle->setModel(QStringLiteral("A4"));
-        vehicle->setPlate(QStringLiteral("1-abc-234"));
-        library.context().insert(client);
-        client->appendVehicle(vehicle);
+        const auto [client, vehicle] = anneDupontsAudi(library.context());
         const auto addJob = [&](const QDateTime& date, const QString& status, bool onVehicle = true) {
             auto job = std::make_shared<Job>();
             job->setDate(date);
@@ -323,15 +330,7 @@ private slots:
         const QString change = QString::fromUtf8(QTest::currentDataTag());
         QFETCH(QStringList, expected);
         ShellHarness s;
-        auto client = std::make_shared<Client>();
-        client->setFirstName(QStringLiteral("Anne"));
-        client->setLastName(QStringLiteral("Dupont"));
-        auto vehicle = std::make_shared<Vehicle>();
-        vehicle->setBrand(QStringLiteral("Audi"));
-        vehicle->setModel(QStringLiteral("A4"));
-        vehicle->setPlate(QStringLiteral("1-abc-234"));
-        s.context->insert(client);
-        client->appendVehicle(vehicle);
+        const auto [client, vehicle] = anneDupontsAudi(*s.context);
         const auto addJob = [&](const QDateTime& date, const QString& service, bool onVehicle) {
             auto job = std::make_shared<Job>();
             job->setDate(date);
