@@ -306,7 +306,7 @@ public:
         if (!texts.keysMade)
             return std::nullopt;
         const RecordKeySlots::SearchView keys = cache.recordSlots().keepSearchKeys(
-            record, GlobalSearchKinds::all[kind].text(record), texts.compact, lease);
+            record, GlobalSearchKinds::all[kind].text(record), texts.compact, lease, place);
         return SearchKeys{keys.search, keys.compact};
     }
 

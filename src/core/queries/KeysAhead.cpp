@@ -119,8 +119,10 @@ void KeysAhead::start(Texts texts, const SortKeyMaker& sortKey, bool compact)
         return;
     }
     // Taken in only when a list asks for them: taking them in as they come would keep this thread busy while the
-    // program starts.
-    m_into.reserve(count, sorted);
+    // program starts. The records' slots are their places, when no record has one yet: the keys are then taken in
+    // without a look into the hash, and the lists that walk the kind in the store's order find them there too.
+    if (!m_into.placeInOrder(m_for, sorted))
+        m_into.reserve(count, sorted);
 }
 
 // The block of search keys the workers made is kept as it is, as a page of its own (a copy would leave the workers'
@@ -167,8 +169,9 @@ bool KeysAhead::take(Chunk& chunk)
     return true;
 }
 
-// Letting go of every record reaches each of them, all over memory: done so many at a time after a pause, rather than
-// at once while a list waits for these keys or a key is typed.
+// Letting go of every record reaches each of them, all over memory, and so does hashing the slots of those placed in
+// order: both done so many at a time after a pause, rather than at once while a list waits for these keys or a key is
+// typed.
 void KeysAhead::letGoLater(std::shared_ptr<std::vector<std::shared_ptr<Record>>> records, size_t from)
 {
     constexpr size_t perPiece = 4096;
@@ -176,7 +179,7 @@ void KeysAhead::letGoLater(std::shared_ptr<std::vector<std::shared_ptr<Record>>>
         const size_t end = std::min(records->size(), from + perPiece);
         for (size_t i = from; i < end; ++i)
             (*records)[i].reset();
-        if (end < records->size())
+        if (m_into.hashSome(perPiece) || end < records->size())
             letGoLater(records, end);
     });
 }

@@ -42,19 +42,73 @@ quint32 RecordKeySlots::slotOf(const Record& record, size_t likelySlot)
 {
     if (likelySlot < m_slots.size() && m_slots[likelySlot].record == &record)
         return quint32(likelySlot);
-    const qsizetype known = m_slotOf.size();
-    quint32& slot = m_slotOf[&record];
-    if (m_slotOf.size() == known)
+    if (m_hashedTo == m_slots.size()) {
+        // Every slot hashed: one look into the hash, found or made.
+        const qsizetype known = m_slotOf.size();
+        quint32& slot = m_slotOf[&record];
+        if (m_slotOf.size() != known)
+            slot = newSlot(record);
         return slot;
+    }
+    if (const auto found = findSlot(record))
+        return *found;
+    const quint32 slot = newSlot(record);
+    m_slotOf.insert(&record, slot);
+    return slot;
+}
+
+// Only once every slot is hashed.
+quint32 RecordKeySlots::newSlot(const Record& record)
+{
+    Q_ASSERT(m_hashedTo == m_slots.size());
+    quint32 slot;
     if (!m_vacantSlots.empty()) {
         slot = m_vacantSlots.back();
         m_vacantSlots.pop_back();
     } else {
         slot = quint32(m_slots.size());
         m_slots.emplace_back();
+        m_hashedTo = m_slots.size();
     }
     m_slots[slot].record = &record;
     return slot;
+}
+
+std::optional<quint32> RecordKeySlots::findSlot(const Record& record) const
+{
+    auto found = m_slotOf.constFind(&record);
+    if (found == m_slotOf.cend() && m_hashedTo < m_slots.size()) {
+        hashSome(m_slots.size());
+        found = m_slotOf.constFind(&record);
+    }
+    if (found == m_slotOf.cend())
+        return std::nullopt;
+    return *found;
+}
+
+bool RecordKeySlots::placeInOrder(const std::vector<std::shared_ptr<Record>>& records, bool sorted)
+{
+    if (!m_slots.empty())
+        return false;
+    m_slots.resize(records.size());
+    for (size_t i = 0; i < records.size(); ++i)
+        m_slots[i].record = records[i].get();
+    m_hashedTo = 0;
+    m_slotOf.reserve(qsizetype(records.size()));
+    if (sorted)
+        m_sortKeys.reserve(records.size());
+    return true;
+}
+
+bool RecordKeySlots::hashSome(size_t count) const
+{
+    const size_t end = std::min(m_slots.size(), m_hashedTo + count);
+    for (size_t i = m_hashedTo; i < end; ++i) {
+        if (const Record* record = m_slots[i].record)
+            m_slotOf.insert(record, quint32(i));
+    }
+    m_hashedTo = end;
+    return m_hashedTo < m_slots.size();
 }
 
 RecordKeySlots::SearchView RecordKeySlots::searchKeys(quint32 slot, const KeyLease& lease) const
@@ -74,8 +128,8 @@ std::optional<RecordKeySlots::SearchView> RecordKeySlots::searchKeys(
             return std::nullopt;
         return searchKeys(quint32(likelySlot), lease);
     }
-    const auto found = m_slotOf.constFind(&record);
-    if (found == m_slotOf.cend() || !m_slots[*found].hasSearch)
+    const auto found = findSlot(record);
+    if (!found || !m_slots[*found].hasSearch)
         return std::nullopt;
     return searchKeys(*found, lease);
 }
@@ -91,9 +145,9 @@ void RecordKeySlots::keepSearchKeys(quint32 slot, const QString& text, bool comp
 }
 
 RecordKeySlots::SearchView RecordKeySlots::keepSearchKeys(
-    const Record& record, const QString& text, bool compact, const KeyLease& lease)
+    const Record& record, const QString& text, bool compact, const KeyLease& lease, size_t likelySlot)
 {
-    const quint32 slot = slotOf(record);
+    const quint32 slot = slotOf(record, likelySlot);
     keepSearchKeys(slot, text, compact);
     return searchKeys(slot, lease);
 }
@@ -120,7 +174,7 @@ void RecordKeySlots::putSortKey(quint32 slot, QByteArray& key)
 
 void RecordKeySlots::forget(const Record& record)
 {
-    if (const auto found = m_slotOf.constFind(&record); found != m_slotOf.cend()) {
+    if (const auto found = findSlot(record)) {
         Slot& slot = m_slots[*found];
         dropSearchKeys(slot);
         slot.hasSort = false;
@@ -130,8 +184,8 @@ void RecordKeySlots::forget(const Record& record)
 
 void RecordKeySlots::remove(const Record& record)
 {
-    const auto found = m_slotOf.constFind(&record);
-    if (found == m_slotOf.cend())
+    const auto found = findSlot(record);
+    if (!found)
         return;
     Slot& slot = m_slots[*found];
     dropSearchKeys(slot);
@@ -139,7 +193,7 @@ void RecordKeySlots::remove(const Record& record)
     if (*found < m_sortKeys.size())
         m_keeper->retire(std::exchange(m_sortKeys[*found], QByteArray()));
     m_vacantSlots.push_back(*found);
-    m_slotOf.erase(found);
+    m_slotOf.remove(&record);
 }
 
 const char* RecordKeySlots::keepPage(QByteArray page)

@@ -51,7 +51,8 @@ public:
         const Record& record, const KeyLease& lease, size_t likelySlot = std::numeric_limits<size_t>::max()) const;
     // Folds the text into the record's search keys and keeps them.
     void keepSearchKeys(quint32 slot, const QString& text, bool compact);
-    SearchView keepSearchKeys(const Record& record, const QString& text, bool compact, const KeyLease& lease);
+    SearchView keepSearchKeys(const Record& record, const QString& text, bool compact, const KeyLease& lease,
+        size_t likelySlot = std::numeric_limits<size_t>::max());
 
     bool hasSortKey(quint32 slot) const { return m_slots[slot].hasSort; }
     // The sort key kept, or the one forgotten last while the record has none: the lists that are in order by it read
@@ -76,6 +77,12 @@ public:
     // Bytes of a page kept that no record reads.
     void countUnread(size_t bytes) { m_forgottenBytes += bytes; }
     void reserve(size_t more, bool sorted);
+    // Gives the records, which hold no slot yet, the slots of their places, to be found by them later (see
+    // hashSome()); false, and nothing done, while some record holds a slot.
+    bool placeInOrder(const std::vector<std::shared_ptr<Record>>& records, bool sorted);
+    // Makes the slots of so many more records placed in order found by their records; false once all are. It changes
+    // no key: a record not found meanwhile has every slot hashed at once.
+    bool hashSome(size_t count) const;
 
 private:
     // One record's search keys, end to end in one of the pages, which never move their bytes while a lease is out.
@@ -89,6 +96,9 @@ private:
         bool hasSort = false;
     };
 
+    // The record's slot, if it has one; the slots not found by their records yet are made so first.
+    std::optional<quint32> findSlot(const Record& record) const;
+    quint32 newSlot(const Record& record);
     void putSortKey(quint32 slot, QByteArray& key);
     void dropSearchKeys(Slot& slot);
     void keepSearchBytes(Slot& slot, std::string_view search, std::string_view compact);
@@ -96,8 +106,11 @@ private:
     void compactPages();
 
     std::shared_ptr<KeyLease::Keeper> m_keeper;
-    // Each record's slot in m_slots; the slots of deleted records are handed to the next ones.
-    QHash<const Record*, quint32> m_slotOf;
+    // Each record's slot in m_slots; the slots of deleted records are handed to the next ones. Records given their
+    // slots in order are found by their places, and are hashed a piece at a time from m_hashedTo, at once when some
+    // record is not found meanwhile: hashing the records of a large kind keeps the list that takes their keys waiting.
+    mutable QHash<const Record*, quint32> m_slotOf;
+    mutable size_t m_hashedTo = 0;
     std::vector<Slot> m_slots;
     // The sort keys by slot, for the kinds that have them.
     std::vector<QByteArray> m_sortKeys;

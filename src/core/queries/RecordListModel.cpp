@@ -587,6 +587,17 @@ template <class Made> bool RecordListModel::rankedLess(const Made& a, const Made
 void RecordListModel::sortRanked(
     std::vector<Entry*>::iterator first, std::vector<Entry*>::iterator last, std::vector<Entry*>::iterator nth)
 {
+    // The first rows of many: no entry ranked above the nth lowest rank can be among them. The ranks alone, eight bytes
+    // each, set those apart, and only the others are compared in full.
+    if (nth > first && nth != last && (nth - first) * 4 < last - first) {
+        std::vector<quint64> ranks;
+        ranks.reserve(size_t(last - first));
+        for (auto it = first; it != last; ++it)
+            ranks.push_back((*it)->rank);
+        const auto highest = ranks.begin() + (nth - first - 1);
+        std::nth_element(ranks.begin(), highest, ranks.end());
+        last = std::partition(first, last, [bound = *highest](const Entry* entry) { return entry->rank <= bound; });
+    }
     // Without a sort key, what is sorted is half as large: a list of every job sorts hundreds of thousands.
     struct Ranked {
         quint64 rank;

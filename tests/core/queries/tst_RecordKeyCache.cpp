@@ -3,6 +3,7 @@
 #include "model/ModelContext.h"
 #include "platform/Text.h"
 #include "queries/RecordKeyCache.h"
+#include "queries/RecordKeySlots.h"
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -148,6 +149,64 @@ private slots:
                     Text::compact(Text::folded(nameOf(i, QStringLiteral("Zoë")))).toStdString());
             }
         }
+    }
+
+    // Records given the slots of their places are found by them however far the hashing of those slots went: each
+    // keeps its slot and keys, a record gone hands its slot on, a new one gets a slot of its own.
+    void slotsPlacedInOrderFoundByTheirRecords_data()
+    {
+        QTest::addColumn<int>("hashedFirst");
+        QTest::newRow("none hashed") << 0;
+        QTest::newRow("some hashed") << 300;
+        QTest::newRow("all hashed") << 1000;
+    }
+
+    void slotsPlacedInOrderFoundByTheirRecords()
+    {
+        QFETCH(int, hashedFirst);
+        const auto keeper = std::make_shared<KeyLease::Keeper>();
+        RecordKeySlots kept(keeper);
+        std::vector<std::shared_ptr<Record>> clients;
+        for (int i = 0; i < 1000; ++i) {
+            auto client = std::make_shared<Client>();
+            client->setLastName(nameOf(i, QStringLiteral("Éloïse")));
+            clients.push_back(client);
+        }
+        QVERIFY(kept.placeInOrder(clients, true));
+        QVERIFY(!kept.placeInOrder(clients, true));
+        for (int hashed = 0; hashed < hashedFirst; hashed += 100)
+            QCOMPARE(kept.hashSome(100), hashed + 100 < 1000);
+        for (quint32 i = 0; i < 1000; ++i) {
+            QCOMPARE(kept.slotOf(*clients[i], i), i);
+            kept.keepSearchKeys(i, nameOf(int(i), QStringLiteral("Éloïse")), false);
+            kept.keepSortKey(i, sortKeyOf(int(i)));
+        }
+
+        // Records in the part hashed first when some is.
+        kept.forget(*clients[50]);
+        kept.remove(*clients[60]);
+        const auto added = std::make_shared<Client>();
+        QCOMPARE(kept.slotOf(*added), 60u);
+        const auto another = std::make_shared<Client>();
+        QCOMPARE(kept.slotOf(*another), 1000u);
+        QCOMPARE(kept.slotOf(*added), 60u);
+
+        const KeyLease lease(keeper);
+        for (quint32 i = 0; i < 1000; ++i) {
+            if (i == 60)
+                continue;
+            QCOMPARE(kept.slotOf(*clients[i]), i);
+            const auto keys = kept.searchKeys(*clients[i], lease);
+            QCOMPARE(bool(keys), i != 50);
+            QCOMPARE(kept.hasSortKey(i), i != 50);
+            if (i != 50) {
+                QCOMPARE(std::string(keys->search), folded(nameOf(int(i), QStringLiteral("Éloïse"))));
+                QCOMPARE(kept.sortKey(i, lease), QByteArrayView(sortKeyOf(int(i))));
+            }
+        }
+        QVERIFY(!kept.searchKeys(*clients[60], lease));
+        QVERIFY(!kept.hasSortKey(60));
+        QVERIFY(!kept.hashSome(100));
     }
 };
 
