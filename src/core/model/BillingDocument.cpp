@@ -105,9 +105,11 @@ void BillingDocument::visitFields(FieldVisitor& visitor)
     const bool takesValues = visitor.takesValues();
     std::optional<PartyInfo> buyer = takesValues ? *m_buyer : std::nullopt;
     std::optional<PartyInfo> seller = takesValues ? *m_seller : std::nullopt;
-    // The visitor may read the fields from the store or a pulled record.
-    m_figures.reset();
-    m_grossCents.reset();
+    // The visitor may read the fields from the store or a pulled record; one that only reads them changes nothing.
+    if (takesValues) {
+        m_figures.reset();
+        m_grossCents.reset();
+    }
     visitor.field("uuid", m_uuid);
     visitor.field("syncedHash", m_syncedHash);
     visitor.field("kindRaw", m_kindRaw);
@@ -147,6 +149,10 @@ void BillingDocument::visitFields(FieldVisitor& visitor)
         m_buyer = held(std::move(buyer), lastBuyer);
     if (*m_seller != seller)
         m_seller = held(std::move(seller), lastSeller);
+    // Worked out while the fields are at hand, on the worker that reads them when the library opens, rather than by
+    // the first list that orders or adds up every document.
+    (void)figures();
+    (void)linesGrossCents();
 }
 
 void BillingDocument::forEachLinked(const std::function<void(Record&)>& action)

@@ -8,11 +8,13 @@
 #include "platform/FreedMemory.h"
 
 #include <QElapsedTimer>
+#include <QHash>
 #include <QTimer>
 #include <QtConcurrent>
 
 #include <algorithm>
 #include <atomic>
+#include <cstring>
 
 namespace {
 
@@ -35,12 +37,24 @@ KeysAhead::Made KeysAhead::makeSortKeys(std::vector<QStringList> texts, const So
     // End to end, and kept in one allocation of their size once made: a key of its own per record would be one of
     // tens of thousands of small blocks kept among the room of the texts they were made from, freed after them, which
     // the heap could then lend to little else.
+    // Many records share their texts (the vehicles of one model): a text met before in the run copies its key rather
+    // than have it made again.
     const auto key = sortKey();
     QByteArray keys;
     Made made;
     made.sortEnds.reserve(texts.size());
+    QHash<QStringList, std::pair<quint32, quint32>> met;
+    met.reserve(qsizetype(texts.size()));
     for (const QStringList& text : texts) {
-        keys += key(text);
+        const quint32 begin = quint32(keys.size());
+        if (const auto seen = met.constFind(text); seen != met.cend()) {
+            const auto [from, to] = *seen;
+            keys.resize(qsizetype(begin + to - from));
+            std::memcpy(keys.data() + begin, keys.constData() + from, to - from);
+        } else {
+            keys += key(text);
+            met.insert(text, {begin, quint32(keys.size())});
+        }
         made.sortEnds.push_back(quint32(keys.size()));
     }
     texts = {};
