@@ -14,6 +14,17 @@ namespace {
 
 using Tuning = LibrarySearch::Tuning;
 
+// When the last turn of reading of any block of this thread ended: the blocks of the kinds, whose timers come due
+// together, take their turns one after the other rather than in one stretch, so that a key typed meanwhile waits for
+// one turn at most.
+QElapsedTimer& lastTurn()
+{
+    thread_local QElapsedTimer ended;
+    return ended;
+}
+
+constexpr qint64 turnSpacingNanoseconds = 2'000'000;
+
 } // namespace
 
 SearchTextBlock::SearchTextBlock(std::shared_ptr<KeyLease::Keeper> keeper) : m_keeper(std::move(keeper))
@@ -49,8 +60,14 @@ void SearchTextBlock::make(Records records, std::function<QString(const Record&)
         m_reading = std::make_unique<QTimer>();
         m_reading->setInterval(Tuning::readingPause);
         QObject::connect(m_reading.get(), &QTimer::timeout, m_reading.get(), [this] {
+            if (lastTurn().isValid() && lastTurn().nsecsElapsed() < turnSpacingNanoseconds) {
+                m_reading->start(int((turnSpacingNanoseconds - lastTurn().nsecsElapsed()) / 1'000'000) + 1);
+                return;
+            }
+            m_reading->setInterval(Tuning::readingPause);
             readTexts(false);
             takeFolded(false);
+            lastTurn().start();
         });
     }
     // Once the events waiting now are handled: what was shown meanwhile (the search's panel) is painted first.
