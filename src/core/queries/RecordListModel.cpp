@@ -311,6 +311,7 @@ void RecordListModel::dropRemovedEntries()
 
 RecordListModel::Entry* RecordListModel::at(qsizetype row) const
 {
+    m_rowsRead = std::max(m_rowsRead, size_t(row) + 1);
     if (m_applying) {
         Entry* entry = row < qsizetype(m_rows.size()) ? m_rows[size_t(row)]
                                                       : m_tail[size_t(m_tailStart + row - qsizetype(m_rows.size()))];
@@ -420,10 +421,14 @@ void RecordListModel::orderLater()
     if ((ordered() && rowsOrdered()) || m_orderingPlanned)
         return;
     m_orderingPlanned = true;
-    QTimer::singleShot(Tuning::readingPause, this, [this] {
-        m_orderingPlanned = false;
-        orderSome();
-        orderLater();
+    // The pause counts from the return to the events: a change that took longer than the pause would otherwise have
+    // a piece put in order before the views it changed are laid out and painted.
+    QTimer::singleShot(0, this, [this] {
+        QTimer::singleShot(Tuning::readingPause, this, [this] {
+            m_orderingPlanned = false;
+            orderSome();
+            orderLater();
+        });
     });
 }
 
@@ -803,7 +808,7 @@ void RecordListModel::applyAll()
         }
         // The rows in order may have been read: any that stays must stay among those in order, or putting the others
         // in order later would move it without a word. They are in order, so the last of them that stays says it.
-        const size_t read = std::min(m_rowsInOrder, m_rows.size());
+        const size_t read = std::min({m_rowsInOrder, m_rowsRead, m_rows.size()});
         const auto lastRead = std::find_if(m_rows.rbegin() + qsizetype(m_rows.size() - read), m_rows.rend(),
             [](const Entry* entry) { return entry->wanted; });
         if (lastRead != m_rows.rend() && (rowsInOrder == 0 || before(wanted[rowsInOrder - 1], *lastRead))) {

@@ -254,6 +254,9 @@ private:
     // While m_rowsFollowSorted, every record is listed, the rows are the entries of m_sorted, and they are put in
     // order with them.
     mutable size_t m_rowsInOrder = 0;
+    // One past the last row anything has read (a view shows the first rows, and those it is scrolled to): the rows in
+    // order past it were never read, and may leave the rows in order without a word.
+    mutable size_t m_rowsRead = 0;
     mutable Pending m_sortedPending;
     mutable Pending m_rowsPending;
     bool m_rowsFollowSorted = true;
