@@ -70,6 +70,12 @@ RecordListModel::RecordListModel(ModelContext& context, Setup setup, QObject* pa
     // The entries are found by their records from pieces made between the events, the first rows being shown
     // meanwhile: hashing every record of a large library at once would keep them from the screen.
     indexSome();
+    m_ordering.setSingleShot(true);
+    m_ordering.setInterval(Tuning::readingPause);
+    connect(&m_ordering, &QTimer::timeout, this, [this] {
+        orderSome();
+        orderLater();
+    });
     orderLater();
 
     connect(&m_context, &ModelContext::recordInserted, this, [this](Record* record) {
@@ -418,17 +424,18 @@ void RecordListModel::markChanged(Record& record)
 // entries of the sort's order too, so that a search finds more of them in order.
 void RecordListModel::orderLater()
 {
-    if ((ordered() && rowsOrdered()) || m_orderingPlanned)
+    if (ordered() && rowsOrdered())
+        return;
+    // The pause counts from the return to the events after the last change: a change that took longer than the pause
+    // would otherwise have a piece put in order before the views it changed are laid out and painted.
+    m_ordering.stop();
+    if (m_orderingPlanned)
         return;
     m_orderingPlanned = true;
-    // The pause counts from the return to the events: a change that took longer than the pause would otherwise have
-    // a piece put in order before the views it changed are laid out and painted.
     QTimer::singleShot(0, this, [this] {
-        QTimer::singleShot(Tuning::readingPause, this, [this] {
-            m_orderingPlanned = false;
-            orderSome();
-            orderLater();
-        });
+        m_orderingPlanned = false;
+        if (!ordered() || !rowsOrdered())
+            m_ordering.start();
     });
 }
 

@@ -7,6 +7,7 @@
 #include <QAbstractListModel>
 #include <QByteArray>
 #include <QHash>
+#include <QTimer>
 
 #include <deque>
 #include <functional>
@@ -260,6 +261,8 @@ private:
     mutable Pending m_sortedPending;
     mutable Pending m_rowsPending;
     bool m_rowsFollowSorted = true;
+    // The next piece put in order, after a pause once the events are reached again.
+    QTimer m_ordering;
     bool m_orderingPlanned = false;
     // While the rows change, a row to be past those in order may be read but not put in order: the rows are moved
     // under the signals. Any such reading is noted, and the rows are then put in order and announced as changed.
