@@ -23,7 +23,7 @@ QElapsedTimer& lastTurn()
     return ended;
 }
 
-constexpr qint64 turnSpacingNanoseconds = 2'000'000;
+constexpr qint64 turnSpacingNanoseconds = 1'000'000;
 
 } // namespace
 
