@@ -567,9 +567,10 @@ private slots:
                         job.second = QStringLiteral("Zéro");
                 }
             } else if (step == QLatin1String("events")) {
-                // Each timer comes after the list's own of the same pause, set before it, and so after each of its
-                // turns.
+                // Each timer comes after the list's own of the same pause, set before it once the events waiting
+                // now are handled, and so after each of its turns.
                 for (int turn = 0; turn < 4; ++turn) {
+                    QCoreApplication::processEvents();
                     QTimer after;
                     after.setSingleShot(true);
                     QSignalSpy timedOut(&after, &QTimer::timeout);
