@@ -490,6 +490,9 @@ private slots:
         // Past the first rows, more than a piece put in order at a time.
         QTest::newRow("a longer list, the events run") << QStringList{"events"} << 9000;
         QTest::newRow("a longer list, a wide search, then the events run") << QStringList{"wide", "events"} << 9000;
+        QTest::newRow("a longer list ranked apart, the events run") << QStringList{"ranked", "events"} << 9000;
+        QTest::newRow("a longer list ranked apart, a wide search, then the events run")
+            << QStringList{"ranked", "wide", "events"} << 9000;
         QTest::newRow("a wide search, then its last row") << QStringList{"wide", "last"} << 1200;
         QTest::newRow("a wide search, then the row of its last record") << QStringList{"wide", "rowOf"} << 1200;
         QTest::newRow("a wide search, then the events run") << QStringList{"wide", "events"} << 1200;
@@ -520,22 +523,29 @@ private slots:
             stored.append({name, service});
         }
         Workshop::settle();
+        // The services' keys share their first bytes ("Service "), so that the rows are told apart by their keys
+        // throughout; ranked apart, the keys leave those bytes out, and most differ in their ranks.
+        const bool rankedApart = steps.contains(QStringLiteral("ranked"));
+        const auto keyOf = [rankedApart](const QString& service) {
+            return rankedApart && service.startsWith(QStringLiteral("Service ")) ? service.mid(8) : service;
+        };
         QString query;
         QString from;
         // The jobs in the whole sort's order that the query finds by their service, from that service on.
-        const auto expected = [&stored, &query, &from] {
+        const auto expected = [&stored, &query, &from, &keyOf] {
             QList<std::pair<QString, QString>> jobs = stored;
             jobs.removeIf(
                 [&](const auto& job) { return !job.second.contains(query, Qt::CaseInsensitive) || job.second < from; });
-            std::stable_sort(
-                jobs.begin(), jobs.end(), [](const auto& a, const auto& b) { return a.second < b.second; });
+            std::stable_sort(jobs.begin(), jobs.end(),
+                [&keyOf](const auto& a, const auto& b) { return keyOf(a.second) < keyOf(b.second); });
             QStringList order;
             for (const auto& job : jobs)
                 order << job.first;
             return order;
         };
         auto setup = RecordListModel::setup<Job>(jobText, RecordReaders::jobsReading);
-        setup.sortKey = [](const Record& record) { return static_cast<const Job&>(record).service().toUtf8(); };
+        setup.sortKey
+            = [keyOf](const Record& record) { return keyOf(static_cast<const Job&>(record).service()).toUtf8(); };
         RecordListModel model(*w.context, std::move(setup));
         std::unique_ptr<QAbstractItemModelTester> watching;
         // What a view that reads the rows as they come, and again as they are said to change, would show.
