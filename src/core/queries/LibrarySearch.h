@@ -69,9 +69,10 @@ public:
         // The rows of records typed past are seldom shown again: a session remembers at most this many.
         static constexpr size_t rowsRemembered = 4096;
         // A list is first shown with only its first rows put in order, more than a window holds; the others are put
-        // in order after the paint, so many at a time between the events, or at once when something reads them.
+        // in order after the paint, a piece of about so many steps (an entry copied or compared) at a time between the
+        // events, or at once when something reads them.
         static constexpr size_t rowsOrderedFirst = 256;
-        static constexpr size_t rowsOrderedPerPiece = 8192;
+        static constexpr size_t orderingStepsPerPiece = 16384;
     };
 
     // What a session's searches keep between two of its queries.

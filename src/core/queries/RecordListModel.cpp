@@ -439,43 +439,77 @@ void RecordListModel::orderLater()
     });
 }
 
-// Puts so many more entries of the list in order, past the first inOrder ones, and gives how many are in order. Each
-// piece costs what it puts in order, not what is left: the parts past it are halved until the first is one piece,
-// which is sorted, on copies made at the first piece.
+// Puts more entries of the list in order, past the first inOrder ones, and gives how many are in order. Each piece
+// does about as much work, however long the list: it copies the entries so many at a time, then splits the first
+// part in two around one of its entries until it is small enough to be sorted, going on where the last piece stopped.
 size_t RecordListModel::orderPiece(std::vector<Entry*>& list, size_t inOrder, Pending& pending)
 {
     constexpr size_t part = 1024;
-    if (pending.ranked.empty() || pending.base + pending.done != inOrder) {
+    if (pending.count == 0 || pending.base + pending.done != inOrder || pending.base + pending.count != list.size()) {
         pending = Pending();
         pending.base = inOrder;
+        pending.count = list.size() - inOrder;
         pending.lease = m_keys->lease();
-        pending.ranked.reserve(list.size() - inOrder);
-        for (auto it = list.begin() + qsizetype(inOrder); it != list.end(); ++it)
-            pending.ranked.push_back({(*it)->rank, *it, sortKeyOf(**it)});
-        pending.bounds.push_back(pending.ranked.size());
+        pending.ranked.reserve(pending.count);
+        pending.bounds.push_back(pending.count);
     }
     std::vector<KeyRanked>& ranked = pending.ranked;
     const auto less = [this](const KeyRanked& a, const KeyRanked& b) { return rankedLess(a, b); };
+    // Each entry copied or compared is a step; sorting a part counts its comparisons.
+    size_t steps = 0;
+    constexpr size_t budget = Tuning::orderingStepsPerPiece;
+    for (auto it = list.begin() + qsizetype(pending.base + ranked.size());
+         ranked.size() < pending.count && steps < budget; ++it, ++steps)
+        ranked.push_back({(*it)->rank, *it, sortKeyOf(**it)});
     const size_t from = pending.done;
-    const size_t until = std::min(ranked.size(), from + Tuning::rowsOrderedPerPiece);
-    while (pending.done < until) {
-        size_t end = pending.bounds.back();
-        while (end - pending.done > part) {
-            const size_t middle = pending.done + (end - pending.done) / 2;
-            std::nth_element(ranked.begin() + qsizetype(pending.done), ranked.begin() + qsizetype(middle),
-                ranked.begin() + qsizetype(end), less);
-            pending.bounds.push_back(middle);
-            end = middle;
+    while (ranked.size() == pending.count && pending.done < pending.count && steps < budget) {
+        const size_t end = pending.bounds.back();
+        const auto at = [&ranked](size_t i) { return ranked.begin() + qsizetype(i); };
+        if (!pending.splitting) {
+            if (end - pending.done <= part) {
+                std::sort(at(pending.done), at(end), less);
+                steps += (end - pending.done) * 10;
+                pending.done = end;
+                pending.bounds.pop_back();
+                continue;
+            }
+            // The middle one of the first, middle and last entries goes last, and the part is split around it.
+            const auto first = at(pending.done);
+            const auto middle = at(pending.done + (end - pending.done) / 2);
+            const auto last = at(end - 1);
+            if (less(*middle, *first))
+                std::iter_swap(middle, first);
+            if (less(*last, *middle)) {
+                std::iter_swap(last, middle);
+                if (less(*middle, *first))
+                    std::iter_swap(middle, first);
+            }
+            std::iter_swap(middle, last);
+            pending.splitting = true;
+            pending.split = pending.scan = pending.done;
         }
-        std::sort(ranked.begin() + qsizetype(pending.done), ranked.begin() + qsizetype(end), less);
-        pending.done = end;
-        pending.bounds.pop_back();
+        const KeyRanked& around = ranked[end - 1];
+        const size_t stop = std::min(end - 1, pending.scan + (budget - steps));
+        steps += stop - pending.scan;
+        for (; pending.scan < stop; ++pending.scan) {
+            if (less(ranked[pending.scan], around))
+                std::swap(ranked[pending.scan], ranked[pending.split++]);
+        }
+        if (pending.scan == end - 1) {
+            std::swap(ranked[pending.split], ranked[end - 1]);
+            pending.splitting = false;
+            // The entry split around stands where it belongs; it closes the first part, unless it is the last.
+            pending.bounds.push_back(pending.split + 1 < end ? pending.split + 1 : pending.split);
+        }
     }
-    auto to = list.begin() + qsizetype(pending.base + from);
-    for (size_t i = from; i < ranked.size(); ++i)
-        *to++ = ranked[i].entry;
+    if (pending.done > from) {
+        // The entries past those in order stay the same, in any order.
+        auto to = list.begin() + qsizetype(pending.base + from);
+        for (size_t i = from; i < ranked.size(); ++i)
+            *to++ = ranked[i].entry;
+    }
     const size_t inOrderNow = pending.base + pending.done;
-    if (pending.done == ranked.size())
+    if (pending.done == pending.count)
         pending = Pending();
     return inOrderNow;
 }
@@ -485,16 +519,17 @@ void RecordListModel::orderSome()
     if (ordered() && rowsOrdered())
         return;
     const LeaseSwap reading(m_lease, m_keys->lease());
-    if (!ordered()) {
-        const size_t from = m_orderedRows;
-        m_orderedRows = orderPiece(m_sorted, m_orderedRows, m_sortedPending);
-        if (m_rowsFollowSorted) {
-            std::copy(m_sorted.begin() + qsizetype(from), m_sorted.end(), m_rows.begin() + qsizetype(from));
-            m_rowsInOrder = m_orderedRows;
-        }
-    }
-    if (!m_rowsFollowSorted && !rowsOrdered())
+    // One list at a time: the rows, which views read, before the entries of the sort's order.
+    if (!m_rowsFollowSorted && !rowsOrdered()) {
         m_rowsInOrder = orderPiece(m_rows, m_rowsInOrder, m_rowsPending);
+        return;
+    }
+    const size_t from = m_orderedRows;
+    m_orderedRows = orderPiece(m_sorted, m_orderedRows, m_sortedPending);
+    if (m_rowsFollowSorted) {
+        std::copy(m_sorted.begin() + qsizetype(from), m_sorted.end(), m_rows.begin() + qsizetype(from));
+        m_rowsInOrder = m_orderedRows;
+    }
 }
 
 // Whatever reads the rows past those in order first puts the rest in order: no one ever sees another order than the

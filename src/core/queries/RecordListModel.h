@@ -203,14 +203,20 @@ private:
         QByteArrayView key;
     };
     template <class Made> bool rankedLess(const Made& a, const Made& b) const;
-    // A list being put in order piece by piece: copies of the entries past those in order, from base on, in order up
-    // to done; past it, parts each of whose entries come before those of the next, ending at bounds (the nearest
-    // last). The lease keeps the keys' bytes where the copies point.
+    // A list being put in order piece by piece: copies of the entries past those in order, from base on, made so many
+    // at a time until there are count of them; in order up to done; past it, parts each of whose entries come before
+    // those of the next, ending at bounds (the nearest last). While splitting, the first part is being split around its
+    // last entry: those before it are gathered from done up to split, and those past scan are still to be looked at.
+    // The lease keeps the keys' bytes where the copies point.
     struct Pending {
         size_t base = 0;
+        size_t count = 0;
         size_t done = 0;
         std::vector<KeyRanked> ranked;
         std::vector<size_t> bounds;
+        bool splitting = false;
+        size_t split = 0;
+        size_t scan = 0;
         KeyLease lease;
     };
     size_t orderPiece(std::vector<Entry*>& list, size_t inOrder, Pending& pending);
