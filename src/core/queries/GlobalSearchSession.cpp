@@ -42,8 +42,13 @@ void GlobalSearchSession::answered()
 {
     m_again->stop();
     const std::optional<GlobalSearch::Narrowing>& unfinished = m_memory->unfinished;
-    if (!m_complete)
+    if (!m_complete) {
+        if (!m_awaited)
+            m_awaited.emplace();
         m_again->start(unfinished && unfinished->moreReady ? 0 : LibrarySearch::Tuning::againPause);
+    } else {
+        m_awaited.reset();
+    }
     emit hitsChanged();
 }
 

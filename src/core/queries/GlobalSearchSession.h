@@ -2,10 +2,12 @@
 
 #include "GlobalSearch.h"
 #include "LibrarySearch.h"
+#include "SearchTextBlock.h"
 
 #include <QObject>
 
 #include <memory>
+#include <optional>
 
 class ModelContext;
 class QTimer;
@@ -44,4 +46,6 @@ private:
     bool m_complete = true;
     std::shared_ptr<LibrarySearch::SessionMemory> m_memory;
     QTimer* m_again;
+    // Held while the hits wait for texts still to be read.
+    std::optional<SearchTextBlock::Awaited> m_awaited;
 };

@@ -47,6 +47,9 @@ public:
         // Between two turns of reading a block on the context's thread: that thread stays free most of the time while
         // the window is new and the user begins.
         static constexpr int readingPause = 8;
+        // The same while a search waits for the texts: the thread is then left free between two turns for the keys and
+        // the paints, not for the screens.
+        static constexpr int awaitedReadingPause = 2;
         // How long a turn of reading may go on, the clock being looked at every so many records: a turn taken from a
         // busy processor takes longer, and reads less.
         static constexpr qint64 readingTurnNanoseconds = 1'000'000;

@@ -25,7 +25,29 @@ QElapsedTimer& lastTurn()
 
 constexpr qint64 turnSpacingNanoseconds = 1'000'000;
 
+// How many searches of this thread wait for the texts.
+int& awaiting()
+{
+    thread_local int count = 0;
+    return count;
+}
+
 } // namespace
+
+SearchTextBlock::Awaited::Awaited()
+{
+    ++awaiting();
+}
+
+SearchTextBlock::Awaited::~Awaited()
+{
+    --awaiting();
+}
+
+bool SearchTextBlock::awaited()
+{
+    return awaiting() > 0;
+}
 
 SearchTextBlock::SearchTextBlock(std::shared_ptr<KeyLease::Keeper> keeper) : m_keeper(std::move(keeper))
 {
@@ -64,7 +86,7 @@ void SearchTextBlock::make(Records records, std::function<QString(const Record&)
                 m_reading->start(int((turnSpacingNanoseconds - lastTurn().nsecsElapsed()) / 1'000'000) + 1);
                 return;
             }
-            m_reading->setInterval(Tuning::readingPause);
+            m_reading->setInterval(awaited() ? Tuning::awaitedReadingPause : Tuning::readingPause);
             readTexts(false);
             takeFolded(false);
             lastTurn().start();

@@ -30,6 +30,18 @@ public:
     SearchTextBlock(const SearchTextBlock&) = delete;
     SearchTextBlock& operator=(const SearchTextBlock&) = delete;
 
+    // While one lives, a search waits on this thread for the texts still to be read: the blocks' turns of reading come
+    // sooner, as the user waits for its hits.
+    class Awaited {
+    public:
+        Awaited();
+        ~Awaited();
+        Awaited(const Awaited&) = delete;
+        Awaited& operator=(const Awaited&) = delete;
+    };
+    // Whether a search of this thread waits for the texts.
+    static bool awaited();
+
     // The records of a block, in the store's order, not held: each is left out (leaveOut()) before it goes.
     using Records = std::function<std::vector<const Record*>()>;
     // Makes the block anew of the texts of the records that records gives, pieceSize records to a piece; they are

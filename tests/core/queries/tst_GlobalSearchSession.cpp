@@ -11,6 +11,7 @@
 #include "queries/LibrarySearch.h"
 #include "queries/RecordKeyCache.h"
 #include "queries/RecordListModel.h"
+#include "queries/SearchTextBlock.h"
 #include "queries/VehicleList.h"
 
 #include <QSignalSpy>
@@ -86,7 +87,8 @@ private slots:
     }
 
     // A search asked for while the texts are still made ahead answers at once from those that are in, without reading
-    // the others, and answers again until every record was searched.
+    // the others, and answers again until every record was searched. The texts are read sooner while it waits for
+    // them, and no longer once it has them all or is closed.
     void sessionAnswersWithoutWaitingForTheTexts()
     {
         ModelContext& context = m_library->context();
@@ -94,13 +96,21 @@ private slots:
         GlobalSearchSession session(context);
         QSignalSpy answers(&session, &GlobalSearchSession::hitsChanged);
         const QString query = QStringLiteral("dos");
+        QVERIFY(!SearchTextBlock::awaited());
         session.setQuery(query);
         QCOMPARE(answers.count(), 1);
         QVERIFY(!session.complete());
+        QVERIFY(SearchTextBlock::awaited());
         for (const RecordListModel::Setup& setup : GlobalSearch::keySetups())
             QVERIFY(RecordKeyCache::of(context, setup.sharedKeys, setup.type, setup.readers).block().reading());
         QVERIFY(session.hits() != reference(query, m_records));
+        {
+            GlobalSearchSession closed(context);
+            closed.setQuery(QStringLiteral("du"));
+            QVERIFY(!closed.complete());
+        }
         QTRY_VERIFY(session.complete());
+        QVERIFY(!SearchTextBlock::awaited());
         QVERIFY(answers.count() > 1);
         QCOMPARE(session.hits(), reference(query, m_records));
     }
