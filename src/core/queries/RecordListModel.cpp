@@ -13,7 +13,7 @@ namespace {
 // Beyond this many edited records in one turn, one pass over every row costs less than moving them one by one.
 constexpr size_t oneByOneLimit = 32;
 // How many entries the list finds by their records at a time, between two events.
-constexpr size_t entriesPerIndexPiece = 8192;
+constexpr size_t entriesPerIndexPiece = 2048;
 
 using Tuning = LibrarySearch::Tuning;
 
@@ -272,12 +272,20 @@ void RecordListModel::indexEntries(size_t most) const
     m_indexed = m_indexedCount == m_storage.size();
 }
 
-// After a pause, as the search's texts are read: an event posted now would come before the first paint.
+// After a pause, as the search's texts are read: an event posted now would come before the first paint. Once every
+// entry is found, the search keys that workers made ahead are taken in, a turn at a time, so that the first key typed
+// finds them.
 void RecordListModel::indexSome()
 {
     QTimer::singleShot(Tuning::readingPause, this, [this] {
-        indexEntries(entriesPerIndexPiece);
-        if (!m_indexed)
+        if (!m_indexed) {
+            indexEntries(entriesPerIndexPiece);
+            indexSome();
+            return;
+        }
+        bool moreToTake = false;
+        if (!m_setup.sharedKeys.isEmpty() && m_setup.searchText
+            && !m_keys->takeSearchKeysIfMade(moreToTake, Tuning::readingTurnNanoseconds))
             indexSome();
     });
 }

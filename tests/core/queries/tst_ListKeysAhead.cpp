@@ -216,6 +216,25 @@ private slots:
         }
     }
 
+    // A list takes in the search keys made ahead between the events, before any search: its first key finds them.
+    void listTakesTheSearchKeysBeforeItsFirstSearch()
+    {
+        Workshop w;
+        QVERIFY(w.context);
+        const RecordListModel::Setup setup = ClientList::setup();
+        RecordListModel::makeKeysAhead(*w.context, {setup});
+        RecordListModel clients(*w.context, setup);
+        RecordKeyCache& cache = RecordKeyCache::of(*w.context, setup.sharedKeys, setup.type, setup.readers);
+        const auto allTaken = [&] {
+            const KeyLease lease = cache.lease();
+            return std::all_of(w.clients.cbegin(), w.clients.cend(),
+                [&](const auto& client) { return bool(cache.recordSlots().searchKeys(*client, lease)); });
+        };
+        QVERIFY(!allTaken());
+        QTRY_VERIFY(allTaken());
+        QCOMPARE(clients.query(), QString());
+    }
+
     // The search keys made ahead that a search takes in a turn at a time, a run of them at least: a record changed or
     // gone between two turns keeps none of its old keys, every other record reads its own.
     void searchKeysTakenInTurns()
