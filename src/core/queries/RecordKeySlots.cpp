@@ -42,18 +42,16 @@ quint32 RecordKeySlots::slotOf(const Record& record, size_t likelySlot)
 {
     if (likelySlot < m_slots.size() && m_slots[likelySlot].record == &record)
         return quint32(likelySlot);
-    if (m_hashedTo == m_slots.size()) {
-        // Every slot hashed: one look into the hash, found or made.
-        const qsizetype known = m_slotOf.size();
-        quint32& slot = m_slotOf[&record];
-        if (m_slotOf.size() != known)
-            slot = newSlot(record);
-        return slot;
+    // A record not found while some slots are not hashed yet has them all hashed.
+    if (m_hashedTo < m_slots.size()) {
+        if (const auto found = findSlot(record))
+            return *found;
     }
-    if (const auto found = findSlot(record))
-        return *found;
-    const quint32 slot = newSlot(record);
-    m_slotOf.insert(&record, slot);
+    // Every slot hashed: one look into the hash, found or made.
+    const qsizetype known = m_slotOf.size();
+    quint32& slot = m_slotOf[&record];
+    if (m_slotOf.size() != known)
+        slot = newSlot(record);
     return slot;
 }
 
