@@ -6,6 +6,8 @@
 
 #include "platform/NamedChild.h"
 
+#include <QTimer>
+
 RecordKeyCache& RecordKeyCache::of(ModelContext& context, const QString& name, RecordType type, const Readers& readers)
 {
     const QString objectName = QStringLiteral("recordKeys:") + name;
@@ -49,6 +51,7 @@ void RecordKeyCache::forget(Record& record)
 void RecordKeyCache::makeAhead(Texts texts, const SortKeyMaker& sortKey, bool compact)
 {
     m_ahead.start(std::move(texts), sortKey, compact);
+    m_allTaken = false;
 }
 
 void RecordKeyCache::awaitSortKeys()
@@ -69,5 +72,20 @@ bool RecordKeyCache::takeSearchKeysIfMade(bool& moreToTake)
 
 bool RecordKeyCache::takeSearchKeysIfMade(bool& moreToTake, qint64 turnNanoseconds)
 {
-    return m_ahead.takeSearchKeysIfMade(moreToTake, turnNanoseconds);
+    m_allTaken = m_ahead.takeSearchKeysIfMade(moreToTake, turnNanoseconds);
+    return m_allTaken;
+}
+
+// After a pause, as the search's texts are read: the window being shown goes first.
+void RecordKeyCache::takeSearchKeysBetweenEvents()
+{
+    if (m_taking || m_allTaken)
+        return;
+    m_taking = true;
+    QTimer::singleShot(LibrarySearch::Tuning::readingPause, this, [this] {
+        m_taking = false;
+        bool moreToTake = false;
+        if (!takeSearchKeysIfMade(moreToTake, LibrarySearch::Tuning::readingTurnNanoseconds))
+            takeSearchKeysBetweenEvents();
+    });
 }

@@ -57,6 +57,10 @@ public:
     // latter.
     bool takeSearchKeysIfMade(bool& moreToTake);
     bool takeSearchKeysIfMade(bool& moreToTake, qint64 turnNanoseconds);
+    // Takes the search keys in between the events once they are made, a turn at a time, so that the first search of a
+    // list finds them: asked for by each list shown, it goes on when the list goes, as a list of a section shown anew
+    // is made again.
+    void takeSearchKeysBetweenEvents();
 
 private:
     RecordKeyCache(ModelContext& context, RecordType type, Readers readers, QObject* parent);
@@ -68,4 +72,6 @@ private:
     RecordKeySlots m_slots;
     KeysAhead m_ahead;
     SearchTextBlock m_block;
+    bool m_taking = false;
+    bool m_allTaken = false;
 };

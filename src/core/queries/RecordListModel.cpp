@@ -53,6 +53,8 @@ RecordListModel::RecordListModel(ModelContext& context, Setup setup, QObject* pa
     if (!m_setup.sharedKeys.isEmpty()) {
         m_keys = &RecordKeyCache::of(m_context, m_setup.sharedKeys, m_setup.type, m_setup.readers);
         m_keys->awaitSortKeys();
+        if (m_setup.searchText)
+            m_keys->takeSearchKeysBetweenEvents();
     } else {
         m_ownKeys = RecordKeyCache::unshared(m_context, m_setup.type, m_setup.readers);
         m_keys = m_ownKeys.get();
@@ -272,20 +274,12 @@ void RecordListModel::indexEntries(size_t most) const
     m_indexed = m_indexedCount == m_storage.size();
 }
 
-// After a pause, as the search's texts are read: an event posted now would come before the first paint. Once every
-// entry is found, the search keys that workers made ahead are taken in, a turn at a time, so that the first key typed
-// finds them.
+// After a pause, as the search's texts are read: an event posted now would come before the first paint.
 void RecordListModel::indexSome()
 {
     QTimer::singleShot(Tuning::readingPause, this, [this] {
-        if (!m_indexed) {
-            indexEntries(entriesPerIndexPiece);
-            indexSome();
-            return;
-        }
-        bool moreToTake = false;
-        if (!m_setup.sharedKeys.isEmpty() && m_setup.searchText
-            && !m_keys->takeSearchKeysIfMade(moreToTake, Tuning::readingTurnNanoseconds))
+        indexEntries(entriesPerIndexPiece);
+        if (!m_indexed)
             indexSome();
     });
 }

@@ -216,23 +216,30 @@ private slots:
         }
     }
 
-    // A list takes in the search keys made ahead between the events, before any search: its first key finds them.
+    // Once a list of the kind is shown, the search keys made ahead are taken in between the events, before any search,
+    // even when that list goes at once: the first key of a list finds them.
     void listTakesTheSearchKeysBeforeItsFirstSearch()
     {
         Workshop w;
         QVERIFY(w.context);
         const RecordListModel::Setup setup = ClientList::setup();
         RecordListModel::makeKeysAhead(*w.context, {setup});
-        RecordListModel clients(*w.context, setup);
         RecordKeyCache& cache = RecordKeyCache::of(*w.context, setup.sharedKeys, setup.type, setup.readers);
         const auto allTaken = [&] {
             const KeyLease lease = cache.lease();
             return std::all_of(w.clients.cbegin(), w.clients.cend(),
                 [&](const auto& client) { return bool(cache.recordSlots().searchKeys(*client, lease)); });
         };
+        // A section shown and left at once: its list goes before any event ran, and the keys are taken in all the same,
+        // for the list made when the section is shown again.
+        std::make_unique<RecordListModel>(*w.context, setup).reset();
         QVERIFY(!allTaken());
         QTRY_VERIFY(allTaken());
+        RecordListModel clients(*w.context, setup);
         QCOMPARE(clients.query(), QString());
+        clients.setQuery(QStringLiteral("dupont"));
+        QVERIFY(clients.rowCount() > 0);
+        QCOMPARE(rows<Client>(clients), expectedClients(*w.context, QStringLiteral("dupont")));
     }
 
     // The search keys made ahead that a search takes in a turn at a time, a run of them at least: a record changed or
