@@ -71,7 +71,9 @@ KeysAhead::Made KeysAhead::makeSearchBlock(std::vector<QString> texts, bool comp
         RecordKeySlots::makeSearchKeys(text, compact, keys);
         made.texts += keys.search;
         made.texts += keys.compact;
-        made.sizes.emplace_back(quint32(keys.search.size()), quint32(keys.compact.size()));
+        made.sizes.push_back({quint32(keys.search.size()), quint32(keys.compact.size()),
+            RecordKeySlots::bytesIn(std::string_view(keys.search.constData(), size_t(keys.search.size())))
+                | RecordKeySlots::bytesIn(std::string_view(keys.compact.constData(), size_t(keys.compact.size())))});
     }
     made.texts.squeeze();
     return made;
@@ -163,11 +165,11 @@ bool KeysAhead::take(Chunk& chunk)
         const Record& record = *m_for[place];
         const bool stale = m_changedMeanwhile.contains(&record);
         if (texts) {
-            const auto [searchSize, compactSize] = made.sizes[i];
+            const auto [searchSize, compactSize, bytes] = made.sizes[i];
             if (stale)
                 m_into.countUnread(searchSize + compactSize);
             else
-                m_into.takeSearchKeys(record, texts, searchSize, compactSize, place);
+                m_into.takeSearchKeys(record, texts, searchSize, compactSize, bytes, place);
             texts += searchSize + compactSize;
         } else if (!stale) {
             const quint32 begin = i == 0 ? 0 : made.sortEnds[i - 1];

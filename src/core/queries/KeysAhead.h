@@ -58,8 +58,14 @@ private:
         // Per record, where its sort key ends in sort.
         std::vector<quint32> sortEnds;
         QByteArray texts;
-        // Per record, the sizes of its folded text and of its compact form, which follows it in texts.
-        std::vector<std::pair<quint32, quint32>> sizes;
+        // Per record, the sizes of its folded text and of its compact form, which follows it in texts, and the bytes
+        // they hold (RecordKeySlots::bytesIn()).
+        struct Sizes {
+            quint32 search;
+            quint32 compact;
+            quint32 bytes;
+        };
+        std::vector<Sizes> sizes;
     };
     // A run's texts and what makes its keys of them, for whichever of a worker and the window's thread claims it
     // first.

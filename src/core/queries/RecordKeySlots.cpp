@@ -114,7 +114,7 @@ RecordKeySlots::SearchView RecordKeySlots::searchKeys(quint32 slot, const KeyLea
     Q_ASSERT(lease.holds(*m_keeper));
     const Slot& held = m_slots[slot];
     return {std::string_view(held.search, held.searchSize),
-        std::string_view(held.search + held.searchSize, held.compactSize)};
+        std::string_view(held.search + held.searchSize, held.compactSize), held.bytes};
 }
 
 std::optional<RecordKeySlots::SearchView> RecordKeySlots::searchKeys(
@@ -214,7 +214,7 @@ void RecordKeySlots::takeSortKey(const Record& record, QByteArray& key, size_t l
 }
 
 void RecordKeySlots::takeSearchKeys(
-    const Record& record, const char* search, quint32 searchSize, quint32 compactSize, size_t likelySlot)
+    const Record& record, const char* search, quint32 searchSize, quint32 compactSize, quint32 bytes, size_t likelySlot)
 {
     Slot& slot = m_slots[slotOf(record, likelySlot)];
     if (slot.hasSearch) {
@@ -224,6 +224,7 @@ void RecordKeySlots::takeSearchKeys(
     slot.search = search;
     slot.searchSize = searchSize;
     slot.compactSize = compactSize;
+    slot.bytes = bytes;
     slot.hasSearch = true;
     m_keptBytes += searchSize + compactSize;
 }
@@ -244,6 +245,7 @@ void RecordKeySlots::dropSearchKeys(Slot& slot)
     }
     slot.search = nullptr;
     slot.searchSize = slot.compactSize = 0;
+    slot.bytes = 0;
     slot.hasSearch = false;
 }
 
@@ -264,6 +266,7 @@ void RecordKeySlots::keepSearchBytes(Slot& slot, std::string_view search, std::s
     slot.search = page.constData() + at;
     slot.searchSize = quint32(search.size());
     slot.compactSize = quint32(compact.size());
+    slot.bytes = bytesIn(search) | bytesIn(compact);
     slot.hasSearch = true;
     m_keptBytes += size_t(size);
 }

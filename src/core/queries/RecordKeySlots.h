@@ -29,11 +29,32 @@ public:
     // The search keys of a text: folded (case and accents set aside) and, when asked, reduced to letters and digits.
     static void makeSearchKeys(const QString& text, bool compact, Keys& into);
 
-    // The folded search text of a record and its compact form as kept, valid while the lease it was read under lives.
+    // The folded search text of a record and its compact form as kept, valid while the lease it was read under lives,
+    // and the bytes they hold (see bytesIn()).
     struct SearchView {
         std::string_view search;
         std::string_view compact;
+        quint32 bytes = ~quint32(0);
     };
+
+    // Which bytes a text holds, each standing for one of 32 groups: a query with a byte that a text lacks cannot be
+    // found in it, which a test of the groups tells without reading the text. Each letter from a to z is a group of its
+    // own, so that a query of one such letter is answered by its group alone.
+    static constexpr quint32 byteGroup(unsigned char byte)
+    {
+        if (byte >= 'a' && byte <= 'z')
+            return 1U << (byte - 'a');
+        if (byte >= '0' && byte <= '9')
+            return 1U << (26 + (byte - '0') % 4);
+        return 1U << (30 + (byte & 1));
+    }
+    static quint32 bytesIn(std::string_view text)
+    {
+        quint32 groups = 0;
+        for (const char byte : text)
+            groups |= byteGroup(static_cast<unsigned char>(byte));
+        return groups;
+    }
 
     explicit RecordKeySlots(std::shared_ptr<KeyLease::Keeper> keeper);
     ~RecordKeySlots();
@@ -72,8 +93,8 @@ public:
     // as long as these keys are, whichever of them were forgotten since.
     const char* keepSortPage(QByteArray page);
     void takeSortKey(const Record& record, QByteArray& key, size_t likelySlot);
-    void takeSearchKeys(
-        const Record& record, const char* search, quint32 searchSize, quint32 compactSize, size_t likelySlot);
+    void takeSearchKeys(const Record& record, const char* search, quint32 searchSize, quint32 compactSize,
+        quint32 bytes, size_t likelySlot);
     // Bytes of a page kept that no record reads.
     void countUnread(size_t bytes) { m_forgottenBytes += bytes; }
     void reserve(size_t more, bool sorted);
@@ -92,6 +113,8 @@ private:
         const char* search = nullptr;
         quint32 searchSize = 0;
         quint32 compactSize = 0;
+        // The bytes the search and compact texts hold (see bytesIn()).
+        quint32 bytes = 0;
         bool hasSearch = false;
         bool hasSort = false;
     };

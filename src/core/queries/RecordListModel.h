@@ -242,6 +242,11 @@ private:
     QString m_query;
     QByteArray m_foldedQuery;
     QByteArray m_compactQuery;
+    // The bytes the queries hold (RecordKeySlots::bytesIn()), and whether the query is one letter from a to z alone,
+    // which a text holds exactly when it holds its group.
+    quint32 m_queryBytes = 0;
+    quint32 m_compactQueryBytes = 0;
+    bool m_oneLetter = false;
 
     // The entries in the order they were made (the store's, at first), so that the first sort reads them in the order
     // of memory; those of deleted records are taken again by the next ones.

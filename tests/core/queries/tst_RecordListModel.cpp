@@ -627,6 +627,15 @@ private slots:
         QTest::newRow("without dashes, not asked") << false << "1aaa001" << 0;
         QTest::newRow("only punctuation") << true << "--" << 0;
         QTest::newRow("owner's name") << true << "jean" << 1;
+        // A text is first told apart by the bytes it holds: one letter, a letter no text holds, a digit that one text
+        // holds, and one that shares its group of bytes with it without being in any text.
+        QTest::newRow("one letter") << true << "p" << 1;
+        QTest::newRow("one letter, no compact form") << false << "p" << 1;
+        QTest::newRow("one letter with an accent") << true << "Ë" << 2;
+        QTest::newRow("a letter no text holds") << true << "z" << 0;
+        QTest::newRow("a digit held") << false << "3" << 1;
+        QTest::newRow("a digit sharing its group") << false << "7" << 0;
+        QTest::newRow("one byte of punctuation") << false << "-" << 1;
     }
     void compactFallback()
     {
