@@ -71,9 +71,8 @@ KeysAhead::Made KeysAhead::makeSearchBlock(std::vector<QString> texts, bool comp
         RecordKeySlots::makeSearchKeys(text, compact, keys);
         made.texts += keys.search;
         made.texts += keys.compact;
-        made.sizes.push_back({quint32(keys.search.size()), quint32(keys.compact.size()),
-            RecordKeySlots::bytesIn(std::string_view(keys.search.constData(), size_t(keys.search.size())))
-                | RecordKeySlots::bytesIn(std::string_view(keys.compact.constData(), size_t(keys.compact.size())))});
+        made.sizes.push_back(
+            {quint32(keys.search.size()), quint32(keys.compact.size()), RecordKeySlots::bytesIn(keys.search)});
     }
     made.texts.squeeze();
     return made;

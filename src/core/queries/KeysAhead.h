@@ -59,7 +59,7 @@ private:
         std::vector<quint32> sortEnds;
         QByteArray texts;
         // Per record, the sizes of its folded text and of its compact form, which follows it in texts, and the bytes
-        // they hold (RecordKeySlots::bytesIn()).
+        // the folded text holds (RecordKeySlots::bytesIn()).
         struct Sizes {
             quint32 search;
             quint32 compact;

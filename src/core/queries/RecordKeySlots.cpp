@@ -266,7 +266,7 @@ void RecordKeySlots::keepSearchBytes(Slot& slot, std::string_view search, std::s
     slot.search = page.constData() + at;
     slot.searchSize = quint32(search.size());
     slot.compactSize = quint32(compact.size());
-    slot.bytes = bytesIn(search) | bytesIn(compact);
+    slot.bytes = bytesIn(QByteArrayView(search.data(), qsizetype(search.size())));
     slot.hasSearch = true;
     m_keptBytes += size_t(size);
 }

@@ -30,7 +30,8 @@ public:
     static void makeSearchKeys(const QString& text, bool compact, Keys& into);
 
     // The folded search text of a record and its compact form as kept, valid while the lease it was read under lives,
-    // and the bytes they hold (see bytesIn()).
+    // and the bytes the search text holds (see bytesIn()), which the compact form, made of its letters and digits,
+    // holds fewer of.
     struct SearchView {
         std::string_view search;
         std::string_view compact;
@@ -48,7 +49,7 @@ public:
             return 1U << (26 + (byte - '0') % 4);
         return 1U << (30 + (byte & 1));
     }
-    static quint32 bytesIn(std::string_view text)
+    static quint32 bytesIn(QByteArrayView text)
     {
         quint32 groups = 0;
         for (const char byte : text)
@@ -113,7 +114,7 @@ private:
         const char* search = nullptr;
         quint32 searchSize = 0;
         quint32 compactSize = 0;
-        // The bytes the search and compact texts hold (see bytesIn()).
+        // The bytes the search text holds (see bytesIn()).
         quint32 bytes = 0;
         bool hasSearch = false;
         bool hasSort = false;

@@ -232,9 +232,8 @@ void RecordListModel::setQuery(const QString& query)
     const QString folded = Text::folded(trimmed);
     m_foldedQuery = folded.toUtf8();
     m_compactQuery = m_setup.compactFallback ? Text::compact(folded).toUtf8() : QByteArray();
-    m_queryBytes = RecordKeySlots::bytesIn(std::string_view(m_foldedQuery.constData(), size_t(m_foldedQuery.size())));
-    m_compactQueryBytes
-        = RecordKeySlots::bytesIn(std::string_view(m_compactQuery.constData(), size_t(m_compactQuery.size())));
+    m_queryBytes = RecordKeySlots::bytesIn(m_foldedQuery);
+    m_compactQueryBytes = RecordKeySlots::bytesIn(m_compactQuery);
     m_oneLetter = m_foldedQuery.size() == 1 && m_foldedQuery[0] >= 'a' && m_foldedQuery[0] <= 'z';
     applyAll();
 }
@@ -388,19 +387,16 @@ bool RecordListModel::accepts(Entry& entry)
     if (entry.searchStale || !m_keys->recordSlots().hasSearchKeys(entry.slot))
         refreshSearchKey(entry);
     const RecordKeySlots::SearchView keys = m_keys->recordSlots().searchKeys(entry.slot, m_lease);
-    // Most texts are told apart by the bytes they hold, without reading them.
+    // Most texts are told apart by the bytes they hold, without reading them; the bytes of the compact form are among
+    // those of the text.
     const bool mayFind = (m_queryBytes & ~keys.bytes) == 0;
-    const bool mayFindCompact = !m_compactQuery.isEmpty() && (m_compactQueryBytes & ~keys.bytes) == 0;
-    if (!mayFind && !mayFindCompact)
-        return false;
-    // The compact form of one letter is that letter.
-    if (m_oneLetter && (keys.compact.empty() || !m_compactQuery.isEmpty()))
-        return true;
+    if (m_oneLetter)
+        return mayFind;
     if (mayFind
         && keys.search.find(std::string_view(m_foldedQuery.constData(), size_t(m_foldedQuery.size())))
             != std::string_view::npos)
         return true;
-    return !m_compactQuery.isEmpty()
+    return !m_compactQuery.isEmpty() && (m_compactQueryBytes & ~keys.bytes) == 0
         && keys.compact.find(std::string_view(m_compactQuery.constData(), size_t(m_compactQuery.size())))
         != std::string_view::npos;
 }

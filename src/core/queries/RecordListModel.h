@@ -243,7 +243,7 @@ private:
     QByteArray m_foldedQuery;
     QByteArray m_compactQuery;
     // The bytes the queries hold (RecordKeySlots::bytesIn()), and whether the query is one letter from a to z alone,
-    // which a text holds exactly when it holds its group.
+    // which a text holds exactly when it holds its group (its compact form being the same letter).
     quint32 m_queryBytes = 0;
     quint32 m_compactQueryBytes = 0;
     bool m_oneLetter = false;
