@@ -254,6 +254,17 @@ QString joinPresent(const QStringList& texts, const QString& glue)
     return joined;
 }
 
+void appendPresent(QString& into, qsizetype from, std::initializer_list<QStringView> texts, QStringView glue)
+{
+    for (const QStringView text : texts) {
+        if (text.isEmpty())
+            continue;
+        if (into.size() > from)
+            into += glue;
+        into += text;
+    }
+}
+
 int compareCodePoints(QStringView a, QStringView b)
 {
     // Surrogates (U+D800–U+DFFF) are moved above every other unit, which makes unit order equal code point order.

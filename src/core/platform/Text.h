@@ -5,6 +5,8 @@
 #include <QStringList>
 #include <QStringView>
 
+#include <initializer_list>
+
 // Text rules that the behaviour depends on and that Qt does not give directly.
 namespace Text {
 
@@ -40,6 +42,9 @@ QString compact(const QString& text);
 
 // The non-empty texts of the list, in order, joined by the glue.
 QString joinPresent(const QStringList& texts, const QString& glue);
+// The same appended to into, of which the text joined so far begins at from: the glue comes before each text appended
+// once into holds something past from. The search writes the texts of thousands of records end to end so.
+void appendPresent(QString& into, qsizetype from, std::initializer_list<QStringView> texts, QStringView glue);
 
 // Orders two texts by their Unicode code points (not by UTF-16 units, which put U+10000 and above before U+E000):
 // negative, 0 or positive. Case-sensitive and not locale-aware; callers put both texts in the same normal form.

@@ -21,6 +21,11 @@ template <class T, class Result, Result (*function)(const T&)> Result as(const R
     return function(static_cast<const T&>(record));
 }
 
+template <class T, void (*function)(const T&, QString&)> void appendAs(const Record& record, QString& into)
+{
+    function(static_cast<const T&>(record), into);
+}
+
 template <class T, GlobalSearch::Hit (*function)(const T&, const QString&)>
 GlobalSearch::Hit rowAs(const Record& record, const QString& title)
 {
@@ -53,6 +58,7 @@ const std::array<Entry, count> all = {
     Entry{.type = RecordType::client,
         .idLetter = u'c',
         .text = as<Client, QString, GlobalSearchFields::clientText>,
+        .appendText = appendAs<Client, GlobalSearchFields::appendClientText>,
         .readers = nullptr,
         .keysName = "clients",
         .listSetup = nullptr,
@@ -64,6 +70,7 @@ const std::array<Entry, count> all = {
     Entry{.type = RecordType::vehicle,
         .idLetter = u'v',
         .text = as<Vehicle, QString, VehicleList::searchText>,
+        .appendText = nullptr,
         .readers = nullptr,
         .keysName = nullptr,
         .listSetup = VehicleList::setup,
@@ -75,6 +82,7 @@ const std::array<Entry, count> all = {
     Entry{.type = RecordType::job,
         .idLetter = u'j',
         .text = as<Job, QString, GlobalSearchFields::jobText>,
+        .appendText = appendAs<Job, GlobalSearchFields::appendJobText>,
         .readers = RecordReaders::jobsReading,
         .keysName = "jobs",
         .listSetup = nullptr,
@@ -86,6 +94,7 @@ const std::array<Entry, count> all = {
     Entry{.type = RecordType::billingDocument,
         .idLetter = u'd',
         .text = as<BillingDocument, QString, GlobalSearchFields::documentText>,
+        .appendText = appendAs<BillingDocument, GlobalSearchFields::appendDocumentText>,
         .readers = GlobalSearchFields::documentsReading,
         .keysName = "documents",
         .listSetup = nullptr,
@@ -97,6 +106,7 @@ const std::array<Entry, count> all = {
     Entry{.type = RecordType::expense,
         .idLetter = u'e',
         .text = as<Expense, QString, GlobalSearchFields::expenseText>,
+        .appendText = appendAs<Expense, GlobalSearchFields::appendExpenseText>,
         .readers = nullptr,
         .keysName = "expenses",
         .listSetup = nullptr,
@@ -123,6 +133,7 @@ RecordListModel::Setup Entry::keySetup() const
     setup.type = type;
     setup.all = [type = type](const ModelContext& context) { return context.records(type); };
     setup.searchText = text;
+    setup.appendSearchText = appendText;
     if (readers)
         setup.readers = readers;
     setup.sharedKeys = QStringLiteral("globalSearch:") + QLatin1String(keysName);

@@ -31,8 +31,9 @@ struct Entry {
     RecordType type;
     // The letter that begins its hits' ids, before the record's uuid.
     char16_t idLetter;
-    // The text a match reads, before folding.
+    // The text a match reads, before folding, and the same appended to a text (none for a list's keys).
     QString (*text)(const Record& record);
+    void (*appendText)(const Record& record, QString& into);
     // For a changed record of another type, calls back each record of the kind whose text reads it; none when none.
     void (*readers)(Record& changed, const std::function<void(Record&)>& reader);
     // The name its folded texts are kept under in the library; or, where a list's keys serve the search (the

@@ -13,10 +13,14 @@
 
 namespace GlobalSearchRows {
 
+// The buyer as buyerInfo() gives it, without the copy of each of its fields: the search reads it for every document.
 QString buyerLabel(const BillingDocument& document)
 {
-    const PartyInfo buyer = document.buyerInfo();
-    return buyer.company.isEmpty() ? buyer.name : buyer.company;
+    if (const std::optional<PartyInfo>& buyer = document.buyer())
+        return buyer->company.isEmpty() ? buyer->name : buyer->company;
+    if (const auto owner = document.client())
+        return owner->company().isEmpty() ? owner->fullName() : owner->company();
+    return QString();
 }
 
 QString ownerName(const Vehicle* vehicle)

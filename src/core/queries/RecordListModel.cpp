@@ -168,8 +168,11 @@ void RecordListModel::makeKeysAhead(
         RecordKeyCache& cache = RecordKeyCache::of(context, setup.sharedKeys, setup.type, setup.readers);
         if (kind.inBlock) {
             // Not shared: the block hears of those that go before they could.
-            cache.block().make([&context, type = setup.type] { return context.liveRecords(type); }, setup.searchText,
-                Tuning::recordsPerBlockPiece);
+            auto appendText = setup.appendSearchText;
+            if (!appendText)
+                appendText = [text = setup.searchText](const Record& record, QString& into) { into += text(record); };
+            cache.block().make([&context, type = setup.type] { return context.liveRecords(type); },
+                std::move(appendText), Tuning::recordsPerBlockPiece);
             continue;
         }
         cache.makeAhead(std::move(kind.texts), kind.sorted ? setup.sortKeyMaker : RecordKeyCache::SortKeyMaker(),

@@ -67,6 +67,8 @@ public:
         // For shared keys that only a search over every record reads (SearchTextBlock::text), the search texts
         // made ahead are kept in one block for the kind; a list of this setup makes its own as it needs them.
         bool searchTextsInBlock = false;
+        // The search text appended to a text, as the block reads them end to end; none appends searchText's.
+        std::function<void(const Record&, QString& into)> appendSearchText = {};
     };
 
     template <class T>

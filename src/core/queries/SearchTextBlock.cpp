@@ -66,7 +66,8 @@ void SearchTextBlock::retirePieces()
     m_pieces.clear();
 }
 
-void SearchTextBlock::make(Records records, std::function<QString(const Record&)> searchText, size_t pieceSize)
+void SearchTextBlock::make(
+    Records records, std::function<void(const Record&, QString& into)> appendText, size_t pieceSize)
 {
     m_outOfBlock.clear();
     retirePieces();
@@ -75,7 +76,7 @@ void SearchTextBlock::make(Records records, std::function<QString(const Record&)
     m_records.clear();
     m_read = 0;
     m_gather = std::move(records);
-    m_searchText = std::move(searchText);
+    m_appendText = std::move(appendText);
     m_texts = {};
     m_readSize = 0;
     if (!m_reading) {
@@ -144,7 +145,7 @@ void SearchTextBlock::readTexts(bool whole)
         m_records = m_gather();
         m_gather = nullptr;
         if (m_records.empty())
-            m_searchText = nullptr;
+            m_appendText = nullptr;
     }
     QElapsedTimer clock;
     clock.start();
@@ -163,7 +164,7 @@ bool SearchTextBlock::readPiece(bool whole, const QElapsedTimer& turn)
         // A record left out may be gone: its text, never read from the block, stays empty.
         const Record* record = m_records[m_read];
         if (!m_outOfBlock.contains(record))
-            m_texts.texts += m_searchText(*record);
+            m_appendText(*record, m_texts.texts);
         m_texts.ends.push_back(quint32(m_texts.texts.size()));
         ++m_read;
         if (!whole && m_read % Tuning::recordsPerReadingLook == 0
@@ -179,7 +180,7 @@ bool SearchTextBlock::readPiece(bool whole, const QElapsedTimer& turn)
                             .spawn());
     m_texts = {};
     if (m_read == m_records.size())
-        m_searchText = nullptr;
+        m_appendText = nullptr;
     return whole || turn.nsecsElapsed() <= Tuning::readingTurnNanoseconds;
 }
 

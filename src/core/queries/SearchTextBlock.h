@@ -46,11 +46,11 @@ public:
     using Records = std::function<std::vector<const Record*>()>;
     // Makes the block anew of the texts of the records that records gives, pieceSize records to a piece; they are
     // gathered between the events too, before the first piece is read, their texts being still to come meanwhile.
-    void make(Records records, std::function<QString(const Record&)> searchText, size_t pieceSize);
+    void make(Records records, std::function<void(const Record&, QString& into)> appendText, size_t pieceSize);
     // Reads the texts left at once and takes every piece in, waiting for the workers.
     void awaitAll();
     // Whether texts are still to be read between the events.
-    bool reading() const { return bool(m_searchText); }
+    bool reading() const { return bool(m_appendText); }
     // Whether every piece has been taken in (also when there is no block).
     bool complete() const { return !reading() && m_folding.empty(); }
     // The record changed or went: its text, if any, is no longer read from the block.
@@ -97,8 +97,8 @@ private:
     size_t m_pieceSize = 0;
     // The records of the block still to be gathered, when they are.
     Records m_gather;
-    // The texts of m_records are still to be read from m_read on, between two events, while m_searchText is set.
-    std::function<QString(const Record&)> m_searchText;
+    // The texts of m_records are still to be read from m_read on, between two events, while m_appendText is set.
+    std::function<void(const Record&, QString& into)> m_appendText;
     size_t m_read = 0;
     // The texts read of the piece begun.
     Read m_texts;

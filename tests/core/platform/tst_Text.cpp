@@ -33,6 +33,21 @@ private slots:
         QCOMPARE(made.isNull(), joined.isNull());
     }
 
+    // The texts of several records written end to end: each is joined as joinPresent joins it, with no glue before
+    // its first text, and one joined in several calls reads as one joined in one.
+    void appendPresent()
+    {
+        QString texts = QStringLiteral("Dupont");
+        Text::appendPresent(texts, texts.size(), {QString(), u"Golf", QString(), u"1-ABC-123"}, u" · ");
+        QCOMPARE(texts, QStringLiteral("DupontGolf · 1-ABC-123"));
+        const qsizetype from = texts.size();
+        Text::appendPresent(texts, from, {QString(), QString()}, u" · ");
+        QCOMPARE(texts.size(), from);
+        Text::appendPresent(texts, from, {u"a"}, u" · ");
+        Text::appendPresent(texts, from, {QString(), u"b"}, u" · ");
+        QCOMPARE(texts.sliced(from), QStringLiteral("a · b"));
+    }
+
     void graphemes_data()
     {
         QTest::addColumn<QString>("text");

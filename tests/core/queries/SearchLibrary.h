@@ -194,6 +194,14 @@ inline Records generate(ModelContext& context)
         document->setVehicleLabel(brands.at(i % brands.size()));
         context.insert(document);
         document->setClient(records.clients.at(i * 13 % records.clients.size()));
+        // Some keep the buyer as it was when issued, a company or a person, rather than their client as it is now.
+        if (i % 5 == 1) {
+            PartyInfo buyer;
+            buyer.name = QStringLiteral("Acheteur %1").arg(i % 70);
+            if (i % 10 == 1)
+                buyer.company = QStringLiteral("Société %1").arg(i % 90);
+            document->setBuyer(buyer);
+        }
         records.documents.append(document);
     }
     for (int i = 0; i < 600; ++i) {

@@ -65,6 +65,7 @@ private slots:
         QTest::newRow("across a character folding keeps") << "urdo";
         QTest::newRow("few matches") << "vf1d000";
         QTest::newRow("beyond ASCII, without separators") << "cœurdo";
+        QTest::newRow("a buyer kept by the document") << "societe 1";
     }
 
     // Many matches tie on rank and title; the first forty and their order are those of a stable sort of every match,

@@ -84,7 +84,7 @@ private slots:
             clients.push_back(client);
         }
         RecordKeyCache& cache = RecordKeyCache::of(*context, QStringLiteral("test"), RecordType::client, {});
-        const auto text = [](const Record& r) { return static_cast<const Client&>(r).lastName(); };
+        const auto text = [](const Record& r, QString& into) { into += static_cast<const Client&>(r).lastName(); };
         cache.block().make([records = blockRecords(clients)] { return records; }, text, 256);
         cache.awaitSearchKeys();
 
@@ -96,7 +96,7 @@ private slots:
             for (int i = 0; i < clientCount; ++i) {
                 const Record& client = *clients[size_t(i)];
                 const quint32 slot = kept.slotOf(client);
-                kept.keepSearchKeys(slot, text(client), false);
+                kept.keepSearchKeys(slot, static_cast<const Client&>(client).lastName(), false);
                 kept.keepSortKey(slot, sortKeyOf(i));
                 read.add(kept.searchKeys(slot, lease).search);
                 const QByteArrayView sortKey = kept.sortKey(slot, lease);
