@@ -7,14 +7,17 @@
 #include "platform/BackgroundWork.h"
 #include "platform/FreedMemory.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QHash>
+#include <QThread>
 #include <QTimer>
 #include <QtConcurrent>
 
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <optional>
 
 namespace {
 
@@ -24,6 +27,12 @@ constexpr int aheadPriority = LibrarySearch::Tuning::aheadPriority;
 // each list needs its sort keys to be shown at all, and its search keys only at its first search.
 constexpr int sortKeysPriority = aheadPriority + 1;
 
+bool onWindowThread()
+{
+    const QCoreApplication* application = QCoreApplication::instance();
+    return application && QThread::currentThread() == application->thread();
+}
+
 template <class T> std::vector<T> slice(std::vector<T>& from, size_t first, size_t end)
 {
     return {std::make_move_iterator(from.begin() + qsizetype(first)),
@@ -32,14 +41,29 @@ template <class T> std::vector<T> slice(std::vector<T>& from, size_t first, size
 
 } // namespace
 
-KeysAhead::Made KeysAhead::makeSortKeys(std::vector<QStringList> texts, const SortKeyMaker& sortKey)
+QByteArray KeysAhead::SortKeys::of(const QStringList& texts)
+{
+    if (const auto seen = m_met.constFind(texts); seen != m_met.cend())
+        return *seen;
+    QByteArray made = m_key(texts);
+    if (m_met.size() < textsKept)
+        m_met.insert(texts, made);
+    return made;
+}
+
+KeysAhead::Made KeysAhead::makeSortKeys(std::vector<QStringList> texts, const SortKeyMaker& sortKey, SortKeys* onWindow)
 {
     // End to end, and kept in one allocation of their size once made: a key of its own per record would be one of
     // tens of thousands of small blocks kept among the room of the texts they were made from, freed after them, which
     // the heap could then lend to little else.
     // Many records share their texts (the vehicles of one model): a text met before in the run copies its key rather
     // than have it made again.
-    const auto key = sortKey();
+    // The window's thread makes the runs no worker began one after the other, with the keys of the runs before.
+    std::function<QByteArray(const QStringList&)> ownKey;
+    if (!onWindow)
+        ownKey = sortKey();
+    const auto keyOf
+        = [&ownKey, onWindow](const QStringList& text) { return onWindow ? onWindow->of(text) : ownKey(text); };
     QByteArray keys;
     Made made;
     made.sortEnds.reserve(texts.size());
@@ -52,7 +76,7 @@ KeysAhead::Made KeysAhead::makeSortKeys(std::vector<QStringList> texts, const So
             keys.resize(qsizetype(begin + to - from));
             std::memcpy(keys.data() + begin, keys.constData() + from, to - from);
         } else {
-            keys += key(text);
+            keys += keyOf(text);
             met.insert(text, {begin, quint32(keys.size())});
         }
         made.sortEnds.push_back(quint32(keys.size()));
@@ -122,9 +146,17 @@ void KeysAhead::start(Texts texts, const SortKeyMaker& sortKey, bool compact)
         if (running->fetch_sub(1) == 1)
             FreedMemory::giveBackWhenIdle();
     };
-    if (sorted)
-        spawn(m_sortChunks, texts.sort, sortKeysPriority, chunkDone,
-            [sortKey](auto part) { return makeSortKeys(std::move(part), sortKey); });
+    if (sorted) {
+        // Made the first time the window's thread makes a run.
+        auto onWindow = std::make_shared<std::optional<SortKeys>>();
+        spawn(m_sortChunks, texts.sort, sortKeysPriority, chunkDone, [sortKey, onWindow](auto part) {
+            if (!onWindowThread())
+                return makeSortKeys(std::move(part), sortKey, nullptr);
+            if (!*onWindow)
+                onWindow->emplace(sortKey);
+            return makeSortKeys(std::move(part), sortKey, &**onWindow);
+        });
+    }
     if (searched)
         spawn(m_searchChunks, texts.search, aheadPriority, chunkDone,
             [compact](auto part) { return makeSearchBlock(std::move(part), compact); });

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QFuture>
+#include <QHash>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -25,6 +26,19 @@ public:
     // The sort key from texts alone, for one thread: each thread that makes keys gets its own function (a collator
     // serves one thread at a time).
     using SortKeyMaker = std::function<std::function<QByteArray(const QStringList& texts)>()>;
+
+    // Sort keys made one after the other on one thread, many of them of texts met before (the vehicles of one model):
+    // one key function serves them all, and the key of a text met before is copied. At most so many texts are kept.
+    class SortKeys {
+    public:
+        static constexpr qsizetype textsKept = 1024;
+        explicit SortKeys(const SortKeyMaker& maker) : m_key(maker()) { }
+        QByteArray of(const QStringList& texts);
+
+    private:
+        std::function<QByteArray(const QStringList&)> m_key;
+        QHash<QStringList, QByteArray> m_met;
+    };
 
     // What the keys are made from, all read on the context's thread.
     struct Texts {
@@ -80,8 +94,9 @@ private:
         bool taken = false;
     };
 
-    // What a worker makes of the texts of a run of records; the texts are freed as it returns.
-    static Made makeSortKeys(std::vector<QStringList> texts, const SortKeyMaker& sortKey);
+    // What a worker makes of the texts of a run of records; the texts are freed as it returns. onWindow is given when
+    // the window's thread makes them.
+    static Made makeSortKeys(std::vector<QStringList> texts, const SortKeyMaker& sortKey, SortKeys* onWindow);
     static Made makeSearchBlock(std::vector<QString> texts, bool compact);
     template <class Text, class Make>
     void spawn(std::vector<Chunk>& chunks, std::vector<Text>& texts, int priority, const std::function<void()>& done,

@@ -47,8 +47,11 @@ RecordListModel::RecordListModel(ModelContext& context, Setup setup, QObject* pa
     : QAbstractListModel(parent), m_context(context), m_setup(std::move(setup)), m_lessThan(m_setup.lessThan)
 {
     if (!m_setup.sortKey && m_setup.sortTexts && m_setup.sortKeyMaker) {
-        m_setup.sortKey = [texts = m_setup.sortTexts, key = m_setup.sortKeyMaker()](
-                              const Record& record) { return key(texts(record)); };
+        // The keys the list makes itself, of records whose keys are still being made or that changed since: many
+        // records share their texts.
+        m_setup.sortKey
+            = [texts = m_setup.sortTexts, keys = std::make_shared<KeysAhead::SortKeys>(m_setup.sortKeyMaker)](
+                  const Record& record) { return keys->of(texts(record)); };
     }
     if (!m_setup.sharedKeys.isEmpty()) {
         m_keys = &RecordKeyCache::of(m_context, m_setup.sharedKeys, m_setup.type, m_setup.readers);
