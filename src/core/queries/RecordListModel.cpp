@@ -86,7 +86,7 @@ RecordListModel::RecordListModel(ModelContext& context, Setup setup, QObject* pa
     connect(&m_context, &ModelContext::recordInserted, this, [this](Record* record) {
         if (record->type() != m_setup.type || entryOf(record))
             return;
-        addEntry(record);
+        m_added.push_back(addEntry(record));
         m_inserted = true;
     });
     connect(&m_context, &ModelContext::recordRemoved, this, [this](Record* record) {
@@ -293,7 +293,7 @@ void RecordListModel::indexSome()
     });
 }
 
-void RecordListModel::addEntry(Record* record)
+RecordListModel::Entry* RecordListModel::addEntry(Record* record)
 {
     Entry* entry = nullptr;
     if (m_vacant.empty()) {
@@ -306,6 +306,7 @@ void RecordListModel::addEntry(Record* record)
     entry->removed = false;
     if (m_indexed)
         m_entries.insert(record, entry);
+    return entry;
 }
 
 // Called once the rows of the deleted records are gone: nothing points to their entries any more.
@@ -594,7 +595,9 @@ void RecordListModel::orderRest() const
 
 void RecordListModel::apply()
 {
-    if (!m_inserted && !m_removed && !m_resort && m_changed.size() <= oneByOneLimit)
+    // A few records added or edited take their places one by one: sorting every entry again would cost the window
+    // more at each new record as the library grows.
+    if (!m_removed && !m_resort && m_changed.size() + m_added.size() <= oneByOneLimit)
         applyEach();
     else
         applyAll();
@@ -703,6 +706,11 @@ void RecordListModel::applyEach()
     // Rows come and go one by one from here, each where the order puts it: all stay in order.
     m_rowsInOrder = ~size_t(0);
     const LeaseSwap reading(m_lease, m_keys->lease());
+    // A record added and edited in one turn is placed once, as added.
+    const std::vector<Entry*> added = std::exchange(m_added, {});
+    m_inserted = false;
+    for (Entry* entry : added)
+        m_changed.erase(entry);
     const std::vector<Entry*> changed(m_changed.begin(), m_changed.end());
     m_changed.clear();
     for (Entry* entry : changed) {
@@ -720,6 +728,14 @@ void RecordListModel::applyEach()
                 std::rotate(sorted, sorted + 1, to);
         }
         entry->unplaced = false;
+        placeRow(entry);
+    }
+    // Every entry already there is in place: each added one goes where the order puts it among them.
+    for (Entry* entry : added) {
+        forgetKeys(*entry);
+        refreshSortKey(*entry);
+        m_sorted.insert(placedBound(m_sorted.begin(), m_sorted.end(), entry), entry);
+        m_orderedRows = m_sorted.size();
         placeRow(entry);
     }
 }
@@ -819,6 +835,7 @@ void RecordListModel::applyAll()
         m_orderedRows = m_sorted.size();
     }
     m_inserted = m_resort = false;
+    m_added.clear();
 
     // The records are asked in the order of memory, which their keys follow: in the rows' order, the keys of a large
     // library would be reached all over memory, each a miss of the caches.

@@ -171,7 +171,7 @@ private:
     void indexEntries(size_t most = ~size_t(0)) const;
     void indexSome();
     Entry* at(qsizetype row) const;
-    void addEntry(Record* record);
+    Entry* addEntry(Record* record);
     void dropRemovedEntries();
     quint32 slotOf(Entry& entry, size_t likelySlot = std::numeric_limits<size_t>::max());
     QByteArrayView sortKeyOf(const Entry& entry) const;
@@ -291,6 +291,8 @@ private:
 
     std::unordered_set<Entry*> m_changed;
     bool m_inserted = false;
+    // The entries of the records inserted since the rows were last worked out, in the order they came.
+    std::vector<Entry*> m_added;
     bool m_removed = false;
     bool m_resort = false;
 };

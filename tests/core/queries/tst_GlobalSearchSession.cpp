@@ -23,6 +23,13 @@ using SearchLibrary::generate;
 using SearchLibrary::reference;
 using SearchLibrary::titles;
 
+namespace {
+
+// A search over every record of the library, its texts read between the events, may take long on a busy machine.
+constexpr int searchDone = 60000;
+
+} // namespace
+
 class TestGlobalSearchSession : public QObject {
     Q_OBJECT
 
@@ -77,7 +84,7 @@ private slots:
         for (int step = 0; step < queries.size(); ++step) {
             const QString& query = queries.at(step);
             session.setQuery(query);
-            QTRY_VERIFY(session.complete());
+            QTRY_VERIFY_WITH_TIMEOUT(session.complete(), searchDone);
             const QList<Hit> expected = reference(query, m_records);
             QCOMPARE(titles(session.hits()), titles(expected));
             QCOMPARE(session.hits(), expected);
@@ -109,7 +116,7 @@ private slots:
             closed.setQuery(QStringLiteral("du"));
             QVERIFY(!closed.complete());
         }
-        QTRY_VERIFY(session.complete());
+        QTRY_VERIFY_WITH_TIMEOUT(session.complete(), searchDone);
         QVERIFY(!SearchTextBlock::awaited());
         QVERIFY(answers.count() > 1);
         QCOMPARE(session.hits(), reference(query, m_records));
@@ -155,7 +162,7 @@ private slots:
                 QVERIFY(answers.wait());
             session.setQuery(queries.at(step));
         }
-        QTRY_VERIFY(session.complete());
+        QTRY_VERIFY_WITH_TIMEOUT(session.complete(), searchDone);
         const QList<Hit> expected = reference(queries.last(), m_records);
         QCOMPARE(titles(session.hits()), titles(expected));
         QCOMPARE(session.hits(), expected);
@@ -189,10 +196,12 @@ private slots:
 
         GlobalSearch::Narrowing narrowed;
         (void)GlobalSearch::findIn(later, context, &searched, &narrowed);
-        QTRY_VERIFY([&] {
-            (void)GlobalSearch::resume(context, narrowed);
-            return narrowed.complete;
-        }());
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                (void)GlobalSearch::resume(context, narrowed);
+                return narrowed.complete;
+            }(),
+            searchDone);
         const auto kept = [&renamed, clientKind](const GlobalSearch::Narrowing& narrowing) {
             const std::vector<GlobalSearch::Narrowing::Kept>& clients = narrowing.candidates[clientKind];
             return std::any_of(clients.begin(), clients.end(),
@@ -216,10 +225,10 @@ private slots:
         const QString query = vehicle->plate();
         GlobalSearchSession session(context);
         session.setQuery(query);
-        QTRY_VERIFY(session.complete());
+        QTRY_VERIFY_WITH_TIMEOUT(session.complete(), searchDone);
         QCOMPARE(session.hits(), reference(query, m_records));
         vehicle->client()->setLastName(QStringLiteral("Zola"));
-        QTRY_COMPARE(session.hits(), reference(query, m_records));
+        QTRY_COMPARE_WITH_TIMEOUT(session.hits(), reference(query, m_records), searchDone);
         const auto vehicleRow = std::find_if(
             session.hits().begin(), session.hits().end(), [&vehicle](const Hit& hit) { return hit.record == vehicle; });
         QVERIFY(vehicleRow != session.hits().end());

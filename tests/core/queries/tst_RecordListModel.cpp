@@ -507,6 +507,11 @@ private slots:
             << QStringList{"narrow", "cached", "wide", "last"} << 1200;
         QTest::newRow("a filter, its first rows shown, then none")
             << QStringList{"filtered", "shown", "unfiltered", "last"} << 1200;
+        QTest::newRow("a record added before the rest is in order") << QStringList{"added", "last"} << 9000;
+        QTest::newRow("a record added as the events run") << QStringList{"events", "added", "events"} << 9000;
+        QTest::newRow("a wide search, then a record added, then none")
+            << QStringList{"wide", "added", "none", "last"} << 1200;
+        QTest::newRow("a record added, watched, then an edit") << QStringList{"watched", "added", "edit"} << 1200;
     }
     void longListInOrderWhateverComesFirst()
     {
@@ -568,6 +573,13 @@ private slots:
                                                         : QString();
                 model.setQuery(query);
                 QCOMPARE(model.rowCount(), expected().size());
+            } else if (step == QLatin1String("added")) {
+                // Among the keys of the others, and found by the wide search.
+                const QString service = QStringLiteral("Service 0123");
+                w.addJob(QStringLiteral("Added"), w.audi, service, 5);
+                stored.append({QStringLiteral("Added"), service});
+                Workshop::settle();
+                QCOMPARE(model.rowCount(), expected().size());
             } else if (step == QLatin1String("edit")) {
                 const QString first = expected().first();
                 w.jobs.value(first)->setService(QStringLiteral("Zéro"));
@@ -614,6 +626,44 @@ private slots:
             if (it.key().isValid())
                 QCOMPARE(model.at<Job>(it.key().row())->notes(), it.value());
         }
+    }
+
+    // A record added to a long list takes its place among the rows, told apart from a few of them: the list is not
+    // sorted again, which would cost the window more at each new record as the library grows.
+    void anAddedRecordTakesItsPlace()
+    {
+        Workshop w;
+        constexpr int count = 4000;
+        for (int i = 0; i < count; ++i) {
+            w.addJob(QStringLiteral("K%1").arg(i), w.audi,
+                QStringLiteral("Service %1").arg((i * 37) % count, 4, 10, QChar(u'0')), 1 + i % 28);
+        }
+        Workshop::settle();
+        // Without a sort key every two records are compared by their service.
+        int compared = 0;
+        auto setup = RecordListModel::setup<Job>(jobText, RecordReaders::jobsReading);
+        setup.lessThan = [&compared](const Record& a, const Record& b) {
+            ++compared;
+            return static_cast<const Job&>(a).service() < static_cast<const Job&>(b).service();
+        };
+        RecordListModel model(*w.context, std::move(setup));
+        QCOMPARE(model.rowCount(), count + 3);
+        QCOMPARE(model.at<Job>(count + 2)->notes(), QStringLiteral("J2"));
+
+        QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+        QSignalSpy layout(&model, &QAbstractItemModel::layoutChanged);
+        QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
+        compared = 0;
+        w.addJob(QStringLiteral("Added"), w.peugeot, QStringLiteral("Service 2000"), 9);
+        Workshop::settle();
+        QVERIFY2(compared < 100, qPrintable(QStringLiteral("%1 comparisons").arg(compared)));
+        QCOMPARE(inserted.count(), 1);
+        QCOMPARE(layout.count() + reset.count(), 0);
+        // After the record of the same service already there, which came first in the store.
+        const int row = model.rowOf(w.jobs.value(QStringLiteral("Added")).get());
+        QCOMPARE(inserted.first().at(1).toInt(), row);
+        QCOMPARE(model.at<Job>(row - 1)->service(), QStringLiteral("Service 2000"));
+        QCOMPARE(model.at<Job>(row + 1)->service(), QStringLiteral("Service 2001"));
     }
 
     // A plate typed without its dashes still finds its vehicle where the screen asks for it.
