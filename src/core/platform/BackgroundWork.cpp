@@ -23,13 +23,18 @@ QThreadPool& pool()
     return shared;
 }
 
+bool onWindowThread()
+{
+    const QCoreApplication* application = QCoreApplication::instance();
+    return application && QThread::currentThread() == application->thread();
+}
+
 void yieldToWindow()
 {
     thread_local bool yielded = false;
     if (yielded)
         return;
-    const QCoreApplication* application = QCoreApplication::instance();
-    if (!application || QThread::currentThread() == application->thread())
+    if (!QCoreApplication::instance() || onWindowThread())
         return;
     yielded = true;
     // On Linux the nice value is the thread's own. A thread that cannot be lowered simply goes on as it is.

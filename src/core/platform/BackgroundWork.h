@@ -10,6 +10,9 @@ namespace BackgroundWork {
 // The pool of that work; as many threads as the processors the program may use.
 QThreadPool& pool();
 
+// Whether this is the program's main thread, the window's.
+bool onWindowThread();
+
 // Called first by each task of the pool: the thread that runs it gives way to the others. Nothing on the program's
 // main thread, which runs a task itself when it waits for one that had not started.
 void yieldToWindow();

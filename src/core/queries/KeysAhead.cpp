@@ -7,10 +7,8 @@
 #include "platform/BackgroundWork.h"
 #include "platform/FreedMemory.h"
 
-#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QHash>
-#include <QThread>
 #include <QTimer>
 #include <QtConcurrent>
 
@@ -26,12 +24,6 @@ constexpr int aheadPriority = LibrarySearch::Tuning::aheadPriority;
 // The sort keys of every kind are made before the other work that can wait (search keys, the search's folded texts):
 // each list needs its sort keys to be shown at all, and its search keys only at its first search.
 constexpr int sortKeysPriority = aheadPriority + 1;
-
-bool onWindowThread()
-{
-    const QCoreApplication* application = QCoreApplication::instance();
-    return application && QThread::currentThread() == application->thread();
-}
 
 template <class T> std::vector<T> slice(std::vector<T>& from, size_t first, size_t end)
 {
@@ -150,7 +142,7 @@ void KeysAhead::start(Texts texts, const SortKeyMaker& sortKey, bool compact)
         // Made the first time the window's thread makes a run.
         auto onWindow = std::make_shared<std::optional<SortKeys>>();
         spawn(m_sortChunks, texts.sort, sortKeysPriority, chunkDone, [sortKey, onWindow](auto part) {
-            if (!onWindowThread())
+            if (!BackgroundWork::onWindowThread())
                 return makeSortKeys(std::move(part), sortKey, nullptr);
             if (!*onWindow)
                 onWindow->emplace(sortKey);

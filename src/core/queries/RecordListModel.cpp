@@ -87,7 +87,6 @@ RecordListModel::RecordListModel(ModelContext& context, Setup setup, QObject* pa
         if (record->type() != m_setup.type || entryOf(record))
             return;
         m_added.push_back(addEntry(record));
-        m_inserted = true;
     });
     connect(&m_context, &ModelContext::recordRemoved, this, [this](Record* record) {
         Entry* entry = entryOf(record);
@@ -708,7 +707,6 @@ void RecordListModel::applyEach()
     const LeaseSwap reading(m_lease, m_keys->lease());
     // A record added and edited in one turn is placed once, as added.
     const std::vector<Entry*> added = std::exchange(m_added, {});
-    m_inserted = false;
     for (Entry* entry : added)
         m_changed.erase(entry);
     const std::vector<Entry*> changed(m_changed.begin(), m_changed.end());
@@ -730,14 +728,13 @@ void RecordListModel::applyEach()
         entry->unplaced = false;
         placeRow(entry);
     }
-    // Every entry already there is in place: each added one goes where the order puts it among them.
+    // Every entry already there is in place: each added one, new and without keys, goes where the order puts it.
     for (Entry* entry : added) {
-        forgetKeys(*entry);
         refreshSortKey(*entry);
         m_sorted.insert(placedBound(m_sorted.begin(), m_sorted.end(), entry), entry);
-        m_orderedRows = m_sorted.size();
         placeRow(entry);
     }
+    m_orderedRows = m_sorted.size();
 }
 
 void RecordListModel::placeRow(Entry* entry)
@@ -820,7 +817,7 @@ void RecordListModel::applyAll()
 {
     // A new query or filter alone leaves the entries as they are: those not yet in order are put in order only
     // among the rows they give.
-    if (m_inserted || m_resort || m_removed || !m_changed.empty())
+    if (!m_added.empty() || m_resort || m_removed || !m_changed.empty())
         orderRest();
     m_rowsPending = Pending();
     const LeaseSwap reading(m_lease, m_keys->lease());
@@ -828,13 +825,13 @@ void RecordListModel::applyAll()
     m_changed.clear();
     for (Entry* entry : changed)
         forgetKeys(*entry);
-    if (m_inserted || m_resort || !changed.empty()) {
+    if (!m_added.empty() || m_resort || !changed.empty()) {
         sortAll();
     } else if (m_removed) {
         std::erase_if(m_sorted, [](const Entry* entry) { return entry->removed; });
         m_orderedRows = m_sorted.size();
     }
-    m_inserted = m_resort = false;
+    m_resort = false;
     m_added.clear();
 
     // The records are asked in the order of memory, which their keys follow: in the rows' order, the keys of a large

@@ -290,7 +290,6 @@ private:
     qsizetype m_tailStart = 0;
 
     std::unordered_set<Entry*> m_changed;
-    bool m_inserted = false;
     // The entries of the records inserted since the rows were last worked out, in the order they came.
     std::vector<Entry*> m_added;
     bool m_removed = false;

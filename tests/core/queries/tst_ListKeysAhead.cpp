@@ -232,7 +232,9 @@ private slots:
         };
         // A section shown and left at once: its list goes before any event ran, and the keys are taken in all the same,
         // for the list made when the section is shown again.
-        std::make_unique<RecordListModel>(*w.context, setup).reset();
+        {
+            const RecordListModel shownAndLeft(*w.context, setup);
+        }
         QVERIFY(!allTaken());
         QTRY_VERIFY(allTaken());
         RecordListModel clients(*w.context, setup);
