@@ -266,7 +266,11 @@ public:
             if (wait)
                 cache.awaitSearchKeys();
             bool moreToTake = false;
-            m_kinds[kind] = {&cache, search.compactKeys(kind), wait || cache.takeSearchKeysIfMade(moreToTake), 0};
+            const bool keysMade = wait || cache.takeSearchKeysIfMade(moreToTake);
+            // Until they are, a search that waits for them has them made between the events.
+            if (!keysMade)
+                cache.takeSearchKeysBetweenEvents();
+            m_kinds[kind] = {&cache, search.compactKeys(kind), keysMade, 0};
             m_moreToTake = m_moreToTake || moreToTake;
             m_leases[kind] = cache.lease();
         }

@@ -243,16 +243,25 @@ void KeysAhead::awaitSearchKeys()
     awaitAll(m_searchChunks);
 }
 
-bool KeysAhead::takeSearchKeysIfMade(bool& moreToTake, qint64 turnNanoseconds)
+bool KeysAhead::takeSearchKeysIfMade(bool& moreToTake, qint64 turnNanoseconds, bool makeNotBegun)
 {
     moreToTake = false;
+    QElapsedTimer turn;
+    turn.start();
+    if (makeNotBegun) {
+        bool madeOne = false;
+        for (Chunk& chunk : m_searchChunks) {
+            if (madeOne && turn.nsecsElapsed() > turnNanoseconds)
+                return false;
+            if (!chunk.taken && chunk.work && !chunk.work->claimed)
+                madeOne = take(chunk) || madeOne;
+        }
+    }
     const bool made = std::all_of(m_searchChunks.begin(), m_searchChunks.end(), [](const Chunk& chunk) {
         return chunk.taken || !chunk.work || (chunk.work->claimed && chunk.keys.isFinished());
     });
     if (!made)
         return false;
-    QElapsedTimer turn;
-    turn.start();
     bool tookOne = false;
     for (Chunk& chunk : m_searchChunks) {
         if (chunk.taken)

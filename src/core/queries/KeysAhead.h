@@ -60,8 +60,9 @@ public:
     void awaitSearchKeys();
     // Takes in the search keys made when the workers are done with all of them, without waiting, for a turn of the
     // window's thread of that many nanoseconds (a run of keys at least); false while some are still being made or to be
-    // taken in (a record without keys may then be among them), moreToTake telling the latter.
-    bool takeSearchKeysIfMade(bool& moreToTake, qint64 turnNanoseconds);
+    // taken in (a record without keys may then be among them), moreToTake telling the latter. With makeNotBegun, the
+    // turn first makes here, in order, the runs that no worker began, for a search that waits for them.
+    bool takeSearchKeysIfMade(bool& moreToTake, qint64 turnNanoseconds, bool makeNotBegun = false);
     // The record changed or went: the keys made from its old texts are not taken in.
     void changed(const Record& record);
 

@@ -70,22 +70,36 @@ bool RecordKeyCache::takeSearchKeysIfMade(bool& moreToTake)
     return takeSearchKeysIfMade(moreToTake, LibrarySearch::Tuning::takingTurnNanoseconds);
 }
 
-bool RecordKeyCache::takeSearchKeysIfMade(bool& moreToTake, qint64 turnNanoseconds)
+bool RecordKeyCache::takeSearchKeysIfMade(bool& moreToTake, qint64 turnNanoseconds, bool makeNotBegun)
 {
-    m_allTaken = m_ahead.takeSearchKeysIfMade(moreToTake, turnNanoseconds);
+    m_allTaken = m_ahead.takeSearchKeysIfMade(moreToTake, turnNanoseconds, makeNotBegun);
     return m_allTaken;
 }
 
-// After a pause, as the search's texts are read: the window being shown goes first.
+// After a pause, as the search's texts are read: the window being shown goes first. While a search waits for the keys,
+// the pauses are shorter, and once the blocks' texts are read, the turns make the runs no worker began, as the workers
+// give way to every other program.
 void RecordKeyCache::takeSearchKeysBetweenEvents()
 {
     if (m_taking || m_allTaken)
         return;
     m_taking = true;
-    QTimer::singleShot(LibrarySearch::Tuning::readingPause, this, [this] {
-        m_taking = false;
-        bool moreToTake = false;
-        if (!takeSearchKeysIfMade(moreToTake, LibrarySearch::Tuning::readingTurnNanoseconds))
-            takeSearchKeysBetweenEvents();
-    });
+    QTimer::singleShot(
+        SearchTextBlock::awaited() ? LibrarySearch::Tuning::awaitedReadingPause : LibrarySearch::Tuning::readingPause,
+        this, [this] {
+            m_taking = false;
+            const bool waitedFor = SearchTextBlock::awaited();
+            if (waitedFor && SearchTextBlock::millisecondsBeforeTurn() > 0) {
+                takeSearchKeysBetweenEvents();
+                return;
+            }
+            bool moreToTake = false;
+            // The texts of the blocks, which only this thread reads, come first.
+            const bool taken = takeSearchKeysIfMade(
+                moreToTake, LibrarySearch::Tuning::readingTurnNanoseconds, waitedFor && !SearchTextBlock::anyReading());
+            if (waitedFor)
+                SearchTextBlock::turnEnded();
+            if (!taken)
+                takeSearchKeysBetweenEvents();
+        });
 }

@@ -56,10 +56,11 @@ public:
     // are still being made or to be taken in (a record without keys may then be among them), moreToTake telling the
     // latter.
     bool takeSearchKeysIfMade(bool& moreToTake);
-    bool takeSearchKeysIfMade(bool& moreToTake, qint64 turnNanoseconds);
+    bool takeSearchKeysIfMade(bool& moreToTake, qint64 turnNanoseconds, bool makeNotBegun = false);
     // Takes the search keys in between the events once they are made, a turn at a time, so that the first search of a
     // list finds them: asked for by each list shown, it goes on when the list goes, as a list of a section shown anew
-    // is made again.
+    // is made again. While a search waits for them (SearchTextBlock::Awaited), the turns also make the runs that no
+    // worker began.
     void takeSearchKeysBetweenEvents();
 
 private:

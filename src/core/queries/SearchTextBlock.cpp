@@ -9,14 +9,14 @@
 #include <QtConcurrent>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
 using Tuning = LibrarySearch::Tuning;
 
-// When the last turn of reading of any block of this thread ended: the blocks of the kinds, whose timers come due
-// together, take their turns one after the other rather than in one stretch, so that a key typed meanwhile waits for
-// one turn at most.
+// When the last turn of work for the search on this thread ended: the blocks of the kinds, whose timers come due
+// together, and the keys made for a search that waits, take their turns one after the other.
 QElapsedTimer& lastTurn()
 {
     thread_local QElapsedTimer ended;
@@ -24,6 +24,13 @@ QElapsedTimer& lastTurn()
 }
 
 constexpr qint64 turnSpacingNanoseconds = 1'000'000;
+
+// How many blocks of this thread have texts still to read.
+int& readingBlocks()
+{
+    thread_local int count = 0;
+    return count;
+}
 
 // How many searches of this thread wait for the texts.
 int& awaiting()
@@ -49,6 +56,24 @@ bool SearchTextBlock::awaited()
     return awaiting() > 0;
 }
 
+bool SearchTextBlock::anyReading()
+{
+    return readingBlocks() > 0;
+}
+
+int SearchTextBlock::millisecondsBeforeTurn()
+{
+    const QElapsedTimer& last = lastTurn();
+    if (!last.isValid() || last.nsecsElapsed() >= turnSpacingNanoseconds)
+        return 0;
+    return int((turnSpacingNanoseconds - last.nsecsElapsed()) / 1'000'000) + 1;
+}
+
+void SearchTextBlock::turnEnded()
+{
+    lastTurn().start();
+}
+
 SearchTextBlock::SearchTextBlock(std::shared_ptr<KeyLease::Keeper> keeper) : m_keeper(std::move(keeper))
 {
 }
@@ -56,7 +81,14 @@ SearchTextBlock::SearchTextBlock(std::shared_ptr<KeyLease::Keeper> keeper) : m_k
 // The views still read under a lease outlive the block.
 SearchTextBlock::~SearchTextBlock()
 {
+    setAppendText(nullptr);
     retirePieces();
+}
+
+void SearchTextBlock::setAppendText(std::function<void(const Record&, QString& into)> appendText)
+{
+    readingBlocks() += int(bool(appendText)) - int(reading());
+    m_appendText = std::move(appendText);
 }
 
 void SearchTextBlock::retirePieces()
@@ -76,21 +108,28 @@ void SearchTextBlock::make(
     m_records.clear();
     m_read = 0;
     m_gather = std::move(records);
-    m_appendText = std::move(appendText);
+    setAppendText(std::move(appendText));
     m_texts = {};
     m_readSize = 0;
     if (!m_reading) {
         m_reading = std::make_unique<QTimer>();
         m_reading->setInterval(Tuning::readingPause);
         QObject::connect(m_reading.get(), &QTimer::timeout, m_reading.get(), [this] {
-            if (lastTurn().isValid() && lastTurn().nsecsElapsed() < turnSpacingNanoseconds) {
-                m_reading->start(int((turnSpacingNanoseconds - lastTurn().nsecsElapsed()) / 1'000'000) + 1);
+            if (const int wait = millisecondsBeforeTurn(); wait > 0) {
+                m_reading->start(wait);
                 return;
             }
-            m_reading->setInterval(awaited() ? Tuning::awaitedReadingPause : Tuning::readingPause);
-            readTexts(false);
+            const bool waitedFor = awaited();
+            m_reading->setInterval(waitedFor ? Tuning::awaitedReadingPause : Tuning::readingPause);
+            QElapsedTimer turn;
+            turn.start();
+            readTexts(false, turn);
+            // The workers give way to every other program: while the user waits for the hits, once every text is
+            // read, the turns fold the pieces they have not begun.
+            if (waitedFor && !anyReading())
+                foldNotBegun(turn);
             takeFolded(false);
-            lastTurn().start();
+            turnEnded();
         });
     }
     // Once the events waiting now are handled: what was shown meanwhile (the search's panel) is painted first.
@@ -100,7 +139,9 @@ void SearchTextBlock::make(
 
 void SearchTextBlock::awaitAll()
 {
-    readTexts(true);
+    QElapsedTimer turn;
+    turn.start();
+    readTexts(true, turn);
     takeFolded(true);
 }
 
@@ -111,19 +152,44 @@ void SearchTextBlock::leaveOut(const Record& record)
         m_outOfBlock.insert(&record);
 }
 
+// When waiting, the pieces that no worker began are folded here; only those a worker is at are waited for.
 void SearchTextBlock::takeFolded(bool wait)
 {
-    while (!m_folding.empty() && (wait || m_folding.front().isFinished())) {
-        m_pieces.push_back(m_folding.front().takeResult());
+    while (!m_folding.empty()) {
+        Folding& front = m_folding.front();
+        if (!front.here && !front.byWorker.isFinished() && !(wait && foldHere(front))) {
+            if (!wait)
+                break;
+            front.byWorker.waitForFinished();
+        }
+        m_pieces.push_back(front.here ? std::move(*front.here) : front.byWorker.takeResult());
         m_folding.pop_front();
     }
     if (complete() && m_reading)
         m_reading->stop();
 }
 
+bool SearchTextBlock::foldHere(Folding& folding)
+{
+    if (folding.texts->claimed.exchange(true))
+        return false;
+    folding.here = folded(folding.texts->read);
+    folding.texts->read = {};
+    return true;
+}
+
+void SearchTextBlock::foldNotBegun(const QElapsedTimer& turn)
+{
+    for (Folding& folding : m_folding) {
+        if (turn.nsecsElapsed() > Tuning::readingTurnNanoseconds)
+            return;
+        if (!folding.here && !folding.texts->claimed.load())
+            foldHere(folding);
+    }
+}
+
 SearchTextBlock::Piece SearchTextBlock::folded(const Read& read)
 {
-    BackgroundWork::yieldToWindow();
     Piece piece;
     // Most texts fold to as many bytes as they have characters.
     piece.texts.reserve(read.texts.size());
@@ -138,18 +204,16 @@ SearchTextBlock::Piece SearchTextBlock::folded(const Read& read)
     return piece;
 }
 
-void SearchTextBlock::readTexts(bool whole)
+void SearchTextBlock::readTexts(bool whole, const QElapsedTimer& turn)
 {
     // A record that changes or goes before they are gathered is gathered as it is then, or not at all.
     if (m_gather) {
         m_records = m_gather();
         m_gather = nullptr;
         if (m_records.empty())
-            m_appendText = nullptr;
+            setAppendText(nullptr);
     }
-    QElapsedTimer clock;
-    clock.start();
-    while (reading() && readPiece(whole, clock)) { }
+    while (reading() && readPiece(whole, turn)) { }
 }
 
 bool SearchTextBlock::readPiece(bool whole, const QElapsedTimer& turn)
@@ -174,13 +238,22 @@ bool SearchTextBlock::readPiece(bool whole, const QElapsedTimer& turn)
     if (m_read < end)
         return false;
     m_readSize = m_texts.texts.size();
-    m_folding.push_back(QtConcurrent::task([read = std::move(m_texts)] { return folded(read); })
-                            .onThreadPool(BackgroundWork::pool())
-                            .withPriority(Tuning::foldingPriority)
-                            .spawn());
-    m_texts = {};
+    auto texts = std::make_shared<Unfolded>();
+    texts->read = std::exchange(m_texts, {});
+    QFuture<Piece> byWorker = QtConcurrent::task([texts] {
+        if (texts->claimed.exchange(true))
+            return Piece();
+        BackgroundWork::yieldToWindow();
+        Piece piece = folded(texts->read);
+        texts->read = {};
+        return piece;
+    })
+                                  .onThreadPool(BackgroundWork::pool())
+                                  .withPriority(Tuning::foldingPriority)
+                                  .spawn();
+    m_folding.push_back({std::move(texts), std::move(byWorker), std::nullopt});
     if (m_read == m_records.size())
-        m_appendText = nullptr;
+        setAppendText(nullptr);
     return whole || turn.nsecsElapsed() <= Tuning::readingTurnNanoseconds;
 }
 

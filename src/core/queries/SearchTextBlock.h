@@ -6,9 +6,11 @@
 #include <QFuture>
 #include <QString>
 
+#include <atomic>
 #include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string_view>
 #include <unordered_set>
 #include <vector>
@@ -21,8 +23,9 @@ class Record;
 // record: a search over every record of a kind reads them in the store's order, and one allocation per record would
 // cost more than the texts. The context's thread reads the texts in short turns, pausing between two turns so that the
 // events go first, and worker threads fold each piece of records read, which is then kept as it is (a copy would
-// leave the workers' heaps with the room of the first). Folded pieces are taken in, in order, between the same
-// events. A record that changes or goes meanwhile is left out of the block.
+// leave the workers' heaps with the room of the first). While a search waits for the texts, once every block's texts
+// are read, the context's thread also folds in its turns the pieces that no worker began. Folded pieces are taken in,
+// in order, between the same events. A record that changes or goes meanwhile is left out of the block.
 class SearchTextBlock {
 public:
     explicit SearchTextBlock(std::shared_ptr<KeyLease::Keeper> keeper);
@@ -42,12 +45,24 @@ public:
     // Whether a search of this thread waits for the texts.
     static bool awaited();
 
+    // Whether a block of this thread has texts still to read: that comes first among the turns, as only this thread
+    // reads them.
+    static bool anyReading();
+
+    // The turns of work that this thread takes between the events for the search (the blocks' texts read, keys made
+    // for a search that waits) come one after the other rather than in one stretch, so that a key typed meanwhile
+    // waits for one turn at most: how many milliseconds are left before the next may begin, 0 when it may.
+    static int millisecondsBeforeTurn();
+    // A turn of this thread's just ended.
+    static void turnEnded();
+
     // The records of a block, in the store's order, not held: each is left out (leaveOut()) before it goes.
     using Records = std::function<std::vector<const Record*>()>;
     // Makes the block anew of the texts of the records that records gives, pieceSize records to a piece; they are
     // gathered between the events too, before the first piece is read, their texts being still to come meanwhile.
     void make(Records records, std::function<void(const Record&, QString& into)> appendText, size_t pieceSize);
-    // Reads the texts left at once and takes every piece in, waiting for the workers.
+    // Reads the texts left at once and takes every piece in, folding here those that no worker began and waiting for
+    // the others.
     void awaitAll();
     // Whether texts are still to be read between the events.
     bool reading() const { return bool(m_appendText); }
@@ -79,9 +94,26 @@ private:
         std::vector<quint32> ends;
     };
 
+    // A piece read and still to be folded, by whichever of a worker and this thread claims it first.
+    struct Unfolded {
+        std::atomic<bool> claimed = false;
+        Read read;
+    };
+    struct Folding {
+        std::shared_ptr<Unfolded> texts;
+        QFuture<Piece> byWorker;
+        // Folded by this thread.
+        std::optional<Piece> here;
+    };
+
+    void setAppendText(std::function<void(const Record&, QString& into)> appendText);
     static Piece folded(const Read& read);
+    // Folds here the piece unless a worker claimed it first.
+    static bool foldHere(Folding& folding);
     // Reads the texts left, piece after piece, until, unless whole, the turn's time is up.
-    void readTexts(bool whole);
+    void readTexts(bool whole, const QElapsedTimer& turn);
+    // Folds here, in order, the pieces that no worker began, until the turn's time is up.
+    void foldNotBegun(const QElapsedTimer& turn);
     // Reads the texts of the piece begun until it is full, or, unless whole, the turn's time is up; a full piece goes
     // to the workers to be folded. Whether the turn goes on.
     bool readPiece(bool whole, const QElapsedTimer& turn);
@@ -93,7 +125,7 @@ private:
     // or went since, are not read.
     std::vector<Piece> m_pieces;
     // The pieces still being folded, in order, after those taken in.
-    std::deque<QFuture<Piece>> m_folding;
+    std::deque<Folding> m_folding;
     size_t m_pieceSize = 0;
     // The records of the block still to be gathered, when they are.
     Records m_gather;

@@ -6,6 +6,7 @@
 #include "model/Job.h"
 #include "model/ModelContext.h"
 #include "model/Vehicle.h"
+#include "platform/BackgroundWork.h"
 #include "queries/GlobalSearch.h"
 #include "queries/GlobalSearchSession.h"
 #include "queries/LibrarySearch.h"
@@ -14,8 +15,11 @@
 #include "queries/SearchTextBlock.h"
 #include "queries/VehicleList.h"
 
+#include <QScopeGuard>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QTest>
+#include <QThreadPool>
 
 using GlobalSearch::Hit;
 using GlobalSearch::Records;
@@ -120,6 +124,51 @@ private slots:
         QVERIFY(!SearchTextBlock::awaited());
         QVERIFY(answers.count() > 1);
         QCOMPARE(session.hits(), reference(query, m_records));
+    }
+
+    void hitsCompleteWhileTheWorkersGetNoTime_data()
+    {
+        QTest::addColumn<bool>("inSession");
+        QTest::newRow("the panel's search, answered at once") << true;
+        QTest::newRow("a search that waits for every text") << false;
+    }
+
+    // While a search waits for its hits, once the texts are read, this thread folds the pieces and makes the keys
+    // that no worker began: the hits come even while the workers get no time at all, as on a computer busy with other
+    // programs, and they are those of a search of every record.
+    void hitsCompleteWhileTheWorkersGetNoTime()
+    {
+        QFETCH(bool, inSession);
+        QThreadPool& pool = BackgroundWork::pool();
+        QSemaphore held;
+        QSemaphore letGo;
+        const int threads = pool.maxThreadCount();
+        for (int i = 0; i < threads; ++i) {
+            pool.start([&held, &letGo] {
+                held.release();
+                letGo.acquire();
+            });
+        }
+        held.acquire(threads);
+        const auto release = qScopeGuard([&] {
+            letGo.release(threads);
+            pool.waitForDone();
+        });
+        ModelContext& context = m_library->context();
+        makeKeysAhead(context);
+        const QString query = QStringLiteral("1da");
+        if (!inSession) {
+            QCOMPARE(GlobalSearch::find(query, context), reference(query, m_records));
+            return;
+        }
+        GlobalSearchSession session(context);
+        session.setQuery(query);
+        QVERIFY(!session.complete());
+        QTRY_VERIFY_WITH_TIMEOUT(session.complete(), searchDone);
+        QCOMPARE(session.hits(), reference(query, m_records));
+        // Once the search no longer waits, what is left is the workers'.
+        session.setQuery(QString());
+        QVERIFY(!SearchTextBlock::awaited());
     }
 
     void keysTypedWhileTheTextsAreFolded_data()
