@@ -9,6 +9,7 @@
 
 #include <QElapsedTimer>
 #include <QHash>
+#include <QThreadPool>
 #include <QTimer>
 #include <QtConcurrent>
 
@@ -102,8 +103,17 @@ void KeysAhead::spawn(
     for (size_t first = 0; first < count; first += chunkSize) {
         auto work = std::make_shared<Claimed>();
         work->make = [part = slice(texts, first, std::min(first + chunkSize, count)), make, done]() mutable {
-            Made made = make(std::exchange(part, {}));
+            if (!BackgroundWork::onWindowThread()) {
+                Made made = make(std::exchange(part, {}));
+                done();
+                return made;
+            }
+            // The texts were read by other threads: freed here, they would take the locks of those threads' heaps,
+            // which a worker that gives way to every other program may hold for long. The window's thread makes the
+            // keys of texts it shares, and another thread lets go of them.
+            Made made = make(part);
             done();
+            QThreadPool::globalInstance()->start([texts = std::exchange(part, {})]() mutable { texts = {}; });
             return made;
         };
         chunks.push_back({first, work,

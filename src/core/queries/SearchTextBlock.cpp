@@ -163,6 +163,9 @@ void SearchTextBlock::takeFolded(bool wait)
             front.byWorker.waitForFinished();
         }
         m_pieces.push_back(front.here ? std::move(*front.here) : front.byWorker.takeResult());
+        // Freed where it was read: a worker freeing it would take this thread's heap's lock, and, giving way to every
+        // other program, might hold it long.
+        front.texts->read = {};
         m_folding.pop_front();
     }
     if (complete() && m_reading)
@@ -174,7 +177,6 @@ bool SearchTextBlock::foldHere(Folding& folding)
     if (folding.texts->claimed.exchange(true))
         return false;
     folding.here = folded(folding.texts->read);
-    folding.texts->read = {};
     return true;
 }
 
@@ -244,9 +246,7 @@ bool SearchTextBlock::readPiece(bool whole, const QElapsedTimer& turn)
         if (texts->claimed.exchange(true))
             return Piece();
         BackgroundWork::yieldToWindow();
-        Piece piece = folded(texts->read);
-        texts->read = {};
-        return piece;
+        return folded(texts->read);
     })
                                   .onThreadPool(BackgroundWork::pool())
                                   .withPriority(Tuning::foldingPriority)
