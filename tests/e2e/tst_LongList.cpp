@@ -1,4 +1,5 @@
 #include "Drive.h"
+#include "Keys.h"
 #include "Workshop.h"
 
 #include "account/AuthStore.h"
@@ -6,23 +7,31 @@
 #include "kit/SearchField.h"
 #include "model/Client.h"
 #include "model/ModelContext.h"
+#include "platform/BackgroundWork.h"
 #include "queries/ClientList.h"
 #include "queries/RecordKeyCache.h"
 #include "queries/RecordKeySlots.h"
 #include "queries/RecordListModel.h"
 #include "shell/AccountScope.h"
+#include "shell/SearchSheet.h"
 
 #include <QLineEdit>
+#include <QScopeGuard>
+#include <QSemaphore>
+#include <QThreadPool>
 
 // A workshop with many more clients than a screen holds, through the program as main assembles it. Opened again, the
 // library's keys made ahead are taken in before anything is searched; the list, searched and cleared while its rows are
-// put in order between the events, shows every client in the order of their names.
+// put in order between the events, shows every client in the order of their names. Opened while the workers that make
+// the keys and fold the search's texts get no time at all, as on a computer busy with other programs, the search over
+// every record still finds the client, the window's thread folding what no worker began.
 class LongList : public QObject {
     Q_OBJECT
 
 private slots:
     void initTestCase();
     void searchedAndCleared();
+    void searchedWhileTheWorkersGetNoTime();
 
 private:
     ModelContext* context() const;
@@ -121,6 +130,39 @@ void LongList::searchedAndCleared()
     search->lineEdit()->clear();
     QTRY_COMPARE_WITH_TIMEOUT(model->rowCount(), clientCount, Drive::patience);
     QCOMPARE(rows(*model), lastNames(0, clientCount));
+}
+
+void LongList::searchedWhileTheWorkersGetNoTime()
+{
+    m_computer.quit();
+    QThreadPool& pool = BackgroundWork::pool();
+    QSemaphore held;
+    QSemaphore letGo;
+    const int threads = pool.maxThreadCount();
+    for (int i = 0; i < threads; ++i) {
+        pool.start([&held, &letGo] {
+            held.release();
+            letGo.acquire();
+        });
+    }
+    held.acquire(threads);
+    const auto release = qScopeGuard([&] {
+        letGo.release(threads);
+        pool.waitForDone();
+    });
+    m_computer.start();
+    QVERIFY(Drive::viewShowing(QStringLiteral("Clients")));
+
+    Keys::press(Qt::Key_K, Qt::ControlModifier);
+    SearchSheet* sheet = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT(
+        (sheet = m_computer.window()->findChild<SearchSheet*>()) && sheet->isVisible(), Drive::patience);
+    QVERIFY(Drive::type(sheet->field(), QStringLiteral("client 2999")));
+    QTRY_VERIFY_WITH_TIMEOUT(sheet->complete(), Drive::patience);
+    QCOMPARE(sheet->hits().size(), 1);
+    QCOMPARE(sheet->hits().first().title, QStringLiteral("Anne Client 2999"));
+    Keys::press(Qt::Key_Escape);
+    QTRY_VERIFY(!sheet->isVisible());
 }
 
 MERVALON_E2E_MAIN(LongList, LongList)

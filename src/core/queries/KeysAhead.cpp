@@ -103,17 +103,14 @@ void KeysAhead::spawn(
     for (size_t first = 0; first < count; first += chunkSize) {
         auto work = std::make_shared<Claimed>();
         work->make = [part = slice(texts, first, std::min(first + chunkSize, count)), make, done]() mutable {
-            if (!BackgroundWork::onWindowThread()) {
-                Made made = make(std::exchange(part, {}));
-                done();
-                return made;
-            }
-            // The texts were read by other threads: freed here, they would take the locks of those threads' heaps,
-            // which a worker that gives way to every other program may hold for long. The window's thread makes the
-            // keys of texts it shares, and another thread lets go of them.
-            Made made = make(part);
+            // The texts were read by other threads: freed on the window's thread, they would take the locks of those
+            // threads' heaps, which a worker that gives way to every other program may hold for long. There the keys
+            // are made of texts shared, and another thread lets go of them.
+            const bool onWindow = BackgroundWork::onWindowThread();
+            Made made = onWindow ? make(part) : make(std::exchange(part, {}));
             done();
-            QThreadPool::globalInstance()->start([texts = std::exchange(part, {})]() mutable { texts = {}; });
+            if (onWindow)
+                QThreadPool::globalInstance()->start([texts = std::exchange(part, {})]() mutable { texts = {}; });
             return made;
         };
         chunks.push_back({first, work,
