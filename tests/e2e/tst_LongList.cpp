@@ -1,4 +1,5 @@
 #include "Drive.h"
+#include "HeldWorkers.h"
 #include "Keys.h"
 #include "Workshop.h"
 
@@ -7,7 +8,6 @@
 #include "kit/SearchField.h"
 #include "model/Client.h"
 #include "model/ModelContext.h"
-#include "platform/BackgroundWork.h"
 #include "queries/ClientList.h"
 #include "queries/RecordKeyCache.h"
 #include "queries/RecordKeySlots.h"
@@ -16,9 +16,6 @@
 #include "shell/SearchSheet.h"
 
 #include <QLineEdit>
-#include <QScopeGuard>
-#include <QSemaphore>
-#include <QThreadPool>
 
 // A workshop with many more clients than a screen holds, through the program as main assembles it. Opened again, the
 // library's keys made ahead are taken in before anything is searched; the list, searched and cleared while its rows are
@@ -135,21 +132,7 @@ void LongList::searchedAndCleared()
 void LongList::searchedWhileTheWorkersGetNoTime()
 {
     m_computer.quit();
-    QThreadPool& pool = BackgroundWork::pool();
-    QSemaphore held;
-    QSemaphore letGo;
-    const int threads = pool.maxThreadCount();
-    for (int i = 0; i < threads; ++i) {
-        pool.start([&held, &letGo] {
-            held.release();
-            letGo.acquire();
-        });
-    }
-    held.acquire(threads);
-    const auto release = qScopeGuard([&] {
-        letGo.release(threads);
-        pool.waitForDone();
-    });
+    const HeldWorkers held;
     m_computer.start();
     QVERIFY(Drive::viewShowing(QStringLiteral("Clients")));
 

@@ -1,3 +1,4 @@
+#include "HeldWorkers.h"
 #include "SearchLibrary.h"
 #include "TempLibrary.h"
 #include "model/BillingDocument.h"
@@ -6,7 +7,6 @@
 #include "model/Job.h"
 #include "model/ModelContext.h"
 #include "model/Vehicle.h"
-#include "platform/BackgroundWork.h"
 #include "queries/GlobalSearch.h"
 #include "queries/GlobalSearchSession.h"
 #include "queries/LibrarySearch.h"
@@ -15,11 +15,8 @@
 #include "queries/SearchTextBlock.h"
 #include "queries/VehicleList.h"
 
-#include <QScopeGuard>
-#include <QSemaphore>
 #include <QSignalSpy>
 #include <QTest>
-#include <QThreadPool>
 
 using GlobalSearch::Hit;
 using GlobalSearch::Records;
@@ -139,21 +136,7 @@ private slots:
     void hitsCompleteWhileTheWorkersGetNoTime()
     {
         QFETCH(bool, inSession);
-        QThreadPool& pool = BackgroundWork::pool();
-        QSemaphore held;
-        QSemaphore letGo;
-        const int threads = pool.maxThreadCount();
-        for (int i = 0; i < threads; ++i) {
-            pool.start([&held, &letGo] {
-                held.release();
-                letGo.acquire();
-            });
-        }
-        held.acquire(threads);
-        const auto release = qScopeGuard([&] {
-            letGo.release(threads);
-            pool.waitForDone();
-        });
+        const HeldWorkers held;
         ModelContext& context = m_library->context();
         makeKeysAhead(context);
         const QString query = QStringLiteral("1da");
